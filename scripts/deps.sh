@@ -1,0 +1,37 @@
+# Sourced by scripts/run and scripts/test: installs the Debian packages the
+# project needs when any is missing (CI runs as root on a fresh Debian 12).
+ZV_PACKAGES=(
+  cmake ninja-build ccache g++ pkg-config
+  qtbase5-dev qtmultimedia5-dev libqt5sql5-sqlite libqt5multimedia5-plugins
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
+  libavdevice-dev libavfilter-dev ffmpeg
+  libx264-dev libmp3lame-dev libgoogle-glog-dev libinih-dev libspeexdsp-dev libyuv-dev
+  libssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  nginx libnginx-mod-rtmp pulseaudio pulseaudio-utils
+)
+
+zv_install_deps() {
+  local missing=()
+  local p
+  for p in "${ZV_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Configures and builds into build/ (ccache keyed on paths relative to the tree,
+# so fresh clones on the same machine reuse earlier compilations).
+zv_build() {
+  local top="$1"; shift
+  export CCACHE_BASEDIR="$top"
+  export CCACHE_NOHASHDIR=1
+  export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+  cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake --build "$top/build"
+}

@@ -1,0 +1,10 @@
+#include <QApplication>
+
+#include "core/ZvLogging.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    InitLogging(argc, argv);
+    return 0;
+}
