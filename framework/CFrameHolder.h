@@ -1,0 +1,97 @@
+#pragma once
+// CFrameHolder: the one record that carries media through the graph (raw
+// pictures, interleaved PCM blocks, encoded video and audio packets), and
+// ZvFrameHolder, the shared handle every filter passes on.
+//
+// A frame that fans out to several filters is shared, not copied. The handle's
+// reference count is atomic: handles may be copied and dropped on any thread.
+// The record itself is not locked. Its producer fills it completely before the
+// first handle leaves its hands; after that only the thread that currently holds
+// the frame may make the few documented in-place changes (a player re-stamping
+// it, a mixer marking it). Whoever needs an altered copy takes a clone
+// (CloneFrameHolder) and fills new data.
+//
+// PCM is interleaved signed 16-bit little-endian; the internal audio format is
+// 48000 Hz, 2 channels, 16 bits.
+#include <QMetaType>
+
+#include <cstdint>
+#include <memory>
+
+// Media types.
+constexpr int32_t ZV_MEDIA_NONE = 0;
+constexpr int32_t ZV_MEDIA_VIDEO = 1; // raw picture or encoded video packet
+constexpr int32_t ZV_MEDIA_AUDIO = 2; // PCM block or encoded audio packet
+
+// Picture kinds.
+constexpr int32_t ZV_PICTURE_NONE = 0;
+constexpr int32_t ZV_PICTURE_RGB32 = 4; // packed 32-bit colour (BGRA)
+constexpr int32_t ZV_PICTURE_YUV = 5;   // packed YUY2 or planar 4:2:0
+
+// Pixel-format numbers carried in frames. They are the numbers the graph has
+// always used and are kept as our own constants, independent of the FFmpeg
+// version linked (whose enum values may differ beyond these).
+constexpr int32_t ZV_PIXFMT_YUV420P = 0;
+constexpr int32_t ZV_PIXFMT_YUYV422 = 1;
+constexpr int32_t ZV_PIXFMT_BGRA = 28;
+constexpr int32_t ZV_PIXFMT_DEFAULT = 30; // "not set by the producer"
+
+class CFrameHolder {
+public:
+    CFrameHolder() = default;
+    ~CFrameHolder(); // frees m_pData with delete[]
+    // The record owns its data array: copying would free it twice.
+    CFrameHolder(const CFrameHolder&) = delete;
+    CFrameHolder& operator=(const CFrameHolder&) = delete;
+
+    // Replaces the data with a new zero-filled array of `length` bytes
+    // (a non-positive length leaves no data) and sets m_iLength.
+    void AllocData(int32_t length);
+
+    int32_t m_iMediaType = ZV_MEDIA_NONE;
+    uint8_t* m_pData = nullptr;    // owned, new[]; null = no data
+    int32_t m_iLength = 0;         // bytes in m_pData
+    uint32_t m_uiTimestamp = 0;    // milliseconds (clock reading or media time)
+    int64_t m_llChannel = 0;       // channel or bus that made the frame
+    int32_t m_iWidth = 0;
+    int32_t m_iHeight = 0;
+    int32_t m_iPictureKind = ZV_PICTURE_NONE;
+    bool m_bKeyFrame = false;      // encoded video: key frame
+    int32_t m_iPixelFormat = ZV_PIXFMT_DEFAULT;
+    bool m_bComposed = false;      // sent on by the programme mixer / compositor
+    int32_t m_iAudioChannels = 0;
+    int32_t m_iSampleRate = 0;     // Hz
+    int32_t m_iSampleBits = 0;
+    int32_t m_iReadOffset = 0;     // bytes already used by a piecewise consumer
+    bool m_bPlaceholder = false;   // black picture a mixer made for itself
+    int64_t m_llDuration = -1;     // duration of the source media in ms; -1 = none
+    bool m_bDeinterlace = false;   // interlaced picture: mixers deinterlace it
+};
+
+// Shared handle; an empty handle stands for "no frame". When the last handle
+// goes the record (and then its data) is destroyed.
+using ZvFrameHolder = std::shared_ptr<CFrameHolder>;
+
+// A new record with the defaults above in a new handle. The caller sets the
+// fields and allocates the data.
+ZvFrameHolder CreateFrameHolder();
+
+// A new record with every field of `source` except the data, which is null; the
+// length is kept so the caller allocates exactly m_iLength bytes and fills them.
+// An empty source gives an empty handle.
+ZvFrameHolder CloneFrameHolder(const ZvFrameHolder& source);
+
+// A deep copy: CloneFrameHolder plus a copy of the data bytes.
+// An empty source gives an empty handle.
+ZvFrameHolder CopyFrameHolder(const ZvFrameHolder& source);
+
+// Copies every field except the data from `source` into `destination`; the
+// destination's own data array is freed and its data set to null.
+void CopyFrameHeader(CFrameHolder* destination, const CFrameHolder* source);
+
+// Registers ZvFrameHolder with Qt's meta-type system (queued signal/slot
+// arguments). Idempotent and thread-safe; also done at static initialisation
+// and by every ZvFilter constructor, so callers rarely need it.
+void ZvRegisterFrameHolderMetaType();
+
+Q_DECLARE_METATYPE(ZvFrameHolder)

@@ -1,0 +1,134 @@
+#include "framework/ZvTotalFilterMap.h"
+
+#include "core/ZvLogging.h"
+#include "framework/ZvFilter.h"
+
+#include <QMutexLocker>
+
+ZvTotalFilterMap* ZvTotalFilterMap::GetInstance()
+{
+    // Deliberately never deleted: the registry lives until the process ends.
+    static ZvTotalFilterMap* const s_instance = new ZvTotalFilterMap();
+    return s_instance;
+}
+
+ZvTotalFilterMap::~ZvTotalFilterMap() = default;
+
+int ZvTotalFilterMap::AddFilter(ZvFilter* f)
+{
+    if (!f)
+        return 0;
+    const QString name = f->GetName();
+    QMutexLocker lock(&m_mutex);
+    if (m_mapFilters.contains(name)) {
+        ZVLOG_INFO("have the filter : %s", qPrintable(name));
+        return 0;
+    }
+    m_mapFilters.insert(name, f);
+    return 0;
+}
+
+int ZvTotalFilterMap::RemoveFilter(const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    m_mapFilters.remove(name);
+    return 0;
+}
+
+void ZvTotalFilterMap::RemoveFilterIfSame(const QString& name, ZvFilter* f)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_mapFilters.find(name);
+    if (it != m_mapFilters.end() && it.value() == f)
+        m_mapFilters.erase(it);
+}
+
+ZvFilter* ZvTotalFilterMap::GetFilter(const QString& prefix, int32_t index)
+{
+    return GetFilter(ZvFilter::MakeName(prefix, index));
+}
+
+ZvFilter* ZvTotalFilterMap::GetFilter(const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    return FindLocked(name);
+}
+
+ZvFilter* ZvTotalFilterMap::FindLocked(const QString& name) const
+{
+    return m_mapFilters.value(name, nullptr);
+}
+
+int ZvTotalFilterMap::LinkLocked(const QString& nameA, ZvFilter* f)
+{
+    ZvFilter* a = FindLocked(nameA);
+    if (!a || !f)
+        return -1;
+    a->AddNext(f);
+    ZVLOG_WARNING("addFilterNext %s , %s", qPrintable(nameA), qPrintable(f->GetName()));
+    return 0;
+}
+
+int ZvTotalFilterMap::UnlinkLocked(const QString& nameA, ZvFilter* f)
+{
+    ZvFilter* a = FindLocked(nameA);
+    if (!a || !f)
+        return -1;
+    a->RemoveNext(f);
+    ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(nameA), qPrintable(f->GetName()));
+    return 0;
+}
+
+int ZvTotalFilterMap::AddFilterNext(const QString& prefixA, int32_t indexA, const QString& prefixB,
+                                    int32_t indexB)
+{
+    const QString nameA = ZvFilter::MakeName(prefixA, indexA);
+    const QString nameB = ZvFilter::MakeName(prefixB, indexB);
+    QMutexLocker lock(&m_mutex);
+    return LinkLocked(nameA, FindLocked(nameB));
+}
+
+int ZvTotalFilterMap::AddFilterNext(const QString& prefixA, int32_t indexA, ZvFilter* f)
+{
+    return AddFilterNext(ZvFilter::MakeName(prefixA, indexA), f);
+}
+
+int ZvTotalFilterMap::AddFilterNext(const QString& nameA, ZvFilter* f)
+{
+    QMutexLocker lock(&m_mutex);
+    return LinkLocked(nameA, f);
+}
+
+int ZvTotalFilterMap::RemoveFilterNext(const QString& prefixA, int32_t indexA, const QString& prefixB,
+                                       int32_t indexB)
+{
+    const QString nameA = ZvFilter::MakeName(prefixA, indexA);
+    const QString nameB = ZvFilter::MakeName(prefixB, indexB);
+    QMutexLocker lock(&m_mutex);
+    return UnlinkLocked(nameA, FindLocked(nameB));
+}
+
+int ZvTotalFilterMap::RemoveFilterNext(const QString& prefixA, int32_t indexA, ZvFilter* f)
+{
+    return RemoveFilterNext(ZvFilter::MakeName(prefixA, indexA), f);
+}
+
+int ZvTotalFilterMap::RemoveFilterNext(const QString& nameA, ZvFilter* f)
+{
+    QMutexLocker lock(&m_mutex);
+    return UnlinkLocked(nameA, f);
+}
+
+void ZvTotalFilterMap::ClearNext(const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    if (ZvFilter* f = FindLocked(name))
+        f->ClearNext();
+}
+
+void ZvTotalFilterMap::ClearAllNext()
+{
+    QMutexLocker lock(&m_mutex);
+    for (ZvFilter* f : qAsConst(m_mapFilters))
+        f->ClearNext();
+}
