@@ -1,0 +1,23 @@
+#pragma once
+// Millisecond clock helpers for time stamps and durations.
+//
+// They read the process's 32-bit millisecond clock (platform::timeGetTime), which wraps to 0 after
+// 2^32 ms (about 49.7 days). Readings are 32-bit values; a 64-bit clock value holds one
+// zero-extended. Elapsed times are taken modulo 2^32, so an interval that spans the wrap still
+// comes out right (any interval shorter than 49.7 days).
+//
+// Thread safety: stateless; any thread may call them. Tests drive them through the platform's
+// injectable clock (platform::ScopedTestClock).
+#include <cstdint>
+
+// The current clock reading.
+uint32_t TimeGetTimeMs();
+
+// Stores the current reading (zero-extended) in `clock` and returns `clock`.
+uint64_t& StartTimeGetTimeClock(uint64_t& clock);
+
+// Stores the current reading (zero-extended) in `clock` and returns the reading.
+uint32_t StoreTimeGetTimeMs(int64_t& clock);
+
+// Milliseconds since `start`, a value set by StartTimeGetTimeClock or StoreTimeGetTimeMs.
+int64_t TimeGetTimeElapsed(uint64_t start);

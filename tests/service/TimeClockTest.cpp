@@ -1,0 +1,46 @@
+#include "service/ZvTimeClock.h"
+
+#include "platform/ZvClock.h"
+
+#include <gtest/gtest.h>
+
+TEST(TimeClock, ReadingsAreTheLow32BitsOfTheClock)
+{
+    platform::ManualClock clock(0x1'0000'0123ull);
+    platform::ScopedTestClock scope(&clock);
+    EXPECT_EQ(TimeGetTimeMs(), 0x123u);
+
+    uint64_t started = 7;
+    uint64_t& ref = StartTimeGetTimeClock(started);
+    EXPECT_EQ(&ref, &started);
+    EXPECT_EQ(started, 0x123u);
+
+    int64_t stored = -1;
+    EXPECT_EQ(StoreTimeGetTimeMs(stored), 0x123u);
+    EXPECT_EQ(stored, 0x123);
+}
+
+TEST(TimeClock, ElapsedCountsAcrossTheWrap)
+{
+    struct Case {
+        uint64_t startAt;
+        uint64_t advance;
+    } cases[] = {
+        {1000, 0},
+        {1000, 40},
+        {0xFFFFFFF0ull, 0x20},              // the 32-bit reading wraps in between
+        {0x2'FFFF'FF00ull, 5000},           // the same at a later wrap
+        {0xFFFFFFFFull, 0xFFFFFFFEull},     // just under one full period
+    };
+    for (const Case& c : cases) {
+        platform::ManualClock clock(c.startAt);
+        platform::ScopedTestClock scope(&clock);
+        uint64_t start = 0;
+        StartTimeGetTimeClock(start);
+        int64_t start2 = 0;
+        StoreTimeGetTimeMs(start2);
+        clock.Advance(c.advance);
+        EXPECT_EQ(TimeGetTimeElapsed(start), int64_t(c.advance)) << c.startAt;
+        EXPECT_EQ(TimeGetTimeElapsed(uint64_t(start2)), int64_t(c.advance)) << c.startAt;
+    }
+}
