@@ -1,0 +1,38 @@
+#include "framework/ZVInputFilter.h"
+
+ZVInputFilter::ZVInputFilter(int64_t channelIndex, int32_t kind)
+    : ZvFilter(false)
+    , m_llChannelIndex(channelIndex)
+{
+    m_iKind = kind;
+}
+
+ZVInputFilter::~ZVInputFilter() = default;
+
+int ZVInputFilter::InputData(ZvFrameHolder& frame)
+{
+    QList<ZvFilter*> snapshot = GetNextSnapshot();
+    if (snapshot.isEmpty())
+        return 0;
+
+    // Private-copy filters first, each with its own copy of audio.
+    const bool isAudio = frame && frame->m_iMediaType == ZV_MEDIA_AUDIO;
+    for (ZvFilter* next : snapshot) {
+        if (!next->IsPrivateCopy())
+            continue;
+        if (isAudio) {
+            ZvFrameHolder copy = CopyFrameHolder(frame);
+            next->InputData(copy);
+        } else {
+            next->InputData(frame);
+        }
+    }
+
+    // Then the shared frame to everyone else, from a fresh snapshot.
+    snapshot = GetNextSnapshot();
+    for (ZvFilter* next : snapshot) {
+        if (!next->IsPrivateCopy())
+            next->InputData(frame);
+    }
+    return 0;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// ZVInputSource: the abstract input of a channel (capture device, DeckLink
+// input, media file, network/RTMP/guest/private stream, still picture). Owners
+// never name the concrete classes; they hold a CZVInputSourceInterface, which
+// creates the source from a ZvInputSourceInfo and forwards calls to it.
+//
+// Lifecycle: constructed (nothing open) -> StartService (opened, delivering) ->
+// StopService (threads joined, input closed) -> destroyed. A source is started
+// once and never restarted; deleting it does not stop it (owners call
+// StopService first).
+//
+// Threads: owners call from the GUI thread (open, close, settings) and from
+// their worker threads (NeedReload, IsFinished, GetAudioFrame). The base class
+// takes no lock; each source guards the state its own threads share with these
+// calls. Sources deliver frames into m_stSourceInfo.m_pInputFilter on their own
+// or driver threads, never on the caller's thread. m_bRecordSwitch is atomic
+// because the owner writes it while the source's threads read it.
+//
+// Every virtual operation except StartService/StopService has a harmless
+// default, listed beside it; a source overrides what it supports.
+#include "framework/CFrameHolder.h"
+#include "framework/ZvInputSourceInfo.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+class CZVInputSourceInterface;
+
+class ZVInputSource {
+public:
+    explicit ZVInputSource(const ZvInputSourceInfo& info);
+    virtual ~ZVInputSource();
+    ZVInputSource(const ZVInputSource&) = delete;
+    ZVInputSource& operator=(const ZVInputSource&) = delete;
+
+    virtual void StartService() = 0;            // open the input and start delivering
+    virtual void StopService() = 0;             // stop delivering, join threads, close
+    virtual int32_t Open();                     // 0 (success)
+    virtual int32_t Close();                    // 0
+    virtual bool NeedReload();                  // false: never asks to be reopened
+    virtual void SetNeedReload(bool bReload);   // nothing
+    virtual void Reserved1();                   // nothing
+    virtual ZvFrameHolder GetAudioFrame();      // empty handle
+    virtual ZvFrameHolder GetVideoFrame();      // empty handle
+    virtual int32_t GetWidth();                 // 0
+    virtual int32_t GetHeight();                // 0
+    virtual bool IsFinished();                  // false: a live input never finishes
+    virtual int32_t GetQueueSize();             // 0
+    virtual void SetDeinterlace(bool bDeinterlace); // nothing
+    virtual void SetSourceSeek(double position);    // nothing
+    virtual bool StartRecord(QString path);     // false
+    virtual void StopRecord();                  // nothing
+    virtual double GetDuration();               // -1.0 (seconds; no duration)
+    virtual void ClearData();                   // nothing
+    virtual void SetOption(int32_t option);     // nothing
+    virtual int32_t GetFrameRate();             // 0
+    virtual int32_t GetSampleRate();            // 0 (Hz)
+    virtual int32_t GetChannels();              // 0
+    virtual void Reserved2();                   // nothing
+    virtual void SetPlaying(bool bPlay);        // nothing (true = play, false = pause)
+    virtual void SetPlaySpeed(double speed);    // nothing (1.0 = real time)
+    virtual void SetProgram(int32_t programId); // nothing
+
+protected:
+    // Recording of the received stream while set; written only through
+    // CZVInputSourceInterface::SetRecordSwitch.
+    std::atomic<bool> m_bRecordSwitch{false};
+    // The source's own copy of its descriptor (path, devices, sizes, flags, and
+    // the player and input filters it talks to). Written only by the constructor.
+    ZvInputSourceInfo m_stSourceInfo;
+
+private:
+    friend class CZVInputSourceInterface;
+};

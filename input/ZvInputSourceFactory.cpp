@@ -1,0 +1,39 @@
+#include "input/ZvInputSourceFactory.h"
+
+#include "input/ZVInputSource.h"
+
+// Each source class adds its header here and one line to the table below.
+
+ZvInputSourceClass ZvChooseInputSourceClass(const ZvInputSourceInfo& info)
+{
+    switch (info.m_iSourceType) {
+    case ZV_SOURCE_IMAGE:
+        return ZvInputSourceClass::Image;
+    case ZV_SOURCE_DEVICE:
+        return ZvInputSourceClass::Device;
+    case ZV_SOURCE_FILE:
+        return ZvInputSourceClass::File;
+    case ZV_SOURCE_URL:
+        if (info.m_strPath.contains(QLatin1String("zvdc://"), Qt::CaseInsensitive))
+            return ZvInputSourceClass::PrivateUrl;
+        if (info.m_strPath.contains(QLatin1String("rtmp"), Qt::CaseInsensitive))
+            return ZvInputSourceClass::RtmpUrl;
+        return ZvInputSourceClass::Url;
+    case ZV_SOURCE_DECKLINK:
+        return ZvInputSourceClass::DeckLink;
+    case ZV_SOURCE_GUEST:
+        return ZvInputSourceClass::GuestUrl;
+    default:
+        return ZvInputSourceClass::None;
+    }
+}
+
+ZVInputSource* ZvCreateInputSource(const ZvInputSourceInfo& info)
+{
+    switch (ZvChooseInputSourceClass(info)) {
+    // One line per available source class, e.g.
+    //   case ZvInputSourceClass::File: return new CInputFileSource(info);
+    default:
+        return nullptr;
+    }
+}
