@@ -1,0 +1,49 @@
+#include "player/ZvPlayerQueue.h"
+
+#include "platform/ZvClock.h"
+#include "platform/ZvSleep.h"
+#include "player/QD3DWidget.h"
+
+#include <QMutexLocker>
+
+ZvPlayerQueue::ZvPlayerQueue(int64_t, QWidget* parent)
+{
+    m_pWidget = new QD3DWidget(parent);
+    m_pWidget->show();
+    m_thread = std::thread([this] { RenderLoop(); });
+}
+
+ZvPlayerQueue::~ZvPlayerQueue()
+{
+    m_bStop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    delete m_pWidget;
+    QMutexLocker lock(&m_mutex);
+    m_current.reset();
+}
+
+int ZvPlayerQueue::SetFrame(const ZvFrameHolder& frame)
+{
+    QMutexLocker lock(&m_mutex);
+    m_current = frame;
+    return 0;
+}
+
+void ZvPlayerQueue::RenderLoop()
+{
+    while (!m_bStop) {
+        const uint32_t start = platform::timeGetTime();
+        ZvFrameHolder frame;
+        {
+            QMutexLocker lock(&m_mutex);
+            frame = m_current;
+        }
+        if (frame)
+            m_pWidget->Render(frame);
+        // Wrap-safe: the 32-bit clock may wrap between the two readings.
+        const uint32_t took = platform::timeGetTime() - start;
+        if (took < kRenderPeriodMs)
+            platform::Sleep(kRenderPeriodMs - took);
+    }
+}

@@ -1,0 +1,175 @@
+#include "player/QD3DWidget.h"
+#include "player/ZvPlayerQueue.h"
+
+#include "tests/support/WaitFor.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+ZvFrameHolder MakeBgra(int w, int h, QColor c)
+{
+    ZvFrameHolder f = CreateFrameHolder();
+    f->m_iMediaType = ZV_MEDIA_VIDEO;
+    f->m_iWidth = w;
+    f->m_iHeight = h;
+    f->m_iPictureKind = ZV_PICTURE_RGB32;
+    f->m_iPixelFormat = ZV_PIXFMT_BGRA;
+    f->AllocData(w * h * 4);
+    for (int i = 0; i < w * h; ++i) {
+        f->m_pData[i * 4 + 0] = uint8_t(c.blue());
+        f->m_pData[i * 4 + 1] = uint8_t(c.green());
+        f->m_pData[i * 4 + 2] = uint8_t(c.red());
+        f->m_pData[i * 4 + 3] = 255;
+    }
+    return f;
+}
+
+ZvFrameHolder MakeI420(int w, int h, uint8_t y, uint8_t u, uint8_t v)
+{
+    ZvFrameHolder f = CreateFrameHolder();
+    f->m_iMediaType = ZV_MEDIA_VIDEO;
+    f->m_iWidth = w;
+    f->m_iHeight = h;
+    f->m_iPictureKind = ZV_PICTURE_YUV;
+    f->m_iPixelFormat = ZV_PIXFMT_YUV420P;
+    const int ySize = w * h, cSize = (w / 2) * (h / 2);
+    f->AllocData(ySize + 2 * cSize);
+    memset(f->m_pData, y, ySize);
+    memset(f->m_pData + ySize, u, cSize);
+    memset(f->m_pData + ySize + cSize, v, cSize);
+    return f;
+}
+
+// The bounding box of the non-black pixels.
+QRect LitArea(const QImage& img)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xffffff) != 0)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+struct Preview {
+    explicit Preview(int w, int h)
+    {
+        parent.resize(w, h);
+        widget = std::make_unique<QD3DWidget>(&parent);
+    }
+    QImage Grab() { return widget->grab().toImage(); }
+    QWidget parent;
+    std::unique_ptr<QD3DWidget> widget;
+};
+
+} // namespace
+
+TEST(PreviewWidget, FitsAndCentresThePictureOnBlack)
+{
+    struct Case {
+        int widgetW, widgetH, frameW, frameH;
+        QRect expected;
+    } cases[] = {
+        {640, 480, 1920, 1080, QRect(0, 60, 640, 360)},
+        {640, 360, 720, 576, QRect(95, 0, 450, 360)},
+        {320, 240, 320, 240, QRect(0, 0, 320, 240)},   // the widget's exact size: no margins
+        {200, 100, 10, 100, QRect(95, 0, 10, 100)},
+    };
+    for (const Case& c : cases) {
+        Preview p(c.widgetW, c.widgetH);
+        ASSERT_EQ(p.widget->size(), QSize(c.widgetW, c.widgetH));
+        p.widget->Render(MakeBgra(c.frameW, c.frameH, Qt::white));
+        const QImage grabbed = p.Grab();
+        ASSERT_EQ(grabbed.size(), QSize(c.widgetW, c.widgetH));
+        EXPECT_EQ(LitArea(grabbed), c.expected) << c.frameW << "x" << c.frameH;
+        EXPECT_EQ(LitArea(p.widget->Surface()), c.expected);
+        EXPECT_EQ(grabbed.pixel(c.expected.center()), qRgb(255, 255, 255));
+    }
+}
+
+TEST(PreviewWidget, ShowsBlackWithoutAFrameAndForUnreadableFrames)
+{
+    Preview p(64, 48);
+    EXPECT_TRUE(LitArea(p.Grab()).isNull());
+
+    ZvFrameHolder shortFrame = MakeBgra(64, 48, Qt::white);
+    shortFrame->m_iLength = 64 * 48 * 4 - 1;  // one byte less than the picture needs
+    p.widget->Render(shortFrame);
+    EXPECT_TRUE(LitArea(p.Grab()).isNull());
+
+    ZvFrameHolder unknown = MakeBgra(64, 48, Qt::white);
+    unknown->m_iPixelFormat = ZV_PIXFMT_DEFAULT;
+    p.widget->Render(unknown);
+    EXPECT_TRUE(LitArea(p.Grab()).isNull());
+
+    p.widget->Render(ZvFrameHolder());  // a repaint only
+    EXPECT_TRUE(LitArea(p.Grab()).isNull());
+}
+
+TEST(PreviewWidget, FollowsAChannelThatSwitchesBetweenYuvAndBgra)
+{
+    Preview p(64, 64);
+    p.widget->Render(MakeI420(64, 64, 81, 90, 240));  // red
+    QRgb px = p.Grab().pixel(32, 32);
+    EXPECT_GT(qRed(px), 200);
+    EXPECT_LT(qGreen(px), 60);
+
+    p.widget->Render(MakeBgra(64, 64, QColor(0, 255, 0)));
+    EXPECT_EQ(p.Grab().pixel(32, 32), qRgb(0, 255, 0));
+
+    p.widget->Render(MakeI420(64, 64, 41, 240, 110));  // blue
+    px = p.Grab().pixel(32, 32);
+    EXPECT_GT(qBlue(px), 200);
+    EXPECT_LT(qRed(px), 60);
+}
+
+TEST(PreviewWidget, DeinterlaceAveragesOnlyOddRowsWithARowBelow)
+{
+    Preview p(8, 4);
+    ZvFrameHolder f = MakeBgra(8, 4, Qt::black);
+    const uint8_t rowValue[4] = {10, 200, 100, 30};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (int b = 0; b < 3; ++b)
+                f->m_pData[(y * 8 + x) * 4 + b] = rowValue[y];
+    f->m_bDeinterlace = true;
+    p.widget->Render(f);
+    const QImage s = p.widget->Surface();
+    EXPECT_EQ(qBlue(s.pixel(3, 0)), 10);
+    EXPECT_EQ(qBlue(s.pixel(3, 1)), 55);   // (10 + 100) / 2
+    EXPECT_EQ(qBlue(s.pixel(3, 2)), 100);
+    EXPECT_EQ(qBlue(s.pixel(3, 3)), 30);   // no row below: unchanged
+
+    f->m_bDeinterlace = false;
+    p.widget->Render(f);
+    EXPECT_EQ(qBlue(p.widget->Surface().pixel(3, 1)), 200);
+}
+
+TEST(PreviewQueue, DrawsTheNewestFrameOnItsOwnAndKeepsItShown)
+{
+    QWidget parent;
+    parent.resize(160, 120);
+    auto queue = std::make_unique<ZvPlayerQueue>(3, &parent);
+    QD3DWidget* widget = queue->Widget();
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->parentWidget(), &parent);
+    EXPECT_EQ(widget->size(), QSize(160, 120));
+
+    queue->SetFrame(MakeBgra(320, 120, Qt::red));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return LitArea(widget->Surface()) == QRect(0, 30, 160, 60); }, 10000));
+
+    // A newer frame replaces it; with no further frames it stays on screen.
+    queue->SetFrame(MakeBgra(160, 120, Qt::blue));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return widget->Surface().pixel(0, 0) == qRgb(0, 0, 255); }, 10000));
+    EXPECT_EQ(widget->grab().toImage().pixel(80, 60), qRgb(0, 0, 255));
+    queue.reset();  // stops the render thread and deletes the widget
+    EXPECT_TRUE(parent.findChildren<QD3DWidget*>().isEmpty());
+}
