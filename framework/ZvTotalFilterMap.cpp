@@ -59,24 +59,22 @@ ZvFilter* ZvTotalFilterMap::FindLocked(const QString& name) const
     return m_mapFilters.value(name, nullptr);
 }
 
-int ZvTotalFilterMap::LinkLocked(const QString& nameA, ZvFilter* f)
+bool ZvTotalFilterMap::LinkLocked(const QString& nameA, ZvFilter* f)
 {
     ZvFilter* a = FindLocked(nameA);
     if (!a || !f)
-        return -1;
+        return false;
     a->AddNext(f);
-    ZVLOG_WARNING("addFilterNext %s , %s", qPrintable(nameA), qPrintable(f->GetName()));
-    return 0;
+    return true;
 }
 
-int ZvTotalFilterMap::UnlinkLocked(const QString& nameA, ZvFilter* f)
+bool ZvTotalFilterMap::UnlinkLocked(const QString& nameA, ZvFilter* f)
 {
     ZvFilter* a = FindLocked(nameA);
     if (!a || !f)
-        return -1;
+        return false;
     a->RemoveNext(f);
-    ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(nameA), qPrintable(f->GetName()));
-    return 0;
+    return true;
 }
 
 int ZvTotalFilterMap::AddFilterNext(const QString& prefixA, int32_t indexA, const QString& prefixB,
@@ -85,7 +83,10 @@ int ZvTotalFilterMap::AddFilterNext(const QString& prefixA, int32_t indexA, cons
     const QString nameA = ZvFilter::MakeName(prefixA, indexA);
     const QString nameB = ZvFilter::MakeName(prefixB, indexB);
     QMutexLocker lock(&m_mutex);
-    return LinkLocked(nameA, FindLocked(nameB));
+    if (!LinkLocked(nameA, FindLocked(nameB)))
+        return -1;
+    ZVLOG_WARNING("addFilterNext %s , %s", qPrintable(nameA), qPrintable(nameB));
+    return 0;
 }
 
 int ZvTotalFilterMap::AddFilterNext(const QString& prefixA, int32_t indexA, ZvFilter* f)
@@ -96,7 +97,10 @@ int ZvTotalFilterMap::AddFilterNext(const QString& prefixA, int32_t indexA, ZvFi
 int ZvTotalFilterMap::AddFilterNext(const QString& nameA, ZvFilter* f)
 {
     QMutexLocker lock(&m_mutex);
-    return LinkLocked(nameA, f);
+    if (!LinkLocked(nameA, f))
+        return -1;
+    ZVLOG_WARNING("addFilterNext %s , %s", qPrintable(nameA), qPrintable(f->GetName()));
+    return 0;
 }
 
 int ZvTotalFilterMap::RemoveFilterNext(const QString& prefixA, int32_t indexA, const QString& prefixB,
@@ -105,7 +109,10 @@ int ZvTotalFilterMap::RemoveFilterNext(const QString& prefixA, int32_t indexA, c
     const QString nameA = ZvFilter::MakeName(prefixA, indexA);
     const QString nameB = ZvFilter::MakeName(prefixB, indexB);
     QMutexLocker lock(&m_mutex);
-    return UnlinkLocked(nameA, FindLocked(nameB));
+    if (!UnlinkLocked(nameA, FindLocked(nameB)))
+        return -1;
+    ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(nameA), qPrintable(nameB));
+    return 0;
 }
 
 int ZvTotalFilterMap::RemoveFilterNext(const QString& prefixA, int32_t indexA, ZvFilter* f)
@@ -116,7 +123,10 @@ int ZvTotalFilterMap::RemoveFilterNext(const QString& prefixA, int32_t indexA, Z
 int ZvTotalFilterMap::RemoveFilterNext(const QString& nameA, ZvFilter* f)
 {
     QMutexLocker lock(&m_mutex);
-    return UnlinkLocked(nameA, f);
+    if (!UnlinkLocked(nameA, f))
+        return -1;
+    ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(nameA), qPrintable(f->GetName()));
+    return 0;
 }
 
 void ZvTotalFilterMap::ClearNext(const QString& name)

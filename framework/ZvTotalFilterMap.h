@@ -63,8 +63,8 @@ protected:
 private:
     // Callers hold m_mutex.
     ZvFilter* FindLocked(const QString& name) const;
-    int LinkLocked(const QString& nameA, ZvFilter* f);
-    int UnlinkLocked(const QString& nameA, ZvFilter* f);
+    bool LinkLocked(const QString& nameA, ZvFilter* f);
+    bool UnlinkLocked(const QString& nameA, ZvFilter* f);
 
     QMap<QString, ZvFilter*> m_mapFilters; // guarded by m_mutex
     mutable QMutex m_mutex;

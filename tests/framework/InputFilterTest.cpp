@@ -1,0 +1,145 @@
+// The input filter's fan-out (private audio copies first, shared frames after)
+// and the input-source descriptor record.
+#include "framework/ZVInputFilter.h"
+#include "framework/ZvInputSourceInfo.h"
+
+#include "RecordingFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using zvtest::ArrivalLog;
+using zvtest::RecordingFilter;
+
+ZvFrameHolder MakeFrame(int mediaType)
+{
+    ZvFrameHolder f = CreateFrameHolder();
+    f->m_iMediaType = mediaType;
+    f->m_iAudioChannels = 2;
+    f->m_iSampleRate = 48000;
+    f->m_iSampleBits = 16;
+    f->m_uiTimestamp = 777;
+    f->m_llChannel = 2;
+    f->AllocData(32);
+    for (int i = 0; i < 32; ++i)
+        f->m_pData[i] = static_cast<uint8_t>(i);
+    return f;
+}
+
+TEST(InputFilter, TakesChannelIndexAndKind)
+{
+    ZVInputFilter f(3, 7);
+    EXPECT_EQ(f.GetChannelIndex(), 3);
+    EXPECT_EQ(f.GetKind(), 7);
+    EXPECT_FALSE(f.IsPrivateCopy());
+}
+
+TEST(InputFilter, WithoutNextFiltersAcceptsAndLeavesTheFrameAlone)
+{
+    ZVInputFilter input(1, 1);
+    ZvFrameHolder f = MakeFrame(ZV_MEDIA_AUDIO);
+    EXPECT_EQ(input.InputData(f), 0);
+    EXPECT_EQ(f.use_count(), 1);
+    ZvFrameHolder none;
+    EXPECT_EQ(input.InputData(none), 0);
+}
+
+TEST(InputFilter, PrivateCopyFiltersGetAudioFirstAsTheirOwnCopies)
+{
+    ArrivalLog log;
+    ZVInputFilter input(1, 1);
+    RecordingFilter a(&log), b(&log, true), c(&log), d(&log, true);
+    input.AddNext(&a); // shared
+    input.AddNext(&b); // private
+    input.AddNext(&c); // shared
+    input.AddNext(&d); // private
+
+    ZvFrameHolder audio = MakeFrame(ZV_MEDIA_AUDIO);
+    ASSERT_EQ(input.InputData(audio), 0);
+
+    ASSERT_EQ(log.arrivals.size(), 4u);
+    EXPECT_EQ(log.arrivals[0].first, &b);
+    EXPECT_EQ(log.arrivals[1].first, &d);
+    EXPECT_EQ(log.arrivals[2].first, &a);
+    EXPECT_EQ(log.arrivals[3].first, &c);
+
+    const ZvFrameHolder& copyB = log.arrivals[0].second;
+    const ZvFrameHolder& copyD = log.arrivals[1].second;
+    EXPECT_EQ(log.arrivals[2].second.get(), audio.get());
+    EXPECT_EQ(log.arrivals[3].second.get(), audio.get());
+    for (const ZvFrameHolder& copy : {copyB, copyD}) {
+        ASSERT_NE(copy.get(), audio.get());
+        ASSERT_NE(copy->m_pData, audio->m_pData);
+        EXPECT_EQ(copy->m_iLength, audio->m_iLength);
+        EXPECT_EQ(copy->m_uiTimestamp, audio->m_uiTimestamp);
+        EXPECT_EQ(copy->m_iSampleRate, audio->m_iSampleRate);
+        EXPECT_EQ(std::memcmp(copy->m_pData, audio->m_pData, 32), 0);
+    }
+    EXPECT_NE(copyB.get(), copyD.get());
+
+    // A private copy may be changed freely: the shared frame keeps its bytes.
+    std::memset(copyB->m_pData, 0, 32);
+    EXPECT_EQ(audio->m_pData[31], 31);
+    EXPECT_EQ(copyD->m_pData[31], 31);
+}
+
+TEST(InputFilter, PicturesAndPacketsAreSharedWithEveryone)
+{
+    for (int mediaType : {ZV_MEDIA_VIDEO, ZV_MEDIA_NONE}) {
+        ArrivalLog log;
+        ZVInputFilter input(1, 1);
+        RecordingFilter shared(&log), wantsCopies(&log, true);
+        input.AddNext(&shared);
+        input.AddNext(&wantsCopies);
+        ZvFrameHolder picture = MakeFrame(mediaType);
+        input.InputData(picture);
+        ASSERT_EQ(log.arrivals.size(), 2u);
+        EXPECT_EQ(log.arrivals[0].first, &wantsCopies); // private-copy filters still go first
+        EXPECT_EQ(log.arrivals[0].second.get(), picture.get());
+        EXPECT_EQ(log.arrivals[1].second.get(), picture.get());
+    }
+}
+
+TEST(InputSourceInfo, DefaultsAndIndependentCopies)
+{
+    ZvInputSourceInfo info;
+    EXPECT_EQ(info.m_pPlayerFilter, nullptr);
+    EXPECT_EQ(info.m_pInputFilter, nullptr);
+    EXPECT_EQ(info.m_iSourceType, -1);
+    EXPECT_EQ(info.m_iBufferMs, 1500);
+    EXPECT_EQ(info.m_iBufferMode, 1);
+    EXPECT_DOUBLE_EQ(info.m_dPlayRate, 1.0);
+    for (const QString* s : {&info.m_strPath, &info.m_strVideoFormat, &info.m_strAudioDevice,
+                             &info.m_strCaptureOption, &info.m_strDeckLinkDevice,
+                             &info.m_strDeckLinkMode, &info.m_strRecordPath})
+        EXPECT_TRUE(s->isEmpty());
+    EXPECT_EQ(info.m_iWidth, 0);
+    EXPECT_EQ(info.m_iHeight, 0);
+    EXPECT_EQ(info.m_iFrameRate, 0);
+    EXPECT_FALSE(info.m_bDeinterlace);
+    EXPECT_FALSE(info.m_bRecord);
+    EXPECT_FALSE(info.m_bRemoteGuest);
+    EXPECT_EQ(info.m_llGuestId, 0);
+
+    ZVInputFilter input(2, 1);
+    info.m_pInputFilter = &input;
+    info.m_iSourceType = ZV_SOURCE_FILE;
+    info.m_strPath = QStringLiteral("/media/片头.mp4");
+    info.m_strCaptureOption = QStringLiteral("自动");
+    ZvInputSourceInfo copy;
+    copy = info;
+    ZvInputSourceInfo constructed(info);
+    info.m_strPath[0] = QLatin1Char('X');
+    info.m_strCaptureOption.clear();
+    for (const ZvInputSourceInfo* c : {&copy, &constructed}) {
+        EXPECT_EQ(c->m_strPath, QStringLiteral("/media/片头.mp4"));
+        EXPECT_EQ(c->m_strCaptureOption, QStringLiteral("自动"));
+        EXPECT_EQ(c->m_pInputFilter, &input);
+        EXPECT_EQ(c->m_iSourceType, ZV_SOURCE_FILE);
+    }
+}
+
+} // namespace
