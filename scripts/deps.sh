@@ -8,7 +8,7 @@ ZV_PACKAGES=(
   libx264-dev libmp3lame-dev libgoogle-glog-dev libinih-dev libspeexdsp-dev libyuv-dev
   libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  nginx libnginx-mod-rtmp pulseaudio pulseaudio-utils
+  nginx libnginx-mod-rtmp pulseaudio pulseaudio-utils fonts-dejavu-core
 )
 
 zv_install_deps() {
