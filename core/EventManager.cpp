@@ -10,7 +10,6 @@
 #include "core/events/PlayControlEvents.h"
 #include "core/events/SoundConsoleEvents.h"
 #include "core/events/VersionEvents.h"
-#include "config/ZvEncoderSetting.h"
 #include "guest/Activity.h"
 #include "guest/DblmRequestKinds.h"
 
