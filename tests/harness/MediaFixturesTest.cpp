@@ -27,20 +27,20 @@ bool Near(QRgb c, const QColor& want, int tolerance)
 TEST(MediaFixturesTest, VideoHasRequestedCodecsSizeRateProfileAndKeyFrames)
 {
     MediaFixtures media;
-    MediaFixtures::VideoSpec spec;
-    spec.width = 640;
-    spec.height = 360;
-    spec.fps = 30;
-    spec.seconds = 1;
-    spec.profile = "baseline";
-    spec.gop = 10;
-    spec.toneHz = 1000;
-    spec.sampleRate = 44100;
-    spec.channels = 1;
+    MediaFixtures::VideoParams params;
+    params.width = 640;
+    params.height = 360;
+    params.fps = 30;
+    params.seconds = 1;
+    params.profile = "baseline";
+    params.gop = 10;
+    params.toneHz = 1000;
+    params.sampleRate = 44100;
+    params.channels = 1;
 
     FfprobeReader::Options o;
     o.packets = true;
-    const FfprobeReader probe(media.Video("clip.mp4", spec), o);
+    const FfprobeReader probe(media.Video("clip.mp4", params), o);
     EXPECT_TRUE(probe.FormatName().contains("mp4"));
     EXPECT_NEAR(probe.Duration(), 1.0, 0.1);
     const FfprobeReader::Stream v = probe.Video();
@@ -71,12 +71,12 @@ TEST(MediaFixturesTest, VideoHasRequestedCodecsSizeRateProfileAndKeyFrames)
 TEST(MediaFixturesTest, EveryFrameCarriesItsNumberAndSolidVideoItsColour)
 {
     MediaFixtures media;
-    MediaFixtures::VideoSpec spec;
-    spec.width = 320;
-    spec.height = 180;
-    spec.seconds = 2.6;  // 65 frames: the code's first six bits all take both values
-    spec.toneHz = 0;
-    const QString path = media.Video("counter.mp4", spec);
+    MediaFixtures::VideoParams params;
+    params.width = 320;
+    params.height = 180;
+    params.seconds = 2.6;  // 65 frames: the code's first six bits all take both values
+    params.toneHz = 0;
+    const QString path = media.Video("counter.mp4", params);
     const QVector<QImage> frames = MediaDecoder::VideoFrames(path, 100);
     ASSERT_EQ(frames.size(), 65);
     for (int i = 0; i < frames.size(); ++i)
@@ -85,7 +85,7 @@ TEST(MediaFixturesTest, EveryFrameCarriesItsNumberAndSolidVideoItsColour)
     // The code survives scaling down.
     EXPECT_EQ(MediaFixtures::ReadFrameCode(MediaDecoder::VideoFrames(path, 43, QSize(160, 90)).last()), 42);
 
-    const QString red = media.Video("red.flv", spec.Solid(QColor(220, 20, 20)));
+    const QString red = media.Video("red.flv", params.Solid(QColor(220, 20, 20)));
     const QImage f = MediaDecoder::VideoFrame(red, 5);
     EXPECT_TRUE(Near(f.pixel(f.width() / 2, f.height() / 2), QColor(220, 20, 20), 12));
     EXPECT_EQ(MediaFixtures::ReadFrameCode(f), 5);
@@ -98,15 +98,15 @@ TEST(MediaFixturesTest, EveryFrameCarriesItsNumberAndSolidVideoItsColour)
 TEST(MediaFixturesTest, AudioOffsetToneAndCoverArt)
 {
     MediaFixtures media;
-    MediaFixtures::VideoSpec spec;
-    spec.seconds = 2;
-    spec.toneHz = 440;
-    spec.audioOffsetSeconds = 1;
-    const FfprobeReader late(media.Video("late-audio.mp4", spec));
+    MediaFixtures::VideoParams params;
+    params.seconds = 2;
+    params.toneHz = 440;
+    params.audioOffsetSeconds = 1;
+    const FfprobeReader late(media.Video("late-audio.mp4", params));
     EXPECT_NEAR(late.Audio().startTime - late.Video().startTime, 1.0, 0.05);
 
-    spec.audioOffsetSeconds = -0.5;
-    const FfprobeReader early(media.Video("late-video.mkv", spec));
+    params.audioOffsetSeconds = -0.5;
+    const FfprobeReader early(media.Video("late-video.mkv", params));
     EXPECT_NEAR(early.Video().startTime - early.Audio().startTime, 0.5, 0.05);
 
     const QString wav = media.Tone("tone.wav", 440, 0.5);
@@ -168,10 +168,10 @@ TEST(MediaFixturesTest, StillImagesKeepColourAndAlpha)
 TEST(MediaFixturesTest, FailuresCarryTheToolsOwnMessage)
 {
     MediaFixtures media;
-    MediaFixtures::VideoSpec spec;
-    spec.videoCodec = "no_such_encoder";
+    MediaFixtures::VideoParams params;
+    params.videoCodec = "no_such_encoder";
     try {
-        media.Video("bad.mp4", spec);
+        media.Video("bad.mp4", params);
         FAIL() << "no error for an unknown encoder";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("no_such_encoder"), std::string::npos) << e.what();

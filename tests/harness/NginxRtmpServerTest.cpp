@@ -33,9 +33,9 @@ QStringList PushArgs(const QString& file, const QString& url, bool realTime)
 TEST(NginxRtmpServerTest, RecordsWhatIsPushedAndServesFiles)
 {
     MediaFixtures media;
-    MediaFixtures::VideoSpec spec;
-    spec.seconds = 1;
-    const QString clip = media.Video("clip.mp4", spec);
+    MediaFixtures::VideoParams params;
+    params.seconds = 1;
+    const QString clip = media.Video("clip.mp4", params);
 
     NginxRtmpServer nginx;
     nginx.Start();
@@ -62,10 +62,10 @@ TEST(NginxRtmpServerTest, RecordsWhatIsPushedAndServesFiles)
 TEST(NginxRtmpServerTest, RestartCutsThePublisherAndKeepsThePort)
 {
     MediaFixtures media;
-    MediaFixtures::VideoSpec spec;
-    spec.seconds = 1;
-    spec.toneHz = 0;
-    const QString clip = media.Video("loop.flv", spec);
+    MediaFixtures::VideoParams params;
+    params.seconds = 1;
+    params.toneHz = 0;
+    const QString clip = media.Video("loop.flv", params);
 
     QString folder;
     quint16 port = 0;

@@ -83,9 +83,9 @@ QImage TwoColourPicture(int width, int height, const QColor& color, const QColor
 
 } // namespace
 
-MediaFixtures::VideoSpec MediaFixtures::VideoSpec::Solid(const QColor& c) const
+MediaFixtures::VideoParams MediaFixtures::VideoParams::Solid(const QColor& c) const
 {
-    VideoSpec s = *this;
+    VideoParams s = *this;
     s.pattern = Pattern::Solid;
     s.color = c;
     return s;
@@ -118,47 +118,47 @@ QString MediaFixtures::RunFfmpeg(const QString& fileName, const QStringList& arg
     return out;
 }
 
-QString MediaFixtures::Video(const QString& fileName, const VideoSpec& spec)
+QString MediaFixtures::Video(const QString& fileName, const VideoParams& params)
 {
-    if (!spec.video && spec.toneHz <= 0)
+    if (!params.video && params.toneHz <= 0)
         throw std::invalid_argument("a media file needs video or audio");
     QStringList args;
     int inputs = 0;
     int videoInput = -1;
     int audioInput = -1;
-    if (spec.video) {
-        if (spec.audioOffsetSeconds < 0)
-            args << QStringLiteral("-itsoffset") << Num(-spec.audioOffsetSeconds);
-        const QString size = QStringLiteral("%1x%2").arg(spec.width).arg(spec.height);
-        const QString source = spec.pattern == Pattern::Bars
-                                   ? QStringLiteral("smptebars=s=%1:r=%2:d=%3").arg(size, Num(spec.fps), Num(spec.seconds))
+    if (params.video) {
+        if (params.audioOffsetSeconds < 0)
+            args << QStringLiteral("-itsoffset") << Num(-params.audioOffsetSeconds);
+        const QString size = QStringLiteral("%1x%2").arg(params.width).arg(params.height);
+        const QString source = params.pattern == Pattern::Bars
+                                   ? QStringLiteral("smptebars=s=%1:r=%2:d=%3").arg(size, Num(params.fps), Num(params.seconds))
                                    : QStringLiteral("color=c=%1:s=%2:r=%3:d=%4")
-                                         .arg(FfmpegColor(spec.color), size, Num(spec.fps), Num(spec.seconds));
+                                         .arg(FfmpegColor(params.color), size, Num(params.fps), Num(params.seconds));
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i") << source;
         videoInput = inputs++;
     }
-    if (spec.toneHz > 0) {
-        if (spec.video && spec.audioOffsetSeconds > 0)
-            args << QStringLiteral("-itsoffset") << Num(spec.audioOffsetSeconds);
+    if (params.toneHz > 0) {
+        if (params.video && params.audioOffsetSeconds > 0)
+            args << QStringLiteral("-itsoffset") << Num(params.audioOffsetSeconds);
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-             << SineSource(spec.toneHz, spec.sampleRate, spec.seconds, spec.channels);
+             << SineSource(params.toneHz, params.sampleRate, params.seconds, params.channels);
         audioInput = inputs++;
     }
     if (videoInput >= 0) {
         args << QStringLiteral("-map") << QStringLiteral("%1:v").arg(videoInput) << QStringLiteral("-vf")
-             << CounterFilter(spec.height) << QStringLiteral("-c:v") << spec.videoCodec << QStringLiteral("-pix_fmt")
-             << spec.pixelFormat;
-        if (spec.videoCodec == QLatin1String("libx264"))
+             << CounterFilter(params.height) << QStringLiteral("-c:v") << params.videoCodec << QStringLiteral("-pix_fmt")
+             << params.pixelFormat;
+        if (params.videoCodec == QLatin1String("libx264"))
             args << QStringLiteral("-preset") << QStringLiteral("veryfast");
-        if (!spec.profile.isEmpty())
-            args << QStringLiteral("-profile:v") << spec.profile;
-        if (spec.gop > 0)
-            args << QStringLiteral("-g") << QString::number(spec.gop);
+        if (!params.profile.isEmpty())
+            args << QStringLiteral("-profile:v") << params.profile;
+        if (params.gop > 0)
+            args << QStringLiteral("-g") << QString::number(params.gop);
     }
     if (audioInput >= 0) {
         args << QStringLiteral("-map") << QStringLiteral("%1:a").arg(audioInput) << QStringLiteral("-c:a")
-             << spec.audioCodec << QStringLiteral("-ar") << QString::number(spec.sampleRate) << QStringLiteral("-ac")
-             << QString::number(spec.channels);
+             << params.audioCodec << QStringLiteral("-ar") << QString::number(params.sampleRate) << QStringLiteral("-ac")
+             << QString::number(params.channels);
     }
     return RunFfmpeg(fileName, args);
 }

@@ -4,11 +4,11 @@
 // throws std::runtime_error with ffmpeg's stderr when ffmpeg fails.
 //
 //   zvtest::MediaFixtures media;
-//   zvtest::MediaFixtures::VideoSpec spec;
-//   spec.width = 640; spec.height = 360; spec.fps = 25; spec.seconds = 2;
-//   spec.toneHz = 1000;                       // 0: no audio track
-//   QString mp4 = media.Video("clip.mp4", spec);
-//   QString red = media.Video("red.mp4", spec.Solid(Qt::red));
+//   zvtest::MediaFixtures::VideoParams params;
+//   params.width = 640; params.height = 360; params.fps = 25; params.seconds = 2;
+//   params.toneHz = 1000;                       // 0: no audio track
+//   QString mp4 = media.Video("clip.mp4", params);
+//   QString red = media.Video("red.mp4", params.Solid(Qt::red));
 //   QString wav = media.Tone("a.wav", 440, 1.0);
 //   QString png = media.Image("logo.png", 64, 32, QColor(255, 0, 0, 128));
 //
@@ -38,7 +38,7 @@ public:
 
     enum class Pattern { Bars, Solid };
 
-    struct VideoSpec
+    struct VideoParams
     {
         int width = 320;
         int height = 240;
@@ -59,7 +59,7 @@ public:
         // negative: the video starts later.
         double audioOffsetSeconds = 0;
 
-        VideoSpec Solid(const QColor& c) const;
+        VideoParams Solid(const QColor& c) const;
     };
 
     MediaFixtures();
@@ -70,9 +70,9 @@ public:
     QString Folder() const;
     QString FilePath(const QString& fileName) const;
 
-    // A video (with a sine tone unless spec.toneHz is 0) in the container
+    // A video (with a sine tone unless params.toneHz is 0) in the container
     // given by the file name's extension (mp4, flv, mkv, ts, mov...).
-    QString Video(const QString& fileName, const VideoSpec& spec);
+    QString Video(const QString& fileName, const VideoParams& params);
     // A sine tone; format from the extension (wav, mp3, m4a/aac, flac...).
     QString Tone(const QString& fileName, int frequencyHz, double seconds, int sampleRate = 48000,
                  int channels = 2);

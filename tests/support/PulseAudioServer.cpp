@@ -44,8 +44,9 @@ PulseAudioServer& PulseAudioServer::Shared()
 {
     auto& instance = SharedInstance();
     if (!instance) {
-        instance = std::make_unique<PulseAudioServer>();
-        instance->Start();
+        auto server = std::make_unique<PulseAudioServer>();
+        server->Start();  // throws: the next call tries again
+        instance = std::move(server);
         // Stop while Qt is still alive: the QApplication's destructor runs
         // its post routines before it goes.
         qAddPostRoutine(StopShared);
