@@ -11,13 +11,13 @@ ZVInputFilter::~ZVInputFilter() = default;
 
 int ZVInputFilter::InputData(ZvFrameHolder& frame)
 {
-    QList<ZvFilter*> snapshot = GetNextSnapshot();
-    if (snapshot.isEmpty())
+    std::shared_ptr<const ZvFilterList> snapshot = GetNextSnapshot();
+    if (snapshot->empty())
         return 0;
 
     // Private-copy filters first, each with its own copy of audio.
     const bool isAudio = frame && frame->m_iMediaType == ZV_MEDIA_AUDIO;
-    for (ZvFilter* next : snapshot) {
+    for (ZvFilter* next : *snapshot) {
         if (!next->IsPrivateCopy())
             continue;
         if (isAudio) {
@@ -30,7 +30,7 @@ int ZVInputFilter::InputData(ZvFrameHolder& frame)
 
     // Then the shared frame to everyone else, from a fresh snapshot.
     snapshot = GetNextSnapshot();
-    for (ZvFilter* next : snapshot) {
+    for (ZvFilter* next : *snapshot) {
         if (!next->IsPrivateCopy())
             next->InputData(frame);
     }

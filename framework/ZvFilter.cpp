@@ -2,10 +2,11 @@
 
 #include "framework/ZvTotalFilterMap.h"
 
-#include <QMutexLocker>
+#include <algorithm>
 
 ZvFilter::ZvFilter(bool bPrivateCopy)
     : QObject(nullptr)
+    , m_listNext(std::make_shared<const ZvFilterList>())
     , m_bPrivateCopy(bPrivateCopy)
 {
     ZvRegisterFrameHolderMetaType();
@@ -16,8 +17,8 @@ ZvFilter::~ZvFilter()
     // A filter deleted without Stop must not stay reachable by name.
     if (!m_strName.isEmpty())
         ZvTotalFilterMap::GetInstance()->RemoveFilterIfSame(m_strName, this);
-    QMutexLocker lock(&m_mutexNext);
-    m_listNext.clear();
+    std::lock_guard<std::mutex> lock(m_mutexNext);
+    m_listNext = std::make_shared<const ZvFilterList>();
 }
 
 int ZvFilter::Start()
@@ -109,39 +110,50 @@ void ZvFilter::AddNext(ZvFilter* f)
 {
     if (!f)
         return;
-    QMutexLocker lock(&m_mutexNext);
-    if (!m_listNext.contains(f))
-        m_listNext.append(f);
+    std::lock_guard<std::mutex> lock(m_mutexNext);
+    const ZvFilterList& current = *m_listNext;
+    if (std::find(current.begin(), current.end(), f) != current.end())
+        return;
+    auto changed = std::make_shared<ZvFilterList>(current);
+    changed->push_back(f);
+    m_listNext = std::move(changed);
 }
 
 void ZvFilter::RemoveNext(ZvFilter* f)
 {
-    QMutexLocker lock(&m_mutexNext);
-    m_listNext.removeOne(f);
+    std::lock_guard<std::mutex> lock(m_mutexNext);
+    const ZvFilterList& current = *m_listNext;
+    auto it = std::find(current.begin(), current.end(), f);
+    if (it == current.end())
+        return;
+    auto changed = std::make_shared<ZvFilterList>(current);
+    changed->erase(changed->begin() + (it - current.begin()));
+    m_listNext = std::move(changed);
 }
 
 void ZvFilter::ClearNext()
 {
-    QMutexLocker lock(&m_mutexNext);
-    m_listNext.clear();
+    std::lock_guard<std::mutex> lock(m_mutexNext);
+    if (!m_listNext->empty())
+        m_listNext = std::make_shared<const ZvFilterList>();
 }
 
-QList<ZvFilter*> ZvFilter::GetNextSnapshot() const
+std::shared_ptr<const ZvFilterList> ZvFilter::GetNextSnapshot() const
 {
-    QMutexLocker lock(&m_mutexNext);
+    std::lock_guard<std::mutex> lock(m_mutexNext);
     return m_listNext;
 }
 
 void ZvFilter::DeliverToNext(ZvFrameHolder& frame)
 {
-    const QList<ZvFilter*> snapshot = GetNextSnapshot();
-    for (ZvFilter* next : snapshot)
+    const std::shared_ptr<const ZvFilterList> snapshot = GetNextSnapshot();
+    for (ZvFilter* next : *snapshot)
         next->InputData(frame);
 }
 
 void ZvFilter::DeliverToNextLocked(ZvFrameHolder& frame)
 {
-    QMutexLocker lock(&m_mutexNext);
-    for (ZvFilter* next : m_listNext)
+    std::lock_guard<std::mutex> lock(m_mutexNext);
+    for (ZvFilter* next : *m_listNext)
         next->InputData(frame);
 }

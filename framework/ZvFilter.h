@@ -14,7 +14,9 @@
 //
 // Threads and locks:
 // - m_mutexNext (non-recursive) guards m_listNext. AddNext/RemoveNext/ClearNext
-//   and snapshots take it briefly.
+//   and snapshots take it briefly. The list itself is copy-on-write: a change
+//   installs a new vector, so a snapshot is one reference-count increment and a
+//   delivery in progress keeps iterating the list it started with.
 // - Lock order: the registry mutex (ZvTotalFilterMap) first, then a filter's
 //   m_mutexNext. Never start a registry operation (Start, Stop, any
 //   ZvTotalFilterMap call) while holding any filter's m_mutexNext -- which
@@ -35,13 +37,17 @@
 // owner's duty.
 #include "framework/CFrameHolder.h"
 
-#include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class ZvFilter;
+using ZvFilterList = std::vector<ZvFilter*>;
 
 class ZvFilter : public QObject {
 public:
@@ -81,8 +87,9 @@ public:
     // Removes the first occurrence of f; nothing when absent.
     void RemoveNext(ZvFilter* f);
     void ClearNext();
-    // A copy of the next list, in list order.
-    QList<ZvFilter*> GetNextSnapshot() const;
+    // The next list as it is now, in list order. The snapshot never changes;
+    // later links and unlinks install a new list.
+    std::shared_ptr<const ZvFilterList> GetNextSnapshot() const;
 
 protected:
     // Calls InputData of every filter of a snapshot of the next list, in list
@@ -92,9 +99,13 @@ protected:
     // delivery in progress. The next filters must not touch the registry.
     void DeliverToNextLocked(ZvFrameHolder& frame);
 
-    mutable QMutex m_mutexNext;    // guards m_listNext
-    QList<ZvFilter*> m_listNext;   // not owned, in the order added
-    int32_t m_iKind = 1;           // free tag (ZVInputFilter stores its kind here)
+    // A subclass that must iterate its next filters under the lock does
+    //     std::lock_guard<std::mutex> lock(m_mutexNext);
+    //     for (ZvFilter* next : *m_listNext) ...
+    // and must not touch the registry meanwhile.
+    mutable std::mutex m_mutexNext;               // guards the m_listNext pointer
+    std::shared_ptr<const ZvFilterList> m_listNext; // never null; not owned, in the order added
+    int32_t m_iKind = 1;                          // free tag (ZVInputFilter stores its kind here)
 
 private:
     QString m_strName;

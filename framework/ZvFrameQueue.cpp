@@ -1,12 +1,10 @@
 #include "framework/ZvFrameQueue.h"
 
-#include <QMutexLocker>
-
 #include <utility>
 
 ZvFrameQueue::~ZvFrameQueue()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_frames.clear();
     m_ullTotalBytes = 0;
 }
@@ -20,7 +18,7 @@ ZvFrameQueue::Entry ZvFrameQueue::MakeEntry(ZvFrameHolder&& frame)
 void ZvFrameQueue::PushBack(ZvFrameHolder frame)
 {
     Entry entry = MakeEntry(std::move(frame));
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_ullTotalBytes += entry.countedBytes;
     m_frames.push_back(std::move(entry));
 }
@@ -28,14 +26,14 @@ void ZvFrameQueue::PushBack(ZvFrameHolder frame)
 void ZvFrameQueue::PushFront(ZvFrameHolder frame)
 {
     Entry entry = MakeEntry(std::move(frame));
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_ullTotalBytes += entry.countedBytes;
     m_frames.push_front(std::move(entry));
 }
 
 ZvFrameHolder ZvFrameQueue::PopFront()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_frames.empty())
         return ZvFrameHolder();
     Entry entry = std::move(m_frames.front());
@@ -46,7 +44,7 @@ ZvFrameHolder ZvFrameQueue::PopFront()
 
 ZvFrameHolder ZvFrameQueue::PopBack()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_frames.empty())
         return ZvFrameHolder();
     Entry entry = std::move(m_frames.back());
@@ -57,13 +55,13 @@ ZvFrameHolder ZvFrameQueue::PopBack()
 
 ZvFrameHolder ZvFrameQueue::Front()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_frames.empty() ? ZvFrameHolder() : m_frames.front().frame;
 }
 
 uint32_t ZvFrameQueue::FrontTimestamp()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_frames.empty() || !m_frames.front().frame)
         return 0;
     return m_frames.front().frame->m_uiTimestamp;
@@ -71,13 +69,13 @@ uint32_t ZvFrameQueue::FrontTimestamp()
 
 uint64_t ZvFrameQueue::TotalBytes()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_ullTotalBytes;
 }
 
 uint32_t ZvFrameQueue::Span()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_frames.size() < 2)
         return 0;
     const ZvFrameHolder& first = m_frames.front().frame;
@@ -89,13 +87,13 @@ uint32_t ZvFrameQueue::Span()
 
 bool ZvFrameQueue::IsEmpty()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_frames.empty();
 }
 
 int32_t ZvFrameQueue::Count()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return static_cast<int32_t>(m_frames.size());
 }
 
@@ -103,7 +101,7 @@ void ZvFrameQueue::Clear()
 {
     std::deque<Entry> dropped;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         dropped.swap(m_frames);
         m_ullTotalBytes = 0;
     }

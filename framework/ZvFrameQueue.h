@@ -13,10 +13,9 @@
 // All operations are constant time except Clear and the destructor.
 #include "framework/CFrameHolder.h"
 
-#include <QMutex>
-
 #include <cstdint>
 #include <deque>
+#include <mutex>
 
 class ZvFrameQueue {
 public:
@@ -57,7 +56,7 @@ private:
     };
     static Entry MakeEntry(ZvFrameHolder&& frame);
 
-    QMutex m_mutex;               // guards both members below
+    std::mutex m_mutex;           // guards both members below
     std::deque<Entry> m_frames;   // arrival order
     uint64_t m_ullTotalBytes = 0;
 };

@@ -3,7 +3,6 @@
 #include "core/ZvLogging.h"
 #include "framework/ZvFilter.h"
 
-#include <QMutexLocker>
 
 ZvTotalFilterMap* ZvTotalFilterMap::GetInstance()
 {
@@ -19,27 +18,24 @@ int ZvTotalFilterMap::AddFilter(ZvFilter* f)
     if (!f)
         return 0;
     const QString name = f->GetName();
-    QMutexLocker lock(&m_mutex);
-    if (m_mapFilters.contains(name)) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_mapFilters.emplace(name, f).second)
         ZVLOG_INFO("have the filter : %s", qPrintable(name));
-        return 0;
-    }
-    m_mapFilters.insert(name, f);
     return 0;
 }
 
 int ZvTotalFilterMap::RemoveFilter(const QString& name)
 {
-    QMutexLocker lock(&m_mutex);
-    m_mapFilters.remove(name);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mapFilters.erase(name);
     return 0;
 }
 
 void ZvTotalFilterMap::RemoveFilterIfSame(const QString& name, ZvFilter* f)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_mapFilters.find(name);
-    if (it != m_mapFilters.end() && it.value() == f)
+    if (it != m_mapFilters.end() && it->second == f)
         m_mapFilters.erase(it);
 }
 
@@ -50,13 +46,14 @@ ZvFilter* ZvTotalFilterMap::GetFilter(const QString& prefix, int32_t index)
 
 ZvFilter* ZvTotalFilterMap::GetFilter(const QString& name)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return FindLocked(name);
 }
 
 ZvFilter* ZvTotalFilterMap::FindLocked(const QString& name) const
 {
-    return m_mapFilters.value(name, nullptr);
+    auto it = m_mapFilters.find(name);
+    return it == m_mapFilters.end() ? nullptr : it->second;
 }
 
 bool ZvTotalFilterMap::LinkLocked(const QString& nameA, ZvFilter* f)
@@ -82,7 +79,7 @@ int ZvTotalFilterMap::AddFilterNext(const QString& prefixA, int32_t indexA, cons
 {
     const QString nameA = ZvFilter::MakeName(prefixA, indexA);
     const QString nameB = ZvFilter::MakeName(prefixB, indexB);
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!LinkLocked(nameA, FindLocked(nameB)))
         return -1;
     ZVLOG_WARNING("addFilterNext %s , %s", qPrintable(nameA), qPrintable(nameB));
@@ -96,7 +93,7 @@ int ZvTotalFilterMap::AddFilterNext(const QString& prefixA, int32_t indexA, ZvFi
 
 int ZvTotalFilterMap::AddFilterNext(const QString& nameA, ZvFilter* f)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!LinkLocked(nameA, f))
         return -1;
     ZVLOG_WARNING("addFilterNext %s , %s", qPrintable(nameA), qPrintable(f->GetName()));
@@ -108,7 +105,7 @@ int ZvTotalFilterMap::RemoveFilterNext(const QString& prefixA, int32_t indexA, c
 {
     const QString nameA = ZvFilter::MakeName(prefixA, indexA);
     const QString nameB = ZvFilter::MakeName(prefixB, indexB);
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!UnlinkLocked(nameA, FindLocked(nameB)))
         return -1;
     ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(nameA), qPrintable(nameB));
@@ -122,7 +119,7 @@ int ZvTotalFilterMap::RemoveFilterNext(const QString& prefixA, int32_t indexA, Z
 
 int ZvTotalFilterMap::RemoveFilterNext(const QString& nameA, ZvFilter* f)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!UnlinkLocked(nameA, f))
         return -1;
     ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(nameA), qPrintable(f->GetName()));
@@ -131,14 +128,14 @@ int ZvTotalFilterMap::RemoveFilterNext(const QString& nameA, ZvFilter* f)
 
 void ZvTotalFilterMap::ClearNext(const QString& name)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (ZvFilter* f = FindLocked(name))
         f->ClearNext();
 }
 
 void ZvTotalFilterMap::ClearAllNext()
 {
-    QMutexLocker lock(&m_mutex);
-    for (ZvFilter* f : qAsConst(m_mapFilters))
-        f->ClearNext();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& entry : m_mapFilters)
+        entry.second->ClearNext();
 }

@@ -15,11 +15,11 @@
 // filter's next-list mutex (link/unlink/clear run inside registry operations).
 // Code holding any filter's next-list mutex must not call into the registry.
 // Link operations log at WARNING; a duplicate AddFilter logs at INFO.
-#include <QMap>
-#include <QMutex>
 #include <QString>
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 
 class ZvFilter;
 
@@ -66,6 +66,6 @@ private:
     bool LinkLocked(const QString& nameA, ZvFilter* f);
     bool UnlinkLocked(const QString& nameA, ZvFilter* f);
 
-    QMap<QString, ZvFilter*> m_mapFilters; // guarded by m_mutex
-    mutable QMutex m_mutex;
+    std::map<QString, ZvFilter*> m_mapFilters; // guarded by m_mutex; QString order
+    mutable std::mutex m_mutex;
 };

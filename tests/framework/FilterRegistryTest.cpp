@@ -107,13 +107,13 @@ TEST(FilterRegistry, LinkingByNameAddsEachNextFilterOnceInOrder)
     EXPECT_EQ(Registry()->AddFilterNext("input", 2, "player", 2), 0);
     EXPECT_EQ(Registry()->AddFilterNext("input", 2, "player", 2), 0);
     EXPECT_EQ(Registry()->AddFilterNext("input", 2, &c), 0);
-    EXPECT_EQ(a.GetNextSnapshot(), (QList<ZvFilter*>{&b, &c}));
+    EXPECT_EQ(*a.GetNextSnapshot(), (ZvFilterList{&b, &c}));
 
     EXPECT_EQ(Registry()->RemoveFilterNext("input", 2, "player", 2), 0);
     EXPECT_EQ(Registry()->RemoveFilterNext("input", 2, "player", 2), 0); // not linked: still 0
-    EXPECT_EQ(a.GetNextSnapshot(), (QList<ZvFilter*>{&c}));
+    EXPECT_EQ(*a.GetNextSnapshot(), (ZvFilterList{&c}));
     EXPECT_EQ(Registry()->RemoveFilterNext("input-2", &c), 0);
-    EXPECT_TRUE(a.GetNextSnapshot().isEmpty());
+    EXPECT_TRUE(a.GetNextSnapshot()->empty());
 
     a.Stop();
     b.Stop();
@@ -135,14 +135,14 @@ TEST(FilterRegistry, LinkOperationsWithAnUnregisteredEndFailAndChangeNothing)
     EXPECT_EQ(Registry()->RemoveFilterNext("PGM", 0, "player", 0), -1);
     EXPECT_EQ(Registry()->RemoveFilterNext("player", 0, &a), -1);
     Registry()->ClearNext("player-0");
-    EXPECT_EQ(a.GetNextSnapshot(), (QList<ZvFilter*>{&unregisteredTarget}));
+    EXPECT_EQ(*a.GetNextSnapshot(), (ZvFilterList{&unregisteredTarget}));
 
     // A by name, f by pointer: f need not be registered.
     RecordingFilter loose;
     EXPECT_EQ(Registry()->AddFilterNext("PGM-0", &loose), 0);
-    EXPECT_EQ(a.GetNextSnapshot(), (QList<ZvFilter*>{&unregisteredTarget, &loose}));
+    EXPECT_EQ(*a.GetNextSnapshot(), (ZvFilterList{&unregisteredTarget, &loose}));
     Registry()->ClearNext("PGM-0");
-    EXPECT_TRUE(a.GetNextSnapshot().isEmpty());
+    EXPECT_TRUE(a.GetNextSnapshot()->empty());
     a.Stop();
 }
 
@@ -158,9 +158,9 @@ TEST(FilterRegistry, ClearAllNextEmptiesEveryRegisteredListOnly)
     b.AddNext(&sink);
     outside.AddNext(&sink); // never started
     Registry()->ClearAllNext();
-    EXPECT_TRUE(a.GetNextSnapshot().isEmpty());
-    EXPECT_TRUE(b.GetNextSnapshot().isEmpty());
-    EXPECT_EQ(outside.GetNextSnapshot().size(), 1);
+    EXPECT_TRUE(a.GetNextSnapshot()->empty());
+    EXPECT_TRUE(b.GetNextSnapshot()->empty());
+    EXPECT_EQ(outside.GetNextSnapshot()->size(), 1u);
     a.Stop();
     b.Stop();
 }

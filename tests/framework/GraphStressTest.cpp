@@ -141,8 +141,8 @@ TEST(GraphStress, DeliveriesRacingRelinksSeeWholeListsOnly)
     EXPECT_EQ(lateArrivals.load(), 0);
 
     // Everything is unlinked again: only the permanent links remain.
-    EXPECT_EQ(input.GetNextSnapshot(), (QList<ZvFilter*>{&shared, &privateCopy}));
-    EXPECT_EQ(player.GetNextSnapshot(), (QList<ZvFilter*>{&afterPlayer}));
+    EXPECT_EQ(*input.GetNextSnapshot(), (ZvFilterList{&shared, &privateCopy}));
+    EXPECT_EQ(*player.GetNextSnapshot(), (ZvFilterList{&afterPlayer}));
 
     input.Stop();
     player.Stop();

@@ -4,21 +4,19 @@
 // next-list mutex, as the players do.
 #include "framework/ZvFilter.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace zvtest {
 
 // Shared arrival log: which sink got which frame, in order.
 struct ArrivalLog {
-    QMutex mutex;
+    std::mutex mutex;
     std::vector<std::pair<const void*, ZvFrameHolder>> arrivals; // (sink, frame)
     void Add(const void* sink, const ZvFrameHolder& f)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         arrivals.emplace_back(sink, f);
     }
 };
