@@ -7,6 +7,7 @@ pkg_check_modules(X264 REQUIRED IMPORTED_TARGET x264)
 pkg_check_modules(GLOG REQUIRED IMPORTED_TARGET libglog)
 pkg_check_modules(INIH REQUIRED IMPORTED_TARGET INIReader)
 pkg_check_modules(SPEEXDSP REQUIRED IMPORTED_TARGET speexdsp)
+pkg_check_modules(LIBRTMP REQUIRED IMPORTED_TARGET librtmp)
 find_library(YUV_LIBRARY NAMES libyuv.a yuv REQUIRED)  # Debian ships no pkg-config file
 find_library(MP3LAME_LIBRARY mp3lame REQUIRED)
 find_package(Threads REQUIRED)
@@ -18,5 +19,5 @@ target_compile_options(zv_deps INTERFACE -Wall -Wextra -Wno-unused-parameter)
 target_compile_definitions(zv_deps INTERFACE GLOG_CUSTOM_PREFIX_SUPPORT)
 target_link_libraries(zv_deps INTERFACE
   Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Network Qt5::Xml Qt5::Sql Qt5::Multimedia
-  PkgConfig::FFMPEG PkgConfig::X264 PkgConfig::GLOG PkgConfig::INIH PkgConfig::SPEEXDSP
+  PkgConfig::FFMPEG PkgConfig::X264 PkgConfig::GLOG PkgConfig::INIH PkgConfig::SPEEXDSP PkgConfig::LIBRTMP
   ${YUV_LIBRARY} ${MP3LAME_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS})
