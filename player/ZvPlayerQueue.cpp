@@ -23,6 +23,11 @@ ZvPlayerQueue::~ZvPlayerQueue()
     m_current.reset();
 }
 
+QD3DWidget* ZvPlayerQueue::Widget() const
+{
+    return m_pWidget.data();
+}
+
 int ZvPlayerQueue::SetFrame(const ZvFrameHolder& frame)
 {
     QMutexLocker lock(&m_mutex);

@@ -31,7 +31,7 @@ public:
     // Replaces the frame to show (shared, not copied). Returns 0.
     int SetFrame(const ZvFrameHolder& frame);
 
-    QD3DWidget* Widget() const { return m_pWidget.data(); }
+    QD3DWidget* Widget() const;
 
     static constexpr unsigned kRenderPeriodMs = 40;
 

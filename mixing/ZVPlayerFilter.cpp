@@ -1,0 +1,560 @@
+#include "mixing/ZVPlayerFilter.h"
+
+#include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
+#include "core/ZvLogging.h"
+#include "platform/ZvSleep.h"
+#include "player/ZvAudioPlayerFilter.h"
+#include "player/ZvPlayerQueue.h"
+#include "service/ZvTimeClock.h"
+
+#include <QMutexLocker>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A frame the caller may change: `frame` itself while the caller is its only holder, otherwise
+// a copy (frames handed on are never changed).
+void MakeExclusive(ZvFrameHolder& frame)
+{
+    if (frame && frame.use_count() > 1)
+        frame = CopyFrameHolder(frame);
+}
+
+bool IsPictureInPictureOrKeying(int64_t index)
+{
+    return index >= 8 && index <= 11;
+}
+
+} // namespace
+
+ZVPlayerFilter::ZVPlayerFilter(int64_t channelIndex, QWidget* previewWidget, int syncMode, Pacing pacing)
+    : ZvFilter(false), m_llChannelIndex(channelIndex), m_iSyncMode(syncMode)
+{
+    m_lastPicture = MakeBlackPicture();
+    if (previewWidget)
+        m_pPreview = new ZvPlayerQueue(channelIndex, previewWidget);
+    m_pMonitor = new ZvAudioPlayerFilter(channelIndex);
+    m_pMonitor->Start();
+
+    m_pTimer = new QTimer(this);
+    m_pTimer->setInterval(kProgressTimerMs);
+    connect(m_pTimer, &QTimer::timeout, this, &ZVPlayerFilter::onTimer);
+    m_pTimer->start();
+
+    if (EventManager* bus = EventManager::instance()) {
+        connect(bus, &EventManager::NotifySlider, this, &ZVPlayerFilter::SlotSetShowSlider);
+        connect(bus, &EventManager::InputChannelVolume, this, &ZVPlayerFilter::slotInputChannelVolume);
+    }
+
+    if (pacing == Pacing::OwnThread)
+        m_pacingThread = std::thread([this] { PacingLoop(); });
+}
+
+ZVPlayerFilter::~ZVPlayerFilter()
+{
+    if (EventManager* bus = EventManager::instance()) {
+        disconnect(bus, &EventManager::NotifySlider, this, &ZVPlayerFilter::SlotSetShowSlider);
+        disconnect(bus, &EventManager::InputChannelVolume, this, &ZVPlayerFilter::slotInputChannelVolume);
+    }
+    m_pTimer->stop();
+    disconnect(m_pTimer, nullptr, this, nullptr);
+
+    m_bStop = true;
+    if (m_pacingThread.joinable())
+        m_pacingThread.join();
+
+    delete m_pPreview;
+    m_pPreview = nullptr;
+    m_pMonitor->Stop();
+    delete m_pMonitor;
+    m_pMonitor = nullptr;
+
+    m_videoQueue.Clear();
+    m_audioQueue.Clear();
+    m_currentAudio.reset();
+    m_currentPicture.reset();
+    m_lastPicture.reset();
+}
+
+// ------------------------------------------------------------------------------------------
+// Receiving
+// ------------------------------------------------------------------------------------------
+
+int ZVPlayerFilter::InputData(ZvFrameHolder& frame)
+{
+    if (!frame)
+        return 0;
+    if (frame->m_iMediaType == ZV_MEDIA_AUDIO) {
+        // The delay host and the keying hosts take pictures only.
+        if (m_llChannelIndex == 6 || m_llChannelIndex == 8 || m_llChannelIndex == 9)
+            return 0;
+        QMutexLocker lock(&m_audioQueueLock);
+        m_audioQueue.PushBack(frame);
+    } else if (frame->m_iMediaType == ZV_MEDIA_VIDEO) {
+        // Pictures of the programme and preview mixers never wait more than two deep.
+        QMutexLocker lock(&m_videoQueueLock);
+        if ((frame->m_llChannel != 0 && frame->m_llChannel != 5) || m_videoQueue.Count() < 2)
+            m_videoQueue.PushBack(frame);
+    }
+    return 0;
+}
+
+// ------------------------------------------------------------------------------------------
+// Pacing
+// ------------------------------------------------------------------------------------------
+
+void ZVPlayerFilter::PacingLoop()
+{
+    while (!m_bStop) {
+        platform::Sleep(1);
+        PacingStep();
+    }
+}
+
+void ZVPlayerFilter::PacingStep()
+{
+    if (!m_bPlaying)
+        return;
+    if (m_iSyncMode == kAudioClockMode)
+        AudioClockStep();
+    else
+        SystemClockStep();
+}
+
+int32_t ZVPlayerFilter::DueTime(const CFrameHolder& frame, std::atomic<int64_t>& clockBase,
+                                std::atomic<int64_t>& tsBase, std::atomic<int64_t>& marker, uint32_t now)
+{
+    if (clockBase < 0)
+        clockBase = int64_t(now);
+    if (marker < 0) {
+        tsBase = int64_t(frame.m_uiTimestamp);
+        marker = int64_t(frame.m_uiTimestamp);
+    }
+    if (frame.m_llDuration != m_llMediaDuration)
+        m_llMediaDuration = frame.m_llDuration;
+
+    // Media offset of the frame, modulo 2^32 (timestamps are 32-bit clock or media readings).
+    const int32_t offset = int32_t(frame.m_uiTimestamp - uint32_t(tsBase.load()));
+    double speed = m_dSpeed;
+    if (!(speed > 0.0) || !std::isfinite(speed))
+        speed = 1.0;
+    const int64_t d = int64_t(double(offset) / speed);
+    return int32_t(uint32_t(uint64_t(clockBase.load() + d) - uint64_t(now)));
+}
+
+void ZVPlayerFilter::ResetClocks()
+{
+    m_llAudioClockBase = -1;
+    m_llVideoClockBase = -1;
+    m_llAudioPosition = -1;
+    m_llVideoStartMarker = -1;
+    m_llAudioTsBase = 0;
+    m_llVideoTsBase = 0;
+}
+
+void ZVPlayerFilter::AudioClockStep()
+{
+    {
+        QMutexLocker audioLock(&m_audioLock);
+        if (!m_currentAudio) {
+            QMutexLocker queueLock(&m_audioQueueLock);
+            m_currentAudio = m_audioQueue.PopFront();
+        }
+        if (m_currentAudio) {
+            const uint32_t now = TimeGetTimeMs();
+            const int32_t due = DueTime(*m_currentAudio, m_llAudioClockBase, m_llAudioTsBase, m_llAudioPosition, now);
+            if (due <= 0) {
+                if (due < -kLateAudioMs)
+                    ZVLOG_WARNING("delete auido frame and the index is:%lld", (long long)m_llChannelIndex);
+                ZvFrameHolder frame = std::move(m_currentAudio);
+                m_llLateDropCount = 0;
+                ApplyVolume(frame);
+                ReportLevel(*frame);
+                const bool muted = m_bOutputSilence || m_bBlackScreen;
+                m_llAudioPosition = int64_t(frame->m_uiTimestamp);
+                if (m_llChannelIndex != 0) {
+                    MakeExclusive(frame);
+                    frame->m_uiTimestamp = now;
+                }
+                ZvFrameHolder forMonitor = (m_bMonitorSilence || muted) ? ZeroedClone(frame) : frame;
+                m_pMonitor->InputData(forMonitor);
+                ZvFrameHolder out = muted ? ZeroedClone(frame) : frame;
+                PassToNext(out);
+            }
+        }
+    }
+
+    QMutexLocker pictureLock(&m_pictureLock);
+    for (;;) {
+        if (!m_currentPicture) {
+            {
+                QMutexLocker queueLock(&m_videoQueueLock);
+                m_currentPicture = m_videoQueue.PopFront();
+            }
+            m_lastPicture = m_currentPicture;
+        }
+        if (!m_currentPicture)
+            break;
+        // A picture waits until the released audio has reached it; before any audio, none goes.
+        const int64_t position = m_llAudioPosition;
+        if (position < 0 || int32_t(m_currentPicture->m_uiTimestamp - uint32_t(position)) > 0)
+            break;
+        ZvFrameHolder picture = std::move(m_currentPicture);
+        if (m_llChannelIndex == 6 && picture->m_llChannel != 6) {
+            MakeExclusive(picture);
+            picture->m_llChannel = 6;
+        }
+        PassToNext(picture);
+        if (m_pPreview)
+            m_pPreview->SetFrame(picture);
+    }
+}
+
+void ZVPlayerFilter::SystemClockStep()
+{
+    {
+        QMutexLocker audioLock(&m_audioLock);
+        QMutexLocker queueLock(&m_audioQueueLock);
+        ZvFrameHolder front = m_audioQueue.Front();
+        if (front) {
+            const uint32_t now = TimeGetTimeMs();
+            const int32_t due = DueTime(*front, m_llAudioClockBase, m_llAudioTsBase, m_llAudioPosition, now);
+            if (due <= 0) {
+                front.reset();
+                ZvFrameHolder frame = m_audioQueue.PopFront();
+                if (due < -kLateAudioMs && m_bDropLateAudio) {
+                    m_llAudioPosition = int64_t(frame->m_uiTimestamp);
+                    ZVLOG_WARNING("delete url auido frame and the index is:%lld, and the audio size is:%d, video size is:%d",
+                                  (long long)m_llChannelIndex, int(m_audioQueue.Count()), int(m_videoQueue.Count()));
+                    if (++m_llLateDropCount > kReloadAfterDrops) {
+                        m_llLateDropCount = 0;
+                        ZVLOG_WARNING("delete audio frame 200  ......");
+                        if (EventManager* bus = EventManager::instance())
+                            emit bus->NotifyReloadUrl(m_llChannelIndex);
+                    }
+                } else {
+                    ApplyVolume(frame);
+                    ReportLevel(*frame);
+                    m_llLateDropCount = 0;
+                    m_llAudioPosition = int64_t(frame->m_uiTimestamp);
+                    if (!IsPictureInPictureOrKeying(m_llChannelIndex)) {
+                        MakeExclusive(frame);
+                        frame->m_uiTimestamp = now;
+                    }
+                    if (!m_bMonitorSilence && !m_bOutputSilence)
+                        m_pMonitor->InputData(frame);
+                    ZvFrameHolder out = m_bOutputSilence ? ZeroedClone(frame) : frame;
+                    PassToNext(out);
+                }
+            }
+        }
+    }
+
+    QMutexLocker pictureLock(&m_pictureLock);
+    QMutexLocker queueLock(&m_videoQueueLock);
+    ZvFrameHolder front = m_videoQueue.Front();
+    if (!front)
+        return;
+    const uint32_t now = TimeGetTimeMs();
+    const int32_t due = DueTime(*front, m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, now);
+    if (due > 0)
+        return;
+    front.reset();
+    ZvFrameHolder picture = m_videoQueue.PopFront();
+    const uint32_t timestamp = picture->m_uiTimestamp;
+    const bool restamp = !IsPictureInPictureOrKeying(m_llChannelIndex);
+    const bool rechannel = m_llChannelIndex == 6 && picture->m_llChannel != 6;
+    if (restamp || rechannel) {
+        MakeExclusive(picture);
+        if (restamp)
+            picture->m_uiTimestamp = now;
+        if (rechannel)
+            picture->m_llChannel = 6;
+    }
+    ZvFrameHolder out = m_bBlackScreen ? ZeroedClone(picture) : picture;
+    PassToNext(out);
+    if (m_pPreview) {
+        m_lastPicture = picture;
+        m_llVideoStartMarker = int64_t(timestamp);
+        m_pPreview->SetFrame(picture);
+    }
+}
+
+void ZVPlayerFilter::PassToNext(ZvFrameHolder& frame)
+{
+    DeliverToNextLocked(frame);
+}
+
+ZvFrameHolder ZVPlayerFilter::ZeroedClone(const ZvFrameHolder& frame)
+{
+    ZvFrameHolder clone = CloneFrameHolder(frame);
+    if (clone) {
+        const int32_t length = clone->m_iLength;
+        clone->AllocData(length);  // zero-filled
+    }
+    return clone;
+}
+
+// ------------------------------------------------------------------------------------------
+// Volume and levels
+// ------------------------------------------------------------------------------------------
+
+void ZVPlayerFilter::ApplyVolume(ZvFrameHolder& frame)
+{
+    double volume;
+    int right, left;
+    {
+        QMutexLocker lock(&m_volumeLock);
+        volume = m_dVolume;
+        right = m_iRightBalance;
+        left = m_iLeftBalance;
+    }
+    const int hundredths = int(volume * 100);
+    if ((hundredths >= 0 && hundredths != 100) || right != 100 || right != left) {
+        const float factor = hundredths < 0 ? 1.0f : float(hundredths / 100.0);
+        MakeExclusive(frame);
+        ChangeAudioVolue(frame, factor, right, left);
+    }
+}
+
+void ZVPlayerFilter::ChangeAudioVolue(ZvFrameHolder& frame, float volume, int rightBalance, int leftBalance)
+{
+    if (!frame || !frame->m_pData)
+        return;
+    uint8_t* data = frame->m_pData;
+    const int32_t length = frame->m_iLength;
+    const double leftFactor = leftBalance / 100.0;
+    const double rightFactor = rightBalance / 100.0;
+    double gain = 1.0;
+    for (int32_t i = 0; i + 2 <= length; i += 2) {
+        const int16_t sample = int16_t(uint16_t(data[i]) | uint16_t(data[i + 1]) << 8);
+        const double balance = ((i / 2) % 2 == 0) ? leftFactor : rightFactor;
+        const double y = double(sample) * double(volume) * gain * balance;
+        int32_t out;
+        if (y < -32768.0) {
+            out = -32768;
+            gain = -32768.0 / y;
+        } else if (y > 32767.0) {
+            out = 32767;
+            gain = 32767.0 / y;
+        } else {
+            out = int32_t(y);
+        }
+        if (gain < 1.0)
+            gain += (1.0 - gain) * 0.03125;
+        data[i] = uint8_t(uint16_t(int16_t(out)) & 0xff);
+        data[i + 1] = uint8_t(uint16_t(int16_t(out)) >> 8);
+    }
+}
+
+void ZVPlayerFilter::ReportLevel(const CFrameHolder& frame)
+{
+    const uint64_t count = ++m_ullLevelCount;
+    if (count % kLevelReportEvery != 0 || m_iSyncMode == kSystemClockQuietMode)
+        return;
+    double left = 0.0, right = 0.0;
+    if (m_bShowLevels && frame.m_pData && frame.m_iLength >= 4) {
+        // Peak of the frame per side, from signed 16-bit little-endian samples, 0..1.
+        const int channels = frame.m_iAudioChannels > 0 ? frame.m_iAudioChannels : 2;
+        int peakLeft = 0, peakRight = 0;
+        for (int32_t i = 0; i + 2 <= frame.m_iLength; i += 2) {
+            const int16_t sample = int16_t(uint16_t(frame.m_pData[i]) | uint16_t(frame.m_pData[i + 1]) << 8);
+            const int magnitude = std::abs(int(sample));
+            const int slot = (i / 2) % channels;
+            if (slot == 0 && magnitude > peakLeft)
+                peakLeft = magnitude;
+            if ((slot == 1 || channels == 1) && magnitude > peakRight)
+                peakRight = magnitude;
+        }
+        left = peakLeft / 32768.0;
+        right = peakRight / 32768.0;
+    }
+    if (EventManager* bus = EventManager::instance())
+        emit bus->NotifyChannelVol(m_llChannelIndex, left, right);
+}
+
+void ZVPlayerFilter::slotInputChannelVolume(const SoundConsoleEvents::ChannelVolume& volume)
+{
+    if (volume.nChannel != m_llChannelIndex)
+        return;
+    QMutexLocker lock(&m_volumeLock);
+    if (volume.bVolumeValid)
+        m_dVolume = double(volume.fVolume);
+    if (volume.nBalanceType == 2)
+        m_iLeftBalance = volume.nBalance;
+    else if (volume.nBalanceType == 1)
+        m_iRightBalance = volume.nBalance;
+}
+
+void ZVPlayerFilter::SlotSetShowSlider(bool show)
+{
+    m_bShowLevels = show;
+}
+
+void ZVPlayerFilter::onTimer()
+{
+    if (m_iSyncMode == kSystemClockQuietMode || m_llChannelIndex < 1 || m_llChannelIndex > 4)
+        return;
+    const int64_t position = m_llAudioPosition;
+    if (position > 0) {
+        if (EventManager* bus = EventManager::instance())
+            emit bus->inputPlayProcess(m_llChannelIndex, position, m_llMediaDuration.load());
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// Control
+// ------------------------------------------------------------------------------------------
+
+void ZVPlayerFilter::ClearData()
+{
+    {
+        QMutexLocker lock(&m_videoQueueLock);
+        m_videoQueue.Clear();
+    }
+    {
+        QMutexLocker lock(&m_audioQueueLock);
+        m_audioQueue.Clear();
+    }
+    {
+        QMutexLocker lock(&m_audioLock);
+        m_currentAudio.reset();
+    }
+    {
+        QMutexLocker lock(&m_pictureLock);
+        m_currentPicture.reset();
+    }
+    {
+        // No step is half-way through while the clocks restart.
+        QMutexLocker audioLock(&m_audioLock);
+        QMutexLocker pictureLock(&m_pictureLock);
+        ResetClocks();
+    }
+    m_pMonitor->ClearAudio();
+    if (EventManager* bus = EventManager::instance())
+        emit bus->NotifyMixAudioClearData(0, m_llChannelIndex);
+}
+
+ZvFrameHolder ZVPlayerFilter::MakeBlackPicture() const
+{
+    ZvFrameHolder black = CreateFrameHolder();
+    black->m_iMediaType = ZV_MEDIA_VIDEO;
+    black->m_iWidth = 2;
+    black->m_iHeight = 2;
+    black->m_iPictureKind = ZV_PICTURE_RGB32;
+    black->m_iPixelFormat = ZV_PIXFMT_BGRA;
+    black->m_llChannel = m_llChannelIndex;
+    black->AllocData(16);
+    return black;
+}
+
+void ZVPlayerFilter::ShowBlackFrame()
+{
+    if (!m_pPreview)
+        return;
+    ZvFrameHolder black = MakeBlackPicture();
+    black->m_uiTimestamp = TimeGetTimeMs();
+    {
+        QMutexLocker lock(&m_pictureLock);
+        m_lastPicture = black;
+    }
+    PassToNext(black);
+    m_pPreview->SetFrame(black);
+}
+
+void ZVPlayerFilter::ResendLastFrame()
+{
+    ZvFrameHolder picture = GetLastFrame();
+    if (!picture)
+        return;
+    // The last picture has been handed on before: send a freshly stamped copy.
+    ZvFrameHolder copy = CopyFrameHolder(picture);
+    copy->m_uiTimestamp = TimeGetTimeMs();
+    PassToNext(copy);
+}
+
+ZvFrameHolder ZVPlayerFilter::GetLastFrame()
+{
+    QMutexLocker lock(&m_pictureLock);
+    return m_lastPicture;
+}
+
+uint32_t ZVPlayerFilter::GetVideoQueueSpan()
+{
+    QMutexLocker lock(&m_videoQueueLock);
+    return m_videoQueue.Span();
+}
+
+uint32_t ZVPlayerFilter::GetAudioQueueSpan()
+{
+    QMutexLocker lock(&m_audioQueueLock);
+    return m_audioQueue.Span();
+}
+
+int ZVPlayerFilter::GetQueuedCount()
+{
+    int count;
+    {
+        QMutexLocker lock(&m_videoQueueLock);
+        count = m_videoQueue.Count();
+    }
+    QMutexLocker lock(&m_audioQueueLock);
+    return count + m_audioQueue.Count();
+}
+
+int ZVPlayerFilter::GetProgramIndex()
+{
+    ZvMainConfiguration* cfg = main_configuration();
+    return cfg ? cfg->m_iPGMIndex.load() : 0;
+}
+
+int ZVPlayerFilter::GetPreviewIndex()
+{
+    ZvMainConfiguration* cfg = main_configuration();
+    return cfg ? cfg->m_iPVMIndex.load() : 0;
+}
+
+void ZVPlayerFilter::SetPlaying(bool playing)
+{
+    const bool wasPlaying = m_bPlaying.exchange(playing);
+    if (playing && !wasPlaying) {
+        QMutexLocker audioLock(&m_audioLock);
+        QMutexLocker pictureLock(&m_pictureLock);
+        ResetClocks();
+    }
+}
+
+void ZVPlayerFilter::SetSpeed(double speed)
+{
+    m_dSpeed = speed;
+}
+
+void ZVPlayerFilter::SetSyncMode(int mode)
+{
+    m_iSyncMode = mode;
+}
+
+void ZVPlayerFilter::SetDropLateAudio(bool drop)
+{
+    m_bDropLateAudio = drop;
+}
+
+void ZVPlayerFilter::SetMonitorSilence(bool silence)
+{
+    m_bMonitorSilence = silence;
+}
+
+void ZVPlayerFilter::SetOutputSilence(bool silence)
+{
+    m_bOutputSilence = silence;
+}
+
+void ZVPlayerFilter::SetBlackScreen(bool black)
+{
+    m_bBlackScreen = black;
+}

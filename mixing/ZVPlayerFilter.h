@@ -1,0 +1,191 @@
+#pragma once
+// ZVPlayerFilter: the pacing player of every input channel and bus ("player" + channel index).
+//
+// It queues the audio and pictures it receives and releases them when their timestamps are due
+// against the millisecond clock, applies the channel's volume and balance (with a limiter) to the
+// audio, reports levels and play progress on the event bus, feeds the audio to the channel's
+// local monitor and the pictures to its preview widget, and passes both on to its next filters.
+//
+// Pacing modes:
+//  - 0, audio clock (the programme bus): audio runs against the clock, pictures are released as
+//    soon as the released audio has reached their timestamps; black screen mutes the audio.
+//  - any other value, system clock (inputs, preview, picture-in-picture and delay buses): audio
+//    and pictures each run against the clock; black screen sends zero-filled pictures.
+//  - 2 is the system clock without level and progress reports (big-screen views).
+//
+// Due time of a frame stamped ts, against a clock base C and a timestamp base T (both set by the
+// first frame examined after construction, ClearData or SetPlaying on):
+//     due = C + (ts - T) / speed - now
+// The frame is released when due <= 0. Differences of 32-bit timestamps and clock readings are
+// taken modulo 2^32 and the division is done in double precision, so pacing stays exact to the
+// millisecond over long runs and across the 32-bit clock's wrap.
+//
+// Frames handed on are never changed afterwards. Where the player needs a changed frame (volume,
+// a new timestamp, a new channel, silence or black), it changes the frame in place only while it
+// is the frame's sole holder; otherwise it changes its own copy. Silent and black substitutes are
+// always fresh frames.
+//
+// Threads:
+//  - Sources and upstream filters call InputData on their threads.
+//  - The pacing thread (owned, constructor to destructor) runs PacingStep every millisecond; it
+//    calls the next filters' InputData, the monitor and the preview queue. A player made with
+//    Pacing::Manual has no pacing thread: its owner calls PacingStep (tests drive it this way with
+//    an injected clock).
+//  - The slots and the 400 ms timer run on the thread the player lives on (its owner moves it to
+//    a Qt thread of its own). Setters, ClearData, ShowBlackFrame, ResendLastFrame: any thread.
+//  - Locks and their order: m_audioLock, then m_audioQueueLock, then the next-list mutex;
+//    m_pictureLock, then m_videoQueueLock, then the next-list mutex; m_volumeLock alone.
+//    The next filters run while the next-list mutex is held, so an unlink returns only after the
+//    release in progress; a next filter's InputData must not call into the filter registry.
+//  - Flags, mode, speed and the clock positions are atomics.
+//  - The owner deletes the player on the thread it lives on, or after that thread has ended.
+#include "core/events/SoundConsoleEvents.h"
+#include "framework/ZvFilter.h"
+#include "framework/ZvFrameQueue.h"
+
+#include <QMutex>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+class QTimer;
+class QWidget;
+class ZvAudioPlayerFilter;
+class ZvPlayerQueue;
+
+class ZVPlayerFilter : public ZvFilter {
+    Q_OBJECT
+public:
+    // Who runs the pacing steps.
+    enum class Pacing { OwnThread, Manual };
+
+    static constexpr int kAudioClockMode = 0;
+    static constexpr int kSystemClockMode = 1;
+    static constexpr int kSystemClockQuietMode = 2;
+    static constexpr int kLateAudioMs = 500;
+    static constexpr int kReloadAfterDrops = 200;
+    static constexpr int kLevelReportEvery = 20;
+    static constexpr int kProgressTimerMs = 400;
+
+    // With a preview widget the player shows its pictures in it; it makes and starts its monitor
+    // and, with Pacing::OwnThread, starts its pacing thread last.
+    ZVPlayerFilter(int64_t channelIndex, QWidget* previewWidget, int syncMode,
+                   Pacing pacing = Pacing::OwnThread);
+    ~ZVPlayerFilter() override;
+
+    // Queues an audio frame or a picture (see the rules in the source); always 0.
+    int InputData(ZvFrameHolder& frame) override;
+
+    // One pacing step in the current mode, when playing: releases at most one audio frame, and
+    // in audio-clock mode every picture the released audio has reached, else at most one picture.
+    void PacingStep();
+
+    // Empties both queues and the frames waiting in the steps, restarts the clocks, flushes the
+    // monitor and asks the programme audio mix to drop this channel's queued audio. The last
+    // picture stays.
+    void ClearData();
+    // With a preview widget: a 2x2 black picture becomes the last picture, goes to every next
+    // filter stamped with the clock and is shown. Without one: nothing.
+    void ShowBlackFrame();
+    // Sends the last picture again to every next filter, stamped with the clock.
+    void ResendLastFrame();
+    // The last picture (empty in audio-clock mode while no picture is queued).
+    ZvFrameHolder GetLastFrame();
+
+    uint32_t GetVideoQueueSpan();
+    uint32_t GetAudioQueueSpan();
+    int GetQueuedCount();
+    // The programme and preview channels of the switcher state (0 without one).
+    int GetProgramIndex();
+    int GetPreviewIndex();
+
+    // Pausing keeps queuing; switching on again restarts the clocks (the queues stay).
+    void SetPlaying(bool playing);
+    // Playback speed factor of the pacing; values that are not positive count as 1.0.
+    void SetSpeed(double speed);
+    void SetSyncMode(int mode);
+    void SetDropLateAudio(bool drop);
+    void SetMonitorSilence(bool silence);
+    void SetOutputSilence(bool silence);
+    void SetBlackScreen(bool black);
+    bool IsBlackScreen() const { return m_bBlackScreen.load(); }
+    bool IsOutputSilenced() const { return m_bOutputSilence.load(); }
+
+    int64_t ChannelIndex() const { return m_llChannelIndex; }
+    ZvAudioPlayerFilter* Monitor() const { return m_pMonitor; }
+    ZvPlayerQueue* PreviewQueue() const { return m_pPreview; }
+
+public slots:
+    // Scales the signed 16-bit little-endian samples of `frame` in place: volume, and the left
+    // (even samples) and right (odd samples) balance in percent, with a limiter that lowers the
+    // gain to what just fits when a sample clips and lets it recover by 1/32 of the gap per
+    // sample. The caller must be the frame's sole holder.
+    void ChangeAudioVolue(ZvFrameHolder& frame, float volume, int rightBalance, int leftBalance);
+    void slotInputChannelVolume(const SoundConsoleEvents::ChannelVolume& volume);
+    void SlotSetShowSlider(bool show);
+    // Reports the play position of input channels 1 to 4 once audio has been played.
+    void onTimer();
+
+private:
+    void PacingLoop();
+    void AudioClockStep();
+    void SystemClockStep();
+    // Due time (ms, <= 0: due) of `frame`; sets the bases when they are unset.
+    int32_t DueTime(const CFrameHolder& frame, std::atomic<int64_t>& clockBase, std::atomic<int64_t>& tsBase,
+                    std::atomic<int64_t>& marker, uint32_t now);
+    void ResetClocks();
+    // The released audio frame with volume and balance applied (a copy when it is shared).
+    void ApplyVolume(ZvFrameHolder& frame);
+    void ReportLevel(const CFrameHolder& frame);
+    void PassToNext(ZvFrameHolder& frame);
+    // A frame with `frame`'s header and `length` zero bytes.
+    static ZvFrameHolder ZeroedClone(const ZvFrameHolder& frame);
+    ZvFrameHolder MakeBlackPicture() const;
+
+    // Queues.
+    QMutex m_videoQueueLock;          // guards look-and-take pairs on m_videoQueue
+    QMutex m_audioQueueLock;          // guards look-and-take pairs on m_audioQueue
+    ZvFrameQueue m_videoQueue;
+    ZvFrameQueue m_audioQueue;
+
+    ZvPlayerQueue* m_pPreview = nullptr;        // owned; null without a preview widget
+    ZvAudioPlayerFilter* m_pMonitor = nullptr;  // owned
+    const int64_t m_llChannelIndex;
+
+    // Clock state. Reset by ResetClocks; read and written by the steps.
+    std::atomic<int64_t> m_llAudioClockBase{-1};
+    std::atomic<int64_t> m_llVideoClockBase{-1};
+    std::atomic<int64_t> m_llAudioPosition{-1};  // timestamp of the last audio frame released or dropped
+    std::atomic<int64_t> m_llAudioTsBase{0};
+    std::atomic<int64_t> m_llVideoTsBase{0};
+    std::atomic<int64_t> m_llVideoStartMarker{-1};
+
+    std::atomic<bool> m_bDropLateAudio{false};
+    std::atomic<bool> m_bMonitorSilence{true};
+    std::atomic<bool> m_bOutputSilence{false};
+    std::atomic<int> m_iSyncMode;
+
+    QMutex m_pictureLock;             // held for a whole picture step; guards the two below
+    ZvFrameHolder m_currentPicture;   // audio-clock mode: taken from the queue, waiting for the audio
+    ZvFrameHolder m_lastPicture;      // what ResendLastFrame and GetLastFrame use
+    QMutex m_audioLock;               // held for a whole audio step; guards m_currentAudio
+    ZvFrameHolder m_currentAudio;     // audio-clock mode: taken from the queue, waiting to be due
+
+    std::atomic<bool> m_bPlaying{true};
+    QTimer* m_pTimer = nullptr;       // child of the player
+    std::atomic<int64_t> m_llMediaDuration{-1};
+    std::atomic<bool> m_bBlackScreen{false};
+    std::atomic<int64_t> m_llLateDropCount{0};
+    std::atomic<double> m_dSpeed{1.0};
+    std::atomic<bool> m_bShowLevels{true};
+    std::atomic<uint64_t> m_ullLevelCount{0};
+
+    QMutex m_volumeLock;              // guards the three below
+    int m_iRightBalance = 100;
+    int m_iLeftBalance = 100;
+    double m_dVolume = -1.0;          // negative: never set
+
+    std::atomic<bool> m_bStop{false};
+    std::thread m_pacingThread;
+};

@@ -1,0 +1,733 @@
+#include "mixing/ZVPlayerFilter.h"
+
+#include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
+#include "platform/ZvClock.h"
+#include "player/ZvAudioPlayerFilter.h"
+#include "player/ZvMediaAudioPlayer.h"
+
+#include "tests/support/PulseAudioServer.h"
+#include "tests/support/ToneDetector.h"
+#include "tests/support/WaitFor.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// A next filter that records what arrives: the handle, the clock at arrival and the bytes as
+// they were at that moment.
+class Sink : public ZvFilter {
+public:
+    struct Arrival {
+        ZvFrameHolder frame;
+        uint64_t at;
+        std::vector<uint8_t> bytes;
+        uint32_t timestamp;
+        int64_t channel;
+    };
+    int InputData(ZvFrameHolder& frame) override
+    {
+        Arrival a{frame, platform::GetTickCount64(), {}, frame->m_uiTimestamp, frame->m_llChannel};
+        if (frame->m_pData)
+            a.bytes.assign(frame->m_pData, frame->m_pData + frame->m_iLength);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_arrivals.push_back(std::move(a));
+        return 0;
+    }
+    std::vector<Arrival> Take(int mediaType = 0)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<Arrival> out, rest;
+        for (Arrival& a : m_arrivals)
+            (mediaType == 0 || a.frame->m_iMediaType == mediaType ? out : rest).push_back(std::move(a));
+        m_arrivals = std::move(rest);
+        return out;
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_arrivals.size();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Arrival> m_arrivals;
+};
+
+ZvFrameHolder Audio(uint32_t ts, const std::vector<int16_t>& samples = std::vector<int16_t>(8, 1000))
+{
+    ZvFrameHolder f = CreateFrameHolder();
+    f->m_iMediaType = ZV_MEDIA_AUDIO;
+    f->m_uiTimestamp = ts;
+    f->m_llChannel = 1;
+    f->m_iAudioChannels = 2;
+    f->m_iSampleRate = 48000;
+    f->m_iSampleBits = 16;
+    f->AllocData(int32_t(samples.size() * 2));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        f->m_pData[2 * i] = uint8_t(uint16_t(samples[i]) & 0xff);
+        f->m_pData[2 * i + 1] = uint8_t(uint16_t(samples[i]) >> 8);
+    }
+    return f;
+}
+
+ZvFrameHolder Picture(uint32_t ts, int64_t channel = 1, uint8_t fill = 0x80)
+{
+    ZvFrameHolder f = CreateFrameHolder();
+    f->m_iMediaType = ZV_MEDIA_VIDEO;
+    f->m_uiTimestamp = ts;
+    f->m_llChannel = channel;
+    f->m_iWidth = 4;
+    f->m_iHeight = 2;
+    f->m_iPictureKind = ZV_PICTURE_RGB32;
+    f->m_iPixelFormat = ZV_PIXFMT_BGRA;
+    f->AllocData(32);
+    memset(f->m_pData, fill, 32);
+    return f;
+}
+
+std::vector<int16_t> Samples(const std::vector<uint8_t>& bytes)
+{
+    std::vector<int16_t> out(bytes.size() / 2);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = int16_t(uint16_t(bytes[2 * i]) | uint16_t(bytes[2 * i + 1]) << 8);
+    return out;
+}
+
+std::vector<uint8_t> Bytes(const ZvFrameHolder& f)
+{
+    return std::vector<uint8_t>(f->m_pData, f->m_pData + f->m_iLength);
+}
+
+bool AllZero(const std::vector<uint8_t>& bytes)
+{
+    for (uint8_t b : bytes)
+        if (b)
+            return false;
+    return !bytes.empty();
+}
+
+// Records the player's event-bus reports (emitted on the stepping thread: direct delivery).
+struct BusReports {
+    BusReports()
+    {
+        EventManager* bus = EventManager::instance();
+        QObject::connect(bus, &EventManager::NotifyChannelVol, &context,
+                         [this](qlonglong ch, double l, double r) { levels.push_back({double(ch), l, r}); },
+                         Qt::DirectConnection);
+        QObject::connect(bus, &EventManager::NotifyReloadUrl, &context, [this](qlonglong ch) { reloads.push_back(ch); },
+                         Qt::DirectConnection);
+        QObject::connect(bus, &EventManager::inputPlayProcess, &context,
+                         [this](qlonglong ch, qlonglong pos, qlonglong dur) { progress.push_back({ch, pos, dur}); },
+                         Qt::DirectConnection);
+        QObject::connect(bus, &EventManager::NotifyMixAudioClearData, &context,
+                         [this](qlonglong mix, qlonglong ch) { clears.push_back({mix, ch}); }, Qt::DirectConnection);
+    }
+    QObject context;
+    std::vector<std::vector<double>> levels;
+    std::vector<qlonglong> reloads;
+    std::vector<std::vector<qlonglong>> progress;
+    std::vector<std::vector<qlonglong>> clears;
+};
+
+constexpr uint64_t kStart = 100000;
+
+class PlayerFilterTest : public ::testing::Test {
+protected:
+    // Players feed their monitors; keep that sound on a private server.
+    static void SetUpTestSuite() { zvtest::PulseAudioServer::Shared(); }
+
+    std::unique_ptr<ZVPlayerFilter> Make(int64_t channel, int mode, QWidget* preview = nullptr)
+    {
+        auto p = std::make_unique<ZVPlayerFilter>(channel, preview, mode, ZVPlayerFilter::Pacing::Manual);
+        p->AddNext(&sink);
+        return p;
+    }
+    // Steps at every millisecond from now up to `ms` later.
+    void RunFor(ZVPlayerFilter& p, uint64_t ms)
+    {
+        for (uint64_t i = 0; i <= ms; ++i) {
+            if (i)
+                clock.Advance(1);
+            p.PacingStep();
+        }
+    }
+    void Feed(ZVPlayerFilter& p, ZvFrameHolder f) { p.InputData(f); }
+
+    platform::ManualClock clock{kStart};
+    platform::ScopedTestClock scope{&clock};
+    Sink sink;
+};
+
+} // namespace
+
+TEST_F(PlayerFilterTest, QueuesByMediaTypeChannelAndBusDepth)
+{
+    for (int64_t channel : {6, 8, 9, 1, 0, 5}) {
+        auto p = Make(channel, 1);
+        Feed(*p, Audio(0));
+        EXPECT_EQ(p->GetQueuedCount(), (channel == 6 || channel == 8 || channel == 9) ? 0 : 1) << channel;
+    }
+
+    auto p = Make(0, 0);
+    Feed(*p, Picture(0, 5));
+    Feed(*p, Picture(40, 5));
+    Feed(*p, Picture(80, 5));  // a third mixer picture is dropped
+    Feed(*p, Picture(80, 0));
+    EXPECT_EQ(p->GetQueuedCount(), 2);
+    Feed(*p, Picture(80, 3));  // channel pictures always queue
+    EXPECT_EQ(p->GetQueuedCount(), 3);
+    EXPECT_EQ(p->GetVideoQueueSpan(), 80u);
+    ZvFrameHolder other = CreateFrameHolder();
+    Feed(*p, other);
+    Feed(*p, ZvFrameHolder());
+    EXPECT_EQ(p->GetQueuedCount(), 3);
+}
+
+TEST_F(PlayerFilterTest, ReleasesFramesWhenDueAtTheSpeedGiven)
+{
+    struct Case {
+        int mode;
+        int mediaType;
+        double speed;
+        std::vector<uint64_t> due;  // ms after the first frame was examined
+    } cases[] = {
+        {1, ZV_MEDIA_AUDIO, 1.0, {0, 21, 42}},
+        {1, ZV_MEDIA_AUDIO, 2.0, {0, 10, 21}},
+        {1, ZV_MEDIA_AUDIO, 0.5, {0, 42, 84}},
+        {0, ZV_MEDIA_AUDIO, 2.0, {0, 10, 21}},
+        {1, ZV_MEDIA_VIDEO, 2.0, {0, 10, 21}},
+        {1, ZV_MEDIA_AUDIO, 0.0, {0, 21, 42}},  // no usable speed: normal speed
+    };
+    for (const Case& c : cases) {
+        clock.Set(kStart);
+        auto p = Make(3, c.mode);
+        p->SetSpeed(c.speed);
+        for (uint32_t offset : {0u, 21u, 42u})
+            Feed(*p, c.mediaType == ZV_MEDIA_AUDIO ? Audio(5000 + offset) : Picture(5000 + offset));
+        RunFor(*p, 120);
+        std::vector<Sink::Arrival> got = sink.Take();
+        ASSERT_EQ(got.size(), 3u) << c.mode << " " << c.speed;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(got[i].at - kStart, c.due[i]) << "mode " << c.mode << " speed " << c.speed << " frame " << i;
+    }
+}
+
+TEST_F(PlayerFilterTest, StaysExactToTheMillisecondOverHoursAndAcrossTheClockWrap)
+{
+    struct Case {
+        uint64_t clockStart;
+        uint32_t firstTs, laterTs;
+        double speed;
+        uint64_t delay;
+    } cases[] = {
+        {kStart, 0, 18000001u, 1.0, 18000001u},              // five hours in
+        {kStart, 1000, 1000 + 20000001u, 1.0, 20000001u},
+        {0xFFFFFFF0ull, 0xFFFFFFF0u, 0x10u, 1.0, 0x20u},     // clock and stamps wrap
+        {0xFFFFFFF0ull, 0xFFFFFFF0u, 0x10u, 2.0, 0x10u},
+    };
+    for (const Case& c : cases) {
+        clock.Set(c.clockStart);
+        auto p = Make(1, 1);
+        p->SetSpeed(c.speed);
+        Feed(*p, Audio(c.firstTs));
+        p->PacingStep();
+        ASSERT_EQ(sink.Take().size(), 1u);
+        Feed(*p, Audio(c.laterTs));
+        clock.Set(c.clockStart + c.delay - 1);
+        p->PacingStep();
+        EXPECT_EQ(sink.Count(), 0u) << "released a millisecond early, delay " << c.delay;
+        clock.Set(c.clockStart + c.delay);
+        p->PacingStep();
+        EXPECT_EQ(sink.Take().size(), 1u) << "delay " << c.delay;
+    }
+}
+
+TEST_F(PlayerFilterTest, OneStepReleasesAtMostOneAudioFrame)
+{
+    auto p = Make(1, 1);
+    Feed(*p, Audio(0));
+    p->PacingStep();
+    EXPECT_EQ(sink.Take().size(), 1u);
+    for (uint32_t ts : {1u, 2u, 3u})
+        Feed(*p, Audio(ts));
+    clock.Advance(10);  // all three overdue
+    p->PacingStep();
+    EXPECT_EQ(sink.Take().size(), 1u);
+    p->PacingStep();
+    p->PacingStep();
+    EXPECT_EQ(sink.Take().size(), 2u);
+}
+
+TEST_F(PlayerFilterTest, AudioClockModeReleasesPicturesTheAudioHasReached)
+{
+    auto p = Make(0, 0);
+    Feed(*p, Picture(1000, 0));
+    RunFor(*p, 50);
+    EXPECT_EQ(sink.Count(), 0u) << "no picture goes before any audio";
+
+    Feed(*p, Audio(1000));
+    p->PacingStep();
+    std::vector<Sink::Arrival> got = sink.Take();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].frame->m_iMediaType, ZV_MEDIA_AUDIO);
+    EXPECT_EQ(got[1].frame->m_iMediaType, ZV_MEDIA_VIDEO);
+    EXPECT_EQ(got[1].timestamp, 1000u) << "pictures keep their stamps in this mode";
+
+    Feed(*p, Picture(1020, 0));
+    Feed(*p, Picture(1040, 0));
+    Feed(*p, Audio(1040));
+    RunFor(*p, 39);
+    EXPECT_EQ(sink.Count(), 0u) << "the pictures wait for the audio";
+    EXPECT_EQ(p->GetLastFrame()->m_uiTimestamp, 1020u);
+    clock.Advance(1);
+    p->PacingStep();
+    got = sink.Take();
+    ASSERT_EQ(got.size(), 3u) << "one step: the audio frame and both pictures it reached";
+    EXPECT_EQ(got[1].timestamp, 1020u);
+    EXPECT_EQ(got[2].timestamp, 1040u);
+    p->PacingStep();
+    EXPECT_FALSE(p->GetLastFrame()) << "nothing queued: no last picture in this mode";
+}
+
+TEST_F(PlayerFilterTest, AppliesVolumeAndBalanceFromTheConsoleToItsOwnCopy)
+{
+    struct Case {
+        bool volumeValid;
+        float volume;
+        int left, right;
+        std::vector<int16_t> in, out;
+    } cases[] = {
+        {true, 0.5f, 100, 100, {1000, -1000, 3001, -3001}, {500, -500, 1500, -1500}},
+        {false, 1.0f, 0, 100, {1000, 2000, -1000, -2000}, {0, 2000, 0, -2000}},
+        {false, 1.0f, 100, 50, {1000, 2000}, {1000, 1000}},
+        {true, 1.0f, 100, 100, {1234, -4321}, {1234, -4321}},
+        {true, 0.0f, 100, 100, {1234, -4321}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        auto p = Make(2, 1);
+        SoundConsoleEvents::ChannelVolume ev;
+        ev.nChannel = 2;
+        ev.bVolumeValid = c.volumeValid;
+        ev.fVolume = c.volume;
+        emit EventManager::instance()->InputChannelVolume(ev);
+        ev.bVolumeValid = false;
+        ev.nBalanceType = 2;
+        ev.nBalance = c.left;
+        emit EventManager::instance()->InputChannelVolume(ev);
+        ev.nBalanceType = 1;
+        ev.nBalance = c.right;
+        emit EventManager::instance()->InputChannelVolume(ev);
+        ev.nChannel = 3;  // another channel's settings change nothing here
+        ev.bVolumeValid = true;
+        ev.fVolume = 0.1f;
+        emit EventManager::instance()->InputChannelVolume(ev);
+
+        ZvFrameHolder frame = Audio(0, c.in);
+        const std::vector<uint8_t> before = Bytes(frame);
+        Feed(*p, frame);
+        p->PacingStep();
+        std::vector<Sink::Arrival> got = sink.Take();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(Samples(got[0].bytes), c.out) << c.volume << " L" << c.left << " R" << c.right;
+        EXPECT_EQ(Bytes(frame), before) << "the source's frame was changed";
+    }
+}
+
+TEST_F(PlayerFilterTest, LimiterClipsToFullScaleAndLetsTheGainRecover)
+{
+    auto p = Make(1, 1);
+    ZvFrameHolder frame = Audio(0, {20000, 10000, 15000, -15000, 100});
+    p->ChangeAudioVolue(frame, 2.0f, 100, 100);
+    const std::vector<int16_t> out = Samples(Bytes(frame));
+
+    double g = 32767.0 / 40000.0;  // the first sample clips and sets the gain
+    EXPECT_EQ(out[0], 32767);
+    g += (1 - g) / 32;
+    EXPECT_EQ(out[1], int16_t(10000 * 2.0 * g));
+    g += (1 - g) / 32;
+    EXPECT_EQ(out[2], int16_t(15000 * 2.0 * g));
+    g += (1 - g) / 32;
+    EXPECT_EQ(out[3], int16_t(-15000 * 2.0 * g));
+    g += (1 - g) / 32;
+    EXPECT_EQ(out[4], int16_t(100 * 2.0 * g));
+
+    ZvFrameHolder negative = Audio(0, {-30000, -30000});
+    p->ChangeAudioVolue(negative, 2.0f, 100, 100);
+    const std::vector<int16_t> neg = Samples(Bytes(negative));
+    EXPECT_EQ(neg[0], -32768);
+    const double g1 = -32768.0 / -60000.0 + (1 + 32768.0 / -60000.0) / 32;
+    EXPECT_EQ(neg[1], int16_t(-30000 * 2.0 * g1));
+}
+
+TEST_F(PlayerFilterTest, ReportsPeakLevelsOfSignedLittleEndianSamplesEveryTwentiethFrame)
+{
+    BusReports reports;
+    // Left peaks at -16384 (bytes 00 c0), right at 8192; read high byte first these would
+    // look like 0.003 and 0.5.
+    const std::vector<int16_t> samples = {-16384, 8192, 100, -200, 300, 4096};
+    struct Case {
+        int mode;
+        bool showLevels;
+        std::vector<std::vector<double>> expected;
+    } cases[] = {
+        {1, true, {{2, 0.5, 0.25}, {2, 0.5, 0.25}}},
+        {0, true, {{2, 0.5, 0.25}, {2, 0.5, 0.25}}},
+        {1, false, {{2, 0, 0}, {2, 0, 0}}},
+        {2, true, {}},
+    };
+    for (const Case& c : cases) {
+        auto p = Make(2, c.mode);
+        emit EventManager::instance()->NotifySlider(c.showLevels);
+        for (uint32_t i = 0; i < 45; ++i)
+            Feed(*p, Audio(i * 10, samples));
+        RunFor(*p, 45 * 10);
+        EXPECT_EQ(sink.Take().size(), 45u);
+        EXPECT_EQ(reports.levels, c.expected) << "mode " << c.mode << " show " << c.showLevels;
+        reports.levels.clear();
+    }
+}
+
+TEST_F(PlayerFilterTest, DropsLateAudioOnlyWhenAskedAndAsksForAReloadAfterALongRun)
+{
+    BusReports reports;
+    auto p = Make(1, 1);
+    p->SetDropLateAudio(true);
+    Feed(*p, Audio(1000));
+    p->PacingStep();
+    ASSERT_EQ(sink.Take().size(), 1u);
+
+    clock.Advance(600);  // everything stamped near 1000 is now more than 500 ms late
+    for (int i = 0; i < 200; ++i)
+        Feed(*p, Audio(1001));
+    for (int i = 0; i < 200; ++i)
+        p->PacingStep();
+    EXPECT_EQ(p->GetQueuedCount(), 0);
+    EXPECT_EQ(sink.Count(), 0u);
+    EXPECT_TRUE(reports.reloads.empty()) << "200 drops in a row are not yet a stall";
+    Feed(*p, Audio(1001));
+    p->PacingStep();
+    EXPECT_EQ(reports.reloads, std::vector<qlonglong>{1}) << "the 201st drop asks for a reload";
+
+    // The count starts again; a released frame resets it too.
+    for (int i = 0; i < 150; ++i)
+        Feed(*p, Audio(1001));
+    Feed(*p, Audio(1600));  // on time
+    for (int i = 0; i < 150; ++i)
+        Feed(*p, Audio(1001));
+    for (int i = 0; i < 301; ++i)
+        p->PacingStep();
+    EXPECT_EQ(sink.Take().size(), 1u);
+    EXPECT_EQ(reports.reloads.size(), 1u);
+
+    // Without the flag, and always in audio-clock mode, late audio is released.
+    for (int mode : {1, 0}) {
+        auto q = Make(4, mode);
+        Feed(*q, Audio(1000));
+        q->PacingStep();
+        clock.Advance(600);
+        Feed(*q, Audio(1001));
+        q->PacingStep();
+        EXPECT_EQ(sink.Take().size(), 2u) << mode;
+    }
+}
+
+TEST_F(PlayerFilterTest, BlackScreenAndOutputSilenceActPerModeOnFreshFrames)
+{
+    struct Case {
+        int mode;
+        bool black, silence;
+        bool audioZeroed, pictureZeroed;
+    } cases[] = {
+        {0, true, false, true, false},
+        {1, true, false, false, true},
+        {0, false, true, true, false},
+        {1, false, true, true, false},
+        {1, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        QWidget preview;
+        preview.resize(32, 16);
+        auto p = Make(0, c.mode, &preview);
+        p->SetBlackScreen(c.black);
+        p->SetOutputSilence(c.silence);
+        EXPECT_EQ(p->IsBlackScreen(), c.black);
+        EXPECT_EQ(p->IsOutputSilenced(), c.silence);
+        ZvFrameHolder audio = Audio(0, {1000, 2000, 3000, 4000});
+        ZvFrameHolder picture = Picture(0, 1, 0x55);
+        const std::vector<uint8_t> audioBefore = Bytes(audio), pictureBefore = Bytes(picture);
+        Feed(*p, audio);
+        Feed(*p, picture);
+        p->PacingStep();
+
+        std::vector<Sink::Arrival> a = sink.Take(ZV_MEDIA_AUDIO), v = sink.Take(ZV_MEDIA_VIDEO);
+        ASSERT_EQ(a.size(), 1u);
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_EQ(a[0].bytes.size(), audioBefore.size());
+        EXPECT_EQ(AllZero(a[0].bytes), c.audioZeroed) << "mode " << c.mode;
+        if (!c.audioZeroed) {
+            EXPECT_EQ(a[0].bytes, audioBefore);
+        }
+        EXPECT_EQ(v[0].bytes.size(), pictureBefore.size());
+        EXPECT_EQ(AllZero(v[0].bytes), c.pictureZeroed) << "mode " << c.mode;
+        // Frames already handed on stay as they were.
+        EXPECT_EQ(Bytes(audio), audioBefore);
+        EXPECT_EQ(Bytes(picture), pictureBefore);
+        EXPECT_EQ(Bytes(a[0].frame), a[0].bytes);
+        EXPECT_EQ(Bytes(v[0].frame), v[0].bytes);
+        // The preview shows the real picture (the audio-clock mode keeps no last picture once
+        // its queue is empty).
+        if (c.mode != 0) {
+            ASSERT_TRUE(p->GetLastFrame());
+            EXPECT_EQ(Bytes(p->GetLastFrame()), pictureBefore);
+        }
+    }
+}
+
+TEST_F(PlayerFilterTest, RestampsOnlyWhatTheBusKindAsksForWithoutTouchingSharedFrames)
+{
+    struct Case {
+        int64_t channel;
+        int mode;
+        bool restamped;
+        int64_t pictureChannel;
+    } cases[] = {
+        {1, 1, true, 3},
+        {5, 1, true, 3},
+        {6, 1, true, 6},
+        {10, 1, false, 3},
+        {11, 1, false, 3},
+        {0, 0, false, 3},
+    };
+    for (const Case& c : cases) {
+        clock.Set(kStart);
+        auto p = Make(c.channel, c.mode);
+        ZvFrameHolder audio = Audio(7000);
+        ZvFrameHolder picture = Picture(7000, 3);
+        Feed(*p, picture);
+        Feed(*p, audio);
+        clock.Advance(5);
+        p->PacingStep();
+        for (const Sink::Arrival& a : sink.Take()) {
+            EXPECT_EQ(a.timestamp, c.restamped ? uint32_t(kStart + 5) : 7000u) << "player " << c.channel;
+            if (a.frame->m_iMediaType == ZV_MEDIA_VIDEO) {
+                EXPECT_EQ(a.channel, c.pictureChannel) << "player " << c.channel;
+            }
+        }
+        EXPECT_EQ(picture->m_uiTimestamp, 7000u);
+        EXPECT_EQ(picture->m_llChannel, 3);
+        EXPECT_EQ(audio->m_uiTimestamp, 7000u);
+    }
+}
+
+TEST_F(PlayerFilterTest, ClearDataRestartsTheClocksAndKeepsTheLastPictureForResending)
+{
+    BusReports reports;
+    QWidget preview;
+    preview.resize(32, 16);
+    auto p = Make(2, 1, &preview);
+    Feed(*p, Picture(500, 2, 0x11));
+    Feed(*p, Audio(500));
+    p->PacingStep();
+    ASSERT_EQ(sink.Take().size(), 2u);
+    const ZvFrameHolder last = p->GetLastFrame();
+    ASSERT_TRUE(last);
+    const uint32_t lastStamp = last->m_uiTimestamp;
+
+    Feed(*p, Picture(900, 2));
+    Feed(*p, Audio(900));
+    p->ClearData();
+    EXPECT_EQ(p->GetQueuedCount(), 0);
+    EXPECT_EQ(reports.clears, (std::vector<std::vector<qlonglong>>{{0, 2}}));
+    EXPECT_EQ(p->GetLastFrame(), last);
+
+    clock.Advance(30);
+    p->ResendLastFrame();
+    std::vector<Sink::Arrival> got = sink.Take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].timestamp, uint32_t(kStart + 30));
+    EXPECT_EQ(got[0].bytes, Bytes(last));
+    EXPECT_EQ(last->m_uiTimestamp, lastStamp) << "the resent picture is a copy";
+
+    // New bases: a frame stamped far from the old ones plays at once.
+    Feed(*p, Audio(90000));
+    Feed(*p, Picture(90000, 2));
+    p->PacingStep();
+    EXPECT_EQ(sink.Take().size(), 2u);
+}
+
+TEST_F(PlayerFilterTest, PausingHoldsFramesAndResumingRestartsTheClocks)
+{
+    auto p = Make(1, 1);
+    Feed(*p, Audio(0));
+    p->PacingStep();
+    sink.Take();
+    p->SetPlaying(false);
+    Feed(*p, Audio(20));
+    RunFor(*p, 100);
+    EXPECT_EQ(sink.Count(), 0u);
+    EXPECT_EQ(p->GetQueuedCount(), 1);
+    Feed(*p, Audio(40));
+    p->SetPlaying(true);
+    p->PacingStep();  // the clocks restart at the first frame examined
+    EXPECT_EQ(sink.Take().size(), 1u);
+    RunFor(*p, 19);
+    EXPECT_EQ(sink.Count(), 0u);
+    clock.Advance(1);
+    p->PacingStep();
+    EXPECT_EQ(sink.Take().size(), 1u);
+}
+
+TEST_F(PlayerFilterTest, BlackFrameOnlyWithAPreview)
+{
+    auto headless = Make(3, 1);
+    headless->ShowBlackFrame();
+    EXPECT_EQ(sink.Count(), 0u);
+
+    QWidget preview;
+    preview.resize(32, 16);
+    auto p = Make(3, 1, &preview);
+    clock.Advance(7);
+    p->ShowBlackFrame();
+    std::vector<Sink::Arrival> got = sink.Take();
+    ASSERT_EQ(got.size(), 1u);
+    const CFrameHolder& black = *got[0].frame;
+    EXPECT_EQ(black.m_iWidth, 2);
+    EXPECT_EQ(black.m_iHeight, 2);
+    EXPECT_EQ(black.m_iPixelFormat, ZV_PIXFMT_BGRA);
+    EXPECT_EQ(black.m_iPictureKind, ZV_PICTURE_RGB32);
+    EXPECT_EQ(black.m_llChannel, 3);
+    EXPECT_EQ(got[0].timestamp, uint32_t(kStart + 7));
+    EXPECT_TRUE(AllZero(got[0].bytes));
+    EXPECT_EQ(got[0].bytes.size(), 16u);
+    EXPECT_EQ(p->GetLastFrame(), got[0].frame);
+}
+
+TEST_F(PlayerFilterTest, ReportsPlayProgressOfInputChannelsOnly)
+{
+    BusReports reports;
+    struct Case {
+        int64_t channel;
+        int mode;
+        bool played;
+        bool reported;
+    } cases[] = {
+        {1, 1, true, true},  {4, 0, true, true},   {0, 0, true, false}, {5, 1, true, false},
+        {2, 2, true, false}, {3, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        auto p = Make(c.channel, c.mode);
+        ZvFrameHolder f = Audio(4321);
+        f->m_llDuration = 60000;
+        if (c.played) {
+            Feed(*p, f);
+            p->PacingStep();
+        }
+        p->onTimer();
+        if (c.reported) {
+            EXPECT_EQ(reports.progress, (std::vector<std::vector<qlonglong>>{{c.channel, 4321, 60000}}));
+        } else {
+            EXPECT_TRUE(reports.progress.empty()) << c.channel;
+        }
+        reports.progress.clear();
+    }
+}
+
+TEST_F(PlayerFilterTest, ReadsTheBusIndicesOfTheSwitcherState)
+{
+    auto p = Make(1, 1);
+    EXPECT_EQ(p->GetProgramIndex(), 0);
+    ZvMainConfiguration cfg;
+    cfg.m_iPGMIndex = 3;
+    cfg.m_iPVMIndex = 2;
+    EXPECT_EQ(p->GetProgramIndex(), 3);
+    EXPECT_EQ(p->GetPreviewIndex(), 2);
+}
+
+TEST(PlayerFilterThread, PacesOnItsOwnThreadAgainstTheRealClock)
+{
+    zvtest::PulseAudioServer::Shared();
+    Sink sink;
+    ZVPlayerFilter p(1, nullptr, 1);
+    p.AddNext(&sink);
+    const uint32_t now = platform::timeGetTime();
+    for (uint32_t i = 0; i < 5; ++i) {
+        ZvFrameHolder a = Audio(now + i * 20);
+        p.InputData(a);
+        ZvFrameHolder v = Picture(now + i * 20);
+        p.InputData(v);
+    }
+    ASSERT_TRUE(zvtest::WaitFor([&] { return sink.Count() == 10; }, 10000));
+    std::vector<Sink::Arrival> audio = sink.Take(ZV_MEDIA_AUDIO);
+    for (size_t i = 1; i < audio.size(); ++i)
+        EXPECT_LE(audio[i - 1].timestamp, audio[i].timestamp);
+    p.RemoveNext(&sink);
+}
+
+TEST_F(PlayerFilterTest, MonitorHearsTheChannelUnlessSilencedOrBlackedOut)
+{
+    auto& pulse = zvtest::PulseAudioServer::Shared();
+    const QByteArray tone = zvtest::ToneDetector::Sine(1000, 0.5, 1.2);
+    constexpr int kFrameBytes = 4096;  // 1024 stereo samples, about 21 ms
+
+    // Plays the tone through a player, stepping its clock a frame at a time and waiting until
+    // the monitor has taken each frame; returns what came out of the sound output.
+    auto play = [&](ZVPlayerFilter& p) {
+        ZvMediaAudioPlayer* monitor = p.Monitor()->Player();
+        sink.Take();
+        pulse.StartRecording();
+        uint32_t ts = 0;
+        for (int offset = 0; offset < tone.size(); offset += kFrameBytes, ts += 21) {
+            const QByteArray part = tone.mid(offset, kFrameBytes);
+            std::vector<int16_t> samples(size_t(part.size() / 2));
+            memcpy(samples.data(), part.constData(), size_t(part.size()));
+            Feed(p, Audio(ts, samples));
+            clock.Advance(21);
+            p.PacingStep();
+            EXPECT_TRUE(zvtest::WaitFor([&] { return monitor->QueuedFrames() == 0 && monitor->WaitingChunks() < 4; },
+                                        10000));
+        }
+        EXPECT_TRUE(pulse.WaitForRecordedBytes(48000 * 4 * 2, 20000));
+        return pulse.StopRecording();
+    };
+
+    {
+        auto p = Make(1, 1);
+        p->SetMonitorSilence(false);
+        const QByteArray heard = zvtest::ToneDetector::TrimSilence(play(*p), 2);
+        EXPECT_GT(heard.size(), 48000 * 4 * 8 / 10);
+        EXPECT_GT(zvtest::ToneDetector::Amplitude(heard, 2, 0, 48000, 1000), 0.3);
+    }
+    {
+        // Silenced monitor in system-clock mode: it is given nothing at all.
+        auto p = Make(1, 1);
+        const QByteArray heard = play(*p);
+        int rate = -1, channels = -1, bits = -1;
+        p->Monitor()->Player()->CurrentFormat(rate, channels, bits);
+        EXPECT_EQ(rate, 0);
+        EXPECT_LT(zvtest::ToneDetector::Rms(heard, 2, 0), 0.001);
+    }
+    {
+        // Black screen in audio-clock mode: the monitor plays silence.
+        auto p = Make(0, 0);
+        p->SetMonitorSilence(false);
+        p->SetBlackScreen(true);
+        const QByteArray heard = play(*p);
+        int rate = -1, channels = -1, bits = -1;
+        p->Monitor()->Player()->CurrentFormat(rate, channels, bits);
+        EXPECT_EQ(rate, 48000);
+        EXPECT_LT(zvtest::ToneDetector::Rms(heard, 2, 0), 0.001);
+        const std::vector<Sink::Arrival> sent = sink.Take();
+        EXPECT_FALSE(sent.empty());
+        for (const Sink::Arrival& a : sent)
+            EXPECT_TRUE(AllZero(a.bytes));
+    }
+}
