@@ -1,0 +1,485 @@
+#include "encoder/ZvEncoderFilter.h"
+
+#include "core/ZvLogging.h"
+#include "encoder/FaacEncoder.h"
+#include "encoder/IVideoEncoder.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <libyuv/convert.h>
+
+namespace {
+
+// Our pixel-format numbers are kept apart from FFmpeg's enum; the ones the graph produces are
+// mapped by name, anything else is taken in libavutil's numbering.
+AVPixelFormat ToAvPixelFormat(int32_t format)
+{
+    switch (format) {
+    case ZV_PIXFMT_YUV420P: return AV_PIX_FMT_YUV420P;
+    case ZV_PIXFMT_YUYV422: return AV_PIX_FMT_YUYV422;
+    case ZV_PIXFMT_BGRA: return AV_PIX_FMT_BGRA;
+    default:
+        return av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format)) ? static_cast<AVPixelFormat>(format)
+                                                                       : AV_PIX_FMT_NONE;
+    }
+}
+
+// True when `ts` comes after `last` (none yet: -1). Packets carry 32-bit millisecond stamps:
+// compared in serial arithmetic, so the clock's wrap neither stalls the encoder nor holds
+// audio back behind video.
+bool IsLater(uint32_t ts, int64_t last)
+{
+    return last < 0 || static_cast<int32_t>(ts - static_cast<uint32_t>(last)) > 0;
+}
+
+} // namespace
+
+ZvEncoderFilter::ZvEncoderFilter(const ZvVideoEncoderParam& video, const ZvAudioEncoderParam& audio)
+    : ZvFilter(false)
+    , m_videoParam(video)
+    , m_audioParam(audio)
+    , m_iWidth(video.Width)
+    , m_iHeight(video.Height)
+    , m_iChromaStride(video.Width / 2)
+    , m_iLumaSize(video.Width * video.Height)
+    , m_iPictureSize(video.Width * video.Height * 3 / 2)
+    , m_iEncoderType(video.EncoderType)
+{
+    // Copy construction keeps the encoder type the factory wrote; the rest is the setting's.
+    m_outputPicture = CreateFrameHolder();
+    m_outputPicture->m_iMediaType = ZV_MEDIA_VIDEO;
+    m_outputPicture->m_iWidth = m_iWidth;
+    m_outputPicture->m_iHeight = m_iHeight;
+    m_outputPicture->m_iPixelFormat = ZV_PIXFMT_YUV420P;
+    m_outputPicture->m_iPictureKind = ZV_PICTURE_YUV;
+    m_outputPicture->AllocData(std::max(m_iPictureSize, 0));
+}
+
+ZvEncoderFilter::~ZvEncoderFilter()
+{
+    // Members stop the workers in their own destructors; this only guards against a forgotten one.
+    m_bStop = true;
+    JoinWorkers();
+    ReleaseScaler();
+}
+
+void ZvEncoderFilter::ReleaseScaler()
+{
+    sws_freeContext(m_pSws);
+    m_pSws = nullptr;
+    av_freep(&m_scaledData[0]);
+    std::fill(std::begin(m_scaledData), std::end(m_scaledData), nullptr);
+    m_iScaledWidth = m_iScaledHeight = 0;
+    m_iSwsFormat = -1;
+}
+
+// ------------------------------------------------------------------------------------------
+// Start / Stop
+// ------------------------------------------------------------------------------------------
+
+int ZvEncoderFilter::Start()
+{
+    if (m_bRunning)
+        return 0;
+    m_bStop = false;
+    {
+        std::lock_guard<std::mutex> a(m_audioMutex);
+        std::lock_guard<std::mutex> v(m_videoMutex);
+        // A restart is a new timeline: the clock may have wrapped, the source may have changed.
+        m_llLastAudioTs = -1;
+        m_llLastVideoTs = -1;
+    }
+    if (!open()) {
+        // Nothing runs on codecs that did not open: report the failure instead of a silent encoder.
+        // (the member's open has logged the cause)
+        close();
+        return -1;
+    }
+    m_bRunning = true;
+    if (!m_audioThread.joinable())
+        m_audioThread = std::thread(&ZvEncoderFilter::AudioWorker, this);
+    if (!m_videoThread.joinable())
+        m_videoThread = std::thread(&ZvEncoderFilter::VideoWorker, this);
+    m_bRegistered = true;
+    return ZvFilter::Start();
+}
+
+int ZvEncoderFilter::Stop()
+{
+    m_audioQueue.Clear();
+    m_videoQueue.Clear();
+    if (m_bRegistered) {
+        ZvFilter::Stop();
+        m_bRegistered = false;
+    }
+    m_bStop = true;
+    m_videoEvent.Set();
+    m_audioEvent.Set();
+    JoinWorkers();
+    if (m_bRunning) {
+        close();
+        m_bRunning = false;
+    }
+    // Frames that raced in while the workers stopped must not reach the next run.
+    m_audioQueue.Clear();
+    m_videoQueue.Clear();
+    return 0;
+}
+
+void ZvEncoderFilter::JoinWorkers()
+{
+    if (m_videoThread.joinable())
+        m_videoThread.join();
+    if (m_audioThread.joinable())
+        m_audioThread.join();
+}
+
+bool ZvEncoderFilter::IsRunning() { return m_bRunning.load(); }
+
+// ------------------------------------------------------------------------------------------
+// Input and workers
+// ------------------------------------------------------------------------------------------
+
+int ZvEncoderFilter::InputData(ZvFrameHolder& frame)
+{
+    if (!frame || !m_bRunning)
+        return -1;
+    if (frame->m_iMediaType == ZV_MEDIA_AUDIO) {
+        {
+            std::lock_guard<std::mutex> v(m_videoMutex);
+            if (m_videoQueue.TotalBytes() > kMaxQueuedVideoBytes)
+                return -1;
+        }
+        std::lock_guard<std::mutex> a(m_audioMutex);
+        if (IsLater(frame->m_uiTimestamp, m_llLastAudioTs)) {
+            m_llLastAudioTs = frame->m_uiTimestamp;
+            // A private copy: resampling replaces the bytes, and other filters may hold the frame.
+            m_audioQueue.PushBack(CopyFrameHolder(frame));
+        } else {
+            ZVLOG_WARNING("Audio Encoder error");
+        }
+        m_audioEvent.Set();
+        return 0;
+    }
+
+    std::lock_guard<std::mutex> v(m_videoMutex);
+    if (m_videoQueue.TotalBytes() > kMaxQueuedVideoBytes)
+        return -1;
+    if (IsLater(frame->m_uiTimestamp, m_llLastVideoTs)) {
+        m_llLastVideoTs = frame->m_uiTimestamp;
+        m_videoQueue.PushBack(frame);  // only read here: shared, not copied
+    } else {
+        ZVLOG_WARNING("Video Encoder error");
+    }
+    m_videoEvent.Set();
+    return 0;
+}
+
+void ZvEncoderFilter::AudioWorker()
+{
+    bool idle = false;
+    while (!m_bStop) {
+        if (idle)
+            m_audioEvent.Wait(3);
+        ZvFrameHolder frame;
+        {
+            std::lock_guard<std::mutex> a(m_audioMutex);
+            frame = m_audioQueue.PopFront();
+            if (frame && m_bDrain)
+                --m_iAudioDrainCount;
+        }
+        idle = !frame;
+        if (frame)
+            processAudioFrame(frame);
+    }
+}
+
+void ZvEncoderFilter::VideoWorker()
+{
+    bool idle = false;
+    while (!m_bStop) {
+        if (idle)
+            m_videoEvent.Wait(3);
+        ZvFrameHolder frame;
+        {
+            std::lock_guard<std::mutex> v(m_videoMutex);
+            frame = m_videoQueue.PopFront();
+            if (frame && m_bDrain)
+                --m_iVideoDrainCount;
+        }
+        idle = !frame;
+        if (frame)
+            processVideoFrame(frame);
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// Drain accounting
+// ------------------------------------------------------------------------------------------
+
+void ZvEncoderFilter::SetDrain(bool drain)
+{
+    std::lock_guard<std::mutex> a(m_audioMutex);
+    std::lock_guard<std::mutex> v(m_videoMutex);
+    m_bDrain = drain;
+    m_iAudioDrainCount = drain ? m_audioQueue.Count() : 0;
+    m_iVideoDrainCount = drain ? m_videoQueue.Count() : 0;
+}
+
+bool ZvEncoderFilter::IsDrained()
+{
+    std::lock_guard<std::mutex> a(m_audioMutex);
+    std::lock_guard<std::mutex> v(m_videoMutex);
+    return m_iAudioDrainCount <= 0 && m_iVideoDrainCount <= 0;
+}
+
+// ------------------------------------------------------------------------------------------
+// Codecs
+// ------------------------------------------------------------------------------------------
+
+bool ZvEncoderFilter::OpenAudioCodec()
+{
+    m_pAudioCodec = std::make_unique<FaacEncoder>();
+    if (!m_pAudioCodec->open(m_audioParam.SampleRate, m_audioParam.Channels, m_audioParam.Bitrate)) {
+        ZVLOG_WARNING("open FaacEncoder failed.");
+        return false;
+    }
+    return true;
+}
+
+bool ZvEncoderFilter::close()
+{
+    m_pAudioCodec.reset();
+    m_timestamps.Reset();
+    std::lock_guard<std::mutex> p(m_pendingMutex);
+    m_pendingAudio.clear();
+    m_llPendingBytes = 0;
+    return true;
+}
+
+// ------------------------------------------------------------------------------------------
+// Audio
+// ------------------------------------------------------------------------------------------
+
+int32_t ZvEncoderFilter::resampleAudio(ZvFrameHolder& frame)
+{
+    if (frame->m_iAudioChannels == m_audioParam.Channels && frame->m_iSampleRate == m_audioParam.SampleRate)
+        return 0;
+    ZVLOG_WARNING("FFmpegAudioResampler open failed.");
+    return -1;
+}
+
+int32_t ZvEncoderFilter::processAudioFrame(ZvFrameHolder& frame)
+{
+    if (resampleAudio(frame) != 0) {
+        ZVLOG_WARNING("resampleAudio failed.");
+        return -1;
+    }
+    if (!m_pAudioCodec)
+        return -1;
+    EncodedAudioFrameList units;
+    m_pAudioCodec->encode(frame->m_pData, frame->m_iLength, units);
+    if (units.empty())
+        return 0;
+
+    // Access units advance by exactly 1024 samples; the input's jitter only re-anchors the
+    // count when the two part by more than kAacReanchorMs.
+    const int64_t inputTs = frame->m_uiTimestamp;
+    const int64_t rate = m_audioParam.SampleRate;
+    if (!m_timestamps.IsValid()) {
+        m_timestamps.Init(inputTs, rate);
+    } else {
+        m_timestamps.Advance(1024000);
+        if (std::llabs(inputTs - m_timestamps.Get()) > kAacReanchorMs)
+            m_timestamps.Init(inputTs, rate);
+    }
+    bool first = true;
+    std::lock_guard<std::mutex> p(m_pendingMutex);
+    for (auto& unit : units) {
+        if (!first)
+            m_timestamps.Advance(1024000);
+        first = false;
+        unit->timestamp = m_timestamps.Get();
+        m_llPendingBytes += unit->length;
+        m_pendingAudio.push_back(std::move(unit));
+    }
+    return 0;
+}
+
+int ZvEncoderFilter::PendingAudioCount()
+{
+    std::lock_guard<std::mutex> p(m_pendingMutex);
+    return int(m_pendingAudio.size());
+}
+
+// ------------------------------------------------------------------------------------------
+// Delivery
+// ------------------------------------------------------------------------------------------
+
+ZvFrameHolder ZvEncoderFilter::MakeAudioPacket(const EncodedAudioFrame& unit) const
+{
+    ZvFrameHolder packet = CreateFrameHolder();
+    packet->m_iMediaType = ZV_MEDIA_AUDIO;
+    packet->AllocData(unit.length);
+    if (unit.length > 0)
+        memcpy(packet->m_pData, unit.data, size_t(unit.length));
+    packet->m_uiTimestamp = static_cast<uint32_t>(unit.timestamp);
+    packet->m_iAudioChannels = 2;  // the outputs' stream headers have always said stereo
+    packet->m_iSampleRate = m_audioParam.SampleRate;
+    return packet;
+}
+
+void ZvEncoderFilter::DeliverVideo(const ZvEncodedVideo& encoded)
+{
+    ZvFrameHolder packet = CreateFrameHolder();
+    packet->m_iMediaType = ZV_MEDIA_VIDEO;
+    packet->m_iWidth = m_iWidth;
+    packet->m_iHeight = m_iHeight;
+    packet->m_uiTimestamp = static_cast<uint32_t>(encoded.pts);
+    packet->m_bKeyFrame = encoded.key;
+    packet->AllocData(encoded.length);
+    if (encoded.length > 0)
+        memcpy(packet->m_pData, encoded.data, size_t(encoded.length));
+    OutputData(packet);
+
+    while (!StopRequested()) {
+        EncodedAudioFramePtr unit;
+        {
+            std::lock_guard<std::mutex> p(m_pendingMutex);
+            if (m_pendingAudio.empty() ||
+                IsLater(static_cast<uint32_t>(m_pendingAudio.front()->timestamp), int64_t(packet->m_uiTimestamp)))
+                break;
+            unit = std::move(m_pendingAudio.front());
+            m_pendingAudio.pop_front();
+            m_llPendingBytes -= unit->length;
+        }
+        ZvFrameHolder audio = MakeAudioPacket(*unit);
+        OutputData(audio);
+    }
+}
+
+void ZvEncoderFilter::OutputData(ZvFrameHolder& packet)
+{
+    DeliverToNextLocked(packet);
+}
+
+// ------------------------------------------------------------------------------------------
+// Scale
+// ------------------------------------------------------------------------------------------
+
+bool ZvEncoderFilter::ScaleFast(const CFrameHolder& in, CFrameHolder& out)
+{
+    if (in.m_iWidth != m_iWidth || in.m_iHeight != m_iHeight)
+        return false;
+    uint8_t* y = out.m_pData;
+    uint8_t* u = y + m_iLumaSize;
+    uint8_t* v = u + m_iLumaSize / 4;
+    switch (in.m_iPixelFormat) {
+    case ZV_PIXFMT_YUV420P:
+        memcpy(out.m_pData, in.m_pData, size_t(std::min(in.m_iLength, m_iPictureSize)));
+        return true;
+    case ZV_PIXFMT_BGRA:
+        // libyuv's "ARGB" is BGRA in memory order.
+        return libyuv::ARGBToI420(in.m_pData, m_iWidth * 4, y, m_iWidth, u, m_iChromaStride, v, m_iChromaStride,
+                                  m_iWidth, m_iHeight) == 0;
+    case ZV_PIXFMT_YUYV422:
+        return libyuv::YUY2ToI420(in.m_pData, m_iWidth * 2, y, m_iWidth, u, m_iChromaStride, v, m_iChromaStride,
+                                  m_iWidth, m_iHeight) == 0;
+    default:
+        return false;
+    }
+}
+
+void ZvEncoderFilter::Scale(const ZvFrameHolder& inHolder, ZvFrameHolder& outHolder)
+{
+    if (!inHolder || !inHolder->m_pData || m_iPictureSize <= 0)
+        return;
+    if (!outHolder)
+        outHolder = CreateFrameHolder();
+    if (outHolder->m_iLength != m_iPictureSize || !outHolder->m_pData)
+        outHolder->AllocData(m_iPictureSize);
+    const CFrameHolder& in = *inHolder;
+    CFrameHolder& out = *outHolder;
+
+    const AVPixelFormat format = ToAvPixelFormat(in.m_iPixelFormat);
+    if (format == AV_PIX_FMT_NONE || in.m_iWidth <= 0 || in.m_iHeight <= 0 ||
+        av_image_get_buffer_size(format, in.m_iWidth, in.m_iHeight, 1) > in.m_iLength) {
+        ZVLOG_WARNING("unreadable picture: %dx%d, format %d, %d bytes", in.m_iWidth, in.m_iHeight,
+                      in.m_iPixelFormat, in.m_iLength);
+        return;
+    }
+    if (ScaleFast(in, out))
+        return;
+
+    // Fit inside the encode size, keeping the aspect ratio.
+    const double ratioH = double(m_iHeight) / in.m_iHeight;
+    const double ratioW = double(m_iWidth) / in.m_iWidth;
+    double r = std::max(ratioH, ratioW);
+    int32_t m = int32_t(in.m_iWidth * r);
+    int32_t l = int32_t(in.m_iHeight * r);
+    if (m > m_iWidth || l > m_iHeight) {
+        r = std::min(ratioH, ratioW);
+        m = int32_t(in.m_iWidth * r);
+        l = int32_t(in.m_iHeight * r);
+    }
+    if (m <= 0 || l <= 0)
+        return;
+
+    if (!m_pSws || in.m_iWidth != m_iSwsWidth || in.m_iHeight != m_iSwsHeight || in.m_iPixelFormat != m_iSwsFormat ||
+        m != m_iScaledWidth || l != m_iScaledHeight) {
+        m_pSws = sws_getCachedContext(m_pSws, in.m_iWidth, in.m_iHeight, format, m, l, AV_PIX_FMT_YUV420P,
+                                      SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!m_pSws) {
+            ZVLOG_WARNING("sws_getCachedContext error ");
+            return;
+        }
+        av_freep(&m_scaledData[0]);
+        if (av_image_alloc(m_scaledData, m_scaledLinesize, m, l, AV_PIX_FMT_YUV420P, 32) < 0) {
+            ReleaseScaler();
+            ZVLOG_WARNING("sws_getCachedContext error ");
+            return;
+        }
+        m_iSwsWidth = in.m_iWidth;
+        m_iSwsHeight = in.m_iHeight;
+        m_iSwsFormat = in.m_iPixelFormat;
+        m_iScaledWidth = m;
+        m_iScaledHeight = l;
+    }
+
+    uint8_t* srcData[4] = {nullptr, nullptr, nullptr, nullptr};
+    int srcLinesize[4] = {0, 0, 0, 0};
+    av_image_fill_arrays(srcData, srcLinesize, in.m_pData, format, in.m_iWidth, in.m_iHeight, 1);
+    if (sws_scale(m_pSws, srcData, srcLinesize, 0, in.m_iHeight, m_scaledData, m_scaledLinesize) <= 0) {
+        ReleaseScaler();
+        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+        return;
+    }
+
+    // Letterbox: black around the fitted picture, which sits centred.
+    uint8_t* y = out.m_pData;
+    uint8_t* u = y + m_iLumaSize;
+    uint8_t* v = u + m_iLumaSize / 4;
+    memset(y, 0, size_t(m_iLumaSize));
+    memset(u, 128, size_t(m_iPictureSize - m_iLumaSize));
+    const int32_t x0 = (m_iWidth - m) / 2;
+    const int32_t y0 = (m_iHeight - l) / 2;
+    for (int32_t row = 0; row < l; ++row)
+        memcpy(y + (y0 + row) * m_iWidth + x0, m_scaledData[0] + row * m_scaledLinesize[0], size_t(m));
+    if (l >= 2) {
+        for (int32_t row = 0; row < l / 2; ++row) {
+            const int32_t offset = (y0 / 2 + row) * m_iChromaStride + x0 / 2;
+            memcpy(u + offset, m_scaledData[1] + row * m_scaledLinesize[1], size_t(m / 2));
+            memcpy(v + offset, m_scaledData[2] + row * m_scaledLinesize[2], size_t(m / 2));
+        }
+    }
+}

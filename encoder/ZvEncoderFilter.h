@@ -1,0 +1,156 @@
+#pragma once
+// ZvEncoderFilter: the base of the filters that turn the programme's raw pictures and PCM into
+// H.264 and AAC packets for the outputs (live pushes, recordings). It sits behind the programme
+// (or delay) filter, named "encode-" + the setting's name with index 1, and hands every packet to
+// its next filters.
+//
+// The base owns the encode size, the I420 picture every raw picture is scaled into (Scale: fit
+// inside the encode size keeping the aspect ratio, centred on black) and the family behaviour the
+// software and Quick Sync members share:
+//  - two input queues (audio, video), each drained by a worker thread of its own;
+//  - InputData accepts frames only while the filter runs, refuses everything while more than
+//    150 MiB of video wait, and drops a frame whose time stamp does not rise (per media type,
+//    compared wrap-safe in 32 bits; the last accepted stamps are forgotten at every Start);
+//  - audio is converted to the encoder's rate and channel count, AAC-encoded and stamped by a
+//    ZvTimestampGenerator re-anchored to the input when it drifts by more than 80 ms;
+//  - each video packet goes out followed by every pending AAC packet whose time stamp is not
+//    later than its own: outputs rely on this order.
+// Members provide `open` (create and open their video codec, then call OpenAudioCodec) and
+// `processVideoFrame` (Scale, encode, DeliverVideo).
+//
+// Pictures are stored first row first everywhere in the graph; they are read that way.
+//
+// Threads and locks:
+//  - InputData runs on the upstream filter's thread; Start, Stop, SetDrain and IsDrained on the
+//    GUI thread; processAudioFrame on the audio worker; processVideoFrame, Scale and the delivery
+//    on the video worker.
+//  - m_audioMutex guards the audio queue's pops, m_iAudioDrainCount and m_llLastAudioTs;
+//    m_videoMutex guards the byte check, the video queue's pops, m_iVideoDrainCount and
+//    m_llLastVideoTs. Order: m_audioMutex before m_videoMutex.
+//  - m_pendingMutex guards the pending AAC list (appended by the audio worker, emptied by the
+//    video worker); it is a leaf lock.
+//  - Delivery holds the next-list mutex while the next filters' InputData run, so RemoveOutput
+//    returns only after the packet in flight: the removed output may then be deleted.
+//  - Members must call Stop (or StopWorkers) in their own destructor: the workers call their
+//    virtual operations.
+#include "config/ZvEncoderSetting.h"
+#include "encoder/IAudioncoder.h"
+#include "encoder/ZvTimestampGenerator.h"
+#include "framework/ZvFilter.h"
+#include "framework/ZvFrameQueue.h"
+#include "platform/ZvEvent.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+struct SwsContext;
+class FaacEncoder;
+struct ZvEncodedVideo;
+
+class ZvEncoderFilter : public ZvFilter {
+public:
+    static constexpr uint64_t kMaxQueuedVideoBytes = 157286400;  // 150 MiB
+    static constexpr int64_t kAacReanchorMs = 80;
+
+    ZvEncoderFilter(const ZvVideoEncoderParam& video, const ZvAudioEncoderParam& audio);
+    ~ZvEncoderFilter() override;
+
+    // Opens the codecs and starts the workers, then registers the filter: 0. When a codec does
+    // not open, nothing runs, nothing is registered, and the result is -1.
+    int Start() override;
+    // Empties the queues, leaves the registry, joins the workers and closes the codecs.
+    int Stop() override;
+    // Queues one raw frame: 0 (also when it is dropped for a time stamp that does not rise);
+    // -1 when refused (not running, or too much video waiting).
+    int InputData(ZvFrameHolder& frame) override;
+    // Hands one packet to every next filter, under the next-list mutex.
+    void OutputData(ZvFrameHolder& packet) override;
+
+    virtual bool IsDrained();
+    virtual void SetDrain(bool drain);
+    virtual bool IsRunning();
+    // Scales `in` into the I420 picture `out` (allocated when it has not picture-size bytes).
+    // A picture that cannot be read or scaled leaves `out` as it was.
+    virtual void Scale(const ZvFrameHolder& in, ZvFrameHolder& out);
+    virtual bool CheckReady() { return true; }
+    virtual bool open() = 0;
+    // Deletes the codecs, resets the time stamps and empties the pending AAC list; true.
+    virtual bool close();
+    // 1 when a packet went out, 0 otherwise.
+    virtual int32_t processVideoFrame(ZvFrameHolder& frame) = 0;
+    virtual int32_t processAudioFrame(ZvFrameHolder& frame);
+    // Converts a PCM frame in place to the encoder's rate and channel count: 0 or -1.
+    virtual int32_t resampleAudio(ZvFrameHolder& frame);
+    virtual void encoderLoop() {}
+
+    int32_t EncodeWidth() const { return m_iWidth; }
+    int32_t EncodeHeight() const { return m_iHeight; }
+    int32_t PictureSize() const { return m_iPictureSize; }
+    int32_t EncoderType() const { return m_iEncoderType; }
+    // Encoded AAC waiting for a video packet (any thread).
+    int PendingAudioCount();
+
+protected:
+    // Creates and opens the AAC codec from the audio record; logs and returns false on failure.
+    bool OpenAudioCodec();
+    // Sends the video packet of `encoded` and then the pending AAC packets due by its time.
+    void DeliverVideo(const ZvEncodedVideo& encoded);
+    // Joins the workers (the stop flag must be set).
+    void JoinWorkers();
+    bool StopRequested() const { return m_bStop.load(); }
+
+    ZvVideoEncoderParam m_videoParam;
+    ZvAudioEncoderParam m_audioParam;
+    const int32_t m_iWidth;
+    const int32_t m_iHeight;
+    const int32_t m_iChromaStride;
+    const int32_t m_iLumaSize;
+    const int32_t m_iPictureSize;
+    const int32_t m_iEncoderType;
+    ZvFrameHolder m_outputPicture;  // video worker only
+
+private:
+    void AudioWorker();
+    void VideoWorker();
+    bool ScaleFast(const CFrameHolder& in, CFrameHolder& out);
+    void ReleaseScaler();
+    ZvFrameHolder MakeAudioPacket(const EncodedAudioFrame& frame) const;
+
+    // Scaler state (video worker only).
+    SwsContext* m_pSws = nullptr;
+    int32_t m_iSwsFormat = -1;
+    int32_t m_iSwsWidth = 0;
+    int32_t m_iSwsHeight = 0;
+    uint8_t* m_scaledData[4] = {nullptr, nullptr, nullptr, nullptr};
+    int m_scaledLinesize[4] = {0, 0, 0, 0};
+    int32_t m_iScaledWidth = 0;
+    int32_t m_iScaledHeight = 0;
+
+    std::mutex m_audioMutex;
+    std::mutex m_videoMutex;
+    ZvFrameQueue m_audioQueue;
+    ZvFrameQueue m_videoQueue;
+    platform::Event m_audioEvent;
+    platform::Event m_videoEvent;
+    int64_t m_llLastAudioTs = -1;
+    int64_t m_llLastVideoTs = -1;
+    bool m_bDrain = false;
+    int32_t m_iAudioDrainCount = 0;
+    int32_t m_iVideoDrainCount = 0;
+
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bRunning{false};
+    bool m_bRegistered = false;  // GUI thread
+    std::thread m_audioThread;
+    std::thread m_videoThread;
+
+    // Audio path (audio worker while running).
+    std::unique_ptr<FaacEncoder> m_pAudioCodec;
+    ZvTimestampGenerator m_timestamps;
+
+    std::mutex m_pendingMutex;
+    EncodedAudioFrameList m_pendingAudio;
+    int64_t m_llPendingBytes = 0;
+};
