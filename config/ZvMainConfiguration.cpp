@@ -1,5 +1,9 @@
 #include "config/ZvMainConfiguration.h"
 
+#include "core/ZvLogging.h"
+#include "core/ZvProjectModel.h"
+#include "encoder/HardwareProbes.h"
+
 #include <QMutexLocker>
 
 namespace {
@@ -13,7 +17,7 @@ ZvMainConfiguration* main_configuration()
 
 ZvMainConfiguration::ZvMainConfiguration()
 {
-    // ---- Encoder registry start-up (hardware probe, registry load) goes here. ----
+    InitEncoderRegistry();
 
     m_cdnTestStop = false;
     m_strDeckLinkOutputDevice.clear();
@@ -29,7 +33,8 @@ ZvMainConfiguration::~ZvMainConfiguration()
     ZvMainConfiguration* self = this;
     g_mainConfiguration.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 
-    // ---- Encoder registry release goes here. ----
+    RemoveEncoder(nullptr);
+    ZVLOG_WARNING("called");
 }
 
 // ------------------------------------------------------------------------------------------
@@ -64,3 +69,175 @@ QList<ZvPIPPicture> ZvMainConfiguration::PublishedPictures() const
 // ------------------------------------------------------------------------------------------
 // Encoder registry
 // ------------------------------------------------------------------------------------------
+
+void ZvMainConfiguration::InitEncoderRegistry()
+{
+    m_bHasIntelQsv = CZvEncoderInterface::HasIntelQsv();
+    m_bHasAmdVce = CZvEncoderInterface::HasAmdVce();
+    m_bHasCuda = false;
+    m_bHasNvenc = hwprobe::ProbeNvenc() == 0;
+    if (!m_bHasNvenc)
+        hwprobe::ProbeNvenc();  // a second try settles a driver that was still waking up; its answer is not used
+    ZVLOG_WARNING("Have Intel %d, Have AMD %d, Have Nvenc %d.", int(m_bHasIntelQsv), int(m_bHasAmdVce),
+                  int(m_bHasNvenc));
+    LoadEncoders();
+}
+
+int32_t ZvMainConfiguration::EffectiveEncoderType(int32_t type) const
+{
+    return (type == ZV_INTEL && !m_bHasIntelQsv) ? int32_t(ZV_CPU) : type;
+}
+
+QList<ZvEncoderSetting> ZvMainConfiguration::CopyProjectEncoderSettings()
+{
+    ZvProjectModel* model = ZvProjectModel::Instance();
+    if (!model)
+        return {};
+    QMutexLocker lock(&model->EncoderSettingsMutex());
+    return model->GetEncoderSettings();
+}
+
+void ZvMainConfiguration::NameEncoder(CZvEncoderInterface& encoder, const QString& codername)
+{
+    encoder.SetName(QStringLiteral("encode-") + codername, 1);
+}
+
+ZvEncoderEntry* ZvMainConfiguration::FindEntry(const QString& codername) const
+{
+    for (const auto& entry : m_encoders)
+        if (entry->name == codername)
+            return entry.get();
+    return nullptr;
+}
+
+ZvEncoderEntry* ZvMainConfiguration::FindEntry(const CZvEncoderInterface* encoder) const
+{
+    if (!encoder)
+        return nullptr;
+    for (const auto& entry : m_encoders)
+        if (entry->encoder.get() == encoder)
+            return entry.get();
+    return nullptr;
+}
+
+void ZvMainConfiguration::LoadEncoders()
+{
+    const QList<ZvEncoderSetting> settings = CopyProjectEncoderSettings();
+    for (const ZvEncoderSetting& setting : settings) {
+        std::unique_ptr<CZvEncoderInterface> encoder =
+            CreateEncoder(setting.videoParam, setting.audioParam, EffectiveEncoderType(setting.encodertype));
+        if (!encoder)
+            continue;
+        NameEncoder(*encoder, setting.codername);
+        auto entry = std::make_unique<ZvEncoderEntry>();
+        entry->encoder = std::move(encoder);
+        entry->name = setting.codername;
+        m_encoders.push_back(std::move(entry));
+    }
+}
+
+std::unique_ptr<CZvEncoderInterface> ZvMainConfiguration::CreateEncoder(const ZvVideoEncoderParam& video,
+                                                                        const ZvAudioEncoderParam& audio,
+                                                                        int32_t type)
+{
+    for (;;) {
+        ZvEncoderCreateParam param;
+        param.type = type;
+        param.video = video;  // partial assignment: type 0 and the quality limits on
+        param.audio = audio;
+        auto encoder = std::make_unique<CZvEncoderInterface>(param);
+        if (encoder->GetFilter())
+            return encoder;
+        if (type == ZV_CPU)
+            return nullptr;
+        type = ZV_CPU;
+    }
+}
+
+bool ZvMainConfiguration::AddEncoder(const ZvEncoderSetting& setting)
+{
+    if (FindEntry(setting.codername))
+        return false;
+    std::unique_ptr<CZvEncoderInterface> encoder =
+        CreateEncoder(setting.videoParam, setting.audioParam, EffectiveEncoderType(setting.encodertype));
+    if (!encoder)
+        return false;
+    NameEncoder(*encoder, setting.codername);
+    auto entry = std::make_unique<ZvEncoderEntry>();
+    entry->encoder = std::move(encoder);
+    entry->name = setting.codername;
+    m_encoders.push_back(std::move(entry));
+    return true;
+}
+
+CZvEncoderInterface* ZvMainConfiguration::AcquireEncoder(const QString& codername)
+{
+    if (m_encoders.empty())
+        LoadEncoders();
+    const QList<ZvEncoderSetting> settings = CopyProjectEncoderSettings();
+    ZvEncoderEntry* entry = FindEntry(codername);
+    if (!entry)
+        return nullptr;
+
+    if (entry->refCount <= 0) {
+        // Nobody holds it: rebuild from the current setting so edited parameters take effect.
+        for (const ZvEncoderSetting& setting : settings) {
+            if (setting.codername != codername)
+                continue;
+            entry->encoder.reset();
+            entry->encoder =
+                CreateEncoder(setting.videoParam, setting.audioParam, EffectiveEncoderType(setting.encodertype));
+            if (entry->encoder)
+                NameEncoder(*entry->encoder, codername);
+            entry->refCount = 0;
+            break;
+        }
+    }
+    CZvEncoderInterface* result = entry->encoder.get();
+    if (result)
+        ++entry->refCount;
+    return result;
+}
+
+int32_t ZvMainConfiguration::ReleaseEncoder(CZvEncoderInterface* encoder)
+{
+    ZvEncoderEntry* entry = FindEntry(encoder);
+    if (!entry)
+        return -1;
+    --entry->refCount;
+    return 0;
+}
+
+int32_t ZvMainConfiguration::GetRefCount(CZvEncoderInterface* encoder) const
+{
+    const ZvEncoderEntry* entry = FindEntry(encoder);
+    return entry ? entry->refCount : -1;
+}
+
+int32_t ZvMainConfiguration::GetRefCountByName(const QString& codername) const
+{
+    const ZvEncoderEntry* entry = FindEntry(codername);
+    return entry ? entry->refCount : -1;
+}
+
+int32_t ZvMainConfiguration::RemoveEncoder(CZvEncoderInterface* encoder)
+{
+    if (encoder) {
+        ZvEncoderEntry* entry = FindEntry(encoder);
+        if (!entry)
+            return -1;
+        if (entry->refCount == 0)
+            entry->encoder->Stop();
+        return entry->refCount;
+    }
+    int32_t last = -1;
+    for (auto& entry : m_encoders) {
+        if (entry->encoder) {
+            entry->encoder->Stop();
+            entry->encoder.reset();
+        }
+        last = entry->refCount;
+    }
+    m_encoders.clear();
+    return last;
+}

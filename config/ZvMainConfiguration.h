@@ -23,12 +23,18 @@
 //    the same lock (PIPModelAt, PublishedPictures). Nothing else is taken while m_pipLock is held.
 //  - The strings are GUI-thread only.
 // The encoder registry is touched only from the GUI thread.
+#include "config/ZvEncoderEntry.h"
+#include "config/ZvEncoderSetting.h"
+
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 // One picture of a picture-in-picture or multi-picture layout. Plain value record.
 struct ZvPIPPicture {
@@ -130,7 +136,58 @@ private:
     // ---------------------------------------------------------------------------------------
     // Encoder registry (GUI thread only)
     // ---------------------------------------------------------------------------------------
-    // The registry's members and operations follow here.
+    // One shared encoder per encoder setting of the project, keyed by the setting's codername,
+    // with the number of outputs holding it. Its filter is named "encode-" + codername, index 1.
+    // An encoder is created stopped; the caller of AcquireEncoder starts it when it is not
+    // running, and stops it when ReleaseEncoder has brought the count to 0. The entry then keeps
+    // its stopped encoder until the next AcquireEncoder of the name rebuilds it from the
+    // project's current setting. Entries go only all together, in the destructor.
+    // An Intel Quick Sync setting is built as the software encoder whenever the machine has no
+    // Quick Sync (at start-up, when a setting is added, at every rebuild); the stored setting keeps
+    // its type. A type whose encoder cannot be built is built as the software type instead.
+public:
+    // Builds and registers an encoder for every encoder setting of the project (a setting that
+    // cannot be built is skipped). Does not empty the registry or skip known names.
+    void LoadEncoders();
+    // A new encoder of `type` (falling back once to the software type), or null.
+    std::unique_ptr<CZvEncoderInterface> CreateEncoder(const ZvVideoEncoderParam& video,
+                                                       const ZvAudioEncoderParam& audio, int32_t type);
+    // Registers an encoder for a new setting: false when the name is registered already or
+    // nothing could be built.
+    bool AddEncoder(const ZvEncoderSetting& setting);
+    // Takes a share of the encoder named `codername` (loading the registry when it is empty).
+    // When nobody held it, it is first rebuilt from the project's current setting of that name,
+    // so edited parameters apply. Null for an unknown name or a failed rebuild.
+    CZvEncoderInterface* AcquireEncoder(const QString& codername);
+    // Gives a share back: 0, or -1 when the encoder is not registered.
+    int32_t ReleaseEncoder(CZvEncoderInterface* encoder);
+    // The share count, or -1 when not registered.
+    int32_t GetRefCount(CZvEncoderInterface* encoder) const;
+    int32_t GetRefCountByName(const QString& codername) const;
+    // With an encoder: its count (-1 when not registered), stopping it when the count is 0.
+    // With null: stops and destroys every encoder and empties the registry; the count of the last
+    // entry, or -1 when it was empty.
+    int32_t RemoveEncoder(CZvEncoderInterface* encoder);
+
+    // The setting type an encoder is built with on this machine.
+    int32_t EffectiveEncoderType(int32_t type) const;
+
+    // Hardware found at start-up. The encoder settings page offers the types by these flags.
+    bool m_bHasIntelQsv = false;
+    bool m_bHasCuda = false;  // never set: the CUDA type stays hidden
+    bool m_bHasAmdVce = false;
+    bool m_bHasNvenc = false;
+    // Row of the encoder-type combo box -> ZvEncoderType, filled by the encoder settings page.
+    QMap<int, int> m_encoderTypeByChoice;
+
+private:
+    void InitEncoderRegistry();
+    ZvEncoderEntry* FindEntry(const QString& codername) const;
+    ZvEncoderEntry* FindEntry(const CZvEncoderInterface* encoder) const;
+    static QList<ZvEncoderSetting> CopyProjectEncoderSettings();
+    static void NameEncoder(CZvEncoderInterface& encoder, const QString& codername);
+
+    std::vector<std::unique_ptr<ZvEncoderEntry>> m_encoders;
 };
 
 // The process-wide instance; null before the main window has created it and after it is gone.
