@@ -244,7 +244,9 @@ bool ZvProjectFileWriter::Write(const ZvProjectData& data, const QString& path, 
         doc.save(out, 4, QDomNode::EncodingFromTextStream);
         out.flush();
         if (out.status() != QTextStream::Ok) {
-            const QString error = file.errorString();
+            // The file device does not always record a failed write (a full disk, a size limit),
+            // and would then commit a truncated file: the stream's status is the one to trust.
+            const QString error = QStringLiteral("the document could not be written completely");
             file.cancelWriting();
             file.commit();  // discards the temporary file
             why = QString::asprintf("write file '%s' failed, error: %s !\n", qUtf8Printable(path),

@@ -138,6 +138,11 @@ const FailureCase kFailures[] = {
     {"window panel without X", {{Remove, "Window/AudioConsole/X"}}, "missing  field."},
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ProjectFileFailure : public ProjectFile, public ::testing::WithParamInterface<FailureCase> {};
 
 }  // namespace
