@@ -1,6 +1,7 @@
 #include "encoder/ZvEncoderFilter.h"
 
 #include "core/ZvLogging.h"
+#include "encoder/AacTimestamps.h"
 #include "encoder/FaacEncoder.h"
 #include "encoder/IVideoEncoder.h"
 
@@ -292,24 +293,9 @@ int32_t ZvEncoderFilter::processAudioFrame(ZvFrameHolder& frame)
     if (units.empty())
         return 0;
 
-    // Access units advance by exactly 1024 samples; the input's jitter only re-anchors the
-    // count when the two part by more than kAacReanchorMs.
-    const int64_t inputTs = frame->m_uiTimestamp;
-    const int64_t rate = m_audioParam.SampleRate;
-    if (!m_timestamps.IsValid()) {
-        m_timestamps.Init(inputTs, rate);
-    } else {
-        m_timestamps.Advance(1024000);
-        if (std::llabs(inputTs - m_timestamps.Get()) > kAacReanchorMs)
-            m_timestamps.Init(inputTs, rate);
-    }
-    bool first = true;
+    StampAacUnits(m_timestamps, units, frame->m_uiTimestamp, m_audioParam.SampleRate, kAacReanchorMs);
     std::lock_guard<std::mutex> p(m_pendingMutex);
     for (auto& unit : units) {
-        if (!first)
-            m_timestamps.Advance(1024000);
-        first = false;
-        unit->timestamp = m_timestamps.Get();
         m_llPendingBytes += unit->length;
         m_pendingAudio.push_back(std::move(unit));
     }

@@ -27,6 +27,13 @@ public:
         return m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_videoCount >= count; });
     }
 
+    // True when at least `count` packets of any kind arrived within timeoutMs.
+    bool WaitForPackets(size_t count, int timeoutMs = 60000)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_packets.size() >= count; });
+    }
+
     int VideoCount()
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -1,0 +1,151 @@
+#include "encoder/ZvAudioEncoder.h"
+
+#include "core/ZvLogging.h"
+#include "encoder/AacTimestamps.h"
+#include "encoder/FaacEncoder.h"
+
+#include <cstring>
+
+ZvAudioEncoder::ZvAudioEncoder(const ZvAudioEncoderParam& audio)
+    : ZvFilter(false)
+    , m_audioParam(audio)
+{
+}
+
+ZvAudioEncoder::~ZvAudioEncoder()
+{
+    Stop();
+}
+
+int ZvAudioEncoder::Start()
+{
+    if (m_bRunning)
+        return 0;
+    // The codec opens here, not on the thread, so a codec that cannot open is reported to the
+    // caller instead of leaving a silent encoder that swallows the link's audio.
+    if (!open()) {
+        close();
+        return -1;
+    }
+    m_bStop = false;
+    m_bRunning = true;
+    m_thread = std::thread(&ZvAudioEncoder::encoderLoop, this);
+    m_bRegistered = true;
+    return ZvFilter::Start();
+}
+
+int ZvAudioEncoder::Stop()
+{
+    m_bStop = true;
+    m_event.Set();
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_bRegistered) {
+        ZvFilter::Stop();
+        m_bRegistered = false;
+    }
+    if (m_bRunning) {
+        close();
+        m_bRunning = false;
+    }
+    m_queue.Clear();
+    return 0;
+}
+
+bool ZvAudioEncoder::IsRunning() { return m_bRunning.load(); }
+
+int ZvAudioEncoder::InputData(ZvFrameHolder& frame)
+{
+    if (!frame || !m_bRunning)
+        return -1;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_queue.Count() > kMaxQueuedFrames)
+        return -1;
+    m_queue.PushBack(CopyFrameHolder(frame));  // resampling rewrites the bytes
+    m_event.Set();
+    return 0;
+}
+
+void ZvAudioEncoder::SetDrain(bool drain)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bDrain = drain;
+    m_iDrainCount = drain ? m_queue.Count() : 0;
+}
+
+bool ZvAudioEncoder::IsDrained()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_iDrainCount <= 0;
+}
+
+bool ZvAudioEncoder::open()
+{
+    m_pAudioCodec = std::make_unique<FaacEncoder>();
+    if (!m_pAudioCodec->open(m_audioParam.SampleRate, m_audioParam.Channels, m_audioParam.Bitrate)) {
+        ZVLOG_WARNING("open FaacEncoder failed.");
+        return false;
+    }
+    return true;
+}
+
+void ZvAudioEncoder::close()
+{
+    m_pAudioCodec.reset();
+    m_timestamps.Reset();
+}
+
+void ZvAudioEncoder::encoderLoop()
+{
+    while (!m_bStop) {
+        ZvFrameHolder frame;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            frame = m_queue.PopFront();
+            if (frame && m_bDrain)
+                --m_iDrainCount;
+        }
+        if (!frame) {
+            m_event.Wait(10);
+            continue;
+        }
+        if (frame->m_iMediaType != ZV_MEDIA_VIDEO)
+            processAudioFrame(frame);
+    }
+}
+
+int32_t ZvAudioEncoder::resampleAudio(ZvFrameHolder& frame)
+{
+    if (frame->m_iAudioChannels == m_audioParam.Channels && frame->m_iSampleRate == m_audioParam.SampleRate)
+        return 0;
+    ZVLOG_WARNING("FFmpegAudioResampler open failed.");
+    return -1;
+}
+
+int32_t ZvAudioEncoder::processAudioFrame(ZvFrameHolder& frame)
+{
+    if (resampleAudio(frame) != 0) {
+        ZVLOG_WARNING("resampleAudio failed.");
+        return -1;
+    }
+    EncodedAudioFrameList units;
+    m_pAudioCodec->encode(frame->m_pData, frame->m_iLength, units);
+    StampAacUnits(m_timestamps, units, frame->m_uiTimestamp, m_audioParam.SampleRate, kReanchorMs);
+    for (const auto& unit : units) {
+        ZvFrameHolder packet = CreateFrameHolder();
+        packet->m_iMediaType = ZV_MEDIA_AUDIO;
+        packet->AllocData(unit->length);
+        if (unit->length > 0)
+            memcpy(packet->m_pData, unit->data, size_t(unit->length));
+        packet->m_uiTimestamp = static_cast<uint32_t>(unit->timestamp);
+        packet->m_iAudioChannels = 2;
+        packet->m_iSampleRate = m_audioParam.SampleRate;
+        OutputData(packet);
+    }
+    return 0;
+}
+
+void ZvAudioEncoder::OutputData(ZvFrameHolder& packet)
+{
+    DeliverToNextLocked(packet);
+}

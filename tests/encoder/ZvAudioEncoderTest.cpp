@@ -1,0 +1,130 @@
+// The guest-link audio encoder: AAC sent at once, the 200-frame queue, start failures.
+#include "CodecTestSupport.h"
+#include "PacketSink.h"
+
+#include "encoder/ZvAudioEncoder.h"
+#include "framework/ZvTotalFilterMap.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+ZvAudioEncoderParam Param(int channels = 2)
+{
+    ZvAudioEncoderParam a;
+    a.SampleRate = 48000;
+    a.Channels = channels;
+    a.Bitrate = 96000;
+    return a;
+}
+
+// An output that holds the encoder's thread inside its first delivery until released.
+class HoldingSink : public ZvFilter {
+public:
+    int InputData(ZvFrameHolder&) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_entered = true;
+        m_cond.notify_all();
+        m_cond.wait(lock, [&] { return m_released; });
+        return 0;
+    }
+    bool WaitUntilHolding()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cond.wait_for(lock, std::chrono::seconds(30), [&] { return m_entered; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_cond.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_entered = false;
+    bool m_released = false;
+};
+
+TEST(ZvAudioEncoderTest, SendsEveryAccessUnitAtOnceAsTheInputTone)
+{
+    ZvAudioEncoder encoder(Param());
+    PacketSink sink;
+    encoder.SetName("guest-audio", 1);
+    encoder.AddNext(&sink);
+    ASSERT_EQ(encoder.Start(), 0);
+    EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter("guest-audio", 1), &encoder);
+
+    for (int i = 0; i < 50; ++i) {
+        ZvFrameHolder pcm = enctest::TonePcm(1000, 48000, 2, int64_t(i) * 1024, 1024, uint32_t(3000 + i * 1024 / 48));
+        ASSERT_EQ(encoder.InputData(pcm), 0);
+        if (i == 10) {  // a picture on the way is ignored
+            ZvFrameHolder picture = enctest::MarkerPicture(64, 48, ZV_PIXFMT_BGRA, 3200);
+            ASSERT_EQ(encoder.InputData(picture), 0);
+        }
+    }
+    // 50 x 1024 samples: the codec's priming holds one unit back.
+    ASSERT_TRUE(sink.WaitForPackets(49));
+    encoder.Stop();
+    EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter("guest-audio", 1), nullptr);
+
+    const std::vector<ZvFrameHolder> packets = sink.Packets();
+    std::vector<enctest::Bytes> frames;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        const CFrameHolder& p = *packets[i];
+        EXPECT_EQ(p.m_iMediaType, ZV_MEDIA_AUDIO);
+        EXPECT_EQ(p.m_iAudioChannels, 2);
+        EXPECT_EQ(p.m_iSampleRate, 48000);
+        if (i > 0) {
+            const uint32_t step = p.m_uiTimestamp - packets[i - 1]->m_uiTimestamp;
+            EXPECT_TRUE(step == 21 || step == 22) << step;
+        }
+        frames.emplace_back(p.m_pData, p.m_pData + p.m_iLength);
+    }
+    enctest::DecodedAudio decoded = enctest::DecodeAdts(frames);
+    EXPECT_EQ(decoded.channels, 2);
+    EXPECT_NEAR(enctest::DominantFrequency(decoded.firstChannel, 48000), 1000, 3);
+}
+
+TEST(ZvAudioEncoderTest, QueueTakesTwoHundredAndOneFramesWhileTheThreadIsHeld)
+{
+    ZvAudioEncoder encoder(Param());
+    HoldingSink sink;
+    encoder.AddNext(&sink);
+    ASSERT_EQ(encoder.Start(), 0);
+    // Two codec frames make the first access unit; its delivery holds the thread.
+    for (int i = 0; i < 2; ++i) {
+        ZvFrameHolder pcm = enctest::TonePcm(1000, 48000, 2, int64_t(i) * 1024, 1024, uint32_t(i * 21));
+        ASSERT_EQ(encoder.InputData(pcm), 0);
+    }
+    ASSERT_TRUE(sink.WaitUntilHolding());
+
+    ZvFrameHolder pcm = enctest::TonePcm(1000, 48000, 2, 0, 1024, 100);
+    int accepted = 0;
+    while (encoder.InputData(pcm) == 0)
+        ASSERT_LE(++accepted, 1000);
+    EXPECT_EQ(accepted, 201);  // with 200 waiting one more is still taken
+
+    encoder.SetDrain(true);
+    EXPECT_FALSE(encoder.IsDrained());
+    sink.Release();
+    encoder.Stop();
+}
+
+TEST(ZvAudioEncoderTest, CodecThatDoesNotOpenMeansNotRunning)
+{
+    ZvAudioEncoder encoder(Param(7));
+    encoder.SetName("guest-audio-broken", 1);
+    EXPECT_EQ(encoder.Start(), -1);
+    EXPECT_FALSE(encoder.IsRunning());
+    EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter("guest-audio-broken", 1), nullptr);
+    ZvFrameHolder pcm = enctest::TonePcm(1000, 48000, 2, 0, 1024, 0);
+    EXPECT_EQ(encoder.InputData(pcm), -1);
+}
+
+} // namespace
