@@ -8,7 +8,7 @@
 #include "player/ZvPlayerQueue.h"
 #include "service/ZvTimeClock.h"
 
-#include <QMutexLocker>
+#include <mutex>
 #include <QTimer>
 
 #include <cmath>
@@ -93,11 +93,11 @@ int ZVPlayerFilter::InputData(ZvFrameHolder& frame)
         // The delay host and the keying hosts take pictures only.
         if (m_llChannelIndex == 6 || m_llChannelIndex == 8 || m_llChannelIndex == 9)
             return 0;
-        QMutexLocker lock(&m_audioQueueLock);
+        std::lock_guard<std::mutex> lock(m_audioQueueLock);
         m_audioQueue.PushBack(frame);
     } else if (frame->m_iMediaType == ZV_MEDIA_VIDEO) {
         // Pictures of the programme and preview mixers never wait more than two deep.
-        QMutexLocker lock(&m_videoQueueLock);
+        std::lock_guard<std::mutex> lock(m_videoQueueLock);
         if ((frame->m_llChannel != 0 && frame->m_llChannel != 5) || m_videoQueue.Count() < 2)
             m_videoQueue.PushBack(frame);
     }
@@ -160,9 +160,9 @@ void ZVPlayerFilter::ResetClocks()
 void ZVPlayerFilter::AudioClockStep()
 {
     {
-        QMutexLocker audioLock(&m_audioLock);
+        std::lock_guard<std::mutex> audioLock(m_audioLock);
         if (!m_currentAudio) {
-            QMutexLocker queueLock(&m_audioQueueLock);
+            std::lock_guard<std::mutex> queueLock(m_audioQueueLock);
             m_currentAudio = m_audioQueue.PopFront();
         }
         if (m_currentAudio) {
@@ -189,11 +189,11 @@ void ZVPlayerFilter::AudioClockStep()
         }
     }
 
-    QMutexLocker pictureLock(&m_pictureLock);
+    std::lock_guard<std::mutex> pictureLock(m_pictureLock);
     for (;;) {
         if (!m_currentPicture) {
             {
-                QMutexLocker queueLock(&m_videoQueueLock);
+                std::lock_guard<std::mutex> queueLock(m_videoQueueLock);
                 m_currentPicture = m_videoQueue.PopFront();
             }
             m_lastPicture = m_currentPicture;
@@ -218,8 +218,8 @@ void ZVPlayerFilter::AudioClockStep()
 void ZVPlayerFilter::SystemClockStep()
 {
     {
-        QMutexLocker audioLock(&m_audioLock);
-        QMutexLocker queueLock(&m_audioQueueLock);
+        std::lock_guard<std::mutex> audioLock(m_audioLock);
+        std::lock_guard<std::mutex> queueLock(m_audioQueueLock);
         ZvFrameHolder front = m_audioQueue.Front();
         if (front) {
             const uint32_t now = TimeGetTimeMs();
@@ -255,8 +255,8 @@ void ZVPlayerFilter::SystemClockStep()
         }
     }
 
-    QMutexLocker pictureLock(&m_pictureLock);
-    QMutexLocker queueLock(&m_videoQueueLock);
+    std::lock_guard<std::mutex> pictureLock(m_pictureLock);
+    std::lock_guard<std::mutex> queueLock(m_videoQueueLock);
     ZvFrameHolder front = m_videoQueue.Front();
     if (!front)
         return;
@@ -309,7 +309,7 @@ void ZVPlayerFilter::ApplyVolume(ZvFrameHolder& frame)
     double volume;
     int right, left;
     {
-        QMutexLocker lock(&m_volumeLock);
+        std::lock_guard<std::mutex> lock(m_volumeLock);
         volume = m_dVolume;
         right = m_iRightBalance;
         left = m_iLeftBalance;
@@ -382,7 +382,7 @@ void ZVPlayerFilter::slotInputChannelVolume(const SoundConsoleEvents::ChannelVol
 {
     if (volume.nChannel != m_llChannelIndex)
         return;
-    QMutexLocker lock(&m_volumeLock);
+    std::lock_guard<std::mutex> lock(m_volumeLock);
     if (volume.bVolumeValid)
         m_dVolume = double(volume.fVolume);
     if (volume.nBalanceType == 2)
@@ -414,25 +414,25 @@ void ZVPlayerFilter::onTimer()
 void ZVPlayerFilter::ClearData()
 {
     {
-        QMutexLocker lock(&m_videoQueueLock);
+        std::lock_guard<std::mutex> lock(m_videoQueueLock);
         m_videoQueue.Clear();
     }
     {
-        QMutexLocker lock(&m_audioQueueLock);
+        std::lock_guard<std::mutex> lock(m_audioQueueLock);
         m_audioQueue.Clear();
     }
     {
-        QMutexLocker lock(&m_audioLock);
+        std::lock_guard<std::mutex> lock(m_audioLock);
         m_currentAudio.reset();
     }
     {
-        QMutexLocker lock(&m_pictureLock);
+        std::lock_guard<std::mutex> lock(m_pictureLock);
         m_currentPicture.reset();
     }
     {
         // No step is half-way through while the clocks restart.
-        QMutexLocker audioLock(&m_audioLock);
-        QMutexLocker pictureLock(&m_pictureLock);
+        std::lock_guard<std::mutex> audioLock(m_audioLock);
+        std::lock_guard<std::mutex> pictureLock(m_pictureLock);
         ResetClocks();
     }
     m_pMonitor->ClearAudio();
@@ -460,7 +460,7 @@ void ZVPlayerFilter::ShowBlackFrame()
     ZvFrameHolder black = MakeBlackPicture();
     black->m_uiTimestamp = TimeGetTimeMs();
     {
-        QMutexLocker lock(&m_pictureLock);
+        std::lock_guard<std::mutex> lock(m_pictureLock);
         m_lastPicture = black;
     }
     PassToNext(black);
@@ -480,19 +480,19 @@ void ZVPlayerFilter::ResendLastFrame()
 
 ZvFrameHolder ZVPlayerFilter::GetLastFrame()
 {
-    QMutexLocker lock(&m_pictureLock);
+    std::lock_guard<std::mutex> lock(m_pictureLock);
     return m_lastPicture;
 }
 
 uint32_t ZVPlayerFilter::GetVideoQueueSpan()
 {
-    QMutexLocker lock(&m_videoQueueLock);
+    std::lock_guard<std::mutex> lock(m_videoQueueLock);
     return m_videoQueue.Span();
 }
 
 uint32_t ZVPlayerFilter::GetAudioQueueSpan()
 {
-    QMutexLocker lock(&m_audioQueueLock);
+    std::lock_guard<std::mutex> lock(m_audioQueueLock);
     return m_audioQueue.Span();
 }
 
@@ -500,10 +500,10 @@ int ZVPlayerFilter::GetQueuedCount()
 {
     int count;
     {
-        QMutexLocker lock(&m_videoQueueLock);
+        std::lock_guard<std::mutex> lock(m_videoQueueLock);
         count = m_videoQueue.Count();
     }
-    QMutexLocker lock(&m_audioQueueLock);
+    std::lock_guard<std::mutex> lock(m_audioQueueLock);
     return count + m_audioQueue.Count();
 }
 
@@ -523,8 +523,8 @@ void ZVPlayerFilter::SetPlaying(bool playing)
 {
     const bool wasPlaying = m_bPlaying.exchange(playing);
     if (playing && !wasPlaying) {
-        QMutexLocker audioLock(&m_audioLock);
-        QMutexLocker pictureLock(&m_pictureLock);
+        std::lock_guard<std::mutex> audioLock(m_audioLock);
+        std::lock_guard<std::mutex> pictureLock(m_pictureLock);
         ResetClocks();
     }
 }

@@ -43,7 +43,7 @@
 #include "framework/ZvFilter.h"
 #include "framework/ZvFrameQueue.h"
 
-#include <QMutex>
+#include <mutex>
 
 #include <atomic>
 #include <cstdint>
@@ -144,8 +144,8 @@ private:
     ZvFrameHolder MakeBlackPicture() const;
 
     // Queues.
-    QMutex m_videoQueueLock;          // guards look-and-take pairs on m_videoQueue
-    QMutex m_audioQueueLock;          // guards look-and-take pairs on m_audioQueue
+    std::mutex m_videoQueueLock;          // guards look-and-take pairs on m_videoQueue
+    std::mutex m_audioQueueLock;          // guards look-and-take pairs on m_audioQueue
     ZvFrameQueue m_videoQueue;
     ZvFrameQueue m_audioQueue;
 
@@ -166,10 +166,10 @@ private:
     std::atomic<bool> m_bOutputSilence{false};
     std::atomic<int> m_iSyncMode;
 
-    QMutex m_pictureLock;             // held for a whole picture step; guards the two below
+    std::mutex m_pictureLock;             // held for a whole picture step; guards the two below
     ZvFrameHolder m_currentPicture;   // audio-clock mode: taken from the queue, waiting for the audio
     ZvFrameHolder m_lastPicture;      // what ResendLastFrame and GetLastFrame use
-    QMutex m_audioLock;               // held for a whole audio step; guards m_currentAudio
+    std::mutex m_audioLock;               // held for a whole audio step; guards m_currentAudio
     ZvFrameHolder m_currentAudio;     // audio-clock mode: taken from the queue, waiting to be due
 
     std::atomic<bool> m_bPlaying{true};
@@ -181,7 +181,7 @@ private:
     std::atomic<bool> m_bShowLevels{true};
     std::atomic<uint64_t> m_ullLevelCount{0};
 
-    QMutex m_volumeLock;              // guards the three below
+    std::mutex m_volumeLock;              // guards the three below
     int m_iRightBalance = 100;
     int m_iLeftBalance = 100;
     double m_dVolume = -1.0;          // negative: never set

@@ -3,7 +3,7 @@
 #include "core/ZvLogging.h"
 
 #include <QMetaObject>
-#include <QMutexLocker>
+#include <mutex>
 #include <QPainter>
 
 extern "C" {
@@ -35,15 +35,16 @@ QD3DWidget::QD3DWidget(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     const QSize size = parent ? parent->size() : QSize(1, 1);
-    QMutexLocker lock(&m_mutex);
-    InitSurface(size.width(), size.height());
-    lock.unlock();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        InitSurface(size.width(), size.height());
+    }
     setFixedSize(size);
 }
 
 QD3DWidget::~QD3DWidget()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     FreeScaler();
 }
 
@@ -69,14 +70,14 @@ void QD3DWidget::FreeScaler()
 
 QImage QD3DWidget::Surface() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_surface.copy();
 }
 
 void QD3DWidget::Render(const ZvFrameHolder& frame)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (frame) {
             m_surface.fill(Qt::black);
             if (Scale(*frame) && frame->m_bDeinterlace)
@@ -164,14 +165,14 @@ void QD3DWidget::Deinterlace()
 void QD3DWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     painter.drawImage(0, 0, m_surface);
 }
 
 void QD3DWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (width() != m_iWidth || height() != m_iHeight)
         InitSurface(width(), height());
 }

@@ -14,7 +14,7 @@
 #include "framework/CFrameHolder.h"
 
 #include <QImage>
-#include <QMutex>
+#include <mutex>
 #include <QWidget>
 
 struct SwsContext;
@@ -44,7 +44,7 @@ private:
     bool Scale(const CFrameHolder& frame);
     void Deinterlace();
 
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     int m_iWidth = 1;          // drawing size, at least 1 each
     int m_iHeight = 1;
     QImage m_surface;          // Format_RGB32 (BGRA bytes), drawing size

@@ -2,7 +2,7 @@
 
 #include "player/ZvMediaAudioPlayer.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
 ZvAudioPlayerFilter::ZvAudioPlayerFilter(int64_t channelIndex) : ZvFilter(false), m_llChannelIndex(channelIndex)
 {
@@ -11,9 +11,11 @@ ZvAudioPlayerFilter::ZvAudioPlayerFilter(int64_t channelIndex) : ZvFilter(false)
 
 ZvAudioPlayerFilter::~ZvAudioPlayerFilter()
 {
-    QMutexLocker lock(&m_playerLock);
-    const bool started = m_player != nullptr;
-    lock.unlock();
+    bool started;
+    {
+        std::lock_guard<std::mutex> lock(m_playerLock);
+        started = m_player != nullptr;
+    }
     if (started)
         Stop();
 }
@@ -26,7 +28,7 @@ int ZvAudioPlayerFilter::Start()
     player->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::started, player, &ZvMediaAudioPlayer::slotsOpen);
     {
-        QMutexLocker lock(&m_playerLock);
+        std::lock_guard<std::mutex> lock(m_playerLock);
         m_player = player;
     }
     m_thread.start();
@@ -37,7 +39,7 @@ int ZvAudioPlayerFilter::Stop()
 {
     ZvMediaAudioPlayer* player = nullptr;
     {
-        QMutexLocker lock(&m_playerLock);
+        std::lock_guard<std::mutex> lock(m_playerLock);
         player = m_player;
         m_player = nullptr;
     }
@@ -55,7 +57,7 @@ int ZvAudioPlayerFilter::Stop()
 
 ZvMediaAudioPlayer* ZvAudioPlayerFilter::Player()
 {
-    QMutexLocker lock(&m_playerLock);
+    std::lock_guard<std::mutex> lock(m_playerLock);
     return m_player;
 }
 
@@ -63,7 +65,7 @@ int ZvAudioPlayerFilter::InputData(ZvFrameHolder& frame)
 {
     if (!frame || frame->m_iMediaType != ZV_MEDIA_AUDIO)
         return 0;
-    QMutexLocker lock(&m_playerLock);
+    std::lock_guard<std::mutex> lock(m_playerLock);
     if (m_player)
         m_player->PushAudio(frame);
     return 0;
@@ -74,7 +76,7 @@ void ZvAudioPlayerFilter::OutputData(ZvFrameHolder& frame)
     if (!frame || frame->m_iMediaType != ZV_MEDIA_AUDIO)
         return;
     {
-        QMutexLocker lock(&m_playerLock);
+        std::lock_guard<std::mutex> lock(m_playerLock);
         if (!m_player)
             return;
     }
@@ -83,7 +85,7 @@ void ZvAudioPlayerFilter::OutputData(ZvFrameHolder& frame)
 
 void ZvAudioPlayerFilter::ClearAudio()
 {
-    QMutexLocker lock(&m_playerLock);
+    std::lock_guard<std::mutex> lock(m_playerLock);
     if (m_player)
         m_player->ClearAudio();
 }

@@ -14,7 +14,7 @@
 // the thread is ended). OutputData delivers holding the next-list mutex.
 #include "framework/ZvFilter.h"
 
-#include <QMutex>
+#include <mutex>
 #include <QThread>
 
 #include <atomic>
@@ -41,7 +41,7 @@ public:
 
 private:
     const int64_t m_llChannelIndex;
-    QMutex m_playerLock;                    // guards m_player
+    std::mutex m_playerLock;                    // guards m_player
     ZvMediaAudioPlayer* m_player = nullptr; // owned from Start to Stop
     QThread m_thread;
 };

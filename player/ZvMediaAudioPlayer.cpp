@@ -12,8 +12,11 @@ ZvMediaAudioPlayer::~ZvMediaAudioPlayer()
 {
     disconnect(this, &ZvMediaAudioPlayer::signalPlayAudio, nullptr, nullptr);
     m_bStop = true;
-    if (m_feeder.joinable())
-        m_feeder.join();
+    {
+        std::lock_guard<std::mutex> lock(m_feederMutex);
+        if (m_feeder.joinable())
+            m_feeder.join();
+    }
     m_queue.Clear();
     {
         std::lock_guard<std::mutex> lock(m_streamMutex);
@@ -27,7 +30,8 @@ ZvMediaAudioPlayer::~ZvMediaAudioPlayer()
 void ZvMediaAudioPlayer::slotsOpen()
 {
     m_bOpen = true;
-    if (!m_feeder.joinable())
+    std::lock_guard<std::mutex> lock(m_feederMutex);
+    if (!m_feeder.joinable() && !m_bStop)
         m_feeder = std::thread([this] { FeederLoop(); });
 }
 

@@ -64,5 +64,6 @@ private:
     int m_iBits = 0;
     std::unique_ptr<PCMWaveOutAudioOutputStream> m_stream;
     std::atomic<bool> m_bStop{false};
+    std::mutex m_feederMutex;                  // guards m_feeder (started on the owning thread, joined by the destructor)
     std::thread m_feeder;
 };

@@ -4,7 +4,7 @@
 #include "platform/ZvSleep.h"
 #include "player/QD3DWidget.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
 ZvPlayerQueue::ZvPlayerQueue(int64_t, QWidget* parent)
 {
@@ -19,7 +19,7 @@ ZvPlayerQueue::~ZvPlayerQueue()
     if (m_thread.joinable())
         m_thread.join();
     delete m_pWidget;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_current.reset();
 }
 
@@ -30,7 +30,7 @@ QD3DWidget* ZvPlayerQueue::Widget() const
 
 int ZvPlayerQueue::SetFrame(const ZvFrameHolder& frame)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_current = frame;
     return 0;
 }
@@ -41,7 +41,7 @@ void ZvPlayerQueue::RenderLoop()
         const uint32_t start = platform::timeGetTime();
         ZvFrameHolder frame;
         {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             frame = m_current;
         }
         if (frame)

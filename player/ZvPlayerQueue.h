@@ -9,10 +9,10 @@
 // m_mutex guards m_current only and is held just to swap or copy the handle.
 #include "framework/CFrameHolder.h"
 
-#include <QMutex>
 #include <QPointer>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 class QWidget;
@@ -40,7 +40,7 @@ private:
 
     std::atomic<bool> m_bStop{false};
     QPointer<QD3DWidget> m_pWidget;    // owned (deleted by the destructor unless its parent went first)
-    QMutex m_mutex;                    // guards m_current
+    std::mutex m_mutex;                    // guards m_current
     ZvFrameHolder m_current;           // empty until the first SetFrame, then never emptied
     std::thread m_thread;
 };
