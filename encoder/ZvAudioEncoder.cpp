@@ -3,12 +3,15 @@
 #include "core/ZvLogging.h"
 #include "encoder/AacTimestamps.h"
 #include "encoder/FaacEncoder.h"
+#include "encoder/PcmResample.h"
+#include "framework/FFmpegAudioResampler.h"
 
 #include <cstring>
 
 ZvAudioEncoder::ZvAudioEncoder(const ZvAudioEncoderParam& audio)
     : ZvFilter(false)
     , m_audioParam(audio)
+    , m_pResampler(std::make_unique<FFmpegAudioResampler>())
 {
 }
 
@@ -116,10 +119,7 @@ void ZvAudioEncoder::encoderLoop()
 
 int32_t ZvAudioEncoder::resampleAudio(ZvFrameHolder& frame)
 {
-    if (frame->m_iAudioChannels == m_audioParam.Channels && frame->m_iSampleRate == m_audioParam.SampleRate)
-        return 0;
-    ZVLOG_WARNING("FFmpegAudioResampler open failed.");
-    return -1;
+    return ResamplePcmFrame(*m_pResampler, *frame, m_audioParam.SampleRate, m_audioParam.Channels);
 }
 
 int32_t ZvAudioEncoder::processAudioFrame(ZvFrameHolder& frame)

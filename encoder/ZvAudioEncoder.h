@@ -24,6 +24,7 @@
 #include <thread>
 
 class FaacEncoder;
+class FFmpegAudioResampler;
 
 class ZvAudioEncoder : public ZvFilter {
 public:
@@ -72,5 +73,6 @@ private:
 
     // Encoding thread while running.
     std::unique_ptr<FaacEncoder> m_pAudioCodec;
+    std::unique_ptr<FFmpegAudioResampler> m_pResampler;
     ZvTimestampGenerator m_timestamps;
 };

@@ -3,6 +3,8 @@
 #include "core/ZvLogging.h"
 #include "encoder/AacTimestamps.h"
 #include "encoder/FaacEncoder.h"
+#include "encoder/PcmResample.h"
+#include "framework/FFmpegAudioResampler.h"
 #include "encoder/IVideoEncoder.h"
 
 #include <QMutexLocker>
@@ -55,6 +57,7 @@ ZvEncoderFilter::ZvEncoderFilter(const ZvVideoEncoderParam& video, const ZvAudio
     , m_iLumaSize(video.Width * video.Height)
     , m_iPictureSize(video.Width * video.Height * 3 / 2)
     , m_iEncoderType(video.EncoderType)
+    , m_pResampler(std::make_unique<FFmpegAudioResampler>())
 {
     // Copy construction keeps the encoder type the factory wrote; the rest is the setting's.
     m_outputPicture = CreateFrameHolder();
@@ -274,10 +277,7 @@ bool ZvEncoderFilter::close()
 
 int32_t ZvEncoderFilter::resampleAudio(ZvFrameHolder& frame)
 {
-    if (frame->m_iAudioChannels == m_audioParam.Channels && frame->m_iSampleRate == m_audioParam.SampleRate)
-        return 0;
-    ZVLOG_WARNING("FFmpegAudioResampler open failed.");
-    return -1;
+    return ResamplePcmFrame(*m_pResampler, *frame, m_audioParam.SampleRate, m_audioParam.Channels);
 }
 
 int32_t ZvEncoderFilter::processAudioFrame(ZvFrameHolder& frame)

@@ -47,6 +47,7 @@
 
 struct SwsContext;
 class FaacEncoder;
+class FFmpegAudioResampler;
 struct ZvEncodedVideo;
 
 class ZvEncoderFilter : public ZvFilter {
@@ -148,6 +149,7 @@ private:
 
     // Audio path (audio worker while running).
     std::unique_ptr<FaacEncoder> m_pAudioCodec;
+    std::unique_ptr<FFmpegAudioResampler> m_pResampler;
     ZvTimestampGenerator m_timestamps;
 
     std::mutex m_pendingMutex;

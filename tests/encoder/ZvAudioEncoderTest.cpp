@@ -91,6 +91,39 @@ TEST(ZvAudioEncoderTest, SendsEveryAccessUnitAtOnceAsTheInputTone)
     EXPECT_NEAR(enctest::DominantFrequency(decoded.firstChannel, 48000), 1000, 3);
 }
 
+TEST(ZvAudioEncoderTest, OtherRatesAndChannelCountsAreConvertedFirst)
+{
+    // The link delivers 44100 Hz mono, then switches to 32000 Hz stereo; the stream stays 48000 Hz
+    // stereo and carries both tones.
+    ZvAudioEncoder encoder(Param());
+    PacketSink sink;
+    encoder.AddNext(&sink);
+    ASSERT_EQ(encoder.Start(), 0);
+    uint32_t ts = 0;
+    for (int i = 0; i < 40; ++i, ts += 23) {
+        ZvFrameHolder pcm = enctest::TonePcm(440, 44100, 1, int64_t(i) * 1024, 1024, ts);
+        ASSERT_EQ(encoder.InputData(pcm), 0);
+    }
+    for (int i = 0; i < 40; ++i, ts += 32) {
+        ZvFrameHolder pcm = enctest::TonePcm(1500, 32000, 2, int64_t(i) * 1024, 1024, ts);
+        ASSERT_EQ(encoder.InputData(pcm), 0);
+    }
+    // 40 x 1024 at 44100 and 40 x 1024 at 32000 make about 2.2 s at 48000 Hz.
+    ASSERT_TRUE(sink.WaitForPackets(95));
+    encoder.Stop();
+    std::vector<enctest::Bytes> frames;
+    for (const auto& p : sink.Packets())
+        frames.emplace_back(p->m_pData, p->m_pData + p->m_iLength);
+    enctest::DecodedAudio decoded = enctest::DecodeAdts(frames);
+    EXPECT_EQ(decoded.sampleRate, 48000);
+    EXPECT_EQ(decoded.channels, 2);
+    const size_t half = decoded.firstChannel.size() / 2;
+    const std::vector<float> first(decoded.firstChannel.begin() + 4800, decoded.firstChannel.begin() + half - 4800);
+    const std::vector<float> second(decoded.firstChannel.begin() + half + 9600, decoded.firstChannel.end() - 4800);
+    EXPECT_NEAR(enctest::DominantFrequency(first, 48000), 440, 3);
+    EXPECT_NEAR(enctest::DominantFrequency(second, 48000), 1500, 3);
+}
+
 TEST(ZvAudioEncoderTest, QueueTakesTwoHundredAndOneFramesWhileTheThreadIsHeld)
 {
     ZvAudioEncoder encoder(Param());

@@ -272,6 +272,23 @@ TEST(ZvX264EncoderFilterTest, MonoSettingStillSaysTwoChannels)
     EXPECT_EQ(enctest::DecodeAdts(Payloads(audio)).channels, 1);  // the stream itself is mono
 }
 
+TEST(ZvX264EncoderFilterTest, ProgrammeAudioIsConvertedToTheSettingsRate)
+{
+    ZvAudioEncoderParam audio = AudioParam();
+    audio.SampleRate = 44100;
+    RunningEncoder enc(VideoParam(320, 240), audio);
+    ASSERT_EQ(enc.filter.Start(), 0);
+    FeedAudioAndVideo(enc, 1000, 80);  // 48000 Hz stereo, 1 kHz
+    ASSERT_TRUE(enc.sink.WaitForVideo(50));
+    enc.filter.Stop();
+    const std::vector<ZvFrameHolder> audioPackets = enc.sink.Packets(ZV_MEDIA_AUDIO);
+    ASSERT_GT(audioPackets.size(), 40u);
+    EXPECT_EQ(audioPackets.front()->m_iSampleRate, 44100);
+    enctest::DecodedAudio decoded = enctest::DecodeAdts(Payloads(audioPackets));
+    EXPECT_EQ(decoded.sampleRate, 44100);
+    EXPECT_NEAR(enctest::DominantFrequency(decoded.firstChannel, 44100), 1000, 3);
+}
+
 TEST(ZvX264EncoderFilterTest, AudioWaitsWhileNoVideoComes)
 {
     RunningEncoder enc(VideoParam(320, 240));
