@@ -1,5 +1,6 @@
 #include "input/ZvInputSourceFactory.h"
 
+#include "input/CInputFileSource.h"
 #include "input/ZVInputSource.h"
 
 // Each source class adds its header here and one line to the table below.
@@ -31,6 +32,8 @@ ZvInputSourceClass ZvChooseInputSourceClass(const ZvInputSourceInfo& info)
 ZVInputSource* ZvCreateInputSource(const ZvInputSourceInfo& info)
 {
     switch (ZvChooseInputSourceClass(info)) {
+    case ZvInputSourceClass::File:
+        return new CInputFileSource(info);
     // One line per available source class, e.g.
     //   case ZvInputSourceClass::File: return new CInputFileSource(info);
     default:

@@ -1,0 +1,97 @@
+#include "input/ZvAudioConverter.h"
+
+#include "input/ZvFFmpegPtr.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The block's own layout when it names one, else the usual layout for its channel count.
+AVChannelLayout InputLayout(const AVFrame* block)
+{
+    AVChannelLayout layout;
+    memset(&layout, 0, sizeof(layout));
+    if (block->ch_layout.order == AV_CHANNEL_ORDER_NATIVE && av_channel_layout_check(&block->ch_layout))
+        av_channel_layout_copy(&layout, &block->ch_layout);
+    else
+        av_channel_layout_default(&layout, block->ch_layout.nb_channels);
+    return layout;
+}
+
+} // namespace
+
+ZvAudioConverter::ZvAudioConverter() = default;
+
+ZvAudioConverter::~ZvAudioConverter()
+{
+    Reset();
+}
+
+void ZvAudioConverter::Reset()
+{
+    swr_free(&m_swr);
+    m_inFormat = -1;
+    m_inRate = 0;
+    m_inMask = 0;
+    m_inChannels = 0;
+}
+
+bool ZvAudioConverter::Prepare(const AVFrame* block)
+{
+    AVChannelLayout inLayout = InputLayout(block);
+    const uint64_t mask = inLayout.order == AV_CHANNEL_ORDER_NATIVE ? inLayout.u.mask : 0;
+    if (m_swr && m_inFormat == block->format && m_inRate == block->sample_rate
+        && m_inChannels == inLayout.nb_channels && m_inMask == mask) {
+        av_channel_layout_uninit(&inLayout);
+        return true;
+    }
+    Reset();
+    AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
+    int ret = swr_alloc_set_opts2(&m_swr, &outLayout, AV_SAMPLE_FMT_S16, kSampleRate, &inLayout,
+                                  static_cast<AVSampleFormat>(block->format), block->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&inLayout);
+    if (ret < 0 || !m_swr || swr_init(m_swr) < 0) {
+        Reset();
+        return false;
+    }
+    m_inFormat = block->format;
+    m_inRate = block->sample_rate;
+    m_inChannels = block->ch_layout.nb_channels;
+    m_inMask = mask;
+    return true;
+}
+
+ZvAudioConverter::Block ZvAudioConverter::Convert(const AVFrame* block)
+{
+    Block out;
+    if (!block || block->nb_samples <= 0 || block->sample_rate <= 0 || block->ch_layout.nb_channels <= 0)
+        return out;
+    if (!Prepare(block))
+        return out;
+
+    const int64_t expected = static_cast<int64_t>(block->nb_samples) * kSampleRate / block->sample_rate;
+    // Room for twice the expected count, and for whatever the resampler still holds.
+    const int capacity = static_cast<int>(
+        std::max<int64_t>(expected * 2, swr_get_out_samples(m_swr, block->nb_samples)));
+    if (capacity <= 0)
+        return out;
+    std::unique_ptr<uint8_t[]> pcm(new uint8_t[static_cast<size_t>(capacity) * kBytesPerSample]());
+    uint8_t* dst = pcm.get();
+    const int converted = swr_convert(m_swr, &dst, capacity, const_cast<const uint8_t**>(block->extended_data),
+                                      block->nb_samples);
+    if (converted < 0) {
+        Reset();
+        return out;
+    }
+    if (converted == 0)
+        return out;
+    out.data = std::move(pcm);
+    out.samples = converted;
+    out.bytes = converted * kBytesPerSample;
+    return out;
+}

@@ -1,0 +1,123 @@
+#include "input/ZvPictureConverter.h"
+
+#include "input/ZvFFmpegPtr.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+#include <cstring>
+
+namespace {
+
+AVPixelFormat TargetFormat(ZvPictureConverter::Target target)
+{
+    return target == ZvPictureConverter::Target::I420 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGRA;
+}
+
+void CopyRows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rowBytes, int rows)
+{
+    for (int y = 0; y < rows; ++y)
+        memcpy(dst + static_cast<size_t>(y) * dstStride, src + static_cast<size_t>(y) * srcStride, rowBytes);
+}
+
+// Packs planes given as data/linesize arrays into the frame layout.
+void PackPlanes(ZvPictureConverter::Target target, uint8_t* const planes[], const int linesizes[], int width,
+                int height, uint8_t* out)
+{
+    if (target == ZvPictureConverter::Target::BGRA) {
+        CopyRows(out, width * 4, planes[0], linesizes[0], width * 4, height);
+        return;
+    }
+    const int cw = width / 2;
+    const int ch = height / 2;
+    uint8_t* u = out + static_cast<size_t>(width) * height;
+    uint8_t* v = u + static_cast<size_t>(cw) * ch;
+    uint8_t* end = v + static_cast<size_t>(cw) * ch;
+    CopyRows(out, width, planes[0], linesizes[0], width, height);
+    CopyRows(u, cw, planes[1], linesizes[1], cw, ch);
+    CopyRows(v, cw, planes[2], linesizes[2], cw, ch);
+    const size_t used = static_cast<size_t>(end - out);
+    const size_t size = static_cast<size_t>(ZvPictureConverter::BufferSize(target, width, height));
+    if (size > used)
+        memset(end, 0, size - used);
+}
+
+} // namespace
+
+ZvPictureConverter::ZvPictureConverter(Target target, Quality quality) : m_target(target), m_quality(quality) {}
+
+ZvPictureConverter::~ZvPictureConverter()
+{
+    Reset();
+}
+
+int ZvPictureConverter::BufferSize(Target target, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    if (target == Target::BGRA)
+        return width * height * 4;
+    // The planes need w*h + 2*(w/2)*(h/2); an odd size leaves a few zeroed bytes at the end.
+    return width * height * 3 / 2;
+}
+
+void ZvPictureConverter::Reset()
+{
+    sws_freeContext(m_sws);
+    m_sws = nullptr;
+    av_freep(&m_planes[0]);
+    for (int i = 0; i < 4; ++i) {
+        m_planes[i] = nullptr;
+        m_linesizes[i] = 0;
+    }
+    m_width = m_height = 0;
+}
+
+bool ZvPictureConverter::PrepareScaler(const AVFrame* picture, int width, int height)
+{
+    const int flags = m_quality == Quality::Point ? SWS_POINT : SWS_FAST_BILINEAR;
+    m_sws = sws_getCachedContext(m_sws, picture->width, picture->height,
+                                 static_cast<AVPixelFormat>(picture->format), width, height,
+                                 TargetFormat(m_target), flags, nullptr, nullptr, nullptr);
+    if (!m_sws)
+        return false;
+    if (m_planes[0] && m_width == width && m_height == height)
+        return true;
+    av_freep(&m_planes[0]);
+    if (av_image_alloc(m_planes, m_linesizes, width, height, TargetFormat(m_target), 32) < 0) {
+        m_planes[0] = nullptr;
+        return false;
+    }
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
+std::unique_ptr<uint8_t[]> ZvPictureConverter::Convert(const AVFrame* picture, int width, int height)
+{
+    const int size = BufferSize(m_target, width, height);
+    if (!picture || size <= 0 || picture->width <= 0 || picture->height <= 0)
+        return nullptr;
+
+    const bool direct = m_target == Target::I420 && picture->format == AV_PIX_FMT_YUV420P
+                        && picture->width == width && picture->height == height;
+    if (direct) {
+        std::unique_ptr<uint8_t[]> out(new uint8_t[size]);
+        PackPlanes(m_target, picture->data, picture->linesize, width, height, out.get());
+        return out;
+    }
+
+    if (!PrepareScaler(picture, width, height)) {
+        Reset();
+        return nullptr;
+    }
+    const int rows = sws_scale(m_sws, picture->data, picture->linesize, 0, picture->height, m_planes, m_linesizes);
+    if (rows <= 0) {
+        Reset();
+        return nullptr;
+    }
+    std::unique_ptr<uint8_t[]> out(new uint8_t[size]);
+    PackPlanes(m_target, m_planes, m_linesizes, width, height, out.get());
+    return out;
+}

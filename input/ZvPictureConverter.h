@@ -1,0 +1,52 @@
+#pragma once
+// Turns a decoded FFmpeg picture into the packed bytes that travel in a frame.
+//
+// I420: the Y plane (width x height), then U and V, each (width / 2) x (height / 2),
+// rows packed without padding: width * height * 3 / 2 bytes. Every FFmpeg input
+// hands its pictures on in this form.
+// BGRA: width x height x 4 bytes, rows packed without padding.
+//
+// A picture that is already I420 at the target size is copied plane by plane; any
+// other is scaled and converted. The scaler and its intermediate picture are made on
+// first need and kept while the source picture keeps its size and format.
+//
+// Thread safety: none of its own; one converter belongs to one decoding thread.
+#include <cstdint>
+#include <memory>
+
+struct AVFrame;
+struct SwsContext;
+
+class ZvPictureConverter {
+public:
+    enum class Target { I420, BGRA };
+    enum class Quality { Point, FastBilinear };
+
+    ZvPictureConverter(Target target, Quality quality);
+    ~ZvPictureConverter();
+    ZvPictureConverter(const ZvPictureConverter&) = delete;
+    ZvPictureConverter& operator=(const ZvPictureConverter&) = delete;
+
+    // Bytes of a packed picture of this size in the target form.
+    static int BufferSize(Target target, int width, int height);
+
+    // Converts the picture to width x height in the target form, into a new buffer of
+    // BufferSize bytes (allocated with new[], so a frame may own it). Null when the
+    // sizes are not positive, no scaler can be made or the scaling fails; after a
+    // failed scaling the scaler is dropped and made again for the next picture.
+    std::unique_ptr<uint8_t[]> Convert(const AVFrame* picture, int width, int height);
+
+    // Drops the scaler and the intermediate picture.
+    void Reset();
+
+private:
+    bool PrepareScaler(const AVFrame* picture, int width, int height);
+
+    const Target m_target;
+    const Quality m_quality;
+    SwsContext* m_sws = nullptr;
+    uint8_t* m_planes[4] = {nullptr, nullptr, nullptr, nullptr};
+    int m_linesizes[4] = {0, 0, 0, 0};
+    int m_width = 0;
+    int m_height = 0;
+};
