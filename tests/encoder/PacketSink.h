@@ -16,6 +16,8 @@ public:
         m_packets.push_back(frame);
         if (frame->m_iMediaType == ZV_MEDIA_VIDEO)
             ++m_videoCount;
+        else
+            ++m_audioCount;
         m_cond.notify_all();
         return 0;
     }
@@ -25,6 +27,13 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_videoCount >= count; });
+    }
+
+    // True when at least `count` audio packets arrived within timeoutMs.
+    bool WaitForAudio(int count, int timeoutMs)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_audioCount >= count; });
     }
 
     // True when at least `count` packets of any kind arrived within timeoutMs.
@@ -60,4 +69,5 @@ private:
     std::condition_variable m_cond;
     std::vector<ZvFrameHolder> m_packets;
     int m_videoCount = 0;
+    int m_audioCount = 0;
 };

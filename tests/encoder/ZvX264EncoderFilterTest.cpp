@@ -153,6 +153,20 @@ struct RunningEncoder {
         ASSERT_EQ(filter.InputData(f), 0);
     }
 
+    // Audio leaves only behind a picture that is not earlier, and the audio worker may run behind
+    // the video worker: feeds further pictures from `ts` on until `count` audio packets are out.
+    bool FlushAudio(uint32_t ts, int count)
+    {
+        for (int i = 0; i < 600; ++i) {
+            if (sink.WaitForAudio(count, 100))
+                return true;
+            ZvFrameHolder f = enctest::MarkerPicture(filter.EncodeWidth(), filter.EncodeHeight(), ZV_PIXFMT_BGRA, ts);
+            ts += 40;
+            filter.InputData(f);
+        }
+        return false;
+    }
+
     ZvX264EncoderFilter filter;
     PacketSink sink;
 };
@@ -227,7 +241,7 @@ TEST(ZvX264EncoderFilterTest, AudioFollowsTheFirstVideoPacketThatIsNotEarlier)
     RunningEncoder enc(VideoParam(320, 240));
     ASSERT_EQ(enc.filter.Start(), 0);
     FeedAudioAndVideo(enc, 5000, 100);
-    ASSERT_TRUE(enc.sink.WaitForVideo(60));
+    ASSERT_TRUE(enc.FlushAudio(5000 + 100 * 40, 150));  // 4 s of audio
     enc.filter.Stop();
 
     const std::vector<ZvFrameHolder> packets = enc.sink.Packets();
@@ -241,7 +255,7 @@ TEST(ZvX264EncoderFilterTest, AudioFollowsTheFirstVideoPacketThatIsNotEarlier)
         EXPECT_EQ(video[i]->m_iHeight, 240);
     }
     const std::vector<ZvFrameHolder> audio = enc.sink.Packets(ZV_MEDIA_AUDIO);
-    ASSERT_GT(audio.size(), 50u);
+    ASSERT_GE(audio.size(), 150u);
     for (size_t i = 0; i < audio.size(); ++i) {
         EXPECT_EQ(audio[i]->m_iAudioChannels, 2);
         EXPECT_EQ(audio[i]->m_iSampleRate, 48000);
@@ -261,12 +275,9 @@ TEST(ZvX264EncoderFilterTest, MonoSettingStillSaysTwoChannels)
         ZvFrameHolder pcm = enctest::TonePcm(440, 48000, 1, int64_t(i) * 1024, 1024, uint32_t(i * 1024 / 48));
         ASSERT_EQ(enc.filter.InputData(pcm), 0);
     }
-    for (int i = 0; i < 40; ++i)
-        enc.Video(uint32_t(2000 + i * 40), 320, 240);
-    ASSERT_TRUE(enc.sink.WaitForVideo(5));
+    ASSERT_TRUE(enc.FlushAudio(2000, 50));
     enc.filter.Stop();
     const std::vector<ZvFrameHolder> audio = enc.sink.Packets(ZV_MEDIA_AUDIO);
-    ASSERT_FALSE(audio.empty());
     for (const auto& a : audio)
         EXPECT_EQ(a->m_iAudioChannels, 2);
     EXPECT_EQ(enctest::DecodeAdts(Payloads(audio)).channels, 1);  // the stream itself is mono
@@ -279,10 +290,9 @@ TEST(ZvX264EncoderFilterTest, ProgrammeAudioIsConvertedToTheSettingsRate)
     RunningEncoder enc(VideoParam(320, 240), audio);
     ASSERT_EQ(enc.filter.Start(), 0);
     FeedAudioAndVideo(enc, 1000, 80);  // 48000 Hz stereo, 1 kHz
-    ASSERT_TRUE(enc.sink.WaitForVideo(50));
+    ASSERT_TRUE(enc.FlushAudio(1000 + 80 * 40, 100));
     enc.filter.Stop();
     const std::vector<ZvFrameHolder> audioPackets = enc.sink.Packets(ZV_MEDIA_AUDIO);
-    ASSERT_GT(audioPackets.size(), 40u);
     EXPECT_EQ(audioPackets.front()->m_iSampleRate, 44100);
     enctest::DecodedAudio decoded = enctest::DecodeAdts(Payloads(audioPackets));
     EXPECT_EQ(decoded.sampleRate, 44100);
@@ -328,7 +338,7 @@ TEST(ZvX264EncoderFilterTest, KeepsEncodingAcrossTheClockWrap)
     ASSERT_EQ(enc.filter.Start(), 0);
     const uint32_t start = 0xFFFFFFFFu - 400;  // wraps after ten pictures
     FeedAudioAndVideo(enc, start, 80);
-    ASSERT_TRUE(enc.sink.WaitForVideo(50));
+    ASSERT_TRUE(enc.FlushAudio(start + 80 * 40, 140));
     enc.filter.Stop();
 
     const std::vector<ZvFrameHolder> video = enc.sink.Packets(ZV_MEDIA_VIDEO);
@@ -338,7 +348,7 @@ TEST(ZvX264EncoderFilterTest, KeepsEncodingAcrossTheClockWrap)
     size_t audioAfterWrap = 0;
     for (const auto& a : enc.sink.Packets(ZV_MEDIA_AUDIO))
         audioAfterWrap += a->m_uiTimestamp < 0x80000000u ? 1 : 0;
-    EXPECT_GT(audioAfterWrap, 20u);
+    EXPECT_GT(audioAfterWrap, 100u);
 }
 
 TEST(ZvX264EncoderFilterTest, RestartAcceptsEarlierTimestampsThanTheLastRun)
