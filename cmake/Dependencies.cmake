@@ -8,6 +8,7 @@ pkg_check_modules(GLOG REQUIRED IMPORTED_TARGET libglog)
 pkg_check_modules(INIH REQUIRED IMPORTED_TARGET INIReader)
 pkg_check_modules(SPEEXDSP REQUIRED IMPORTED_TARGET speexdsp)
 pkg_check_modules(LIBRTMP REQUIRED IMPORTED_TARGET librtmp)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 find_library(YUV_LIBRARY NAMES libyuv.a yuv REQUIRED)  # Debian ships no pkg-config file
 find_library(MP3LAME_LIBRARY mp3lame REQUIRED)
 find_package(Threads REQUIRED)
@@ -20,4 +21,5 @@ target_compile_definitions(zv_deps INTERFACE GLOG_CUSTOM_PREFIX_SUPPORT)
 target_link_libraries(zv_deps INTERFACE
   Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Network Qt5::Xml Qt5::Sql Qt5::Multimedia
   PkgConfig::FFMPEG PkgConfig::X264 PkgConfig::GLOG PkgConfig::INIH PkgConfig::SPEEXDSP PkgConfig::LIBRTMP
+  PkgConfig::CAIRO
   ${YUV_LIBRARY} ${MP3LAME_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS})

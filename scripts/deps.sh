@@ -6,7 +6,7 @@ ZV_PACKAGES=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libavdevice-dev libavfilter-dev ffmpeg
   libx264-dev libmp3lame-dev libgoogle-glog-dev libinih-dev libspeexdsp-dev libyuv-dev
-  libssl-dev librtmp-dev
+  libssl-dev librtmp-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nginx libnginx-mod-rtmp pulseaudio pulseaudio-utils fonts-dejavu-core
 )
