@@ -1,6 +1,7 @@
 #include "input/ZvInputSourceFactory.h"
 
 #include "input/CInputFileSource.h"
+#include "input/CInputImageSource.h"
 #include "input/ZVInputSource.h"
 
 // Each source class adds its header here and one line to the table below.
@@ -34,6 +35,8 @@ ZVInputSource* ZvCreateInputSource(const ZvInputSourceInfo& info)
     switch (ZvChooseInputSourceClass(info)) {
     case ZvInputSourceClass::File:
         return new CInputFileSource(info);
+    case ZvInputSourceClass::Image:
+        return new CInputImageSource(info);
     // One line per available source class, e.g.
     //   case ZvInputSourceClass::File: return new CInputFileSource(info);
     default:
