@@ -1,0 +1,350 @@
+#include "mixing/ZvAudioMixFilter.h"
+
+#include "core/EventManager.h"
+#include "core/ZvLogging.h"
+#include "framework/FFmpegAudioResampler.h"
+#include "framework/ZvAudioDenoiser.h"
+#include "framework/ZvFrameQueue.h"
+#include "mixing/ZvAudioMinExFilter.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+inline int16_t ReadSample(const uint8_t* p)
+{
+    return int16_t(uint16_t(p[0]) | uint16_t(p[1]) << 8);
+}
+
+inline void WriteSample(uint8_t* p, int32_t v)
+{
+    const uint16_t u = uint16_t(int16_t(v));
+    p[0] = uint8_t(u & 0xff);
+    p[1] = uint8_t(u >> 8);
+}
+
+} // namespace
+
+ZvAudioMixFilter::ZvAudioMixFilter(int32_t sampleRate, int32_t channels, int32_t bits, int32_t samplesPerBlock,
+                                   Clocking clocking)
+    : ZvFilter(false),
+      m_iSampleRate(sampleRate),
+      m_iChannels(channels),
+      m_iBits(bits),
+      m_iSamplesPerBlock(samplesPerBlock),
+      m_clocking(clocking),
+      m_pDenoiser(std::make_unique<ZvAudioDenoiser>(channels))
+{
+}
+
+ZvAudioMixFilter::~ZvAudioMixFilter()
+{
+    DisconnectBus();
+    if (m_pClock) {
+        m_pClock->Stop();
+        m_pClock.reset();
+    }
+}
+
+void ZvAudioMixFilter::ConnectBus()
+{
+    if (m_bConnected)
+        return;
+    EventManager* bus = EventManager::instance();
+    if (!bus)
+        return;
+    connect(bus, &EventManager::NotifyMixAudioClearData, this, &ZvAudioMixFilter::SlotsNotifyMixAudioClearData);
+    connect(bus, &EventManager::inputChangeVolume, this, &ZvAudioMixFilter::SlotsChangeVolume);
+    connect(bus, &EventManager::inputSetMixAudio, this, &ZvAudioMixFilter::SlotsSetMixAudio);
+    connect(bus, &EventManager::inputAGC, this, &ZvAudioMixFilter::SlotsAGC);
+    m_bConnected = true;
+}
+
+void ZvAudioMixFilter::DisconnectBus()
+{
+    if (!m_bConnected)
+        return;
+    m_bConnected = false;
+    EventManager* bus = EventManager::instance();
+    if (!bus)
+        return;
+    disconnect(bus, &EventManager::NotifyMixAudioClearData, this, &ZvAudioMixFilter::SlotsNotifyMixAudioClearData);
+    disconnect(bus, &EventManager::inputChangeVolume, this, &ZvAudioMixFilter::SlotsChangeVolume);
+    disconnect(bus, &EventManager::inputSetMixAudio, this, &ZvAudioMixFilter::SlotsSetMixAudio);
+    disconnect(bus, &EventManager::inputAGC, this, &ZvAudioMixFilter::SlotsAGC);
+}
+
+int ZvAudioMixFilter::Start()
+{
+    ConnectBus();
+    if (!m_pClock) {
+        m_pClock = std::make_unique<ZvAudioMinExFilter>(m_iSampleRate, m_iChannels, m_iBits, m_iSamplesPerBlock, this);
+        if (m_clocking == Clocking::OwnThread)
+            m_pClock->start();
+    }
+    return ZvFilter::Start();
+}
+
+int ZvAudioMixFilter::Stop()
+{
+    DisconnectBus();
+    if (m_pClock) {
+        m_pClock->Stop();
+        m_pClock.reset();
+    }
+    std::lock_guard<std::mutex> lock(m_volumeLock);
+    m_volumes.clear();
+    return ZvFilter::Stop();
+}
+
+int ZvAudioMixFilter::InputData(ZvFrameHolder& frame)
+{
+    if (!frame || frame->m_iMediaType != ZV_MEDIA_AUDIO || !frame->m_pData || frame->m_iLength <= 0)
+        return 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mixLock);
+        if (m_queues.find(frame->m_llChannel) == m_queues.end())
+            return 0;
+    }
+    // The frame is shared with the other next filters of the player: the volume
+    // goes onto the mixer's own copy.
+    ZvFrameHolder own = CopyFrameHolder(frame);
+    const SoundConsoleEvents::ChangeVolume volume = GetVolume(frame->m_llChannel);
+    ApplyVolume(*own, volume.fVolume, volume.nLeftPercent, volume.nRightPercent);
+
+    std::lock_guard<std::mutex> lock(m_mixLock);
+    auto r = m_resamplers.find(own->m_llChannel);
+    if (r != m_resamplers.end())
+        ResampleAudio(own, r->second.get());
+    return 0;
+}
+
+int ZvAudioMixFilter::ResampleAudio(ZvFrameHolder& frame, FFmpegAudioResampler* resampler)
+{
+    auto q = m_queues.find(frame->m_llChannel);
+    if (frame->m_iAudioChannels == m_iChannels && frame->m_iSampleRate == m_iSampleRate) {
+        // Already in the mix format; the queue stops growing beyond 1000 ms.
+        if (q != m_queues.end() && q->second->Span() <= kMaxQueueSpanMs)
+            q->second->PushBack(frame);
+        return 0;
+    }
+    if (resampler->isOpen() &&
+        (resampler->inRate() != frame->m_iSampleRate || resampler->inChannels() != frame->m_iAudioChannels ||
+         resampler->outRate() != m_iSampleRate || resampler->outChannels() != m_iChannels))
+        resampler->close();
+    if (!resampler->isOpen() &&
+        !resampler->open(frame->m_iSampleRate, frame->m_iAudioChannels, m_iSampleRate, m_iChannels)) {
+        ZVLOG_WARNING("FFmpegAudioResampler open failed.");
+        return -1;
+    }
+    uint8_t* converted = nullptr;
+    int32_t convertedLength = 0;
+    if (!resampler->resample(frame->m_pData, frame->m_iLength, converted, convertedLength)) {
+        ZVLOG_WARNING("resample failed.");
+        return -1;
+    }
+    ZvFrameHolder mixed = CloneFrameHolder(frame);
+    mixed->m_iSampleRate = m_iSampleRate;
+    mixed->m_iAudioChannels = m_iChannels;
+    mixed->m_pData = converted;
+    mixed->m_iLength = convertedLength;
+    mixed->m_iReadOffset = 0;
+    if (q != m_queues.end())
+        q->second->PushBack(mixed);
+    return 0;
+}
+
+void ZvAudioMixFilter::MixAudio(ZvFrameHolder& block)
+{
+    MixAudioFrameEx(block);
+    if (m_bPreprocess.load())
+        m_pDenoiser->Process(block->m_pData, block->m_iLength);
+    const SoundConsoleEvents::ChangeVolume master = GetVolume(GetIndex());
+    ApplyVolume(*block, master.fVolume, master.nLeftPercent, master.nRightPercent);
+    block->m_llChannel = GetIndex();
+    DeliverToNextLocked(block);
+}
+
+void ZvAudioMixFilter::MixAudioFrameEx(ZvFrameHolder& block)
+{
+    std::lock_guard<std::mutex> lock(m_mixLock);
+    if (m_queues.empty() || !block->m_pData || block->m_iLength <= 0)
+        return;
+    const int32_t samples = block->m_iLength / 2;
+    std::vector<int32_t> sum(size_t(samples), 0);
+
+    for (auto& entry : m_queues) {
+        ZvFrameQueue& queue = *entry.second;
+        int32_t need = block->m_iLength;
+        int32_t position = 0; // in samples
+        while (!queue.IsEmpty()) {
+            ZvFrameHolder head = queue.Front();
+            // Older than the block by more than 300 ms (compared across the
+            // clock's wrap): too late to be heard with the picture.
+            if (int32_t(block->m_uiTimestamp - (head->m_uiTimestamp + kStaleAudioMs)) > 0) {
+                ZVLOG_WARNING("delete stTempFrame");
+                queue.PopFront();
+                continue;
+            }
+            const int32_t available = head->m_iLength - head->m_iReadOffset;
+            const uint8_t* from = head->m_pData ? head->m_pData + head->m_iReadOffset : nullptr;
+            if (need < available) {
+                for (int32_t k = 0; k < need / 2; ++k)
+                    sum[size_t(position + k)] += ReadSample(from + 2 * k);
+                head->m_iReadOffset += need;
+                break;
+            }
+            for (int32_t k = 0; k < available / 2; ++k)
+                sum[size_t(position + k)] += ReadSample(from + 2 * k);
+            queue.PopFront();
+            need -= available;
+            position += available / 2;
+            if (need == 0)
+                break;
+        }
+    }
+
+    // Limit to 16 bits: a clipped sample sets the gain to what would just have
+    // fitted; the gain recovers by 1/32 of its distance to 1 per sample.
+    double gain = 1.0;
+    for (int32_t i = 0; i < samples; ++i) {
+        const int32_t v = int32_t(double(sum[size_t(i)]) * gain);
+        int32_t out = v;
+        if (v > 32767) {
+            out = 32767;
+            gain = 32767.0 / v;
+        } else if (v < -32768) {
+            out = -32768;
+            gain = -32768.0 / v;
+        }
+        WriteSample(block->m_pData + 2 * i, out);
+        if (gain < 1.0)
+            gain += (1.0 - gain) * 0.03125;
+    }
+}
+
+void ZvAudioMixFilter::ApplyVolume(CFrameHolder& frame, float volume, int left, int right)
+{
+    if (!frame.m_pData)
+        return;
+    const float leftFactor = float(left) / 100.0f;
+    const float rightFactor = float(right) / 100.0f;
+    double gain = 1.0;
+    const int32_t samples = frame.m_iLength / 2;
+    for (int32_t k = 0; k < samples; ++k) {
+        uint8_t* p = frame.m_pData + 2 * k;
+        const float factor = (k % 2 == 0) ? leftFactor : rightFactor;
+        const double y = std::trunc(double(float(ReadSample(p)) * volume) * gain * double(factor));
+        int32_t out;
+        if (y < -32768.0) {
+            out = -32768;
+            gain = -32768.0 / y;
+        } else if (y > 32767.0) {
+            out = 32767;
+            gain = 32767.0 / y;
+        } else {
+            out = int32_t(y);
+        }
+        WriteSample(p, out);
+        if (gain < 1.0)
+            gain += (1.0 - gain) * 0.03125;
+    }
+}
+
+SoundConsoleEvents::ChangeVolume ZvAudioMixFilter::GetVolume(int64_t channel)
+{
+    std::lock_guard<std::mutex> lock(m_volumeLock);
+    auto it = m_volumes.find(channel);
+    if (it != m_volumes.end())
+        return it->second;
+    SoundConsoleEvents::ChangeVolume none;
+    none.nChannel = channel;
+    none.fVolume = 1.0f;
+    none.nLeftPercent = 100;
+    none.nRightPercent = 100;
+    return none;
+}
+
+std::vector<int64_t> ZvAudioMixFilter::MixedChannels()
+{
+    std::lock_guard<std::mutex> lock(m_mixLock);
+    std::vector<int64_t> channels;
+    for (const auto& entry : m_queues)
+        channels.push_back(entry.first);
+    return channels;
+}
+
+int ZvAudioMixFilter::QueuedFrames(int64_t channel)
+{
+    std::lock_guard<std::mutex> lock(m_mixLock);
+    auto it = m_queues.find(channel);
+    return it == m_queues.end() ? -1 : it->second->Count();
+}
+
+void ZvAudioMixFilter::SlotsChangeVolume(const SoundConsoleEvents::ChangeVolume& volume)
+{
+    if (!IsMine(volume.nMixIndex))
+        return;
+    std::lock_guard<std::mutex> lock(m_volumeLock);
+    auto it = m_volumes.find(volume.nChannel);
+    if (it == m_volumes.end()) {
+        m_volumes.emplace(volume.nChannel, volume);
+        return;
+    }
+    if (volume.bVolumeValid)
+        it->second.fVolume = volume.fVolume;
+    if (volume.nBalanceType == 2)
+        it->second.nLeftPercent = volume.nLeftPercent;
+    else if (volume.nBalanceType == 1)
+        it->second.nRightPercent = volume.nRightPercent;
+}
+
+void ZvAudioMixFilter::SlotsSetMixAudio(const SoundConsoleEvents::SetMixAudio& mix)
+{
+    if (!IsMine(mix.nMixIndex))
+        return;
+    std::lock_guard<std::mutex> lock(m_mixLock);
+    for (qint64 channel : mix.listRemove) {
+        auto q = m_queues.find(channel);
+        if (q != m_queues.end()) {
+            q->second->Clear();
+            m_queues.erase(q);
+            ZVLOG_WARNING("delete pstQueue ");
+        }
+        auto r = m_resamplers.find(channel);
+        if (r != m_resamplers.end()) {
+            r->second->close();
+            m_resamplers.erase(r);
+            ZVLOG_WARNING("delete FFmpegAudioResampler ");
+        }
+    }
+    for (qint64 channel : mix.listAdd) {
+        if (m_queues.find(channel) == m_queues.end()) {
+            m_queues.emplace(channel, std::make_unique<ZvFrameQueue>());
+            ZVLOG_WARNING("new pstQueue ");
+        }
+        if (m_resamplers.find(channel) == m_resamplers.end())
+            m_resamplers.emplace(channel, std::make_unique<FFmpegAudioResampler>());
+    }
+}
+
+void ZvAudioMixFilter::SlotsAGC(qlonglong mixIndex, bool on)
+{
+    if (!IsMine(mixIndex))
+        return;
+    m_bPreprocess.store(on);
+}
+
+void ZvAudioMixFilter::SlotsNotifyMixAudioClearData(qlonglong mixIndex, qlonglong channel)
+{
+    if (!IsMine(mixIndex))
+        return;
+    std::lock_guard<std::mutex> lock(m_mixLock);
+    auto q = m_queues.find(channel);
+    if (q != m_queues.end()) {
+        q->second->Clear();
+        ZVLOG_WARNING("clear %d  pstQueue ", int(channel));
+    }
+}

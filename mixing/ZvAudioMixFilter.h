@@ -1,0 +1,119 @@
+#pragma once
+// ZvAudioMixFilter: mixes the audio of the selected channels into one programme
+// stream of whole blocks (1024 stereo sample frames at 48000 Hz, 16 bits).
+//
+// Channel players deliver their audio frames (InputData). For each channel in the
+// mix the mixer keeps a queue of audio already in the mix format and a resampler
+// that brings other formats to it. Its clock (ZvAudioMinExFilter) makes a silent
+// block every 1024 samples of real time; for each block the mixer sums the queued
+// audio of every mixed channel into it (32-bit sums limited to 16 bits with an
+// adaptive gain), drops audio more than 300 ms older than the block, runs the
+// noise suppressor when it is on, applies the master volume and balance (the
+// volume record of its own index) and hands the block to its next filters.
+//
+// Which channels are mixed, their volumes and the suppressor are set over the
+// event bus (inputSetMixAudio, inputChangeVolume, inputAGC,
+// NotifyMixAudioClearData), each for the mixer whose filter index the event names.
+//
+// Frames received are shared with other filters (the players' monitors, the
+// programme and preview mixers) and are never changed: the mixer applies the
+// channel volume to its own copy.
+//
+// Threads and locks:
+//  - Players call InputData on their threads: m_mixLock for the queue lookup,
+//    m_volumeLock inside GetVolume, m_mixLock again to convert and queue.
+//  - The clock thread calls MixAudio: m_mixLock during MixAudioFrameEx, then
+//    m_volumeLock, then the next-list mutex while the next filters run. The locks
+//    are taken one after another, never nested (each ZvFrameQueue's own lock is a
+//    leaf below m_mixLock).
+//  - The slots run on the thread the mixer lives on (queued from other threads).
+//  - Stop must not be called from the clock thread.
+//
+// Usage: construct, SetName("mix", 0), Start (connects the slots, starts the
+// clock, registers), link the next filters. With Clocking::Manual, Start makes the
+// clock without starting its thread; the owner calls Clock()->Step().
+#include "core/events/SoundConsoleEvents.h"
+#include "framework/ZvFilter.h"
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class FFmpegAudioResampler;
+class ZvAudioDenoiser;
+class ZvAudioMinExFilter;
+class ZvFrameQueue;
+
+class ZvAudioMixFilter : public ZvFilter {
+    Q_OBJECT
+public:
+    enum class Clocking { OwnThread, Manual };
+
+    static constexpr uint32_t kStaleAudioMs = 300;
+    static constexpr uint32_t kMaxQueueSpanMs = 1000;
+
+    ZvAudioMixFilter(int32_t sampleRate, int32_t channels, int32_t bits, int32_t samplesPerBlock,
+                     Clocking clocking = Clocking::OwnThread);
+    ~ZvAudioMixFilter() override;
+
+    int Start() override;
+    int Stop() override;
+    // Queues the audio of a mixed channel (a copy with the channel's volume
+    // applied, converted to the mix format); everything else is ignored. Always 0.
+    int InputData(ZvFrameHolder& frame) override;
+
+    // The per-block step the clock calls: mix, suppress noise, master volume, send.
+    void MixAudio(ZvFrameHolder& block);
+    // Sums the queued channel audio into the block and limits it to 16 bits.
+    void MixAudioFrameEx(ZvFrameHolder& block);
+    // Converts the mixer's own copy of a channel frame to the mix format when
+    // needed and queues it. 0, or -1 after a failure. Caller holds m_mixLock.
+    int ResampleAudio(ZvFrameHolder& frame, FFmpegAudioResampler* resampler);
+    // Scales the frame's 16-bit samples in place: volume, left (even samples) and
+    // right (odd samples) balance in percent, with a limiter that lowers the gain
+    // to what just fits when a sample clips and recovers by 1/32 of the gap per
+    // sample. The caller must own the frame's data.
+    static void ApplyVolume(CFrameHolder& frame, float volume, int left, int right);
+    // The channel's volume record, or volume 1.0, left 100, right 100.
+    SoundConsoleEvents::ChangeVolume GetVolume(int64_t channel);
+
+    ZvAudioMinExFilter* Clock() const { return m_pClock.get(); }
+    bool IsPreprocessOn() const { return m_bPreprocess.load(); }
+    // The channels in the mix, ascending.
+    std::vector<int64_t> MixedChannels();
+    // Frames queued for the channel; -1 when it is not in the mix.
+    int QueuedFrames(int64_t channel);
+
+public slots:
+    void SlotsChangeVolume(const SoundConsoleEvents::ChangeVolume& volume);
+    void SlotsSetMixAudio(const SoundConsoleEvents::SetMixAudio& mix);
+    void SlotsAGC(qlonglong mixIndex, bool on);
+    void SlotsNotifyMixAudioClearData(qlonglong mixIndex, qlonglong channel);
+
+private:
+    bool IsMine(int64_t mixIndex) const { return mixIndex == GetIndex(); }
+    void ConnectBus();
+    void DisconnectBus();
+
+    std::mutex m_volumeLock;                                         // guards m_volumes
+    std::map<int64_t, SoundConsoleEvents::ChangeVolume> m_volumes;
+
+    std::mutex m_mixLock;                                            // guards the two maps and the resamplers
+    std::map<int64_t, std::unique_ptr<ZvFrameQueue>> m_queues;
+    std::map<int64_t, std::unique_ptr<FFmpegAudioResampler>> m_resamplers;
+
+    const int32_t m_iSampleRate;
+    const int32_t m_iChannels;
+    const int32_t m_iBits;
+    const int32_t m_iSamplesPerBlock;
+    const Clocking m_clocking;
+    std::unique_ptr<ZvAudioMinExFilter> m_pClock;                    // between Start and Stop
+    std::atomic<bool> m_bPreprocess{true};
+    std::unique_ptr<ZvAudioDenoiser> m_pDenoiser;                    // clock thread only
+    bool m_bConnected = false;                                       // owner's thread only
+};

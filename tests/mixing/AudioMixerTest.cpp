@@ -1,0 +1,418 @@
+// The programme audio mixer: its block clock, which audio goes into each block,
+// the limiter, volumes and balance, resampling and the bus controls.
+#include "mixing/ZvAudioMixFilter.h"
+
+#include "core/EventManager.h"
+#include "core/events/SoundConsoleEvents.h"
+#include "mixing/ZvAudioMinExFilter.h"
+#include "platform/ZvClock.h"
+
+#include "tests/mixing/FrameSink.h"
+#include "tests/support/ToneDetector.h"
+#include "tests/support/WaitFor.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using mixtest::FrameSink;
+using mixtest::SampleAt;
+
+namespace {
+
+ZvFrameHolder AudioFrame(int64_t channel, uint32_t timestamp, const std::vector<int16_t>& samples,
+                         int rate = 48000, int channels = 2)
+{
+    ZvFrameHolder f = CreateFrameHolder();
+    f->m_iMediaType = ZV_MEDIA_AUDIO;
+    f->m_llChannel = channel;
+    f->m_uiTimestamp = timestamp;
+    f->m_iSampleRate = rate;
+    f->m_iAudioChannels = channels;
+    f->m_iSampleBits = 16;
+    f->AllocData(int32_t(samples.size() * 2));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const uint16_t u = uint16_t(samples[i]);
+        f->m_pData[2 * i] = uint8_t(u & 0xff);
+        f->m_pData[2 * i + 1] = uint8_t(u >> 8);
+    }
+    return f;
+}
+
+ZvFrameHolder AudioFrame(int64_t channel, uint32_t timestamp, const QByteArray& pcm, int rate, int channels)
+{
+    ZvFrameHolder f = AudioFrame(channel, timestamp, std::vector<int16_t>(), rate, channels);
+    f->AllocData(pcm.size());
+    std::memcpy(f->m_pData, pcm.constData(), size_t(pcm.size()));
+    return f;
+}
+
+SoundConsoleEvents::SetMixAudio MixChange(int mixIndex, std::vector<qint64> add, std::vector<qint64> remove)
+{
+    SoundConsoleEvents::SetMixAudio m;
+    m.nMixIndex = mixIndex;
+    for (qint64 c : add)
+        m.listAdd.append(c);
+    for (qint64 c : remove)
+        m.listRemove.append(c);
+    return m;
+}
+
+// A mixer "mix-0" (or another index) driven by hand against an injected clock,
+// with a sink after it.
+class AudioMixerTest : public ::testing::Test {
+protected:
+    static constexpr uint64_t kStart = 100000;
+
+    void SetUp() override { Build(0); }
+    void TearDown() override
+    {
+        if (mixer)
+            mixer->Stop();
+    }
+
+    void Build(int index)
+    {
+        if (mixer)
+            mixer->Stop();
+        mixer = std::make_unique<ZvAudioMixFilter>(48000, 2, 16, 1024, ZvAudioMixFilter::Clocking::Manual);
+        mixer->SetName(index == 102 ? "mixapp" : "mix", index);
+        ASSERT_EQ(mixer->Start(), 0);
+        mixer->AddNext(&sink);
+        clock.Set(kStart);
+        mixer->Clock()->Step(); // the first tick sets the start
+    }
+
+    void Emit(const SoundConsoleEvents::SetMixAudio& m) { emit EventManager::instance()->inputSetMixAudio(m); }
+    void SuppressorOff(int index = 0) { emit EventManager::instance()->inputAGC(index, false); }
+    void Volume(qint64 channel, float volume, bool valid, int left, int right, int kind, qint64 mix = 0)
+    {
+        SoundConsoleEvents::ChangeVolume v;
+        v.nMixIndex = mix;
+        v.nChannel = channel;
+        v.fVolume = volume;
+        v.bVolumeValid = valid;
+        v.nLeftPercent = left;
+        v.nRightPercent = right;
+        v.nBalanceType = kind;
+        emit EventManager::instance()->inputChangeVolume(v);
+    }
+    // Advances the clock to the end of block `count` (counted from the start) and
+    // returns the blocks made on the way.
+    std::vector<FrameSink::Arrival> RunBlocks(int count)
+    {
+        clock.Set(kStart + uint64_t(std::ceil(count * 1024 * 1000.0 / 48000)));
+        mixer->Clock()->Step();
+        return sink.Take();
+    }
+
+    platform::ManualClock clock{kStart};
+    platform::ScopedTestClock scopedClock{&clock};
+    FrameSink sink;
+    std::unique_ptr<ZvAudioMixFilter> mixer;
+};
+
+TEST_F(AudioMixerTest, ClockEmitsWholeStampedBlocksEvenWithoutChannels)
+{
+    clock.Set(kStart + 21); // 1008 samples: not a block yet
+    EXPECT_EQ(mixer->Clock()->Step(), 0);
+    clock.Set(kStart + 22);
+    EXPECT_EQ(mixer->Clock()->Step(), 1);
+    // A stall of a second: the missed blocks come back to back.
+    clock.Set(kStart + 1022);
+    EXPECT_EQ(mixer->Clock()->Step(), 46);
+    const auto blocks = sink.Take();
+    ASSERT_EQ(blocks.size(), 47u);
+    const uint32_t expected[] = {100000, 100021, 100042, 100064, 100085, 100106};
+    for (size_t k = 0; k < 6; ++k)
+        EXPECT_EQ(blocks[k].timestamp, expected[k]) << "block " << k;
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        const CFrameHolder& b = *blocks[k].frame;
+        EXPECT_EQ(b.m_uiTimestamp, uint32_t(kStart + k * 1024 * 1000 / 48000));
+        EXPECT_EQ(b.m_iMediaType, ZV_MEDIA_AUDIO);
+        EXPECT_EQ(b.m_iLength, 4096);
+        EXPECT_EQ(b.m_iSampleRate, 48000);
+        EXPECT_EQ(b.m_iAudioChannels, 2);
+        EXPECT_EQ(b.m_iSampleBits, 16);
+        EXPECT_EQ(b.m_llChannel, 0);
+        EXPECT_EQ(blocks[k].bytes, std::vector<uint8_t>(4096, 0)) << "silence passes suppressor and volume";
+    }
+    EXPECT_EQ(mixer->Clock()->SamplesEmitted(), 47u * 1024);
+}
+
+TEST_F(AudioMixerTest, ClockStampsAcrossThe32BitWrapAndFromAZeroReading)
+{
+    struct Case {
+        uint64_t start;
+        uint32_t second;
+    } cases[] = {{(uint64_t(1) << 32) - 10, 11}, {0, 21}};
+    for (const Case& c : cases) {
+        ZvAudioMixFilter m(48000, 2, 16, 1024, ZvAudioMixFilter::Clocking::Manual);
+        m.SetName("mix", 7);
+        m.Start();
+        FrameSink s;
+        m.AddNext(&s);
+        clock.Set(c.start);
+        m.Clock()->Step();
+        clock.Set(c.start + 43);
+        EXPECT_EQ(m.Clock()->Step(), 2);
+        const auto blocks = s.Take();
+        ASSERT_EQ(blocks.size(), 2u);
+        EXPECT_EQ(blocks[0].timestamp, uint32_t(c.start));
+        EXPECT_EQ(blocks[1].timestamp, c.second);
+        EXPECT_EQ(blocks[0].channel, 7) << "blocks carry the mixer's own index";
+        m.Stop();
+    }
+}
+
+TEST_F(AudioMixerTest, FramesAreSplitAcrossBlocks)
+{
+    SuppressorOff();
+    Emit(MixChange(0, {1}, {}));
+    // 1500 stereo samples (6000 bytes) of 1000, then 2048 of 2000.
+    ZvFrameHolder early = AudioFrame(1, kStart, std::vector<int16_t>(3000, 1000));
+    mixer->InputData(early);
+    ZvFrameHolder first = AudioFrame(1, kStart, std::vector<int16_t>(3000, 1000));
+    ZvFrameHolder second = AudioFrame(1, kStart, std::vector<int16_t>(4096, 2000));
+    mixer->SlotsNotifyMixAudioClearData(0, 1);
+    EXPECT_EQ(mixer->QueuedFrames(1), 0);
+    mixer->InputData(first);
+    mixer->InputData(second);
+
+    const auto blocks = RunBlocks(2);
+    ASSERT_EQ(blocks.size(), 2u);
+    for (size_t i = 0; i < 2048; ++i)
+        ASSERT_EQ(SampleAt(blocks[0].bytes, i), 1000) << i;
+    // The second block: the remaining 1904 bytes (952 samples), then 2192 bytes
+    // of the next frame.
+    for (size_t i = 0; i < 2048; ++i)
+        ASSERT_EQ(SampleAt(blocks[1].bytes, i), i < 952 ? 1000 : 2000) << i;
+    EXPECT_EQ(mixer->QueuedFrames(1), 1);
+    EXPECT_EQ(first->m_iReadOffset, 0) << "the players' frame is not touched";
+}
+
+TEST_F(AudioMixerTest, AudioOlderThanTheBlockBy300MsIsDropped)
+{
+    SuppressorOff();
+    Emit(MixChange(0, {1, 2}, {}));
+    ZvFrameHolder stale = AudioFrame(1, uint32_t(kStart - 301), std::vector<int16_t>(2048, 500));
+    ZvFrameHolder stale2 = AudioFrame(1, uint32_t(kStart - 400), std::vector<int16_t>(2048, 500));
+    ZvFrameHolder justInTime = AudioFrame(2, uint32_t(kStart - 300), std::vector<int16_t>(2048, 7));
+    mixer->InputData(stale);
+    mixer->InputData(stale2);
+    mixer->InputData(justInTime);
+    const auto blocks = RunBlocks(1);
+    ASSERT_EQ(blocks.size(), 1u);
+    for (size_t i = 0; i < 2048; ++i)
+        ASSERT_EQ(SampleAt(blocks[0].bytes, i), 7) << i;
+    EXPECT_EQ(mixer->QueuedFrames(1), 0);
+}
+
+TEST_F(AudioMixerTest, SumsAreLimitedWithARecoveringGain)
+{
+    SuppressorOff();
+    Emit(MixChange(0, {1, 2}, {}));
+    std::vector<int16_t> samples(2048, 8000);
+    samples[0] = 20000;
+    samples[4] = -20000;
+    samples[5] = -8000;
+    ZvFrameHolder one = AudioFrame(1, kStart, samples);
+    ZvFrameHolder two = AudioFrame(2, kStart, samples);
+    mixer->InputData(one);
+    mixer->InputData(two);
+    const auto blocks = RunBlocks(1);
+    ASSERT_EQ(blocks.size(), 1u);
+    // Sums 40000, 16000, 16000, 16000, -40000, -16000: the first clips and lowers
+    // the gain to 32767/40000, which recovers by 1/32 of the gap per sample.
+    const int16_t want[] = {32767, 13197, 13284, 13369, -32768, -15603};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(SampleAt(blocks[0].bytes, i), want[i]) << i;
+    EXPECT_GE(SampleAt(blocks[0].bytes, 2047), 15999) << "the gain has nearly recovered by the end";
+    EXPECT_LE(SampleAt(blocks[0].bytes, 2047), 16000);
+}
+
+TEST_F(AudioMixerTest, ChannelVolumeGoesOnTheMixersOwnCopy)
+{
+    SuppressorOff();
+    Emit(MixChange(0, {1}, {}));
+    Volume(1, 0.5f, true, 100, 100, 0);
+    ZvFrameHolder shared = AudioFrame(1, kStart, std::vector<int16_t>(2048, 1000));
+    const std::vector<uint8_t> before(shared->m_pData, shared->m_pData + shared->m_iLength);
+    mixer->InputData(shared);
+    EXPECT_EQ(std::vector<uint8_t>(shared->m_pData, shared->m_pData + shared->m_iLength), before);
+    const auto blocks = RunBlocks(1);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(SampleAt(blocks[0].bytes, 0), 500);
+    EXPECT_EQ(SampleAt(blocks[0].bytes, 2047), 500);
+}
+
+TEST_F(AudioMixerTest, MasterBalanceAndVolumeShapeTheBlock)
+{
+    SuppressorOff();
+    Emit(MixChange(0, {1}, {}));
+    struct Case {
+        float volume;
+        bool valid;
+        int left, right, kind;
+        int16_t wantLeft, wantRight;
+    } cases[] = {
+        {1.0f, false, 100, 0, 1, 1000, 0},     // right balance 0 silences every odd sample
+        {2.0f, true, 100, 100, 0, 2000, 0},    // the volume changes, the balance stays
+        {1.0f, false, 50, 100, 2, 1000, 0},    // left balance 50 with the stored volume 2
+    };
+    for (const Case& c : cases) {
+        Volume(0, c.volume, c.valid, c.left, c.right, c.kind);
+        ZvFrameHolder f = AudioFrame(1, uint32_t(clock.NowMs()), std::vector<int16_t>(2048, 1000));
+        mixer->InputData(f);
+        clock.Advance(22);
+        mixer->Clock()->Step();
+        const auto blocks = sink.Take();
+        ASSERT_FALSE(blocks.empty());
+        EXPECT_EQ(SampleAt(blocks.back().bytes, 100), c.wantLeft) << "kind " << c.kind;
+        EXPECT_EQ(SampleAt(blocks.back().bytes, 101), c.wantRight) << "kind " << c.kind;
+    }
+}
+
+TEST_F(AudioMixerTest, VolumeRecordsMergeByKind)
+{
+    struct Step {
+        float volume;
+        bool valid;
+        int left, right, kind;
+        float wantVolume;
+        int wantLeft, wantRight;
+    } steps[] = {
+        {1.0f, false, 40, 70, 2, 1.0f, 40, 70},   // a new channel keeps the whole record
+        {0.3f, false, 10, 10, 0, 1.0f, 40, 70},   // no valid volume, no balance kind: nothing
+        {0.3f, true, 10, 10, 0, 0.3f, 40, 70},
+        {1.0f, false, 90, 20, 1, 0.3f, 40, 20},   // right balance only
+        {1.0f, false, 55, 20, 2, 0.3f, 55, 20},   // left balance only
+    };
+    EXPECT_EQ(mixer->GetVolume(3).fVolume, 1.0f);
+    EXPECT_EQ(mixer->GetVolume(3).nLeftPercent, 100);
+    for (const Step& s : steps) {
+        Volume(3, s.volume, s.valid, s.left, s.right, s.kind);
+        const auto v = mixer->GetVolume(3);
+        EXPECT_EQ(v.fVolume, s.wantVolume);
+        EXPECT_EQ(v.nLeftPercent, s.wantLeft);
+        EXPECT_EQ(v.nRightPercent, s.wantRight);
+    }
+    Volume(3, 0.9f, true, 1, 1, 2, /*mix*/ 102);
+    EXPECT_EQ(mixer->GetVolume(3).fVolume, 0.3f) << "another mixer's record";
+    mixer->Stop();
+    EXPECT_EQ(mixer->GetVolume(3).fVolume, 1.0f) << "Stop drops the volume settings";
+    mixer.reset();
+}
+
+TEST_F(AudioMixerTest, MixSelectionRemovesBeforeItAddsAndHonoursTheMixerIndex)
+{
+    Emit(MixChange(0, {1, 2}, {}));
+    EXPECT_EQ(mixer->MixedChannels(), (std::vector<int64_t>{1, 2}));
+    ZvFrameHolder f = AudioFrame(1, kStart, std::vector<int16_t>(2048, 1));
+    mixer->InputData(f);
+    mixer->InputData(f);
+    EXPECT_EQ(mixer->QueuedFrames(1), 2);
+    ZvFrameHolder other = AudioFrame(4, kStart, std::vector<int16_t>(2048, 1));
+    mixer->InputData(other);
+    EXPECT_EQ(mixer->QueuedFrames(4), -1) << "channels outside the mix are ignored";
+
+    // A channel named in both lists starts again empty.
+    Emit(MixChange(0, {1}, {1, 2, 3, 4}));
+    EXPECT_EQ(mixer->MixedChannels(), (std::vector<int64_t>{1}));
+    EXPECT_EQ(mixer->QueuedFrames(1), 0);
+
+    Emit(MixChange(102, {3}, {1}));
+    emit EventManager::instance()->inputAGC(102, false);
+    emit EventManager::instance()->NotifyMixAudioClearData(102, 1);
+    EXPECT_EQ(mixer->MixedChannels(), (std::vector<int64_t>{1})) << "an event for another mixer";
+    EXPECT_TRUE(mixer->IsPreprocessOn());
+    emit EventManager::instance()->inputAGC(0, false);
+    EXPECT_FALSE(mixer->IsPreprocessOn());
+
+    mixer->InputData(f);
+    emit EventManager::instance()->NotifyMixAudioClearData(0, 1);
+    EXPECT_EQ(mixer->QueuedFrames(1), 0);
+
+    Build(102);
+    Emit(MixChange(102, {3}, {}));
+    EXPECT_EQ(mixer->MixedChannels(), (std::vector<int64_t>{3}));
+}
+
+TEST_F(AudioMixerTest, QueueInTheMixFormatStopsGrowingBeyondOneSecond)
+{
+    Emit(MixChange(0, {1}, {}));
+    for (uint32_t k = 0; k < 150; ++k) {
+        ZvFrameHolder f = AudioFrame(1, uint32_t(kStart + 10 * k), std::vector<int16_t>(960, 1));
+        mixer->InputData(f);
+    }
+    // Frames stamped +0 .. +1010 ms: the last one went in with a span of 1000.
+    EXPECT_EQ(mixer->QueuedFrames(1), 102);
+}
+
+TEST_F(AudioMixerTest, OtherFormatsAreResampledAndAFormatChangeReopensTheConverter)
+{
+    SuppressorOff();
+    Emit(MixChange(0, {2}, {}));
+    const QByteArray mono = zvtest::ToneDetector::Sine(1000, 0.5, 1.0, 44100, 1);
+    const QByteArray stereo32k = zvtest::ToneDetector::Sine(1000, 0.5, 1.0, 32000, 2);
+    QByteArray firstHalf, secondHalf;
+    // 10 ms frames stamped with the clock, one block step after each.
+    for (int k = 0; k < 100; ++k) {
+        const bool second = k >= 50;
+        const QByteArray& src = second ? stereo32k : mono;
+        const int bytes = second ? 320 * 4 : 441 * 2;
+        ZvFrameHolder f = AudioFrame(2, uint32_t(clock.NowMs()), src.mid((k % 50) * bytes, bytes),
+                                     second ? 32000 : 44100, second ? 2 : 1);
+        mixer->InputData(f);
+        clock.Advance(10);
+        mixer->Clock()->Step();
+        for (const auto& a : sink.Take())
+            (second ? secondHalf : firstHalf).append(reinterpret_cast<const char*>(a.bytes.data()), int(a.bytes.size()));
+    }
+    // Mono spreads into both channels at -3 dB; the 32 kHz stereo part keeps 0.5.
+    const QByteArray a = firstHalf.mid(4096 * 4, 4096 * 10);
+    const QByteArray b = secondHalf.mid(4096 * 6, 4096 * 10);
+    for (int ch = 0; ch < 2; ++ch) {
+        EXPECT_NEAR(zvtest::ToneDetector::Amplitude(a, 2, ch, 48000, 1000), 0.5 * M_SQRT1_2, 0.03) << ch;
+        EXPECT_NEAR(zvtest::ToneDetector::Amplitude(b, 2, ch, 48000, 1000), 0.5, 0.03) << ch;
+        EXPECT_LT(zvtest::ToneDetector::Amplitude(b, 2, ch, 48000, 1000 * 32000.0 / 44100), 0.03) << ch;
+    }
+}
+
+TEST_F(AudioMixerTest, SuppressorRunsOverTheBlockWhenOn)
+{
+    Emit(MixChange(0, {1}, {}));
+    const QByteArray tone = zvtest::ToneDetector::Sine(440, 0.2, 0.5);
+    int changed = 0;
+    for (int k = 0; k < 20; ++k) {
+        ZvFrameHolder f = AudioFrame(1, uint32_t(clock.NowMs()), tone.mid(k * 4096, 4096), 48000, 2);
+        const QByteArray sent = tone.mid(k * 4096, 4096);
+        mixer->InputData(f);
+        clock.Advance(22);
+        mixer->Clock()->Step();
+        for (const auto& a : sink.Take())
+            changed += QByteArray(reinterpret_cast<const char*>(a.bytes.data()), int(a.bytes.size())) != sent;
+    }
+    EXPECT_GT(changed, 10);
+}
+
+TEST(AudioMixerThread, OwnClockThreadSendsConsecutiveBlocks)
+{
+    ZvAudioMixFilter mixer(48000, 2, 16, 1024);
+    mixer.SetName("mix", 0x30);
+    FrameSink sink;
+    mixer.AddNext(&sink);
+    ASSERT_EQ(mixer.Start(), 0);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return sink.Count() >= 5; }, 10000));
+    mixer.Stop();
+    const auto blocks = sink.Take();
+    ASSERT_GE(blocks.size(), 5u);
+    for (size_t k = 0; k < blocks.size(); ++k)
+        EXPECT_EQ(uint32_t(blocks[k].timestamp - blocks[0].timestamp), uint32_t(k * 1024 * 1000 / 48000)) << k;
+}
+
+} // namespace
