@@ -51,7 +51,7 @@ CInputFileSource::~CInputFileSource()
 
 void CInputFileSource::StartService()
 {
-    QMutexLocker threads(&m_threadMutex);
+    std::lock_guard<std::mutex> threads(m_threadMutex);
     if (m_decodeThread.joinable())
         return; // already running
     m_bPrimed = false;
@@ -69,7 +69,7 @@ void CInputFileSource::StopService()
 {
     m_bStop = true;
     {
-        QMutexLocker threads(&m_threadMutex);
+        std::lock_guard<std::mutex> threads(m_threadMutex);
         for (std::thread* t : {&m_readThread, &m_decodeThread, &m_videoPacerThread, &m_audioPacerThread}) {
             if (t->joinable())
                 t->join();
@@ -81,7 +81,7 @@ void CInputFileSource::StopService()
 
 void CInputFileSource::StartReadThread()
 {
-    QMutexLocker threads(&m_threadMutex);
+    std::lock_guard<std::mutex> threads(m_threadMutex);
     if (m_bStop || m_bReading)
         return;
     if (m_readThread.joinable())
@@ -95,7 +95,7 @@ void CInputFileSource::StartReadThread()
 
 int32_t CInputFileSource::Open()
 {
-    QMutexLocker demux(&m_demuxMutex);
+    std::lock_guard<std::mutex> demux(m_demuxMutex);
     CloseLocked();
 
     const QString path = m_stSourceInfo.m_strPath;
@@ -184,7 +184,7 @@ int32_t CInputFileSource::Open()
 
 int32_t CInputFileSource::Close()
 {
-    QMutexLocker demux(&m_demuxMutex);
+    std::lock_guard<std::mutex> demux(m_demuxMutex);
     CloseLocked();
     return 0;
 }
@@ -197,13 +197,13 @@ void CInputFileSource::CloseLocked()
     avformat_close_input(&m_pFormat);
     m_audioConverter.Reset();
     {
-        QMutexLocker videoRelease(&m_videoReleaseMutex);
-        QMutexLocker audioRelease(&m_audioReleaseMutex);
+        std::lock_guard<std::mutex> videoRelease(m_videoReleaseMutex);
+        std::lock_guard<std::mutex> audioRelease(m_audioReleaseMutex);
         m_videoFrames.Clear();
         m_audioFrames.Clear();
     }
     {
-        QMutexLocker packets(&m_packetMutex);
+        std::lock_guard<std::mutex> packets(m_packetMutex);
         ClearPacketsLocked();
     }
     m_iVideoStream = -1;
@@ -238,7 +238,7 @@ void CInputFileSource::ReadLoop()
             platform::Sleep(10);
             continue;
         }
-        QMutexLocker demux(&m_demuxMutex);
+        std::lock_guard<std::mutex> demux(m_demuxMutex);
         if (m_bSeeking)
             continue;
         // The end of the file was reached, or a seek to the end asked for nothing more.
@@ -264,7 +264,7 @@ void CInputFileSource::ReadLoop()
             AVPacket* queued = av_packet_alloc();
             if (queued) {
                 av_packet_move_ref(queued, packet.get());
-                QMutexLocker packets(&m_packetMutex);
+                std::lock_guard<std::mutex> packets(m_packetMutex);
                 m_packets.push_back(queued);
                 m_iPacketCount = static_cast<int>(m_packets.size());
             }
@@ -338,8 +338,8 @@ void CInputFileSource::DecodeVideoStep()
         && (m_bEndOfFile || m_iPacketCount >= kMaxQueuedPackets)) {
         // The pictures go on from where the audio stopped: those the audio had
         // already reached are due at once, the later ones on their own clock.
-        QMutexLocker videoClock(&m_videoClockMutex);
-        QMutexLocker audioClock(&m_audioClockMutex);
+        std::lock_guard<std::mutex> videoClock(m_videoClockMutex);
+        std::lock_guard<std::mutex> audioClock(m_audioClockMutex);
         if (m_audioClock.lastTs >= 0) {
             m_videoClock.clockAtFirst = platform::timeGetTime();
             m_videoClock.firstTs = m_audioClock.lastTs;
@@ -350,12 +350,12 @@ void CInputFileSource::DecodeVideoStep()
     if (m_videoFrames.Count() >= kMaxDecodedPictures)
         return;
 
-    QMutexLocker demux(&m_demuxMutex);
+    std::lock_guard<std::mutex> demux(m_demuxMutex);
     if (m_bSeeking || !m_videoDecoder.IsOpen())
         return;
     AVPacket* taken = nullptr;
     {
-        QMutexLocker packets(&m_packetMutex);
+        std::lock_guard<std::mutex> packets(m_packetMutex);
         if (!m_packets.empty()) {
             taken = m_packets.front();
             m_packets.pop_front();
@@ -446,18 +446,18 @@ void CInputFileSource::VideoPacerLoop()
 
 void CInputFileSource::VideoPacerStep()
 {
-    QMutexLocker release(&m_videoReleaseMutex);
+    std::lock_guard<std::mutex> release(m_videoReleaseMutex);
     ZvFrameHolder picture = m_videoFrames.Front();
     if (!picture)
         return;
     bool due;
     if (m_iSyncMode == kSyncAudioMaster) {
         // A picture goes out once the audio has reached its time.
-        QMutexLocker clock(&m_audioClockMutex);
+        std::lock_guard<std::mutex> clock(m_audioClockMutex);
         due = m_audioClock.lastTs >= 0
               && static_cast<int32_t>(picture->m_uiTimestamp - static_cast<uint32_t>(m_audioClock.lastTs)) <= 0;
     } else {
-        QMutexLocker clock(&m_videoClockMutex);
+        std::lock_guard<std::mutex> clock(m_videoClockMutex);
         due = DueLocked(m_videoClock, picture->m_uiTimestamp) <= 0;
     }
     if (!due)
@@ -488,13 +488,13 @@ void CInputFileSource::AudioPacerLoop()
 
 bool CInputFileSource::AudioPacerStep()
 {
-    QMutexLocker release(&m_audioReleaseMutex);
+    std::lock_guard<std::mutex> release(m_audioReleaseMutex);
     ZvFrameHolder block = m_audioFrames.Front();
     if (!block)
         return false;
     int32_t due;
     {
-        QMutexLocker clock(&m_audioClockMutex);
+        std::lock_guard<std::mutex> clock(m_audioClockMutex);
         due = DueLocked(m_audioClock, block->m_uiTimestamp);
     }
     if (due > 0)
@@ -511,8 +511,8 @@ bool CInputFileSource::AudioPacerStep()
 
 void CInputFileSource::ResetClocks(bool keepLast)
 {
-    QMutexLocker video(&m_videoClockMutex);
-    QMutexLocker audio(&m_audioClockMutex);
+    std::lock_guard<std::mutex> video(m_videoClockMutex);
+    std::lock_guard<std::mutex> audio(m_audioClockMutex);
     for (PaceClock* clock : {&m_videoClock, &m_audioClock}) {
         clock->clockAtFirst = -1;
         clock->firstTs = -1;
@@ -549,7 +549,7 @@ void CInputFileSource::SetSourceSeek(double position)
 
     bool restartReading = false;
     {
-        QMutexLocker demux(&m_demuxMutex);
+        std::lock_guard<std::mutex> demux(m_demuxMutex);
         if (!m_pFormat) {
             m_bSeeking = false;
             return;
@@ -569,14 +569,14 @@ void CInputFileSource::SetSourceSeek(double position)
         m_audioDecoder.Flush();
         m_audioConverter.Reset(); // it may hold samples from before the seek
         {
-            QMutexLocker videoRelease(&m_videoReleaseMutex);
-            QMutexLocker audioRelease(&m_audioReleaseMutex);
+            std::lock_guard<std::mutex> videoRelease(m_videoReleaseMutex);
+            std::lock_guard<std::mutex> audioRelease(m_audioReleaseMutex);
             m_videoFrames.Clear();
             m_audioFrames.Clear();
         }
         ResetClocks(false);
         {
-            QMutexLocker packets(&m_packetMutex);
+            std::lock_guard<std::mutex> packets(m_packetMutex);
             ClearPacketsLocked();
         }
         m_llNextAudioMs = -1;
@@ -597,7 +597,7 @@ void CInputFileSource::SetSourceSeek(double position)
 
 void CInputFileSource::SetProgram(int32_t programPosition)
 {
-    QMutexLocker demux(&m_demuxMutex);
+    std::lock_guard<std::mutex> demux(m_demuxMutex);
     if (!m_pFormat)
         return;
     const auto found = m_mapPrograms.find(programPosition);

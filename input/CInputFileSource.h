@@ -44,12 +44,11 @@
 #include "input/ZvPictureConverter.h"
 #include "input/ZvStreamDecoder.h"
 
-#include <QMutex>
-
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <thread>
 
 struct AVFormatContext;
@@ -142,18 +141,18 @@ private:
     int32_t m_iOpenSyncMode = 0;              // the mode Open chose
     std::atomic<int64_t> m_llDurationMs{-1};  // the file's duration; -1 = not told
 
-    QMutex m_demuxMutex;
-    QMutex m_packetMutex;
+    std::mutex m_demuxMutex;
+    std::mutex m_packetMutex;
     std::deque<AVPacket*> m_packets; // owned; guarded by m_packetMutex
     std::atomic<int> m_iPacketCount{0};
 
     ZvFrameQueue m_audioFrames;
     ZvFrameQueue m_videoFrames;
-    QMutex m_videoReleaseMutex;
-    QMutex m_audioReleaseMutex;
+    std::mutex m_videoReleaseMutex;
+    std::mutex m_audioReleaseMutex;
 
-    QMutex m_videoClockMutex;
-    QMutex m_audioClockMutex;
+    std::mutex m_videoClockMutex;
+    std::mutex m_audioClockMutex;
     PaceClock m_videoClock; // guarded by m_videoClockMutex
     PaceClock m_audioClock; // guarded by m_audioClockMutex
 
@@ -174,7 +173,7 @@ private:
     std::atomic<bool> m_bVideoDrained{false}; // the video decoder gave out its last pictures
     std::atomic<int> m_iSyncMode{0};
 
-    QMutex m_threadMutex;
+    std::mutex m_threadMutex;
     std::thread m_readThread;
     std::thread m_decodeThread;
     std::thread m_videoPacerThread;

@@ -118,7 +118,7 @@ bool CInputImageSource::LoadPicture()
     decoder.Decode(nullptr, keep);
 
     if (last) {
-        QMutexLocker lock(&m_pictureMutex);
+        std::lock_guard<std::mutex> lock(m_pictureMutex);
         m_picture = last;
     }
     return true;
@@ -126,7 +126,7 @@ bool CInputImageSource::LoadPicture()
 
 ZvFrameHolder CInputImageSource::Picture()
 {
-    QMutexLocker lock(&m_pictureMutex);
+    std::lock_guard<std::mutex> lock(m_pictureMutex);
     return m_picture;
 }
 

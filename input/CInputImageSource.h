@@ -23,10 +23,9 @@
 #include "framework/ZvFrameQueue.h"
 #include "input/ZVInputSource.h"
 
-#include <QMutex>
-
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 class CInputImageSource : public ZVInputSource {
@@ -60,7 +59,7 @@ private:
     void Deliver(ZvFrameHolder& frame);
     ZvFrameHolder Picture();
 
-    QMutex m_pictureMutex;
+    std::mutex m_pictureMutex;
     ZvFrameHolder m_picture;  // guarded by m_pictureMutex; never handed on itself
     ZvFrameQueue m_frames;    // never filled
     std::atomic<bool> m_bStop{false};
