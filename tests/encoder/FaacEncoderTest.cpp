@@ -58,6 +58,11 @@ struct ToneCase {
     int rate, channels, bitRate, hz;
 };
 
+void PrintTo(const ToneCase& c, std::ostream* os)
+{
+    *os << c.rate << " Hz " << c.channels << " ch " << c.hz << " Hz tone";
+}
+
 class FaacToneTest : public ::testing::TestWithParam<ToneCase> {};
 
 TEST_P(FaacToneTest, DecodesBackToTheInputTone)
@@ -96,6 +101,9 @@ TEST_P(FaacToneTest, DecodesBackToTheInputTone)
 
 INSTANTIATE_TEST_SUITE_P(Tones, FaacToneTest,
                          ::testing::Values(ToneCase{48000, 2, 96000, 1000}, ToneCase{44100, 1, 64000, 440},
-                                           ToneCase{8000, 1, 16000, 300}));
+                                           ToneCase{8000, 1, 16000, 300}),
+                         [](const ::testing::TestParamInfo<ToneCase>& info) {
+                             return std::to_string(info.param.rate) + "Hz_" + std::to_string(info.param.channels) + "ch";
+                         });
 
 } // namespace

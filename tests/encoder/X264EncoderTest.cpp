@@ -60,6 +60,11 @@ struct SettingCase {
     int profileIdc, level, matrix;
 };
 
+void PrintTo(const SettingCase& c, std::ostream* os)
+{
+    *os << c.width << "x" << c.height << " " << c.bitRate << " bit/s " << c.profile;
+}
+
 class X264SettingTest : public ::testing::TestWithParam<SettingCase> {};
 
 TEST_P(X264SettingTest, BitstreamCarriesTheSettingsValues)
@@ -96,7 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{1280, 720, 25, 900000, 2000, "main", "878", 50, 77, 31, 1},
         // The rate floor is 10 kbit/s; 30 fps x 1.5 s = 45; 1024x576 is tagged SMPTE 170M.
         SettingCase{1024, 576, 30, 5000, 1500, "baseline", "10", 45, 66, 30, 6},
-        SettingCase{640, 360, 25, 600000, 1000, "high", "585", 25, 100, 41, 6}));
+        SettingCase{640, 360, 25, 600000, 1000, "high", "585", 25, 100, 41, 6}),
+    [](const ::testing::TestParamInfo<SettingCase>& info) {
+        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_" + info.param.profile;
+    });
 
 TEST(X264EncoderTest, KeyPicturesFollowTheIntervalAndCarryParameterSets)
 {

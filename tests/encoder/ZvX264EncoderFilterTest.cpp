@@ -47,6 +47,11 @@ std::vector<Bytes> Payloads(const std::vector<ZvFrameHolder>& packets)
     return out;
 }
 
+std::string FormatName(int32_t format)
+{
+    return format == ZV_PIXFMT_BGRA ? "BGRA" : format == ZV_PIXFMT_YUYV422 ? "YUYV" : "I420";
+}
+
 // Serial comparison of 32-bit millisecond stamps.
 bool NotLater(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) <= 0; }
 
@@ -59,6 +64,11 @@ struct ScaleCase {
     int32_t format;
     int fittedWidth, fittedHeight, x0, y0;
 };
+
+void PrintTo(const ScaleCase& c, std::ostream* os)
+{
+    *os << FormatName(c.format) << " " << c.inWidth << "x" << c.inHeight;
+}
 
 class ScaleTest : public ::testing::TestWithParam<ScaleCase> {};
 
@@ -106,7 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{1280, 720, ZV_PIXFMT_BGRA, 1280, 720, 0, 0},      // same size
                       ScaleCase{1280, 720, ZV_PIXFMT_YUYV422, 1280, 720, 0, 0},
                       ScaleCase{640, 480, ZV_PIXFMT_YUYV422, 960, 720, 160, 0},
-                      ScaleCase{960, 540, ZV_PIXFMT_YUV420P, 1280, 720, 0, 0}));
+                      ScaleCase{960, 540, ZV_PIXFMT_YUV420P, 1280, 720, 0, 0}),
+    [](const ::testing::TestParamInfo<ScaleCase>& info) {
+        return FormatName(info.param.format) + "_" + std::to_string(info.param.inWidth) + "x" +
+               std::to_string(info.param.inHeight);
+    });
 
 TEST(ZvX264EncoderFilterTest, I420OfTheEncodeSizeIsCopiedUnchanged)
 {
@@ -177,6 +191,11 @@ struct OrientationCase {
     int64_t channel;
 };
 
+void PrintTo(const OrientationCase& c, std::ostream* os)
+{
+    *os << FormatName(c.format) << " " << c.width << "x" << c.height << " channel " << c.channel;
+}
+
 class OrientationTest : public ::testing::TestWithParam<OrientationCase> {};
 
 TEST_P(OrientationTest, EncodedPictureShowsTheMarkUpright)
@@ -201,7 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OrientationCase{ZV_PIXFMT_BGRA, 320, 240, 0}, OrientationCase{ZV_PIXFMT_BGRA, 320, 240, 6},
                       OrientationCase{ZV_PIXFMT_BGRA, 640, 360, 6}, OrientationCase{ZV_PIXFMT_YUV420P, 320, 240, 0},
                       OrientationCase{ZV_PIXFMT_YUV420P, 320, 240, 6}, OrientationCase{ZV_PIXFMT_YUV420P, 400, 300, 0},
-                      OrientationCase{ZV_PIXFMT_YUYV422, 320, 240, 0}, OrientationCase{ZV_PIXFMT_YUYV422, 640, 480, 6}));
+                      OrientationCase{ZV_PIXFMT_YUYV422, 320, 240, 0}, OrientationCase{ZV_PIXFMT_YUYV422, 640, 480, 6}),
+    [](const ::testing::TestParamInfo<OrientationCase>& info) {
+        return FormatName(info.param.format) + "_" + std::to_string(info.param.width) + "x" +
+               std::to_string(info.param.height) + "_channel" + std::to_string(info.param.channel);
+    });
 
 // Feeds `pictures` video frames 40 ms apart from `start`, with 1024-sample PCM blocks between
 // them at their own times (one 1 kHz tone throughout).
@@ -376,6 +399,11 @@ struct OpenFailureCase {
     int channels;
 };
 
+void PrintTo(const OpenFailureCase& c, std::ostream* os)
+{
+    *os << c.profile << " " << c.channels << " ch";
+}
+
 class OpenFailureTest : public ::testing::TestWithParam<OpenFailureCase> {};
 
 TEST_P(OpenFailureTest, CodecThatDoesNotOpenMeansNotRunning)
@@ -392,7 +420,10 @@ TEST_P(OpenFailureTest, CodecThatDoesNotOpenMeansNotRunning)
 
 INSTANTIATE_TEST_SUITE_P(Codecs, OpenFailureTest,
                          ::testing::Values(OpenFailureCase{"ultra", 2},  // x264 rejects the profile
-                                           OpenFailureCase{"main", 7})); // AAC has no 7-channel mode
+                                           OpenFailureCase{"main", 7}), // AAC has no 7-channel mode
+                         [](const ::testing::TestParamInfo<OpenFailureCase>& info) {
+                             return info.index == 0 ? std::string("VideoCodec") : std::string("AudioCodec");
+                         });
 
 TEST(ZvX264EncoderFilterTest, StartRegistersAndStopUnregisters)
 {
