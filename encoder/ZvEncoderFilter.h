@@ -31,7 +31,7 @@
 //    video worker); it is a leaf lock.
 //  - Delivery holds the next-list mutex while the next filters' InputData run, so RemoveOutput
 //    returns only after the packet in flight: the removed output may then be deleted.
-//  - Members must call Stop (or StopWorkers) in their own destructor: the workers call their
+//  - Members must call Stop in their own destructor: the workers call their
 //    virtual operations.
 #include "config/ZvEncoderSetting.h"
 #include "encoder/IAudioncoder.h"
