@@ -425,6 +425,7 @@ void LoopbackRtmpServer::Serve(int fd)
         bool extended = false;
         std::vector<uint8_t> partial;
         bool inMessage = false;
+        int firstFormat = 0;
     };
     std::map<int, ChunkState> states;
     const int connection = m_connections.load();
@@ -475,6 +476,8 @@ void LoopbackRtmpServer::Serve(int fd)
         } else if (starting) {
             st.timestamp += st.delta;
         }
+        if (starting)
+            st.firstFormat = fmt;
         st.inMessage = true;
         const size_t want = std::min<size_t>(size_t(m_clientChunkSize.load()), st.length - st.partial.size());
         const size_t at = st.partial.size();
@@ -487,6 +490,7 @@ void LoopbackRtmpServer::Serve(int fd)
         RtmpMessage message;
         message.connection = connection;
         message.chunkStream = csid;
+        message.headerFormat = st.firstFormat;
         message.type = st.type;
         message.timestamp = st.timestamp;
         message.streamId = st.streamId;

@@ -44,6 +44,7 @@ std::vector<AmfValue> DecodeAmf0(const std::vector<uint8_t>& body);
 struct RtmpMessage {
     int connection = 0;   // 1 for the first client connection, 2 for the next, ...
     int chunkStream = 0;
+    int headerFormat = 0; // chunk header type of the message's first chunk (0: full header)
     int type = 0;
     uint32_t timestamp = 0;
     uint32_t streamId = 0;
@@ -77,6 +78,7 @@ public:
     int ClientChunkSize() const { return m_clientChunkSize.load(); }
 
     // Waits (generous limit) until a publish has been answered / a condition on the messages holds.
+    // `done` runs under the server's lock: it must not call the server.
     bool WaitForPublish(int timeoutMs, int connection = 0);
     bool WaitFor(const std::function<bool(const std::vector<RtmpMessage>&)>& done, int timeoutMs);
 
