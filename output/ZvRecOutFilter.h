@@ -1,0 +1,165 @@
+#pragma once
+// ZvRecOutFilter: records an encoder filter's packets (H.264 Annex B video, ADTS AAC audio) into
+// container files through libavformat: MP4, FLV, Matroska or MPEG-TS.
+//
+// Usage (GUI thread):
+//     ZvRecOutFilter* rec = new ZvRecOutFilter(index, video, audio, folder, slot, ZvRecOutFilter::kMp4);
+//     rec->SetName("mp4", index);
+//     if (rec->Start() == 0) encoder->AddNext(rec);      // or CZvEncoderInterface::AddOutput
+//     ...
+//     encoder->RemoveNext(rec); rec->Stop(); delete rec;
+//
+// Behaviour:
+//  - The stream mode follows the parameters: no video when the width or height is 0, no audio when
+//    the sample rate or channel count is 0; Start refuses a recorder with neither.
+//  - Recording starts at the first video key packet: audio and pictures that come before it are
+//    dropped (an audio-only recorder starts at its first audio packet).
+//  - Files are named <folder>/<yyyyMMddHHmmss>-<n><ext>. n counts the recorder's files from 1, and
+//    a name that already exists is never reused: the next free number is taken, so recorders
+//    started in the same second into one folder (a restart, a second output line) never overwrite
+//    each other's files.
+//  - The container's H.264 parameter sets come from the key packet that starts the file, and the
+//    AAC configuration from the ADTS header of the first audio packet: the header of a file is
+//    written when its first key packet is at hand.
+//  - Audio is read back from the queued ADTS frames by libavformat's ADTS demuxer (through a
+//    custom read context, whole frames of any size) and timed by its sample count from the first
+//    audio packet's time stamp, so sound and picture keep step. A video time stamp that jumps
+//    forward by more than 2000 ms shifts the audio by the same amount (both keep their gap); one
+//    that jumps backward by more than that continues the file's time line where it was, so
+//    nothing is refused as out of order.
+//  - A new file starts at the first video key packet after the current one has reached the split
+//    size (512 MiB) on disk, provided 80 % of that has been counted in packets; its time stamps
+//    start near 0.
+//
+// Threads and locks:
+//  - Construction, Start, Stop and the destructor run on the owner's (GUI) thread; Stop must not
+//    run on the writer thread. InputData runs on the encoder filter's delivery thread, under its
+//    next-list mutex, and only queues.
+//  - The writer thread (ProcessFrame) owns every libavformat object after Start: the output and
+//    input contexts, the read context and the bitstream filter. Start prepares the first file
+//    before the thread exists; the thread's join in Stop hands everything back.
+//  - m_audioQueue / m_videoQueue are ZvFrameQueue (own locks). Cross-thread flags are atomic.
+//  - m_filesMutex guards m_files (file paths, read by any thread). It is a leaf lock.
+#include "config/ZvEncoderSetting.h"
+#include "framework/ZvFilter.h"
+#include "framework/ZvFrameQueue.h"
+#include "platform/ZvEvent.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class ZvRecOutFilter : public ZvFilter {
+public:
+    enum ContainerFormat : int { kMp4 = 0, kFlv = 1, kMatroska = 2, kMpegTs = 3 };
+    enum StreamMode : int { kAudioVideo = 0, kAudioOnly = 1, kVideoOnly = 2, kNothing = 3 };
+
+    static constexpr uint64_t kSplitSize = 536870912;  // 512 MiB on disk
+    static constexpr int64_t kJumpMs = 2000;           // larger video time stamp steps are jumps
+
+    ZvRecOutFilter(int index, const ZvVideoEncoderParam& video, const ZvAudioEncoderParam& audio,
+                   const QString& folder, int slot, int containerFormat = kMp4);
+    ~ZvRecOutFilter() override;  // stops a running recorder
+
+    // Prepares the first file (name, container, streams, file opened), starts the writer thread,
+    // emits EventManager::inputMP4EncodeInfo and registers the filter: 0. -1 in stream mode 3,
+    // when the file cannot be prepared, or when the recorder was started before.
+    int Start() override;
+    // Ends the writer (which finishes the current file) and unregisters the filter.
+    int Stop() override;
+    // Admission gate and queues; always 0. Packets are dropped once the writer has ended.
+    int InputData(ZvFrameHolder& frame) override;
+    using ZvFilter::ProcessFrame;
+
+    // Lowers the split size (for tests): call before Start.
+    void SetSplitSizeForTesting(uint64_t bytes) { m_ullSplitSize = bytes; }
+
+    int GetStreamMode() const { return m_iStreamMode; }
+    int GetContainerFormat() const { return m_iContainerFormat; }
+    // The files this recorder has created, in order (any thread).
+    QStringList RecordedFiles() const;
+    // Packets written into files so far (any thread).
+    int64_t WrittenVideoPackets() const { return m_llWrittenVideo.load(); }
+    int64_t WrittenAudioPackets() const { return m_llWrittenAudio.load(); }
+    // True while the writer thread runs.
+    bool IsWriting() const { return m_bWriterRunning.load(); }
+    // True when the writer waits for packets that have not come: everything queued so far that
+    // can be written has been written (any thread).
+    bool IsWaitingForPackets();
+
+    // ".mp4", ".flv", ".mkv", ".ts"; empty for an unknown format.
+    static QString ContainerExtension(int containerFormat);
+    // Creates the first file <folder>/<stamp>-<n><extension> that does not exist yet, with n
+    // starting at `counter` (exclusive creation, so two recorders never get the same file), and
+    // sets `counter` to n + 1. Returns the path, or an empty string when no file can be created
+    // in the folder.
+    static QString CreateNextFile(const QString& folder, const QString& stamp, const QString& extension,
+                                  int& counter);
+
+private:
+    struct Writer;  // libavformat state, defined in the .cpp
+
+    // The writer thread's body: 0 after a normal end, -1 when the audio input cannot be opened
+    // or a later file cannot be prepared.
+    int ProcessFrame();
+    // Creates the next file with its container context and streams (header not yet written).
+    int InitRecordFile();
+    // Writes the container header of the current file; `key` is the video key packet that will
+    // start it (null without video).
+    bool WriteHeader(const ZvFrameHolder& key);
+    // Trailer, close, free; removes a file whose header was never written (it holds nothing).
+    void FinishRecordFile();
+    bool OpenAudioInput();
+    void CloseAudioInput();
+    // The custom read context's callback: the queued ADTS frames as one continuous stream.
+    static int ReadAudioCallback(void* opaque, uint8_t* buffer, int size);
+    int ReadAudio(uint8_t* buffer, int size);
+    bool HasAudio() const { return m_iStreamMode == kAudioVideo || m_iStreamMode == kAudioOnly; }
+    bool HasVideo() const { return m_iStreamMode == kAudioVideo || m_iStreamMode == kVideoOnly; }
+
+    const int m_iContainerFormat;
+    const int m_iIndex;
+    const QString m_strFolder;
+    const ZvVideoEncoderParam m_videoParam;
+    const int m_iSampleRate;
+    const int m_iChannels;
+    const int m_iAudioBitRate;
+    const int m_iSlot;
+    const int m_iStreamMode;
+
+    ZvFrameQueue m_audioQueue;  // ADTS packets, read by the writer's read callback
+    ZvFrameQueue m_videoQueue;  // H.264 packets
+    platform::Event m_audioArrived;
+    platform::Event m_videoArrived;
+
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bGate{false};           // opened by the first key packet
+    std::atomic<bool> m_bWriterRunning{false};
+    std::atomic<bool> m_bWriterEnded{false};    // no more packets are taken once set
+    std::atomic<int> m_iWaitingFor{0};          // the writer waits for: 0 nothing, 1 audio, 2 video
+    std::atomic<int64_t> m_llWrittenVideo{0};
+    std::atomic<int64_t> m_llWrittenAudio{0};
+    bool m_bStarted = false;                    // owner's thread
+    std::thread m_writer;
+
+    // Writer thread (and Start before it exists).
+    std::unique_ptr<Writer> m_pWriter;
+    uint64_t m_ullSplitSize = kSplitSize;
+    int m_iFileCounter = 1;
+    QString m_strCurrentPath;
+    uint64_t m_ullBytesWritten = 0;
+    // Read callback state (writer thread).
+    ZvFrameHolder m_readPacket;                 // the ADTS frame being handed to the demuxer
+    int32_t m_iReadOffset = 0;
+    bool m_bHaveFirstAudio = false;
+    uint32_t m_uiFirstAudioTs = 0;
+    uint8_t m_firstAdtsHeader[7] = {0, 0, 0, 0, 0, 0, 0};
+
+    mutable std::mutex m_filesMutex;
+    QStringList m_files;
+};
