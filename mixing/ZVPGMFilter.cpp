@@ -1,0 +1,640 @@
+#include "mixing/ZVPGMFilter.h"
+
+#include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
+#include "core/ZvLogging.h"
+#include "core/events/SoundConsoleEvents.h"
+#include "framework/ZvTotalFilterMap.h"
+#include "mixing/ZvEffectHolder.h"
+#include "platform/ZvClock.h"
+#include "platform/ZvSleep.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The pixel-format numbers frames carry, as FFmpeg formats. Unknown numbers have
+// no FFmpeg format, so such pictures stay black.
+AVPixelFormat ToAvPixelFormat(int32_t format)
+{
+    switch (format) {
+    case ZV_PIXFMT_YUV420P:
+        return AV_PIX_FMT_YUV420P;
+    case ZV_PIXFMT_YUYV422:
+        return AV_PIX_FMT_YUYV422;
+    case ZV_PIXFMT_BGRA:
+        return AV_PIX_FMT_BGRA;
+    default:
+        return AV_PIX_FMT_NONE;
+    }
+}
+
+// Whether the frame's data holds a whole picture of its size and format.
+bool HoldsWholePicture(const CFrameHolder& f, AVPixelFormat format)
+{
+    if (!f.m_pData || f.m_iWidth <= 0 || f.m_iHeight <= 0 || format == AV_PIX_FMT_NONE)
+        return false;
+    const int needed = av_image_get_buffer_size(format, f.m_iWidth, f.m_iHeight, 1);
+    return needed > 0 && f.m_iLength >= needed;
+}
+
+const char* const kSnapshotDropped =
+    "PGM ERROR---------------------------------------------------------------";
+
+} // namespace
+
+ZVPGMFilter::ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
+                         int32_t cgLayers, Threads threads)
+    : ZvFilter(false),
+      m_strPathName(pathName),
+      m_iIndex(index),
+      m_iWidth(width),
+      m_iHeight(height),
+      m_iFrameRate(frameRate > 0 ? frameRate : 25),
+      m_iFrameBytes(width * height * 4),
+      m_threads(threads)
+{
+    Q_UNUSED(cgLayers);
+    m_template = CreateFrameHolder();
+    m_template->m_iMediaType = ZV_MEDIA_VIDEO;
+    m_template->m_iPictureKind = ZV_PICTURE_RGB32;
+    m_template->m_iPixelFormat = ZV_PIXFMT_BGRA;
+    m_template->m_iWidth = m_iWidth;
+    m_template->m_iHeight = m_iHeight;
+    m_template->m_llChannel = m_iIndex;
+    m_template->m_bPlaceholder = true;
+    m_template->m_iLength = m_iFrameBytes;
+
+    if (EventManager* bus = EventManager::instance())
+        connect(bus, &EventManager::SetBlackScreen, this, &ZVPGMFilter::slotSetBlackScreen);
+}
+
+ZVPGMFilter::~ZVPGMFilter()
+{
+    m_bStop.store(true);
+    if (m_clockThread.joinable())
+        m_clockThread.join();
+    if (m_sendThread.joinable())
+        m_sendThread.join();
+    DisconnectCutSignals();
+    if (EventManager* bus = EventManager::instance())
+        disconnect(bus, &EventManager::SetBlackScreen, this, &ZVPGMFilter::slotSetBlackScreen);
+    if (m_pCGOverlay) {
+        m_pCGOverlay->Stop();
+        m_pCGOverlay.reset();
+    }
+    ReleaseScaler();
+}
+
+void ZVPGMFilter::ConnectCutSignals()
+{
+    EventManager* bus = EventManager::instance();
+    if (m_bCutConnected || !bus)
+        return;
+    connect(bus, &EventManager::inputAutoCutStart, this, &ZVPGMFilter::slotsAutoCutStart);
+    connect(bus, &EventManager::inputAutoCutStop, this, &ZVPGMFilter::slotsAutoCutStop);
+    m_bCutConnected = true;
+}
+
+void ZVPGMFilter::DisconnectCutSignals()
+{
+    EventManager* bus = EventManager::instance();
+    if (!m_bCutConnected || !bus)
+        return;
+    disconnect(bus, &EventManager::inputAutoCutStart, this, &ZVPGMFilter::slotsAutoCutStart);
+    disconnect(bus, &EventManager::inputAutoCutStop, this, &ZVPGMFilter::slotsAutoCutStop);
+    m_bCutConnected = false;
+}
+
+int ZVPGMFilter::Start()
+{
+    ConnectCutSignals();
+    if (m_threads == Threads::Own) {
+        if (!m_sendThread.joinable() && !m_clockThread.joinable())
+            m_bStop.store(false);
+        if (!m_sendThread.joinable())
+            m_sendThread = std::thread([this] { SendLoop(); });
+        if (!m_clockThread.joinable())
+            m_clockThread = std::thread([this] { ClockLoop(); });
+    }
+    return ZvFilter::Start();
+}
+
+int ZVPGMFilter::Stop()
+{
+    m_bStop.store(true);
+    if (m_clockThread.joinable())
+        m_clockThread.join();
+    if (m_sendThread.joinable())
+        m_sendThread.join();
+    {
+        std::lock_guard<std::mutex> lock(m_pairLock);
+        m_pairs.clear();
+    }
+    DisconnectCutSignals();
+    return ZvFilter::Stop();
+}
+
+// ------------------------------------------------------------------------------------------
+// Receiving and the clock
+// ------------------------------------------------------------------------------------------
+
+int ZVPGMFilter::InputData(ZvFrameHolder& frame)
+{
+    if (!frame || frame->m_iMediaType != ZV_MEDIA_VIDEO)
+        return 0;
+    const int64_t channel = frame->m_llChannel;
+    if (channel == kPreviewBusChannel) {
+        std::lock_guard<std::mutex> lock(m_secondLock);
+        m_secondFrame = frame;
+        return 0;
+    }
+    ZvMainConfiguration* cfg = main_configuration();
+    const int32_t programme = cfg ? cfg->m_iPGMIndex.load() : 0;
+    const int32_t preview = cfg ? cfg->m_iPVMIndex.load() : 0;
+    const bool layoutOnProgramme = cfg ? cfg->m_pipOnProgramme.load() : false;
+    // With a layout on the programme the compositor's picture (bus 10) is the
+    // programme source instead of the programme channel.
+    if (channel == (layoutOnProgramme ? kPipBusChannel : programme)) {
+        std::lock_guard<std::mutex> lock(m_programmeLock);
+        m_programmeFrame = frame;
+        return 0;
+    }
+    if (channel == preview) {
+        std::lock_guard<std::mutex> lock(m_previewLock);
+        m_previewFrame = frame;
+    }
+    return 0;
+}
+
+bool ZVPGMFilter::ClockStep()
+{
+    ZvFramePair pair;
+    {
+        std::lock_guard<std::mutex> lock(m_programmeLock);
+        if (!m_programmeFrame)
+            return false;
+        pair.programme = m_programmeFrame;
+        std::lock_guard<std::mutex> second(m_secondLock);
+        pair.second = m_secondFrame;
+    }
+    pair.timestamp = platform::timeGetTime();
+    std::lock_guard<std::mutex> lock(m_pairLock);
+    if (m_pairs.size() >= size_t(kMaxPairs)) {
+        ZVLOG_WARNING("%s", kSnapshotDropped);
+        return false;
+    }
+    m_pairs.push_back(std::move(pair));
+    return true;
+}
+
+void ZVPGMFilter::ClockLoop()
+{
+    const uint64_t period = uint64_t(ClockPeriodMs());
+    while (!m_bStop.load()) {
+        const uint64_t t0 = platform::GetTickCount64();
+        ClockStep();
+        const uint64_t now = platform::GetTickCount64();
+        if (t0 + period > now)
+            platform::Sleep(unsigned(t0 + period - now));
+    }
+}
+
+int ZVPGMFilter::PendingPairs()
+{
+    std::lock_guard<std::mutex> lock(m_pairLock);
+    return int(m_pairs.size());
+}
+
+// ------------------------------------------------------------------------------------------
+// Composing and sending
+// ------------------------------------------------------------------------------------------
+
+void ZVPGMFilter::SendLoop()
+{
+    while (!m_bStop.load()) {
+        platform::Sleep(1);
+        SendStep();
+    }
+}
+
+bool ZVPGMFilter::SendStep()
+{
+    ZvFramePair pair;
+    {
+        std::lock_guard<std::mutex> lock(m_pairLock);
+        if (m_pairs.empty())
+            return false;
+        pair = std::move(m_pairs.front());
+        m_pairs.pop_front();
+    }
+    m_template->m_uiTimestamp = uint32_t(pair.timestamp);
+    ZvFrameHolder out = CloneFrameHolder(m_template);
+    out->AllocData(m_iFrameBytes); // a new black picture; downstream queues keep earlier ones
+    SendFrame(out, pair.programme, pair.second);
+    return true;
+}
+
+void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second)
+{
+    bool allowed = true;
+    {
+        std::lock_guard<std::mutex> lock(m_transitionLock);
+        if (m_bRunning && m_uiDuration != 0 && m_pEffectHolder && programme &&
+            m_pEffectHolder->GetEffectType() != ZvEffectParam::kPictureInPicture) {
+            if (m_uiStartTime == 0)
+                m_uiStartTime = programme->m_uiTimestamp;
+            allowed = uint32_t(programme->m_uiTimestamp - m_uiStartTime) <= m_uiDuration;
+        }
+    }
+
+    if (programme && allowed) {
+        Scale(programme, out);
+        if (programme->m_bDeinterlace)
+            Deinterlace(*out);
+        if (m_pCGOverlay && m_pCGOverlay->HasPendingData())
+            m_pCGOverlay->ProcessFrame(out);
+    }
+
+    std::lock_guard<std::mutex> lock(m_transitionLock);
+    // Timed transition or picture-in-picture.
+    if (m_bRunning && m_uiDuration != 0 && m_pEffectHolder && programme) {
+        if (m_pEffectHolder->GetEffectType() == ZvEffectParam::kPictureInPicture) {
+            ZvFrameHolder preview;
+            {
+                std::lock_guard<std::mutex> previewLock(m_previewLock);
+                preview = m_previewFrame;
+            }
+            if (preview) {
+                ZvFrameHolder picture = CloneFrameHolder(preview);
+                picture->AllocData(preview->m_iWidth * preview->m_iHeight * 4);
+                if (Convert2RGB32(preview, picture) == 0)
+                    m_pEffectHolder->Render(out, picture, 0.0f);
+            }
+        } else {
+            float progress = 0.0f;
+            bool ended = false;
+            if (m_uiStartTime == 0) {
+                m_uiStartTime = programme->m_uiTimestamp;
+            } else {
+                const uint32_t elapsed = programme->m_uiTimestamp - m_uiStartTime;
+                progress = float(elapsed) / float(m_uiDuration);
+                ended = elapsed > m_uiDuration;
+            }
+            if (ended) {
+                EndTransition(true);
+                allowed = false;
+            } else if (second) {
+                m_pEffectHolder->Render(out, second, progress);
+            }
+        }
+    }
+    // T-bar.
+    if (m_bTBarMode && uint32_t(m_iTBarPos) <= 100u && m_pEffectHolder) {
+        const float progress = float(m_iTBarPos) / 100.0f;
+        const int type = m_pEffectHolder->GetEffectType();
+        if (type == ZvEffectParam::kPictureInPicture || (m_iTBarPos >= 2 && m_iTBarPos <= 99)) {
+            if (second)
+                m_pEffectHolder->Render(out, second, progress);
+        } else if (m_bTBarFinishArmed) {
+            m_bTBarFinishArmed = false;
+            ResetTransitionLocked();
+            EndTransition(false);
+            allowed = false;
+        }
+    }
+
+    std::lock_guard<std::mutex> next(m_mutexNext);
+    if (!allowed) {
+        for (size_t k = 0; k < m_listNext->size(); ++k)
+            ZVLOG_WARNING("do not send frame pgm");
+        return;
+    }
+    out->m_bComposed = true;
+    ZvFrameHolder black;
+    if (m_bBlack.load())
+        black = MakeBlackFrame(out->m_uiTimestamp);
+    for (ZvFilter* filter : *m_listNext)
+        filter->InputData(black ? black : out);
+}
+
+ZvFrameHolder ZVPGMFilter::MakeBlackFrame(uint32_t timestamp)
+{
+    ZvFrameHolder black = CloneFrameHolder(m_template);
+    black->m_uiTimestamp = timestamp;
+    black->m_bComposed = true;
+    black->AllocData(m_iFrameBytes);
+    const int mode = m_iBlackMode.load();
+    if (mode == kBlackModeBuiltIn || mode == kBlackModeCustom) {
+        std::lock_guard<std::mutex> lock(m_blackLock);
+        if (!m_blackPicture.isNull() && m_blackPicture.sizeInBytes() >= m_iFrameBytes)
+            std::memcpy(black->m_pData, m_blackPicture.constBits(), size_t(m_iFrameBytes));
+    }
+    return black;
+}
+
+void ZVPGMFilter::Deinterlace(CFrameHolder& picture)
+{
+    const int height = picture.m_iHeight;
+    if (height < 3 || !picture.m_pData)
+        return;
+    const size_t row = size_t(picture.m_iWidth) * 4;
+    for (int r = 1; r + 1 < height; r += 2) {
+        const uint8_t* above = picture.m_pData + row * size_t(r - 1);
+        const uint8_t* below = picture.m_pData + row * size_t(r + 1);
+        uint8_t* line = picture.m_pData + row * size_t(r);
+        for (size_t k = 0; k < row; ++k)
+            line[k] = uint8_t((unsigned(above[k]) + unsigned(below[k])) >> 1);
+    }
+}
+
+void ZVPGMFilter::ReleaseScaler()
+{
+    if (m_pSws)
+        sws_freeContext(m_pSws);
+    m_pSws = nullptr;
+    m_fitted.clear();
+    m_fitted.shrink_to_fit();
+}
+
+void ZVPGMFilter::Scale(const ZvFrameHolder& source, ZvFrameHolder& destination)
+{
+    const CFrameHolder& src = *source;
+    if (src.m_iPixelFormat == ZV_PIXFMT_BGRA && src.m_iWidth == m_iWidth && src.m_iHeight == m_iHeight) {
+        if (src.m_pData && src.m_iLength >= m_iFrameBytes)
+            std::memcpy(destination->m_pData, src.m_pData, size_t(m_iFrameBytes));
+        return;
+    }
+    if (src.m_iWidth <= 0 || src.m_iHeight <= 0)
+        return;
+    const double factor = std::min(double(m_iWidth) / src.m_iWidth, double(m_iHeight) / src.m_iHeight);
+    const int fittedWidth = int(src.m_iWidth * factor);
+    const int fittedHeight = int(src.m_iHeight * factor);
+    const AVPixelFormat format = ToAvPixelFormat(src.m_iPixelFormat);
+
+    if (!m_pSws || src.m_iWidth != m_iSourceWidth || src.m_iHeight != m_iSourceHeight ||
+        src.m_iPixelFormat != m_iSourceFormat) {
+        if (m_pSws)
+            sws_freeContext(m_pSws);
+        m_pSws = nullptr;
+        m_iSourceFormat = src.m_iPixelFormat;
+        if (format != AV_PIX_FMT_NONE && fittedWidth > 0 && fittedHeight > 0)
+            m_pSws = sws_getCachedContext(nullptr, src.m_iWidth, src.m_iHeight, format, fittedWidth, fittedHeight,
+                                          AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        m_fitted.assign(size_t(std::max(fittedWidth, 0)) * size_t(std::max(fittedHeight, 0)) * 4, 0);
+        m_iFittedWidth = fittedWidth;
+        m_iFittedHeight = fittedHeight;
+        m_iSourceWidth = src.m_iWidth;
+        m_iSourceHeight = src.m_iHeight;
+    }
+    if (!m_pSws) {
+        ZVLOG_WARNING("sws_getCachedContext error ");
+        return;
+    }
+    if (m_fitted.empty())
+        return;
+
+    const uint8_t* srcPlanes[4] = {nullptr, nullptr, nullptr, nullptr};
+    int srcStrides[4] = {0, 0, 0, 0};
+    uint8_t* dstPlanes[4] = {m_fitted.data(), nullptr, nullptr, nullptr};
+    int dstStrides[4] = {m_iFittedWidth * 4, 0, 0, 0};
+    bool ok = HoldsWholePicture(src, format) &&
+              av_image_fill_arrays(const_cast<uint8_t**>(srcPlanes), srcStrides, src.m_pData, format, src.m_iWidth,
+                                   src.m_iHeight, 1) >= 0;
+    if (ok)
+        ok = sws_scale(m_pSws, srcPlanes, srcStrides, 0, src.m_iHeight, dstPlanes, dstStrides) > 0;
+    if (!ok) {
+        // The next picture builds the scaler again.
+        ReleaseScaler();
+        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+        return;
+    }
+
+    const int left = (m_iWidth - m_iFittedWidth) / 2;
+    const int top = (m_iHeight - m_iFittedHeight) / 2;
+    const size_t fittedRow = size_t(m_iFittedWidth) * 4;
+    for (int y = 0; y < m_iFittedHeight; ++y)
+        std::memcpy(destination->m_pData + (size_t(top + y) * size_t(m_iWidth) + size_t(left)) * 4,
+                    m_fitted.data() + fittedRow * size_t(y), fittedRow);
+}
+
+int ZVPGMFilter::Convert2RGB32(const ZvFrameHolder& source, ZvFrameHolder& destination)
+{
+    const CFrameHolder& src = *source;
+    CFrameHolder& dst = *destination;
+    if (!dst.m_pData)
+        return -1;
+    const AVPixelFormat format = ToAvPixelFormat(src.m_iPixelFormat);
+    if (format == AV_PIX_FMT_BGRA) {
+        if (!src.m_pData)
+            return -1;
+        const int bytes = std::min(dst.m_iLength, src.m_iLength);
+        std::memcpy(dst.m_pData, src.m_pData, size_t(bytes));
+        for (int k = 3; k < bytes; k += 4)
+            dst.m_pData[k] = 255;
+        return 0;
+    }
+    SwsContext* sws = nullptr;
+    if (format != AV_PIX_FMT_NONE && src.m_iWidth > 0 && src.m_iHeight > 0)
+        sws = sws_getCachedContext(nullptr, src.m_iWidth, src.m_iHeight, format, src.m_iWidth, src.m_iHeight,
+                                   AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    if (!sws) {
+        ZVLOG_WARNING("sws_getCachedContext error ");
+        return -1;
+    }
+    const uint8_t* srcPlanes[4] = {nullptr, nullptr, nullptr, nullptr};
+    int srcStrides[4] = {0, 0, 0, 0};
+    uint8_t* dstPlanes[4] = {dst.m_pData, nullptr, nullptr, nullptr};
+    int dstStrides[4] = {src.m_iWidth * 4, 0, 0, 0};
+    bool ok = HoldsWholePicture(src, format) && dst.m_iLength >= src.m_iWidth * src.m_iHeight * 4 &&
+              av_image_fill_arrays(const_cast<uint8_t**>(srcPlanes), srcStrides, src.m_pData, format, src.m_iWidth,
+                                   src.m_iHeight, 1) >= 0;
+    if (ok)
+        ok = sws_scale(sws, srcPlanes, srcStrides, 0, src.m_iHeight, dstPlanes, dstStrides) > 0;
+    sws_freeContext(sws);
+    if (!ok) {
+        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+        return -1;
+    }
+    return 0;
+}
+
+// ------------------------------------------------------------------------------------------
+// Transitions
+// ------------------------------------------------------------------------------------------
+
+void ZVPGMFilter::ResetTransitionLocked()
+{
+    m_uiDuration = 0;
+    m_uiStartTime = 0;
+    if (m_pEffectHolder)
+        m_pEffectHolder->Reset();
+    m_bTBarMode = false;
+    m_bRunning = false;
+}
+
+void ZVPGMFilter::EndTransition(bool timedForm)
+{
+    ZvMainConfiguration* cfg = main_configuration();
+    ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
+    EventManager* bus = EventManager::instance();
+    const int32_t oldProgramme = cfg ? cfg->m_iPGMIndex.load() : 0;
+    const int32_t oldPreview = cfg ? cfg->m_iPVMIndex.load() : 0;
+    const QString player = QStringLiteral("player");
+    const QString previewMixer = QStringLiteral("PVM");
+
+    if (cfg) {
+        const bool layoutOnProgramme = cfg->m_pipOnProgramme.load();
+        // The programme source so far leaves the programme mixer.
+        registry->RemoveFilterNext(player, layoutOnProgramme ? kPipBusChannel : oldProgramme, m_strPathName,
+                                   m_iIndex);
+        registry->RemoveFilterNext(player, oldPreview, previewMixer, kPreviewBusChannel);
+        registry->RemoveFilterNext(player, oldPreview, m_strPathName, m_iIndex);
+        if (layoutOnProgramme)
+            cfg->m_pipOnProgramme.store(false);
+        cfg->m_iPVMIndex.store(oldProgramme);
+        cfg->m_iPGMIndex.store(oldPreview);
+        registry->AddFilterNext(player, oldProgramme, previewMixer, kPreviewBusChannel);
+        registry->AddFilterNext(player, oldProgramme, m_strPathName, m_iIndex);
+        registry->AddFilterNext(player, oldPreview, m_strPathName, m_iIndex);
+        if (layoutOnProgramme && bus)
+            emit bus->NotifyPGMChanged(true);
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(m_programmeLock);
+        m_programmeFrame.reset();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_pairLock);
+        m_pairs.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_secondLock);
+        m_secondFrame.reset();
+    }
+    if (bus)
+        emit bus->InputAutoCutEnd();
+    if (timedForm)
+        ResetTransitionLocked();
+    if (cfg && cfg->m_audioFollowVideo.load() && bus) {
+        SoundConsoleEvents::SetMixAudio mix;
+        mix.nMixIndex = 0;
+        mix.listAdd.append(oldPreview);
+        for (qint64 channel : {1, 2, 3, 4})
+            mix.listRemove.append(channel);
+        emit bus->inputSetMixAudio(mix);
+    }
+}
+
+void ZVPGMFilter::slotsAutoCutStart(const CutControlEvents::AutoCutStart& event)
+{
+    std::lock_guard<std::mutex> lock(m_transitionLock);
+    ZvMainConfiguration* cfg = main_configuration();
+    if (!event.bStart && event.nEffectType == ZvEffectParam::kPictureInPicture) {
+        // Picture-in-picture switched off.
+        if (cfg)
+            cfg->m_pipTransitionOnAir.store(false);
+        m_bRunning = false;
+        if (m_pEffectHolder)
+            m_pEffectHolder->Reset();
+        return;
+    }
+    if (event.bTBar) {
+        if (m_bRunning) {
+            ZVLOG_WARNING("autocut is processing.");
+            return;
+        }
+        m_bTBarMode = true;
+        if (!m_bTBarReversed) {
+            if (event.nTBarPos == 100) {
+                m_bTBarFinishArmed = true;
+                m_bTBarReversed = true;
+            }
+            m_iTBarPos = event.nTBarPos;
+        } else {
+            if (event.nTBarPos == 1) {
+                m_bTBarFinishArmed = true;
+                m_bTBarReversed = false;
+            }
+            m_iTBarPos = 101 - event.nTBarPos;
+        }
+    } else {
+        if (m_bTBarMode && m_iTBarPos > 0)
+            ZVLOG_WARNING("slidecut is processing.");
+        m_bRunning = true;
+        m_iTBarPos = 0;
+    }
+
+    if (cfg)
+        cfg->m_pipTransitionOnAir.store(false);
+    ZvEffectParam param;
+    param.type = event.nEffectType;
+    switch (event.nEffectType) {
+    case ZvEffectParam::kPictureInPicture:
+        param.pipVariant = event.nEffectIndex;
+        param.firstX = event.fPipX;
+        param.firstY = event.fPipY;
+        param.firstWidth = event.fPipSize;
+        param.firstHeight = event.fPipSize;
+        param.size = event.fPipSize;
+        if (cfg)
+            cfg->m_pipTransitionOnAir.store(true);
+        break;
+    case ZvEffectParam::kStretch:
+        param.stretchVariant = event.nEffectIndex;
+        break;
+    case ZvEffectParam::kSlide:
+        param.slideVariant = event.nEffectIndex;
+        break;
+    case ZvEffectParam::kWipe:
+        param.wipeVariant = event.nEffectIndex;
+        break;
+    case ZvEffectParam::kDissolve:
+        param.dissolveVariant = event.nEffectIndex;
+        break;
+    default:
+        break;
+    }
+    if (!m_pEffectHolder)
+        m_pEffectHolder = std::make_unique<ZvEffectHolder>();
+    m_pEffectHolder->SetEffect(param);
+    m_uiDuration = uint32_t(event.nDuration);
+    m_uiStartTime = 0;
+}
+
+void ZVPGMFilter::slotsAutoCutStop(const CutControlEvents::AutoCutStop&)
+{
+    std::lock_guard<std::mutex> lock(m_transitionLock);
+    if (m_pEffectHolder)
+        m_pEffectHolder->Reset();
+}
+
+void ZVPGMFilter::slotSetBlackScreen(QString path, int type)
+{
+    if (type == 0 || path.isNull()) {
+        m_iBlackMode.store(kBlackModeBlack);
+        return;
+    }
+    QImage loaded(path);
+    if (loaded.isNull()) {
+        m_iBlackMode.store(kBlackModeBlack);
+        return;
+    }
+    QImage picture = loaded.convertToFormat(QImage::Format_RGB32)
+                         .scaled(m_iWidth, m_iHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    {
+        std::lock_guard<std::mutex> lock(m_blackLock);
+        m_blackPicture = picture;
+    }
+    if (type == 1)
+        m_iBlackMode.store(kBlackModeBuiltIn);
+    else if (type == 2)
+        m_iBlackMode.store(kBlackModeCustom);
+}

@@ -1,0 +1,179 @@
+#pragma once
+// ZVPGMFilter: the programme bus mixer ("PGM-0"). Channel players deliver their
+// pictures to it, and so does the preview bus (its pictures arrive as channel 5
+// through player-5). At the project frame rate it makes the programme picture: a
+// BGRA picture of the project size into which the programme channel's picture is
+// fitted (bicubic, aspect kept, centred on black), deinterlaced on request, with
+// the programme CG layer on top and, while a transition runs, one step of the
+// transition effect between it and the preview bus picture. Each picture goes to
+// every next filter (the programme bus player, encoders and outputs).
+//
+// Transitions: a timed transition (inputAutoCutStart without the T-bar flag) is
+// timed on the programme frames' own timestamps and ends when its duration has
+// passed; a T-bar transition follows the T-bar positions and ends at the end
+// position, after which the next travel runs the other way; a picture-in-picture
+// effect stays until switched off. At the end of a timed or T-bar transition the
+// mixer swaps the programme and preview channels in the switching state, re-links
+// the channel players to PGM-0 and PVM-5, and emits InputAutoCutEnd (and
+// NotifyPGMChanged when a layout was on the programme); with audio following
+// video it asks mix-0 to mix only the new programme channel. While black screen
+// is on it sends a fresh black (or still) picture in place of each composed one.
+//
+// Frames handed on are never written again: every output picture and every black
+// picture is a new frame.
+//
+// Threads and locks:
+//  - Players call InputData on their threads; it takes one slot lock briefly.
+//  - The clock thread runs ClockStep every 1000 / frame rate ms; the send thread
+//    runs SendStep every millisecond. With Threads::Manual neither thread exists
+//    and the owner calls the steps (tests drive them with an injected clock).
+//  - The slots run on the thread the mixer lives on (the GUI thread).
+//  - m_programmeLock, m_secondLock, m_previewLock, m_pairLock: leaf locks held
+//    only to store or copy a handle (ClockStep takes m_secondLock inside
+//    m_programmeLock, nothing else nests).
+//  - m_transitionLock guards the transition state and the effect holder. SendStep
+//    holds it while it draws the transition step and delivers; the end of a
+//    transition runs under it and calls the filter registry (registry lock, then
+//    the players' next-list locks) and the slot locks. Delivery holds it and the
+//    mixer's next-list mutex while the next filters run, so a next filter must
+//    not call into the registry or into this mixer's slots.
+//  - m_blackLock guards the black picture; the black flag and mode are atomics.
+//  - The switching state of ZvMainConfiguration is read and written through its
+//    atomics.
+#include "core/events/CutControlEvents.h"
+#include "framework/ZvFilter.h"
+#include "mixing/ZvFramePair.h"
+
+#include <QImage>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class ZvEffectHolder;
+struct SwsContext;
+
+class ZVPGMFilter : public ZvFilter {
+    Q_OBJECT
+public:
+    enum class Threads { Own, Manual };
+
+    static constexpr int kMaxPairs = 3;
+    static constexpr int kPreviewBusChannel = 5;
+    static constexpr int kPipBusChannel = 10;
+    static constexpr int kBlackModeBlack = 1;
+    static constexpr int kBlackModeBuiltIn = 2;
+    static constexpr int kBlackModeCustom = 3;
+
+    // pathName "PGM", index 0, the project's size and frame rate (0 or less: 25),
+    // 4 CG layers.
+    ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
+                int32_t cgLayers, Threads threads = Threads::Own);
+    ~ZVPGMFilter() override;
+
+    // Connects the cut signals, starts the send and clock threads, registers.
+    int Start() override;
+    // Stops and joins both threads, drops the waiting snapshots, disconnects the
+    // cut signals, unregisters.
+    int Stop() override;
+    // Files a picture by channel (preview bus, programme, preview); always 0.
+    int InputData(ZvFrameHolder& frame) override;
+
+    void SetBlackScreen(bool black) { m_bBlack.store(black); }
+    bool IsBlackScreen() const { return m_bBlack.load(); }
+    int BlackMode() const { return m_iBlackMode.load(); }
+
+    // One clock tick: snapshots the programme and preview bus frames when there is
+    // a programme frame. False when nothing was queued (no frame, or 3 waiting).
+    bool ClockStep();
+    // Composes and sends the oldest snapshot; false when none was waiting.
+    bool SendStep();
+
+    int ClockPeriodMs() const { return 1000 / m_iFrameRate; }
+    int32_t Width() const { return m_iWidth; }
+    int32_t Height() const { return m_iHeight; }
+    int PendingPairs();
+
+public slots:
+    void slotsAutoCutStart(const CutControlEvents::AutoCutStart& event);
+    void slotsAutoCutStop(const CutControlEvents::AutoCutStop& event);
+    // Type 0: black. Type 1 (built-in picture) or 2 (custom picture): the picture
+    // at `path`, scaled to the programme size; black when it cannot be loaded.
+    void slotSetBlackScreen(QString path, int type);
+
+private:
+    void ClockLoop();
+    void SendLoop();
+    void SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second);
+    // Fits `source` into `destination` (zero-filled BGRA of the programme size).
+    void Scale(const ZvFrameHolder& source, ZvFrameHolder& destination);
+    // `source` as BGRA with opaque alpha into `destination` of the source's size.
+    int Convert2RGB32(const ZvFrameHolder& source, ZvFrameHolder& destination);
+    static void Deinterlace(CFrameHolder& picture);
+    // Swap, re-link and announce. Caller holds m_transitionLock.
+    void EndTransition(bool timedForm);
+    // Caller holds m_transitionLock.
+    void ResetTransitionLocked();
+    ZvFrameHolder MakeBlackFrame(uint32_t timestamp);
+    void ReleaseScaler();
+    void ConnectCutSignals();
+    void DisconnectCutSignals();
+
+    const QString m_strPathName;
+    const int32_t m_iIndex;
+    const int32_t m_iWidth;
+    const int32_t m_iHeight;
+    const int32_t m_iFrameRate;
+    const int32_t m_iFrameBytes;
+    const Threads m_threads;
+
+    // The programme CG layer. None is built yet, so pictures are composed as when
+    // no CG page is listed.
+    std::unique_ptr<ZvFilter> m_pCGOverlay;
+
+    // Scaler state, send thread only.
+    SwsContext* m_pSws = nullptr;
+    std::vector<uint8_t> m_fitted;    // BGRA picture of the fitted size
+    int32_t m_iFittedWidth = 0;
+    int32_t m_iFittedHeight = 0;
+    int32_t m_iSourceWidth = 0;
+    int32_t m_iSourceHeight = 0;
+    int32_t m_iSourceFormat = -1;
+
+    std::thread m_sendThread;
+    std::thread m_clockThread;
+    std::atomic<bool> m_bStop{false};
+
+    ZvFrameHolder m_template;         // header of every output picture; send thread only
+
+    std::mutex m_secondLock;
+    ZvFrameHolder m_secondFrame;      // latest picture of the preview bus (channel 5)
+    std::mutex m_programmeLock;
+    ZvFrameHolder m_programmeFrame;   // latest picture of the programme source
+    std::mutex m_previewLock;
+    ZvFrameHolder m_previewFrame;     // latest picture of the preview channel
+    std::mutex m_pairLock;
+    std::deque<ZvFramePair> m_pairs;  // at most kMaxPairs
+
+    std::mutex m_transitionLock;      // guards the members down to m_bTBarReversed
+    std::unique_ptr<ZvEffectHolder> m_pEffectHolder; // made at the first cut-start event
+    uint32_t m_uiDuration = 0;        // ms; 0 = none
+    uint32_t m_uiStartTime = 0;       // programme timestamp of the first step; 0 = not started
+    bool m_bTBarMode = false;
+    bool m_bRunning = false;
+    int32_t m_iTBarPos = 0;
+    bool m_bTBarFinishArmed = false;
+    bool m_bTBarReversed = false;
+
+    std::atomic<bool> m_bBlack{false};
+    std::atomic<int> m_iBlackMode{kBlackModeBlack};
+    std::mutex m_blackLock;
+    QImage m_blackPicture;            // RGB32 of the programme size; guarded by m_blackLock
+
+    bool m_bCutConnected = false;     // owner's thread only
+};

@@ -1,0 +1,13 @@
+#pragma once
+// ZvFramePair: one clock snapshot of a mixer, passed from its clock thread to its
+// send thread: the clock reading and the two frames held at that moment. Copying
+// a pair shares both frames.
+#include "framework/CFrameHolder.h"
+
+#include <cstdint>
+
+struct ZvFramePair {
+    uint64_t timestamp = 0;     // 32-bit millisecond clock reading
+    ZvFrameHolder programme;    // the programme frame
+    ZvFrameHolder second;       // the preview bus frame; may be empty
+};

@@ -1,0 +1,587 @@
+// The programme mixer: which pictures it takes, how it fits them, the clock and
+// send steps, timed, T-bar and picture-in-picture transitions with the switch at
+// their end, and black screen.
+#include "mixing/ZVPGMFilter.h"
+
+#include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
+#include "core/events/CutControlEvents.h"
+#include "core/events/SoundConsoleEvents.h"
+#include "framework/ZvTotalFilterMap.h"
+#include "platform/ZvClock.h"
+
+#include "tests/mixing/EffectPictures.h"
+#include "tests/mixing/FrameSink.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using mixtest::Bgra;
+using mixtest::FrameSink;
+using mixtest::PixelAt;
+
+namespace {
+
+const Bgra kRed{0, 0, 200, 255};
+const Bgra kBlue{200, 0, 0, 255};
+const Bgra kNone{0, 0, 0, 0};
+
+ZvFrameHolder ChannelPicture(int64_t channel, uint32_t timestamp, int width, int height, Bgra colour)
+{
+    ZvFrameHolder f = mixtest::Solid(width, height, colour);
+    f->m_llChannel = channel;
+    f->m_uiTimestamp = timestamp;
+    return f;
+}
+
+// A solid I420 picture.
+ZvFrameHolder I420Picture(int64_t channel, int width, int height, uint8_t y, uint8_t u, uint8_t v)
+{
+    ZvFrameHolder f = CreateFrameHolder();
+    f->m_iMediaType = ZV_MEDIA_VIDEO;
+    f->m_llChannel = channel;
+    f->m_iWidth = width;
+    f->m_iHeight = height;
+    f->m_iPictureKind = ZV_PICTURE_YUV;
+    f->m_iPixelFormat = ZV_PIXFMT_YUV420P;
+    const int luma = width * height;
+    f->AllocData(luma * 3 / 2);
+    std::fill(f->m_pData, f->m_pData + luma, y);
+    std::fill(f->m_pData + luma, f->m_pData + luma + luma / 4, u);
+    std::fill(f->m_pData + luma + luma / 4, f->m_pData + luma * 3 / 2, v);
+    return f;
+}
+
+// A registered stand-in for a channel player or the preview mixer, so the
+// re-linking at a transition's end can be read back from the registry.
+class NamedSink : public FrameSink {
+public:
+    NamedSink(const char* prefix, int index)
+    {
+        SetName(prefix, index);
+        Start();
+    }
+    ~NamedSink() override { Stop(); }
+    bool Feeds(ZvFilter* f) const
+    {
+        auto next = GetNextSnapshot();
+        return std::find(next->begin(), next->end(), f) != next->end();
+    }
+};
+
+class ProgrammeMixerTest : public ::testing::Test {
+protected:
+    static constexpr int W = 64;
+    static constexpr int H = 36;
+
+    void SetUp() override
+    {
+        cfg.m_iPGMIndex = 1;
+        cfg.m_iPVMIndex = 2;
+        cfg.m_audioFollowVideo = true;
+        cfg.m_pipOnProgramme = false;
+        EventManager* bus = EventManager::instance();
+        connections.push_back(QObject::connect(bus, &EventManager::InputAutoCutEnd, [this] { ++cutEnds; }));
+        connections.push_back(QObject::connect(bus, &EventManager::NotifyPGMChanged, [this](bool) { ++pgmChanged; }));
+        connections.push_back(QObject::connect(bus, &EventManager::inputSetMixAudio,
+                                               [this](const SoundConsoleEvents::SetMixAudio& m) {
+                                                   mixEvents.push_back(m);
+                                               }));
+        pgm = Make(W, H);
+    }
+    void TearDown() override
+    {
+        for (auto& c : connections)
+            QObject::disconnect(c);
+        if (pgm)
+            pgm->Stop();
+        pgm.reset();
+    }
+
+    std::unique_ptr<ZVPGMFilter> Make(int width, int height, int fps = 25)
+    {
+        auto p = std::make_unique<ZVPGMFilter>("PGM", 0, width, height, fps, 4, ZVPGMFilter::Threads::Manual);
+        p->SetName("PGM", 0);
+        p->Start();
+        p->AddNext(&sink);
+        return p;
+    }
+    void Feed(ZvFrameHolder f) { pgm->InputData(f); }
+    // One clock tick and one send step; the picture sent, if any.
+    ZvFrameHolder Compose()
+    {
+        pgm->ClockStep();
+        pgm->SendStep();
+        auto got = sink.Take();
+        return got.empty() ? ZvFrameHolder() : got.back().frame;
+    }
+    void Cut(const CutControlEvents::AutoCutStart& e) { emit EventManager::instance()->inputAutoCutStart(e); }
+    static CutControlEvents::AutoCutStart Timed(int type, int variant, int duration)
+    {
+        CutControlEvents::AutoCutStart e;
+        e.nEffectType = type;
+        e.nEffectIndex = variant;
+        e.nDuration = duration;
+        e.bStart = true;
+        return e;
+    }
+    static CutControlEvents::AutoCutStart TBar(int position, int type = 4, int variant = 3)
+    {
+        CutControlEvents::AutoCutStart e = Timed(type, variant, 0);
+        e.bTBar = true;
+        e.nTBarPos = position;
+        return e;
+    }
+
+    platform::ManualClock clock{5000};
+    platform::ScopedTestClock scopedClock{&clock};
+    ZvMainConfiguration cfg;
+    FrameSink sink;
+    FrameSink sink2;
+    std::unique_ptr<ZVPGMFilter> pgm;
+    std::vector<QMetaObject::Connection> connections;
+    int cutEnds = 0;
+    int pgmChanged = 0;
+    std::vector<SoundConsoleEvents::SetMixAudio> mixEvents;
+};
+
+TEST_F(ProgrammeMixerTest, ClockPeriodFollowsTheFrameRate)
+{
+    struct Case {
+        int fps, period;
+    } cases[] = {{0, 40}, {-3, 40}, {25, 40}, {30, 33}, {50, 20}, {60, 16}};
+    for (const Case& c : cases) {
+        ZVPGMFilter p("PGM", 0, 16, 16, c.fps, 4, ZVPGMFilter::Threads::Manual);
+        EXPECT_EQ(p.ClockPeriodMs(), c.period) << c.fps;
+    }
+}
+
+TEST_F(ProgrammeMixerTest, PicturesAreFiledByChannel)
+{
+    // Channel 1 is on the programme, 2 on the preview; a picture-in-picture
+    // transition in the top-left quarter shows the preview slot.
+    CutControlEvents::AutoCutStart pip = Timed(0, 0, 1);
+    pip.fPipSize = 0.5f;
+    struct Case {
+        const char* what;
+        bool layoutOnProgramme;
+        int64_t channel;
+        int mediaType;
+        bool programme, preview;
+    } cases[] = {
+        {"programme channel", false, 1, ZV_MEDIA_VIDEO, true, false},
+        {"preview channel", false, 2, ZV_MEDIA_VIDEO, false, true},
+        {"other channel", false, 3, ZV_MEDIA_VIDEO, false, false},
+        {"compositor without a layout on the programme", false, 10, ZV_MEDIA_VIDEO, false, false},
+        {"audio", false, 1, ZV_MEDIA_AUDIO, false, false},
+        {"compositor with a layout on the programme", true, 10, ZV_MEDIA_VIDEO, true, false},
+        {"programme channel with a layout on the programme", true, 1, ZV_MEDIA_VIDEO, false, false},
+        {"preview channel with a layout on the programme", true, 2, ZV_MEDIA_VIDEO, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pgm = Make(W, H);
+        cfg.m_pipOnProgramme = c.layoutOnProgramme;
+        Cut(pip);
+        // A grey programme picture from a channel that is always filed as programme.
+        Feed(ChannelPicture(c.layoutOnProgramme ? 10 : 1, 5000, W, H, {90, 90, 90, 255}));
+        ZvFrameHolder f = ChannelPicture(c.channel, 5000, W, H, kRed);
+        f->m_iMediaType = c.mediaType;
+        Feed(f);
+        ZvFrameHolder out = Compose();
+        ASSERT_TRUE(out);
+        EXPECT_EQ(PixelAt(out, W - 1, H - 1) == kRed, c.programme);
+        EXPECT_EQ(PixelAt(out, 0, 0) == kRed, c.programme || c.preview);
+        pgm->Stop();
+    }
+    cfg.m_pipOnProgramme = false;
+}
+
+TEST_F(ProgrammeMixerTest, ClockSnapshotsOnlyWithAProgrammeFrameAndKeepsAtMostThree)
+{
+    EXPECT_FALSE(pgm->ClockStep());
+    Feed(ChannelPicture(2, 5000, W, H, kRed));
+    EXPECT_FALSE(pgm->ClockStep()) << "a preview picture alone makes no snapshot";
+    Feed(ChannelPicture(1, 5000, W, H, kRed));
+    EXPECT_TRUE(pgm->ClockStep());
+    EXPECT_TRUE(pgm->ClockStep());
+    EXPECT_TRUE(pgm->ClockStep());
+    EXPECT_FALSE(pgm->ClockStep()) << "a fourth waiting snapshot is dropped";
+    EXPECT_EQ(pgm->PendingPairs(), 3);
+    while (pgm->SendStep()) {
+    }
+    EXPECT_EQ(sink.Count(), 3u);
+}
+
+TEST_F(ProgrammeMixerTest, EveryOutputIsAFreshStampedProgrammePicture)
+{
+    Feed(ChannelPicture(1, 777, W, H, kRed));
+    clock.Set(6000);
+    ZvFrameHolder first = Compose();
+    clock.Set(6040);
+    ZvFrameHolder second = Compose();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_NE(first->m_pData, second->m_pData);
+    EXPECT_EQ(first->m_uiTimestamp, 6000u) << "stamped with the clock at the snapshot";
+    EXPECT_EQ(second->m_uiTimestamp, 6040u);
+    for (const ZvFrameHolder& f : {first, second}) {
+        EXPECT_EQ(f->m_iMediaType, ZV_MEDIA_VIDEO);
+        EXPECT_EQ(f->m_iPictureKind, ZV_PICTURE_RGB32);
+        EXPECT_EQ(f->m_iPixelFormat, ZV_PIXFMT_BGRA);
+        EXPECT_EQ(f->m_iWidth, W);
+        EXPECT_EQ(f->m_iHeight, H);
+        EXPECT_EQ(f->m_iLength, W * H * 4);
+        EXPECT_EQ(f->m_llChannel, 0);
+        EXPECT_TRUE(f->m_bComposed);
+        EXPECT_EQ(PixelAt(f, 5, 5), kRed) << "a BGRA picture of the programme size is copied as it is";
+    }
+}
+
+TEST_F(ProgrammeMixerTest, PicturesAreFittedAndCentredOnBlack)
+{
+    struct Case {
+        int programmeW, programmeH, sourceW, sourceH;
+        int left, top, width, height;
+    } cases[] = {
+        {1920, 1080, 640, 480, 240, 0, 1440, 1080},
+        {1920, 1080, 1920, 800, 0, 140, 1920, 800},
+        {320, 180, 100, 100, 70, 0, 180, 180},
+        {320, 180, 1280, 720, 0, 0, 320, 180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sourceW) + "x" + std::to_string(c.sourceH));
+        pgm = Make(c.programmeW, c.programmeH);
+        Feed(ChannelPicture(1, 5000, c.sourceW, c.sourceH, kRed));
+        ZvFrameHolder out = Compose();
+        ASSERT_TRUE(out);
+        auto nearRed = [](const Bgra& p) { return p.b <= 2 && p.g <= 2 && std::abs(int(p.r) - 200) <= 2; };
+        const int midY = c.top + c.height / 2;
+        const int midX = c.left + c.width / 2;
+        EXPECT_TRUE(nearRed(PixelAt(out, c.left, midY)));
+        EXPECT_TRUE(nearRed(PixelAt(out, c.left + c.width - 1, midY)));
+        EXPECT_TRUE(nearRed(PixelAt(out, midX, c.top)));
+        EXPECT_TRUE(nearRed(PixelAt(out, midX, c.top + c.height - 1)));
+        if (c.left > 0) {
+            EXPECT_EQ(PixelAt(out, c.left - 1, midY), kNone);
+            EXPECT_EQ(PixelAt(out, c.left + c.width, midY), kNone);
+        }
+        if (c.top > 0) {
+            EXPECT_EQ(PixelAt(out, midX, c.top - 1), kNone);
+            EXPECT_EQ(PixelAt(out, midX, c.top + c.height), kNone);
+        }
+        pgm->Stop();
+    }
+}
+
+TEST_F(ProgrammeMixerTest, PlanarPicturesAreConvertedAndABadPictureStaysBlack)
+{
+    pgm = Make(160, 90);
+    Feed(I420Picture(1, 160, 120, 235, 128, 128)); // white, 4:3
+    ZvFrameHolder out = Compose();
+    ASSERT_TRUE(out);
+    const Bgra mid = PixelAt(out, 80, 45);
+    EXPECT_GE(mid.r, 250);
+    EXPECT_GE(mid.g, 250);
+    EXPECT_GE(mid.b, 250);
+    EXPECT_EQ(PixelAt(out, 5, 45), kNone) << "pillar-box border";
+
+    ZvFrameHolder truncated = I420Picture(1, 160, 120, 235, 128, 128);
+    truncated->m_iLength = 100;
+    Feed(truncated);
+    out = Compose();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(PixelAt(out, 80, 45), kNone);
+
+    ZvFrameHolder unknown = ChannelPicture(1, 5000, 16, 16, kRed);
+    unknown->m_iPixelFormat = ZV_PIXFMT_DEFAULT;
+    Feed(unknown);
+    out = Compose();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(PixelAt(out, 80, 45), kNone);
+
+    Feed(I420Picture(1, 160, 120, 235, 128, 128));
+    out = Compose();
+    EXPECT_GE(PixelAt(out, 80, 45).g, 250) << "the scaler is made again after a failure";
+}
+
+TEST_F(ProgrammeMixerTest, DeinterlacingAveragesOddRowsThatHaveARowBelow)
+{
+    struct Case {
+        int height;
+    } cases[] = {{720}, {7}, {3}, {2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        pgm = Make(4, c.height);
+        ZvFrameHolder f = mixtest::Picture(4, c.height, [](int x, int y) {
+            return Bgra{uint8_t(y * 3), uint8_t(x), uint8_t(255 - y), 255};
+        });
+        f->m_llChannel = 1;
+        f->m_bDeinterlace = true;
+        Feed(f);
+        ZvFrameHolder out = Compose();
+        ASSERT_TRUE(out);
+        for (int y = 0; y < c.height; ++y) {
+            const bool replaced = y % 2 == 1 && y + 1 < c.height;
+            for (int x = 0; x < 4; ++x) {
+                Bgra want = PixelAt(f, x, y);
+                if (replaced) {
+                    const Bgra a = PixelAt(f, x, y - 1), b = PixelAt(f, x, y + 1);
+                    want = {uint8_t((a.b + b.b) >> 1), uint8_t((a.g + b.g) >> 1), uint8_t((a.r + b.r) >> 1),
+                            uint8_t((a.a + b.a) >> 1)};
+                }
+                ASSERT_EQ(PixelAt(out, x, y), want) << x << "," << y;
+            }
+        }
+        pgm->Stop();
+    }
+}
+
+// A cross-fade of programme 200 and preview bus 100 shows the progress directly:
+// the blue byte is 200 - 100 x progress.
+TEST_F(ProgrammeMixerTest, TimedTransitionRunsOnProgrammeTimestampsAndSwitchesAtTheEnd)
+{
+    NamedSink player1("player", 1), player2("player", 2), previewMixer("PVM", 5);
+    player1.AddNext(pgm.get());
+    player2.AddNext(&previewMixer);
+    pgm->AddNext(&sink2);
+    Feed(ChannelPicture(5, 1, W, H, {100, 0, 0, 255}));
+    Cut(Timed(4, 3, 1000));
+
+    struct Step {
+        uint32_t timestamp;
+        int blue; // -1: not sent
+    } steps[] = {{5000, 200}, {5500, 150}, {5500, 150}, {6000, 100}, {6001, -1}};
+    for (const Step& s : steps) {
+        Feed(ChannelPicture(1, s.timestamp, W, H, {200, 0, 0, 255}));
+        ZvFrameHolder out = Compose();
+        const auto second = sink2.Take();
+        if (s.blue < 0) {
+            EXPECT_FALSE(out) << "the picture at the end is not sent";
+            EXPECT_TRUE(second.empty());
+        } else {
+            ASSERT_TRUE(out) << s.timestamp;
+            EXPECT_EQ(PixelAt(out, 10, 10).b, s.blue) << s.timestamp;
+            ASSERT_EQ(second.size(), 1u);
+        }
+    }
+    EXPECT_EQ(cfg.m_iPGMIndex.load(), 2);
+    EXPECT_EQ(cfg.m_iPVMIndex.load(), 1);
+    EXPECT_TRUE(player2.Feeds(pgm.get()));
+    EXPECT_FALSE(player2.Feeds(&previewMixer));
+    EXPECT_TRUE(player1.Feeds(pgm.get()));
+    EXPECT_TRUE(player1.Feeds(&previewMixer));
+    EXPECT_EQ(cutEnds, 1);
+    EXPECT_EQ(pgmChanged, 0);
+    ASSERT_EQ(mixEvents.size(), 1u);
+    EXPECT_EQ(mixEvents[0].nMixIndex, 0);
+    EXPECT_EQ(QList<qint64>(mixEvents[0].listAdd.begin(), mixEvents[0].listAdd.end()), QList<qint64>({2}));
+    EXPECT_EQ(QList<qint64>(mixEvents[0].listRemove.begin(), mixEvents[0].listRemove.end()),
+              QList<qint64>({1, 2, 3, 4}));
+
+    // The old programme channel now files as preview; nothing is sent until the
+    // new programme channel delivers.
+    Feed(ChannelPicture(1, 6100, W, H, kRed));
+    EXPECT_FALSE(Compose());
+    Feed(ChannelPicture(2, 6100, W, H, kBlue));
+    ZvFrameHolder out = Compose();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(PixelAt(out, 10, 10), kBlue) << "idle again: the new programme plain";
+    player1.ClearNext();
+    player2.ClearNext();
+}
+
+TEST_F(ProgrammeMixerTest, SwitchWithALayoutOnTheProgrammeRelinksTheCompositorsPlayer)
+{
+    NamedSink player1("player", 1), player2("player", 2), player10("player", 10);
+    player10.AddNext(pgm.get());
+    cfg.m_pipOnProgramme = true;
+    cfg.m_audioFollowVideo = false;
+    Cut(Timed(9, 0, 100)); // an unknown type draws nothing but still switches
+    Feed(ChannelPicture(5, 1, W, H, kBlue));
+    for (uint32_t ts : {5000u, 5050u, 5100u}) {
+        Feed(ChannelPicture(10, ts, W, H, kRed));
+        ZvFrameHolder out = Compose();
+        ASSERT_TRUE(out);
+        EXPECT_EQ(PixelAt(out, 1, 1), kRed);
+    }
+    Feed(ChannelPicture(10, 5101, W, H, kRed));
+    EXPECT_FALSE(Compose());
+    EXPECT_FALSE(cfg.m_pipOnProgramme.load());
+    EXPECT_EQ(cfg.m_iPGMIndex.load(), 2);
+    EXPECT_EQ(cfg.m_iPVMIndex.load(), 1);
+    EXPECT_FALSE(player10.Feeds(pgm.get()));
+    EXPECT_TRUE(player1.Feeds(pgm.get()));
+    EXPECT_TRUE(player2.Feeds(pgm.get()));
+    EXPECT_EQ(pgmChanged, 1);
+    EXPECT_EQ(cutEnds, 1);
+    EXPECT_TRUE(mixEvents.empty()) << "audio does not follow video";
+    player1.ClearNext();
+    player2.ClearNext();
+}
+
+TEST_F(ProgrammeMixerTest, TBarTravelsBothWaysAndSwitchesAtEachEnd)
+{
+    Feed(ChannelPicture(5, 1, W, H, {100, 0, 0, 255}));
+    auto show = [&](int position) -> int {
+        Cut(TBar(position));
+        Feed(ChannelPicture(int64_t(cfg.m_iPGMIndex.load()), 5000, W, H, {200, 0, 0, 255}));
+        ZvFrameHolder out = Compose();
+        return out ? PixelAt(out, 3, 3).b : -1;
+    };
+    struct Move {
+        int position;
+        int blue;     // what the picture shows; -1: the switch, nothing sent
+        int programme; // programme channel afterwards
+    } moves[] = {
+        {0, 200, 1},  {1, 200, 1},  {2, 198, 1},   {50, 150, 1}, {99, 101, 1}, {100, -1, 2},
+        // Reversed: 100 down to 1 reads as 1 up to 100.
+        {100, 200, 2}, {98, 197, 2}, {60, 159, 2},  {2, 101, 2},
+        {0, 200, 2}, // reads as 101: nothing drawn, no switch
+        {1, -1, 1},
+        // And forward again.
+        {30, 170, 1},
+    };
+    for (const Move& m : moves) {
+        Feed(ChannelPicture(5, 1, W, H, {100, 0, 0, 255}));
+        EXPECT_EQ(show(m.position), m.blue) << "position " << m.position;
+        EXPECT_EQ(cfg.m_iPGMIndex.load(), m.programme) << "position " << m.position;
+    }
+    EXPECT_EQ(cutEnds, 2);
+}
+
+TEST_F(ProgrammeMixerTest, TBarIsRefusedWhileATimedTransitionRuns)
+{
+    Feed(ChannelPicture(5, 1, W, H, {100, 0, 0, 255}));
+    Cut(Timed(4, 3, 1000));
+    Feed(ChannelPicture(1, 5000, W, H, {200, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(Compose(), 0, 0).b, 200);
+    Cut(TBar(100));
+    Feed(ChannelPicture(1, 5500, W, H, {200, 0, 0, 255}));
+    ZvFrameHolder out = Compose();
+    ASSERT_TRUE(out) << "the T-bar end did not switch";
+    EXPECT_EQ(PixelAt(out, 0, 0).b, 150) << "the timed transition goes on";
+    EXPECT_EQ(cfg.m_iPGMIndex.load(), 1);
+}
+
+TEST_F(ProgrammeMixerTest, StoppingTheEffectKeepsTheTimingOfTheSwitch)
+{
+    Feed(ChannelPicture(5, 1, W, H, {100, 0, 0, 255}));
+    Cut(Timed(4, 3, 1000));
+    Feed(ChannelPicture(1, 5000, W, H, {200, 0, 0, 255}));
+    Compose();
+    emit EventManager::instance()->inputAutoCutStop(CutControlEvents::AutoCutStop());
+    Feed(ChannelPicture(1, 5500, W, H, {200, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(Compose(), 0, 0).b, 200) << "nothing drawn";
+    Feed(ChannelPicture(1, 6001, W, H, {200, 0, 0, 255}));
+    EXPECT_FALSE(Compose());
+    EXPECT_EQ(cfg.m_iPGMIndex.load(), 2);
+}
+
+TEST_F(ProgrammeMixerTest, PictureInPictureStaysUntilSwitchedOff)
+{
+    CutControlEvents::AutoCutStart on = Timed(0, 2, 500);
+    on.fPipX = 0.5f;
+    on.fPipY = 0.5f;
+    on.fPipSize = 0.5f;
+    Cut(on);
+    EXPECT_TRUE(cfg.m_pipTransitionOnAir.load());
+    Feed(ChannelPicture(2, 1, W / 2, H / 2, kBlue)); // the preview channel
+    for (uint32_t ts : {5000u, 9000u, 20000u}) {
+        Feed(ChannelPicture(1, ts, W, H, kRed));
+        ZvFrameHolder out = Compose();
+        ASSERT_TRUE(out) << "no end, however long";
+        EXPECT_EQ(PixelAt(out, W / 2, H / 2), kBlue);
+        EXPECT_EQ(PixelAt(out, W - 1, H - 1), kBlue);
+        EXPECT_EQ(PixelAt(out, W / 2 - 1, H / 2 - 1), kRed);
+    }
+    CutControlEvents::AutoCutStart off = Timed(0, 2, 500);
+    off.bStart = false;
+    Cut(off);
+    EXPECT_FALSE(cfg.m_pipTransitionOnAir.load());
+    Feed(ChannelPicture(1, 20040, W, H, kRed));
+    EXPECT_EQ(PixelAt(Compose(), W - 1, H - 1), kRed);
+    EXPECT_EQ(cfg.m_iPGMIndex.load(), 1);
+    EXPECT_EQ(cutEnds, 0);
+}
+
+TEST_F(ProgrammeMixerTest, BlackScreenSendsAFreshBlackOrStillPictureToEveryNextFilter)
+{
+    pgm->AddNext(&sink2);
+    Feed(ChannelPicture(1, 5000, W, H, kRed));
+    pgm->SetBlackScreen(true);
+    clock.Set(7000);
+    pgm->ClockStep();
+    pgm->SendStep();
+    clock.Set(7040);
+    pgm->ClockStep();
+    pgm->SendStep();
+    auto a = sink.Take();
+    auto b = sink2.Take();
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(a[0].frame.get(), b[0].frame.get()) << "one picture for every next filter";
+    EXPECT_NE(a[0].frame.get(), a[1].frame.get()) << "a new black picture each time";
+    EXPECT_EQ(a[0].frame->m_uiTimestamp, 7000u) << "the first black picture keeps its own time";
+    EXPECT_EQ(a[1].frame->m_uiTimestamp, 7040u);
+    EXPECT_EQ(a[0].bytes, std::vector<uint8_t>(size_t(W * H * 4), 0));
+    EXPECT_TRUE(a[0].frame->m_bComposed);
+
+    // A still picture in place of black.
+    zvtest::TempFolder dir;
+    QImage still(8, 8, QImage::Format_RGB32);
+    still.fill(QColor(10, 200, 30));
+    const QString path = dir.FilePath("still.png");
+    ASSERT_TRUE(still.save(path));
+    emit EventManager::instance()->SetBlackScreen(path, 1);
+    EXPECT_EQ(pgm->BlackMode(), ZVPGMFilter::kBlackModeBuiltIn);
+    ZvFrameHolder out = Compose();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(PixelAt(out, W - 1, H - 1), (Bgra{30, 200, 10, 255}));
+    EXPECT_EQ(sink2.Take().back().frame.get(), out.get());
+
+    struct Case {
+        QString path;
+        int type;
+        int mode;
+    } cases[] = {{path, 2, ZVPGMFilter::kBlackModeCustom},
+                 {dir.FilePath("missing.png"), 1, ZVPGMFilter::kBlackModeBlack},
+                 {path, 1, ZVPGMFilter::kBlackModeBuiltIn},
+                 {path, 0, ZVPGMFilter::kBlackModeBlack},
+                 {path, 2, ZVPGMFilter::kBlackModeCustom},
+                 {QString(), 2, ZVPGMFilter::kBlackModeBlack}};
+    for (const Case& c : cases) {
+        pgm->slotSetBlackScreen(c.path, c.type);
+        EXPECT_EQ(pgm->BlackMode(), c.mode) << c.path.toStdString() << " " << c.type;
+    }
+    EXPECT_EQ(PixelAt(Compose(), 0, 0), kNone);
+
+    pgm->SetBlackScreen(false);
+    EXPECT_EQ(PixelAt(Compose(), 0, 0), kRed);
+}
+
+TEST(ProgrammeMixerThreads, ClockResendsTheLatestPictureAtTheFrameRate)
+{
+    ZvMainConfiguration cfg;
+    cfg.m_iPGMIndex = 3;
+    ZVPGMFilter pgm("PGM", 0, 32, 18, 50, 4);
+    pgm.SetName("PGM", 0x40);
+    FrameSink sink;
+    pgm.AddNext(&sink);
+    ASSERT_EQ(pgm.Start(), 0);
+    ZvFrameHolder f = ChannelPicture(3, 1, 32, 18, kRed);
+    pgm.InputData(f);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return sink.Count() >= 4; }, 10000));
+    pgm.Stop();
+    for (const auto& a : sink.Take())
+        EXPECT_EQ(PixelAt(a.frame, 16, 9), kRed);
+}
+
+} // namespace
