@@ -1,0 +1,56 @@
+#pragma once
+// ZvAACFilter: records sound alone into an ADTS AAC file. Linked after an input filter (a
+// physical audio device or an input channel); every PCM frame it receives (16-bit interleaved,
+// media type 2) is encoded at once with FaacEncoder and its ADTS frames are appended to the file.
+//
+// The file (ZvAudioRecordPath names it) is opened for appending at construction, so two
+// recordings of one source started within the same second continue one file; it is closed when
+// the filter is destroyed. The codec is opened with the first audio frame; a frame whose open
+// fails is dropped and the next one tries again.
+//
+// Threads and locks: construction, Start, Stop and destruction on the owner's (GUI) thread;
+// InputData on the delivering input filter's thread. m_mutex guards the codec and the file (an
+// input may deliver from more than one thread, and a delivery may still be under way while the
+// owner stops the filter). The owner unlinks the filter before it deletes it.
+#include "config/ZvEncoderSetting.h"
+#include "framework/ZvFilter.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+class IAudioncoder;
+
+class ZvAACFilter : public ZvFilter {
+public:
+    ZvAACFilter(const ZvAudioEncoderParam& audio, const QString& folder, int index, const QString& name);
+    ~ZvAACFilter() override;
+
+    int Start() override;
+    // Unregisters the filter; the file stays open until destruction.
+    int Stop() override;
+    // 1 when the frame was taken (or is not audio); 0 when the codec could not be opened.
+    int InputData(ZvFrameHolder& frame) override;
+
+    QString GetFilePath() const { return m_strPath; }
+    bool IsFileOpen() const { return m_file != nullptr; }
+
+private:
+    struct FileCloser {
+        void operator()(FILE* f) const { std::fclose(f); }
+    };
+
+    std::mutex m_mutex;
+    int m_iOpen = 0;                           // m_mutex
+    std::unique_ptr<IAudioncoder> m_pEncoder;  // m_mutex
+    const int m_iSampleRate;
+    const int m_iChannels;
+    const int m_iBitRate;
+    const int m_iIndex;
+    const QString m_strName;
+    const QString m_strFolder;
+    QString m_strPath;
+    std::unique_ptr<FILE, FileCloser> m_file;  // m_mutex for writes
+};

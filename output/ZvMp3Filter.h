@@ -1,0 +1,63 @@
+#pragma once
+// ZvMp3Filter: records sound alone into an MP3 file. Linked after an input filter (a physical
+// audio device or an input channel); it queues the PCM frames it receives (16-bit interleaved,
+// media type 2) and a worker thread encodes them with FFmpeg's libmp3lame encoder (no joint
+// stereo) into the file named by ZvAudioRecordPath, written through libavformat.
+//
+// Stop drains the encoder, so every whole encoder frame (1152 samples per channel) reaches the
+// file; a shorter remainder does not. Frames whose channel count differs from the configured one
+// are refused with a warning. Once the worker has ended (a failed set-up, an error, Stop) frames
+// are no longer queued.
+//
+// Threads and locks: construction, Start, Stop and destruction on the owner's (GUI) thread;
+// InputData on the delivering input filter's thread (only appends to m_audioQueue, which has its
+// own lock). The worker is the queue's only consumer and the only user of the FFmpeg state.
+// Flags shared with the worker are atomic.
+#include "config/ZvEncoderSetting.h"
+#include "framework/ZvFilter.h"
+#include "framework/ZvFrameQueue.h"
+#include "platform/ZvEvent.h"
+
+#include <QString>
+
+#include <atomic>
+#include <thread>
+
+class ZvMp3Filter : public ZvFilter {
+public:
+    // bPrivateCopy: both callers ask for private copies of the audio frames it keeps queued.
+    ZvMp3Filter(const ZvAudioEncoderParam& audio, const QString& folder, int index, const QString& name,
+                bool bPrivateCopy);
+    ~ZvMp3Filter() override;  // stops a running filter
+
+    // Starts the worker (which creates the file), then registers the filter: 0.
+    int Start() override;
+    // Ends the worker (drain, trailer, file closed), then unregisters the filter.
+    int Stop() override;
+    // Queues audio frames; ignores the rest. Always 0.
+    int InputData(ZvFrameHolder& frame) override;
+
+    QString GetFilePath() const { return m_strPath; }
+    // True while the worker runs.
+    bool IsRecording() const { return m_bWorkerRunning.load(); }
+    // Frames waiting for the worker (any thread).
+    int QueuedFrames() { return m_audioQueue.Count(); }
+
+private:
+    void Mp3Process();
+
+    std::thread m_worker;
+    ZvFrameQueue m_audioQueue;
+    platform::Event m_audioArrived;
+    const int m_iSampleRate;
+    const int m_iChannels;
+    const int m_iBitRate;
+    const int m_iIndex;
+    const QString m_strName;
+    const QString m_strFolder;
+    QString m_strPath;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bWorkerRunning{false};
+    std::atomic<bool> m_bWorkerEnded{false};
+    bool m_bStarted = false;  // owner's thread
+};

@@ -1,0 +1,170 @@
+// Audio recordings: PCM tones into ZvAACFilter and ZvMp3Filter, the files decoded by ffmpeg.
+#include "RecordTestMedia.h"
+
+#include "output/ZvAACFilter.h"
+#include "output/ZvAudioRecordPath.h"
+#include "output/ZvMp3Filter.h"
+#include "tests/support/FfprobeReader.h"
+#include "tests/support/MediaDecoder.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/ToneDetector.h"
+#include "tests/support/WaitFor.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kBlock = 960;  // 20 ms
+
+ZvAudioEncoderParam Params(int rate = kRate)
+{
+    ZvAudioEncoderParam a;
+    a.SampleRate = rate;
+    a.Channels = 2;
+    a.Bitrate = 96000;
+    return a;
+}
+
+// `blocks` blocks of 20 ms of a 1 kHz tone, then `extra` more samples.
+template <typename Filter>
+void FeedTone(Filter& filter, int blocks, int extra = 0, int expected = -2)
+{
+    int64_t sample = 0;
+    for (int i = 0; i <= blocks; ++i) {
+        const int samples = i < blocks ? kBlock : extra;
+        if (samples == 0)
+            break;
+        ZvFrameHolder pcm = rectest::TonePcm(1000, kRate, 2, sample, samples, uint32_t(1000 + sample * 1000 / kRate));
+        const int result = filter.InputData(pcm);
+        if (expected != -2)
+            EXPECT_EQ(result, expected);
+        sample += samples;
+    }
+}
+
+TEST(AudioRecordPathTest, NamesCarryTheTimeAndTheChannelOrTheDevice)
+{
+    const QDateTime when(QDate(2024, 1, 2), QTime(3, 4, 5));
+    struct Case {
+        const char* what;
+        QString folder;
+        int index;
+        QString name;
+        QString extension;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"input channel 2 is numbered 3", "/rec/2", 2, "2", ".aac", "/rec/2/20240102030405_3.aac"},
+        {"a folder ending in / gets no second one", "/rec/", 0, "1", ".mp3", "/rec/20240102030405_1.mp3"},
+        {"the last channel index", "/rec", 12, "dev", ".aac", "/rec/20240102030405_13.aac"},
+        {"a device is named after itself", "/rec", 103, "USB Mic", ".aac", "/rec/USB Mic20240102030405.aac"},
+        {"from index 13 on", "/rec", 13, "dev", ".mp3", "/rec/dev20240102030405.mp3"},
+        {"a device name cannot climb out", "/rec", 103, "../../etc/x", ".aac", "/rec/.._.._etc_x20240102030405.aac"},
+        {"nor add folders or lines", "/rec", 103, "a\\b/c\nd", ".aac", "/rec/a_b_c_d20240102030405.aac"},
+        {"a Chinese name stays", "/rec", 103, "麦克风 (USB)", ".aac", "/rec/麦克风 (USB)20240102030405.aac"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = ZvAudioRecordPath::Build(c.folder, c.index, c.name, c.extension, when);
+        EXPECT_EQ(path, c.expected);
+        EXPECT_EQ(QFileInfo(path).absolutePath(), QDir::cleanPath(c.folder));
+    }
+
+    // A name too long for one file name is shortened, never split inside a character.
+    const QString path = ZvAudioRecordPath::Build("/rec", 103, QString(300, QChar(0x9EA6)), ".aac", when);
+    EXPECT_EQ(QFileInfo(path).absolutePath(), "/rec");
+    EXPECT_LE(QFileInfo(path).fileName().toUtf8().size(), 255);
+    EXPECT_TRUE(QFileInfo(path).fileName().endsWith("20240102030405.aac"));
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QString(10, QChar(0x9EA6))));
+}
+
+TEST(AudioRecordTest, AacRecordingOfADeviceDecodesToTheInputTone)
+{
+    zvtest::TempFolder root;
+    const QString folder = root.FilePath("audio");  // made by the filter
+    QString path;
+    {
+        ZvAACFilter filter(Params(), folder, 103, "Line In/../mix");
+        filter.SetName("aacrecord", 103);
+        path = filter.GetFilePath();
+        ASSERT_TRUE(filter.IsFileOpen());
+        ASSERT_EQ(filter.Start(), 0);
+        ZvFrameHolder picture = rectest::CodedPicture(64, 48, 1, 1000);
+        EXPECT_EQ(filter.InputData(picture), 1);  // not sound: ignored
+        FeedTone(filter, 150, 0, 1);               // 3 s
+        filter.Stop();
+    }  // the file is closed with the filter
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith("Line In_.._mix"));
+    EXPECT_TRUE(path.endsWith(".aac"));
+    EXPECT_EQ(rectest::DecodeErrors(path), QString());
+    EXPECT_EQ(zvtest::FfprobeReader(path).Audio().codec, "aac");
+    const QByteArray pcm = zvtest::MediaDecoder::AudioPcm(path);
+    // All but the codec's last partial frame.
+    EXPECT_NEAR(pcm.size() / 4.0, 3.0 * kRate, 2048);
+    const double at1k = zvtest::ToneDetector::Amplitude(pcm, 2, 0, kRate, 1000);
+    EXPECT_GT(at1k, 0.2);
+    EXPECT_GT(at1k, 20 * zvtest::ToneDetector::Amplitude(pcm, 2, 0, kRate, 440));
+}
+
+TEST(AudioRecordTest, AacFramesAreDroppedWhileTheCodecCannotOpen)
+{
+    zvtest::TempFolder folder;
+    QString path;
+    {
+        ZvAACFilter filter(Params(12345), folder.Path(), 1, "2");  // no AAC rate
+        path = filter.GetFilePath();
+        EXPECT_TRUE(path.endsWith("_2.aac"));
+        FeedTone(filter, 5, 0, 0);  // each frame tries again, and fails again
+    }
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+}
+
+TEST(AudioRecordTest, Mp3RecordingOfAChannelDecodesToTheInputToneUpToTheLastWholeFrame)
+{
+    zvtest::TempFolder root;
+    const QString folder = root.FilePath("2");
+    ZvMp3Filter filter(Params(), folder, 2, "2", true);
+    filter.SetName("mp3record", 2);
+    EXPECT_TRUE(filter.IsPrivateCopy());
+    const QString path = filter.GetFilePath();
+    EXPECT_TRUE(QFileInfo(path).fileName().endsWith("_3.mp3"));
+    ASSERT_EQ(filter.Start(), 0);
+    const int frames = 125;                    // of 1152 samples: exactly 3 s
+    FeedTone(filter, frames * 1152 / kBlock, 700);  // and 700 samples more
+    ASSERT_TRUE(zvtest::WaitFor([&] { return filter.QueuedFrames() == 0; }, 30000));
+    filter.Stop();
+    EXPECT_FALSE(filter.IsRecording());
+
+    EXPECT_EQ(rectest::DecodeErrors(path), QString());
+    const auto audio = zvtest::FfprobeReader(path).Audio();
+    EXPECT_EQ(audio.codec, "mp3");
+    EXPECT_EQ(audio.sampleRate, kRate);
+    EXPECT_EQ(audio.channels, 2);
+    const QByteArray pcm = zvtest::MediaDecoder::AudioPcm(path);
+    // The drain brings every whole frame; the 700 samples short of a frame stay out.
+    EXPECT_NEAR(pcm.size() / 4.0, frames * 1152.0, 1152);
+    EXPECT_LT(pcm.size() / 4, frames * 1152 + 700);
+    const double at1k = zvtest::ToneDetector::Amplitude(pcm, 2, 0, kRate, 1000);
+    EXPECT_GT(at1k, 0.2);
+    EXPECT_GT(at1k, 20 * zvtest::ToneDetector::Amplitude(pcm, 2, 0, kRate, 440));
+}
+
+TEST(AudioRecordTest, Mp3RecordingThatCannotStartTakesNoFrames)
+{
+    zvtest::TempFolder root;
+    ZvMp3Filter filter(Params(), root.FilePath("missing/parent"), 1, "1", true);  // one level only
+    ASSERT_EQ(filter.Start(), 0);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !filter.IsRecording(); }, 30000));
+    FeedTone(filter, 10);
+    EXPECT_EQ(filter.QueuedFrames(), 0);
+    filter.Stop();
+    EXPECT_FALSE(QFileInfo::exists(filter.GetFilePath()));
+}
+
+} // namespace
