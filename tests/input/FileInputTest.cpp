@@ -394,6 +394,29 @@ TEST_F(FileInputTest, PicturesOutlastingTheAudioPlayOnTheirOwnClock)
     ExpectPaced(after, audioEnd, switched, 1.0, 40 + kPictureMs, "picture after the audio");
 }
 
+TEST_F(FileInputTest, PicturesFarOutlastingTheAudioDoNotStall)
+{
+    // Audio for 2 s, pictures for 8 s: when the audio ends, more pictures remain
+    // than the reader queues, so it never reaches the end of the file by itself.
+    FileChannel ch(Clip("audio-ends-long-before.mp4", 2.0, true, true, -6.0));
+    const uint32_t start = platform::timeGetTime();
+    ch.handle->StartService();
+    ASSERT_TRUE(ch.WaitFor(ZV_MEDIA_AUDIO, 1));
+    const uint32_t base = ch.Audio()[0].frame->m_uiTimestamp;
+    const uint32_t pictureEnd = base + 7960;
+    Play(ch, m_clock, AudioLed(base, base + 2000, pictureEnd), 0, start, 100, 1.0,
+         Reached(ZV_MEDIA_AUDIO, base, 2000 - kAudioBlockMs - 1));
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return ch.source->GetSyncMode() == 2; }));
+    const uint32_t audioEnd = ch.Audio().back().frame->m_uiTimestamp;
+    Play(ch, m_clock, {PictureTrack(audioEnd, pictureEnd)}, -1, platform::timeGetTime(), 100, 1.0, Finished(ch));
+
+    const auto pictures = ch.Pictures();
+    EXPECT_EQ(pictures.size(), 200u);
+    EXPECT_EQ(pictures.back().frame->m_uiTimestamp, pictureEnd);
+    for (size_t i = 1; i < pictures.size(); ++i)
+        ASSERT_EQ(Rel(pictures[i].frame->m_uiTimestamp, pictures[i - 1].frame->m_uiTimestamp), kPictureMs);
+}
+
 TEST_F(FileInputTest, AudioFileWithCoverArtPlaysItsAudioOnly)
 {
     const QString path = s_media->ToneWithCover("cover.MP3", 440, 1.0);
