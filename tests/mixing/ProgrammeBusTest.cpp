@@ -1,0 +1,210 @@
+// The programme bus end to end: two channel players feed the programme mixer
+// PGM-0 and the audio mixer mix-0, both feed the programme bus player player-0,
+// and a timed transition moves picture and sound from channel 1 to channel 2.
+//
+// How the bus is put together (every filter paced by hand against an injected
+// clock):
+//   ZVPlayerFilter player1(1, nullptr, 1, ZVPlayerFilter::Pacing::Manual);  "player-1"
+//   ZVPGMFilter pgm("PGM", 0, w, h, 25, 4, ZVPGMFilter::Threads::Manual);   "PGM-0"
+//   ZvAudioMixFilter mix(48000, 2, 16, 1024, ZvAudioMixFilter::Clocking::Manual); "mix-0"
+//   ZVPlayerFilter player0(0, nullptr, 0, ZVPlayerFilter::Pacing::Manual);  "player-0"
+//   links player-1 -> PGM-0, player-N -> mix-0, PGM-0 -> player-0, mix-0 -> player-0
+//   ticks: players' PacingStep, pgm.ClockStep + pgm.SendStep, mix.Clock()->Step()
+#include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
+#include "core/events/CutControlEvents.h"
+#include "core/events/SoundConsoleEvents.h"
+#include "framework/ZvTotalFilterMap.h"
+#include "mixing/ZVPGMFilter.h"
+#include "mixing/ZVPlayerFilter.h"
+#include "mixing/ZvAudioMinExFilter.h"
+#include "mixing/ZvAudioMixFilter.h"
+#include "platform/ZvClock.h"
+
+#include "tests/mixing/EffectPictures.h"
+#include "tests/mixing/FrameSink.h"
+#include "tests/support/PulseAudioServer.h"
+#include "tests/support/ToneDetector.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using mixtest::Bgra;
+using mixtest::FrameSink;
+using mixtest::PixelAt;
+
+namespace {
+
+constexpr int W = 96;
+constexpr int H = 54;
+const Bgra kRed{0, 0, 220, 255};
+const Bgra kBlue{220, 0, 0, 255};
+
+class ProgrammeBusTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zvtest::PulseAudioServer::Shared(); }
+
+    void SetUp() override
+    {
+        cfg.m_iPGMIndex = 1;
+        cfg.m_iPVMIndex = 2;
+        cfg.m_audioFollowVideo = true;
+
+        player1 = MakePlayer(1, ZVPlayerFilter::kSystemClockMode);
+        player2 = MakePlayer(2, ZVPlayerFilter::kSystemClockMode);
+        pgm = std::make_unique<ZVPGMFilter>("PGM", 0, W, H, 25, 4, ZVPGMFilter::Threads::Manual);
+        pgm->SetName("PGM", 0);
+        pgm->Start();
+        mix = std::make_unique<ZvAudioMixFilter>(48000, 2, 16, 1024, ZvAudioMixFilter::Clocking::Manual);
+        mix->SetName("mix", 0);
+        mix->Start();
+        player0 = MakePlayer(0, ZVPlayerFilter::kAudioClockMode);
+
+        ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
+        ASSERT_EQ(registry->AddFilterNext("player", 1, "PGM", 0), 0);
+        ASSERT_EQ(registry->AddFilterNext("player", 1, "mix", 0), 0);
+        ASSERT_EQ(registry->AddFilterNext("player", 2, "mix", 0), 0);
+        ASSERT_EQ(registry->AddFilterNext("PGM", 0, "player", 0), 0);
+        ASSERT_EQ(registry->AddFilterNext("mix", 0, "player", 0), 0);
+        ASSERT_EQ(registry->AddFilterNext("player", 0, &sink), 0);
+
+        SoundConsoleEvents::SetMixAudio add;
+        add.nMixIndex = 0;
+        add.listAdd.append(1);
+        emit EventManager::instance()->inputSetMixAudio(add);
+        // A steady tone is what a noise suppressor learns away; listen to it plain.
+        emit EventManager::instance()->inputAGC(0, false);
+    }
+
+    void TearDown() override
+    {
+        ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
+        for (int i : {0, 1, 2})
+            registry->ClearNext(ZvFilter::MakeName("player", i));
+        registry->ClearNext("PGM-0");
+        registry->ClearNext("mix-0");
+        mix->Stop();
+        pgm->Stop();
+        for (auto* p : {player0.get(), player1.get(), player2.get()})
+            p->Stop();
+    }
+
+    std::unique_ptr<ZVPlayerFilter> MakePlayer(int channel, int mode)
+    {
+        auto p = std::make_unique<ZVPlayerFilter>(channel, nullptr, mode, ZVPlayerFilter::Pacing::Manual);
+        p->SetName("player", channel);
+        p->Start();
+        return p;
+    }
+
+    // Queues `ms` of media in a channel player: 20 ms audio frames of a tone and a
+    // picture every 40 ms, stamped with media time from `from`.
+    void Queue(ZVPlayerFilter& player, int channel, uint32_t from, int ms, double toneHz, Bgra colour)
+    {
+        const QByteArray tone = zvtest::ToneDetector::Sine(toneHz, 0.4, ms / 1000.0);
+        for (int t = 0; t < ms; t += 20) {
+            ZvFrameHolder a = CreateFrameHolder();
+            a->m_iMediaType = ZV_MEDIA_AUDIO;
+            a->m_llChannel = channel;
+            a->m_uiTimestamp = from + uint32_t(t);
+            a->m_iSampleRate = 48000;
+            a->m_iAudioChannels = 2;
+            a->m_iSampleBits = 16;
+            a->AllocData(960 * 4);
+            std::memcpy(a->m_pData, tone.constData() + (t / 20) * 960 * 4, 960 * 4);
+            player.InputData(a);
+            if (t % 40 == 0) {
+                ZvFrameHolder p = mixtest::Solid(W / 2, H, colour); // pillar-boxed on the bus
+                p->m_llChannel = channel;
+                p->m_uiTimestamp = from + uint32_t(t);
+                player.InputData(p);
+            }
+        }
+    }
+
+    // Runs every filter for `ms` milliseconds of the injected clock.
+    void Run(int ms)
+    {
+        for (int k = 0; k < ms; ++k) {
+            clock.Advance(1);
+            player1->PacingStep();
+            player2->PacingStep();
+            if (clock.NowMs() % 40 == 0) {
+                pgm->ClockStep();
+                pgm->SendStep();
+            }
+            mix->Clock()->Step();
+            player0->PacingStep();
+        }
+    }
+
+    struct Output {
+        std::vector<ZvFrameHolder> pictures;
+        QByteArray audio;
+    };
+    Output Collect()
+    {
+        Output o;
+        for (auto& a : sink.Take()) {
+            if (a.frame->m_iMediaType == ZV_MEDIA_VIDEO)
+                o.pictures.push_back(a.frame);
+            else
+                o.audio.append(reinterpret_cast<const char*>(a.bytes.data()), int(a.bytes.size()));
+        }
+        return o;
+    }
+
+    platform::ManualClock clock{40000};
+    platform::ScopedTestClock scopedClock{&clock};
+    ZvMainConfiguration cfg;
+    FrameSink sink;
+    std::unique_ptr<ZVPlayerFilter> player0, player1, player2;
+    std::unique_ptr<ZVPGMFilter> pgm;
+    std::unique_ptr<ZvAudioMixFilter> mix;
+};
+
+TEST_F(ProgrammeBusTest, ProgrammePictureAndSoundFollowATimedTransition)
+{
+    Queue(*player1, 1, 0, 3000, 1000, kRed);
+    Queue(*player2, 2, 0, 3000, 440, kBlue);
+
+    Run(1000);
+    Output before = Collect();
+    ASSERT_GE(before.pictures.size(), 15u);
+    for (const ZvFrameHolder& p : before.pictures) {
+        EXPECT_EQ(p->m_llChannel, 0);
+        EXPECT_EQ(p->m_iWidth, W);
+        EXPECT_EQ(PixelAt(p, W / 2, H / 2), kRed);
+        EXPECT_EQ(PixelAt(p, 2, H / 2), (Bgra{0, 0, 0, 0})) << "pillar-boxed on black";
+    }
+    ASSERT_GE(before.audio.size(), 4096 * 30);
+    const QByteArray heard = before.audio.right(4096 * 20);
+    EXPECT_GT(zvtest::ToneDetector::Amplitude(heard, 2, 0, 48000, 1000), 0.3);
+    EXPECT_LT(zvtest::ToneDetector::Amplitude(heard, 2, 0, 48000, 440), 0.01);
+
+    CutControlEvents::AutoCutStart cut;
+    cut.nEffectType = 4;
+    cut.nEffectIndex = 3;
+    cut.nDuration = 200;
+    cut.bStart = true;
+    emit EventManager::instance()->inputAutoCutStart(cut);
+    Run(1000);
+    Collect();
+
+    EXPECT_EQ(cfg.m_iPGMIndex.load(), 2);
+    EXPECT_EQ(cfg.m_iPVMIndex.load(), 1);
+    EXPECT_EQ(mix->MixedChannels(), (std::vector<int64_t>{2})) << "audio followed video";
+
+    Run(600);
+    Output after = Collect();
+    ASSERT_GE(after.pictures.size(), 10u);
+    for (const ZvFrameHolder& p : after.pictures)
+        EXPECT_EQ(PixelAt(p, W / 2, H / 2), kBlue);
+    ASSERT_GE(after.audio.size(), 4096 * 20);
+    const QByteArray heardAfter = after.audio.right(4096 * 20);
+    EXPECT_GT(zvtest::ToneDetector::Amplitude(heardAfter, 2, 1, 48000, 440), 0.3);
+    EXPECT_LT(zvtest::ToneDetector::Amplitude(heardAfter, 2, 1, 48000, 1000), 0.01);
+}
+
+} // namespace
