@@ -1,0 +1,495 @@
+// End-to-end throughput and latency of the production graph: N file channels (1 to 4) feed the
+// programme bus (PGM-0, mix-0, player-0), one shared encoder feeds a live push and/or a recording,
+// for a chosen time at a chosen picture size and frame rate. Prints one JSON line:
+//
+//   composed_fps / encoded_fps    programme pictures composed by PGM-0 and encoded, per second
+//   frames_dropped               pictures composed in the window that never left the end point
+//                                (the push when there is one, else the encoder)
+//   frames_missed                pictures the programme clock should have made but did not
+//   cpu_s_per_programme_s        CPU seconds (user + system, whole process) per programme second
+//   peak_rss_mb                  peak resident memory of the process
+//   latency_ms_median / _p95     from a picture entering its channel's input filter to the first
+//                                packet made from it leaving the end point
+//
+// Usage:
+//   bench_EndToEnd [--channels N] [--size WxH] [--fps F] [--seconds S] [--warmup S]
+//                  [--push rtmp://host:port/app/stream] [--record FILE.mp4|.flv|.mkv|.ts|FOLDER]
+//                  [--bitrate BIT/S] [--input FILE]...
+// Without --input a test-pattern file with a tone is made with the ffmpeg tool (as long as the
+// run) and played by every channel. At least one of --push and --record is needed; push to a
+// private server only (e.g. an nginx with the RTMP module listening on 127.0.0.1).
+#include "tests/e2e/ProductionGraph.h"
+
+#include "core/ZvLogging.h"
+#include "framework/ZvLatencyProbe.h"
+#include "platform/ZvClock.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+using zve2e::FrameTap;
+using zve2e::GraphSettings;
+using zve2e::ProductionGraph;
+
+struct Options {
+    int channels = 4;
+    int width = 1280;
+    int height = 720;
+    int fps = 25;
+    double seconds = 20;
+    double warmup = 3;
+    QString pushUrl;
+    QString recordPath;
+    int bitRate = 0;  // 0: about 0.1 bit per pixel
+    QStringList inputs;
+};
+
+[[noreturn]] void Usage(const char* problem)
+{
+    std::fprintf(stderr,
+                 "%s\nusage: bench_EndToEnd [--channels 1..4] [--size WxH] [--fps F] [--seconds S] "
+                 "[--warmup S] [--push URL] [--record FILE|FOLDER] [--bitrate BIT/S] [--input FILE]...\n",
+                 problem);
+    std::exit(2);
+}
+
+Options ParseOptions(const QStringList& args)
+{
+    Options o;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size())
+                Usage(qPrintable(a + " needs a value"));
+            return args[++i];
+        };
+        bool ok = true;
+        if (a == "--channels") {
+            o.channels = value().toInt(&ok);
+            ok = ok && o.channels >= 1 && o.channels <= ProductionGraph::kMaxChannels;
+        } else if (a == "--size") {
+            const QStringList wh = value().split('x');
+            ok = wh.size() == 2;
+            if (ok) {
+                bool okW = false, okH = false;
+                o.width = wh[0].toInt(&okW);
+                o.height = wh[1].toInt(&okH);
+                ok = okW && okH && o.width >= 16 && o.height >= 16 && o.width % 2 == 0 && o.height % 2 == 0;
+            }
+        } else if (a == "--fps") {
+            o.fps = value().toInt(&ok);
+            ok = ok && o.fps >= 1 && o.fps <= 60;
+        } else if (a == "--seconds") {
+            o.seconds = value().toDouble(&ok);
+            ok = ok && o.seconds > 0;
+        } else if (a == "--warmup") {
+            o.warmup = value().toDouble(&ok);
+            ok = ok && o.warmup >= 0;
+        } else if (a == "--push") {
+            o.pushUrl = value();
+        } else if (a == "--record") {
+            o.recordPath = value();
+        } else if (a == "--bitrate") {
+            o.bitRate = value().toInt(&ok);
+            ok = ok && o.bitRate > 0;
+        } else if (a == "--input") {
+            o.inputs << value();
+        } else {
+            Usage(qPrintable("unknown option " + a));
+        }
+        if (!ok)
+            Usage(qPrintable("bad value for " + a));
+    }
+    if (o.pushUrl.isEmpty() && o.recordPath.isEmpty())
+        Usage("give --push, --record or both");
+    if (o.bitRate == 0)
+        o.bitRate = int(std::min<double>(20e6, 0.1 * o.width * o.height * o.fps));
+    return o;
+}
+
+// A test pattern with a frame counter and a tone, made with the ffmpeg tool.
+QString MakeInput(const QString& folder, const Options& o, double seconds)
+{
+    const QString path = folder + "/input.mp4";
+    const QString size = QStringLiteral("%1x%2").arg(o.width).arg(o.height);
+    const QStringList args = {
+        "-hide_banner", "-nostdin", "-v", "error", "-y",
+        "-f", "lavfi", "-i", QStringLiteral("testsrc2=s=%1:r=%2:d=%3").arg(size).arg(o.fps).arg(seconds),
+        "-f", "lavfi", "-i", QStringLiteral("sine=f=440:r=48000:d=%1").arg(seconds),
+        "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", QString::number(o.fps * 2),
+        "-c:a", "aac", "-ar", "48000", "-ac", "2", path};
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ffmpeg.start("ffmpeg", args);
+    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+        std::fprintf(stderr, "ffmpeg could not make the input file\n");
+        std::exit(1);
+    }
+    return path;
+}
+
+int ContainerOf(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == "flv")
+        return ZvRecOutFilter::kFlv;
+    if (suffix == "mkv")
+        return ZvRecOutFilter::kMatroska;
+    if (suffix == "ts")
+        return ZvRecOutFilter::kMpegTs;
+    return ZvRecOutFilter::kMp4;
+}
+
+int64_t NowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec) + u.ru_utime.tv_usec / 1e6 + double(u.ru_stime.tv_sec) +
+           u.ru_stime.tv_usec / 1e6;
+}
+
+double PeakRssMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;  // kB on Linux
+}
+
+bool NotLater(uint32_t a, uint32_t b)
+{
+    return int32_t(a - b) <= 0;
+}
+
+// What the taps and the push report, and the latency bookkeeping. Called on the graph's threads.
+//
+// A channel's player releases its pictures in the order its input filter received them, and
+// stamps each with the clock as it hands it to PGM-0 (and to the tap after PGM-0 in its list).
+// PGM-0 stamps each programme picture with the clock reading of the snapshot it was made from,
+// and that stamp travels with the picture through player-0 and the encoder to the packet. So a
+// packet stamped S was made from the newest picture the programme channel's player released at
+// or before S, and that picture entered the input filter at the time noted for it.
+class Measurements {
+public:
+    explicit Measurements(bool endAtPush) : m_bEndAtPush(endAtPush) {}
+
+    void PictureEntered(int channel)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto& entered = m_entered[channel];
+        entered.push_back(NowUs());
+        if (entered.size() > 4096)
+            entered.clear();  // a player that releases nothing; start again
+    }
+
+    void PictureReleased(int channel, uint32_t ts)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto& entered = m_entered[channel];
+        if (entered.empty())
+            return;
+        auto& released = m_released[channel];
+        released.push_back({ts, entered.front()});
+        entered.pop_front();
+        while (released.size() > 512)
+            released.pop_front();
+    }
+
+    void Composed(uint32_t ts)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_composed.push_back(ts);
+    }
+
+    void Encoded(const CFrameHolder& packet)
+    {
+        if (packet.m_iMediaType != ZV_MEDIA_VIDEO)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_encoded.push_back(packet.m_uiTimestamp);
+        if (!m_bEndAtPush)
+            EndPointLocked(packet.m_uiTimestamp);
+    }
+
+    void Sent(const CFrameHolder& packet)
+    {
+        if (packet.m_iMediaType != ZV_MEDIA_VIDEO)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sent.push_back(packet.m_uiTimestamp);
+        if (m_bEndAtPush)
+            EndPointLocked(packet.m_uiTimestamp);
+    }
+
+    void SetMeasuring(bool on) { m_bMeasuring = on; }
+
+    size_t EndPointCount()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bEndAtPush ? m_sent.size() : m_encoded.size();
+    }
+
+    struct Result {
+        size_t composed = 0;
+        size_t encoded = 0;
+        size_t reached = 0;
+        size_t dropped = 0;
+        std::vector<double> latencyMs;
+    };
+
+    // Counts over the pictures stamped in [from, to).
+    Result Window(uint32_t from, uint32_t to)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto inWindow = [&](uint32_t ts) { return NotLater(from, ts) && !NotLater(to, ts); };
+        Result r;
+        const std::vector<uint32_t>& end = m_bEndAtPush ? m_sent : m_encoded;
+        const std::unordered_set<uint32_t> reached(end.begin(), end.end());
+        for (uint32_t ts : m_composed) {
+            if (!inWindow(ts))
+                continue;
+            ++r.composed;
+            if (reached.count(ts))
+                ++r.reached;
+            else
+                ++r.dropped;
+        }
+        r.encoded = size_t(std::count_if(m_encoded.begin(), m_encoded.end(), inWindow));
+        r.latencyMs = m_latencyMs;
+        return r;
+    }
+
+private:
+    struct Release {
+        uint32_t ts;
+        int64_t enteredUs;
+    };
+
+    void EndPointLocked(uint32_t ts)
+    {
+        if (!m_bMeasuring)
+            return;
+        ZvMainConfiguration* config = main_configuration();
+        if (!config)
+            return;
+        auto it = m_released.find(config->m_iPGMIndex.load());
+        if (it == m_released.end())
+            return;
+        const Release* source = nullptr;
+        for (auto r = it->second.rbegin(); r != it->second.rend(); ++r)
+            if (NotLater(r->ts, ts)) {
+                source = &*r;
+                break;
+            }
+        if (!source || source->enteredUs <= m_lastSourceUs)
+            return;  // a picture already counted, made again by the programme clock
+        m_lastSourceUs = source->enteredUs;
+        m_latencyMs.push_back((NowUs() - source->enteredUs) / 1000.0);
+    }
+
+    const bool m_bEndAtPush;
+    std::atomic<bool> m_bMeasuring{false};
+    std::mutex m_mutex;  // guards everything below
+    std::map<int, std::deque<int64_t>> m_entered;
+    std::map<int, std::deque<Release>> m_released;
+    std::vector<uint32_t> m_composed;
+    std::vector<uint32_t> m_encoded;
+    std::vector<uint32_t> m_sent;
+    std::vector<double> m_latencyMs;
+    int64_t m_lastSourceUs = 0;
+};
+
+void PacketSent(void* context, const CFrameHolder& packet)
+{
+    static_cast<Measurements*>(context)->Sent(packet);
+}
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return std::nan("");
+    std::sort(v.begin(), v.end());
+    const size_t k = size_t(std::ceil(p * double(v.size()))) - (p > 0 ? 1 : 0);
+    return v[std::min(k, v.size() - 1)];
+}
+
+// Turns the Qt event loop for `ms` (queued event-bus calls and the players' timers run).
+void RunFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const Options o = ParseOptions(app.arguments());
+    InitLogging(argc, argv);
+
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    QStringList inputs = o.inputs;
+    if (inputs.isEmpty())
+        inputs << MakeInput(work.path(), o, o.seconds + o.warmup + 8);
+
+    GraphSettings settings;
+    settings.width = o.width;
+    settings.height = o.height;
+    settings.fps = o.fps;
+    settings.videoBitRate = o.bitRate;
+    settings.keyFrameIntervalMs = 2000;
+
+    const bool push = !o.pushUrl.isEmpty();
+    Measurements measurements(push);
+    const ZvLatencyProbe::Observer observer{&PacketSent, &measurements};
+    if (push)
+        ZvLatencyProbe::SetPacketSentObserver(&observer);
+
+    QString recordFolder;
+    QString recordFile;
+    int container = ZvRecOutFilter::kMp4;
+    if (!o.recordPath.isEmpty()) {
+        if (QFileInfo(o.recordPath).isDir() || QFileInfo(o.recordPath).suffix().isEmpty()) {
+            recordFolder = o.recordPath;
+            QDir().mkpath(recordFolder);
+        } else {
+            recordFile = QFileInfo(o.recordPath).absoluteFilePath();
+            recordFolder = work.path() + "/record";
+            QDir().mkpath(recordFolder);
+            container = ContainerOf(recordFile);
+        }
+    }
+
+    QStringList recorded;
+    Measurements::Result result;
+    double cpuSeconds = 0;
+    double wallSeconds = 0;
+    {
+        std::vector<std::unique_ptr<FrameTap>> taps;  // outlive the graph that delivers to them
+        ProductionGraph graph(settings);
+        for (int i = 1; i <= o.channels; ++i) {
+            graph.AddFileChannel(i, inputs[(i - 1) % inputs.size()]);
+            auto entered = std::make_unique<FrameTap>([&measurements, i](const ZvFrameHolder& f) {
+                if (f->m_iMediaType == ZV_MEDIA_VIDEO)
+                    measurements.PictureEntered(i);
+            });
+            graph.ChannelInput(i)->AddNext(entered.get());
+            taps.push_back(std::move(entered));
+        }
+        graph.SetRoles(1, o.channels >= 2 ? 2 : -1);
+        for (int i = 1; i <= o.channels; ++i) {
+            // After PGM-0 in the player's list: it sees the picture as PGM-0 got it.
+            auto released = std::make_unique<FrameTap>([&measurements, i](const ZvFrameHolder& f) {
+                if (f->m_iMediaType == ZV_MEDIA_VIDEO)
+                    measurements.PictureReleased(i, f->m_uiTimestamp);
+            });
+            graph.ChannelPlayer(i)->AddNext(released.get());
+            taps.push_back(std::move(released));
+        }
+        auto composed = std::make_unique<FrameTap>([&measurements](const ZvFrameHolder& f) {
+            if (f->m_iMediaType == ZV_MEDIA_VIDEO)
+                measurements.Composed(f->m_uiTimestamp);
+        });
+        graph.ProgrammeMixer()->AddNext(composed.get());
+        taps.push_back(std::move(composed));
+        auto encoded = std::make_unique<FrameTap>([&measurements](const ZvFrameHolder& f) { measurements.Encoded(*f); });
+        graph.AddEncoderTap(encoded.get());
+        taps.push_back(std::move(encoded));
+        if (!recordFolder.isEmpty())
+            graph.StartRecording(recordFolder, container);
+        if (push)
+            graph.StartPush(o.pushUrl);
+        graph.ConnectEncoder();
+        graph.StartSources();
+
+        QTimer restart;
+        QObject::connect(&restart, &QTimer::timeout, [&graph] { graph.RestartFinishedSources(); });
+        restart.start(200);
+
+        // Warm up until packets reach the end point, then for the warm-up time.
+        for (int waited = 0; measurements.EndPointCount() == 0; waited += 100) {
+            if (waited > 30000) {
+                std::fprintf(stderr, "no packet reached the %s within 30 s\n", push ? "push" : "encoder");
+                return 1;
+            }
+            RunFor(100);
+        }
+        RunFor(int(o.warmup * 1000));
+
+        measurements.SetMeasuring(true);
+        const uint32_t from = platform::timeGetTime();
+        const double cpu0 = CpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        RunFor(int(o.seconds * 1000));
+        const uint32_t to = platform::timeGetTime();
+        cpuSeconds = CpuSeconds() - cpu0;
+        wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        measurements.SetMeasuring(false);
+        RunFor(2000);  // pictures of the window still on their way
+
+        restart.stop();
+        graph.StopOutputs();
+        result = measurements.Window(from, to);
+        if (graph.Recording())
+            recorded = graph.Recording()->RecordedFiles();
+        graph.Shutdown();
+    }
+    ZvLatencyProbe::SetPacketSentObserver(nullptr);
+
+    if (!recordFile.isEmpty() && !recorded.isEmpty()) {
+        QFile::remove(recordFile);
+        if (!QFile::rename(recorded.front(), recordFile) && !QFile::copy(recorded.front(), recordFile))
+            std::fprintf(stderr, "could not move the recording to %s\n", qPrintable(recordFile));
+        recorded.front() = recordFile;
+    }
+
+    const double expected = wallSeconds * o.fps;
+    std::printf("{\"channels\":%d,\"width\":%d,\"height\":%d,\"fps\":%d,\"seconds\":%.2f,\"push\":%s,"
+                "\"record\":%s,\"video_bitrate\":%d,\"composed_fps\":%.2f,\"encoded_fps\":%.2f,"
+                "\"frames_composed\":%zu,\"frames_dropped\":%zu,\"frames_missed\":%ld,"
+                "\"cpu_s_per_programme_s\":%.3f,\"peak_rss_mb\":%.1f,\"latency_end_point\":\"%s\","
+                "\"latency_samples\":%zu,\"latency_ms_median\":%.1f,\"latency_ms_p95\":%.1f}\n",
+                o.channels, o.width, o.height, o.fps, wallSeconds, push ? "true" : "false",
+                recorded.isEmpty() ? "false" : "true", o.bitRate, result.composed / wallSeconds,
+                result.encoded / wallSeconds, result.composed, result.dropped,
+                std::max(0L, long(std::lround(expected)) - long(result.composed)), cpuSeconds / wallSeconds,
+                PeakRssMb(), push ? "push" : "encoder", result.latencyMs.size(), Percentile(result.latencyMs, 0.5),
+                Percentile(result.latencyMs, 0.95));
+    for (const QString& f : recorded)
+        std::fprintf(stderr, "recorded %s\n", qPrintable(f));
+    return 0;
+}

@@ -1,0 +1,355 @@
+// From files to a live push and a recording: two file channels feed the programme bus, one
+// shared encoder feeds an RTMP push to nginx and an MP4 recording at once; the operator cuts from
+// channel 1 to channel 2 and later dissolves back. What nginx recorded and what the recording
+// holds are decoded with ffmpeg and must show the programme the operator made: channel 1, channel
+// 2 from the cut on, a dissolve, channel 1 again, the tone following the picture, and one
+// continuous time line with sound and picture in step.
+#include "tests/e2e/ProductionGraph.h"
+
+#include "platform/ZvClock.h"
+#include "tests/support/FfprobeReader.h"
+#include "tests/support/MediaDecoder.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/NginxRtmpServer.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/ToneDetector.h"
+#include "tests/support/WaitFor.h"
+
+#include <QDir>
+#include <QImage>
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+using zve2e::FrameTap;
+using zve2e::GraphSettings;
+using zve2e::ProductionGraph;
+using zvtest::FfprobeReader;
+using zvtest::MediaDecoder;
+using zvtest::MediaFixtures;
+using zvtest::ToneDetector;
+using zvtest::WaitFor;
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+constexpr int kFps = 25;
+constexpr int kFrameMs = 1000 / kFps;
+constexpr int kTone1Hz = 500;
+constexpr int kTone2Hz = 2000;
+constexpr int kDissolveMs = 1000;
+constexpr int kSegmentFrames = 40;  // programme pictures between two operator actions
+constexpr int kWaitMs = 60000;      // generous: the machine may be busy with other tests
+constexpr int kMaxStepMs = 250;     // largest step between two programme pictures
+const QSize kCheckSize(320, 180);
+
+// The encoder's packets as they leave it, in order (encoder thread).
+class PacketLog {
+public:
+    void Add(const ZvFrameHolder& packet)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (packet->m_iMediaType == ZV_MEDIA_VIDEO) {
+            if (m_video.empty() && !packet->m_bKeyFrame)
+                return;  // outputs start at a key packet; the first packet is one
+            m_video.push_back(packet->m_uiTimestamp);
+        }
+    }
+    size_t VideoCount()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_video.size();
+    }
+    std::vector<uint32_t> Video()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_video;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<uint32_t> m_video;
+};
+
+// The mean colour of the middle of a picture: the green bar of the colour bars, clear of the
+// frame number at the top left and the frame code at the bottom.
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+};
+
+Rgb MiddleColour(const QImage& picture)
+{
+    const QImage img = picture.convertToFormat(QImage::Format_RGB32);
+    Rgb sum;
+    int n = 0;
+    for (int y = img.height() * 25 / 100; y < img.height() * 55 / 100; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = img.width() * 46 / 100; x < img.width() * 54 / 100; ++x, ++n) {
+            sum.r += qRed(line[x]);
+            sum.g += qGreen(line[x]);
+            sum.b += qBlue(line[x]);
+        }
+    }
+    return {sum.r / n, sum.g / n, sum.b / n};
+}
+
+// Where a picture lies between the two channels' pictures: 0 = channel 1, 1 = channel 2.
+double ShareOfChannel2(const Rgb& c, const Rgb& one, const Rgb& two)
+{
+    const double dr = two.r - one.r, dg = two.g - one.g, db = two.b - one.b;
+    const double t = ((c.r - one.r) * dr + (c.g - one.g) * dg + (c.b - one.b) * db) / (dr * dr + dg * dg + db * db);
+    return std::clamp(t, 0.0, 1.0);
+}
+
+enum class Shows { One, Two, Blend };
+
+Shows Classify(double share)
+{
+    if (share < 0.1)
+        return Shows::One;
+    if (share > 0.9)
+        return Shows::Two;
+    return Shows::Blend;
+}
+
+// The tone heard in each 10 ms of a stereo 48 kHz PCM: 1, 2 or 0 (neither clearly).
+std::vector<int> ToneWindows(const QByteArray& pcm)
+{
+    constexpr int kWindowBytes = 480 * 4;
+    std::vector<int> tones;
+    for (int at = 0; at + kWindowBytes <= pcm.size(); at += kWindowBytes) {
+        const QByteArray w = pcm.mid(at, kWindowBytes);
+        const double a1 = ToneDetector::Amplitude(w, 2, 0, 48000, kTone1Hz);
+        const double a2 = ToneDetector::Amplitude(w, 2, 0, 48000, kTone2Hz);
+        tones.push_back(a1 > 0.03 && a1 > 4 * a2 ? 1 : a2 > 0.03 && a2 > 4 * a1 ? 2 : 0);
+    }
+    return tones;
+}
+
+// The time (s, from the PCM's first sample) where the tone changes from `from` to `to` for the
+// first time at or after `after` seconds: the middle of the gap between the last window of the
+// old tone and the first window of the new one. NaN when it does not change.
+double ToneChange(const std::vector<int>& tones, int from, int to, double after)
+{
+    int lastFrom = -1;
+    for (int i = std::max(0, int(after * 100)); i < int(tones.size()); ++i) {
+        if (tones[i] == from)
+            lastFrom = i;
+        else if (tones[i] == to && lastFrom >= 0)
+            return ((lastFrom + 1) + i) / 2.0 / 100.0;
+    }
+    return std::nan("");
+}
+
+// What one file holds, read back for the checks.
+struct Programme {
+    std::vector<double> share;     // per picture, in order
+    std::vector<double> videoPts;  // s
+    std::vector<double> audioPts;  // s, per audio packet
+    double audioStart = 0;         // s: the time of the first decoded sample
+    std::vector<int> tones;        // per 10 ms from audioStart
+};
+
+Programme ReadProgramme(const QString& path, const Rgb& one, const Rgb& two)
+{
+    Programme p;
+    FfprobeReader::Options o;
+    o.packets = true;
+    const FfprobeReader probe(path, o);
+    EXPECT_EQ(probe.Video().codec, "h264") << path.toStdString();
+    EXPECT_EQ(probe.Video().width, kWidth) << path.toStdString();
+    EXPECT_EQ(probe.Video().height, kHeight) << path.toStdString();
+    EXPECT_EQ(probe.Audio().codec, "aac") << path.toStdString();
+    for (const auto& packet : probe.Packets(QStringLiteral("video")))
+        p.videoPts.push_back(packet.pts);
+    std::sort(p.videoPts.begin(), p.videoPts.end());  // no B pictures: the same as decoding order
+    for (const auto& packet : probe.Packets(QStringLiteral("audio")))
+        p.audioPts.push_back(packet.pts);
+    p.audioStart = p.audioPts.empty() ? 0 : p.audioPts.front();
+    for (const QImage& picture : MediaDecoder::VideoFrames(path, 100000, kCheckSize))
+        p.share.push_back(ShareOfChannel2(MiddleColour(picture), one, two));
+    p.tones = ToneWindows(MediaDecoder::AudioPcm(path));
+    return p;
+}
+
+// The operator's actions, in the programme's own time (the encoder's picture time stamps, ms).
+struct Actions {
+    uint32_t cutBefore = 0;  // the clock just before and just after the cut
+    uint32_t cutAfter = 0;
+    uint32_t dissolveStart = 0;
+};
+
+// Checks one file against the encoder's packets and the operator's actions.
+void CheckProgramme(const char* what, const Programme& p, const std::vector<uint32_t>& encoded,
+                    const Actions& actions)
+{
+    SCOPED_TRACE(what);
+    const size_t n = p.share.size();
+
+    ASSERT_EQ(p.videoPts.size(), n) << "every picture in the file decodes";
+    ASSERT_GE(n, size_t(3 * kSegmentFrames));
+    ASSERT_LE(n, encoded.size()) << "the file holds no picture the encoder did not make";
+
+    // One time line: the file's picture times are the encoder's time stamps from the first key
+    // packet on (the file starts with it), so nothing was lost, repeated or re-timed on the way.
+    // A container that counts in whole frames rounds each time to its frame.
+    for (size_t k = 1; k < n; ++k) {
+        const double step = p.videoPts[k] - p.videoPts[k - 1];
+        EXPECT_GT(step, 0) << "picture " << k;
+        // A cut and the end of a transition each leave out a picture or two; nothing more.
+        EXPECT_LT(step, kMaxStepMs / 1000.0) << "picture " << k;
+        const double fileMs = (p.videoPts[k] - p.videoPts[0]) * 1000.0;
+        const double encodedMs = double(int32_t(encoded[k] - encoded[0]));
+        EXPECT_NEAR(fileMs, encodedMs, kFrameMs / 2 + 1) << "picture " << k;
+    }
+    // Sound runs without a gap from start to end (the programme mix starts before the first
+    // picture, so the sound may start earlier).
+    for (size_t k = 1; k < p.audioPts.size(); ++k)
+        EXPECT_NEAR(p.audioPts[k] - p.audioPts[k - 1], 1024.0 / 48000.0, 0.002) << "audio packet " << k;
+    EXPECT_LE(p.audioStart, p.videoPts.front() + kFrameMs / 1000.0);
+
+    // The pictures: channel 1 until the cut, channel 2 from the cut on (a picture made while the
+    // cut was being made may still show channel 1), then the dissolve back, then channel 1.
+    size_t k = 0;
+    while (k < n && encoded[k] < actions.cutBefore) {
+        EXPECT_EQ(Classify(p.share[k]), Shows::One) << "picture " << k << " before the cut";
+        ++k;
+    }
+    ASSERT_GE(k, size_t(kSegmentFrames / 2));
+    size_t lateOnes = 0;
+    while (k < n && Classify(p.share[k]) == Shows::One) {
+        ++lateOnes;
+        ++k;
+    }
+    EXPECT_LE(lateOnes, 1u) << "channel 2 is on the programme within one picture of the cut";
+    ASSERT_LT(k, n);
+    const size_t cutAt = k;
+    EXPECT_GE(encoded[cutAt], actions.cutBefore);
+    while (k < n && encoded[k] < actions.dissolveStart) {
+        EXPECT_EQ(Classify(p.share[k]), Shows::Two) << "picture " << k << " between the cut and the dissolve";
+        ++k;
+    }
+    ASSERT_GE(k - cutAt, size_t(kSegmentFrames / 2));
+    while (k < n && Classify(p.share[k]) == Shows::Two)
+        ++k;
+    const size_t blendAt = k;
+    double previous = 1.0;
+    while (k < n && Classify(p.share[k]) == Shows::Blend) {
+        EXPECT_LE(p.share[k], previous + 0.05) << "the dissolve moves towards channel 1, picture " << k;
+        previous = p.share[k];
+        ++k;
+    }
+    const size_t blendFrames = k - blendAt;
+    const size_t dissolveFrames = kDissolveMs / kFrameMs;
+    EXPECT_GE(blendFrames, dissolveFrames * 6 / 10) << "the dissolve is drawn over its duration";
+    EXPECT_LE(blendFrames, dissolveFrames + 2);
+    // The picture that ends the dissolve is not sent: the buses are exchanged between the last
+    // picture drawn with the dissolve and the next one, which leaves a gap in the time line.
+    size_t backAt = k;
+    while (backAt < n && backAt < k + 5 && p.videoPts[backAt] - p.videoPts[backAt - 1] < 1.5 * kFrameMs / 1000.0)
+        ++backAt;
+    ASSERT_LT(backAt, n);
+    ASSERT_LT(backAt, k + 5) << "the dissolve ends within a few pictures of its last blended one";
+    size_t ones = 0;
+    for (; k < n; ++k) {
+        EXPECT_EQ(Classify(p.share[k]), Shows::One) << "picture " << k << " after the dissolve";
+        ++ones;
+    }
+    EXPECT_GE(ones, size_t(kSegmentFrames / 2));
+
+    // The tone follows the picture: it changes where the picture changes, within one picture.
+    const double videoCut = p.videoPts[cutAt] - p.audioStart;
+    const double audioCut = ToneChange(p.tones, 1, 2, 0.0);
+    ASSERT_FALSE(std::isnan(audioCut)) << "the tone of channel 2 follows the cut";
+    EXPECT_NEAR(audioCut, videoCut, kFrameMs / 1000.0) << "sound and picture switch together at the cut";
+    const double lastDrawn = p.videoPts[backAt - 1] - p.audioStart;
+    const double firstAfter = p.videoPts[backAt] - p.audioStart;
+    const double audioBack = ToneChange(p.tones, 2, 1, audioCut);
+    ASSERT_FALSE(std::isnan(audioBack)) << "the tone of channel 1 follows the dissolve";
+    EXPECT_GE(audioBack, lastDrawn - kFrameMs / 1000.0) << "the sound switches when the dissolve ends";
+    EXPECT_LE(audioBack, firstAfter + kFrameMs / 1000.0) << "the sound switches when the dissolve ends";
+}
+
+TEST(EndToEndTest, CutAndDissolveReachThePushAndTheRecordingInStep)
+{
+    MediaFixtures media;
+    MediaFixtures::VideoParams params;
+    params.width = kWidth;
+    params.height = kHeight;
+    params.fps = kFps;
+    params.seconds = 12;
+    params.gop = kFps;
+    params.toneHz = kTone1Hz;
+    const QString file1 = media.Video(QStringLiteral("channel1.mp4"), params);
+    params.toneHz = kTone2Hz;
+    const QString file2 = media.Video(QStringLiteral("channel2.mp4"), params.Solid(QColor(30, 60, 220)));
+    const Rgb one = MiddleColour(MediaDecoder::VideoFrame(file1, 0, kCheckSize));
+    const Rgb two = MiddleColour(MediaDecoder::VideoFrame(file2, 0, kCheckSize));
+
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    zvtest::TempFolder recordings(QStringLiteral("zv-e2e"));
+
+    PacketLog packets;
+    FrameTap encoderTap([&packets](const ZvFrameHolder& packet) { packets.Add(packet); });
+    GraphSettings settings;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.fps = kFps;
+    settings.videoBitRate = 1500000;
+    ProductionGraph graph(settings);
+    graph.AddFileChannel(1, file1);
+    graph.AddFileChannel(2, file2);
+    graph.SetRoles(1, 2);
+
+    graph.AddEncoderTap(&encoderTap);
+    ZvRecOutFilter* recording = graph.StartRecording(recordings.Path());
+    graph.StartPush(nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("e2e")));
+    graph.ConnectEncoder();
+    graph.StartSources();
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("e2e"), kWaitMs));
+
+    Actions actions;
+    ASSERT_TRUE(WaitFor([&] { return packets.VideoCount() >= size_t(kSegmentFrames); }, kWaitMs));
+    actions.cutBefore = platform::timeGetTime();
+    graph.CutToProgramme(2);
+    actions.cutAfter = platform::timeGetTime();
+    EXPECT_EQ(graph.Config()->m_iPGMIndex.load(), 2);
+    EXPECT_EQ(graph.Config()->m_iPVMIndex.load(), 1);
+
+    const size_t afterCut = packets.VideoCount();
+    ASSERT_TRUE(WaitFor([&] { return packets.VideoCount() >= afterCut + kSegmentFrames; }, kWaitMs));
+    std::atomic<bool> ended{false};
+    QObject context;
+    QObject::connect(EventManager::instance(), &EventManager::InputAutoCutEnd, &context, [&] { ended = true; });
+    actions.dissolveStart = platform::timeGetTime();
+    graph.AutoCut(kDissolveMs, 4, 3);  // cross-fade
+    ASSERT_TRUE(WaitFor([&] { return ended.load(); }, kWaitMs)) << "the programme mixer ends the dissolve";
+    EXPECT_EQ(graph.Config()->m_iPGMIndex.load(), 1);
+    EXPECT_EQ(graph.Config()->m_iPVMIndex.load(), 2);
+    const size_t afterDissolve = packets.VideoCount();
+    ASSERT_TRUE(WaitFor([&] { return packets.VideoCount() >= afterDissolve + kSegmentFrames; }, kWaitMs));
+
+    const QStringList files = [&] {
+        graph.StopOutputs();
+        return recording->RecordedFiles();
+    }();
+    ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), QStringLiteral("e2e"), kWaitMs));
+    graph.Shutdown();
+    ASSERT_EQ(files.size(), 1);
+    const QStringList pushed = nginx.RecordedFiles(QStringLiteral("live"));
+    ASSERT_EQ(pushed.size(), 1);
+
+    const std::vector<uint32_t> encoded = packets.Video();
+    CheckProgramme("recording", ReadProgramme(files.front(), one, two), encoded, actions);
+    CheckProgramme("live push", ReadProgramme(pushed.front(), one, two), encoded, actions);
+}
+
+} // namespace

@@ -1,0 +1,557 @@
+#pragma once
+// ProductionGraph: the production graph of a running console, wired by name the way the main
+// window wires it, without the windows: file channels, the programme bus (PGM-0, mix-0,
+// player-0), the preview bus (PVM-5, player-5), one shared encoder from the encoder registry and
+// its outputs (a live push and a container recording).
+//
+//   input-i -> player-i -> mix-0 ---------------------> player-0 -> encode-<name>-1 -> rtmp-1
+//                       -> PGM-0 (programme channel) ->                               -> mp4-1
+//                       -> PVM-5 (preview channel) -> player-5 -> PGM-0 (bus picture for transitions)
+//
+// Switching follows the console's own steps: a cut re-links the players by name in the filter
+// registry, stores the programme and preview channels in the switcher state and tells the
+// programme mix which channel it carries (audio follows video); a cut to the channel on preview
+// exchanges the two buses. A timed transition is started over the event bus; at its end the
+// programme mixer exchanges the buses itself.
+//
+// The preview mixer is not part of this build yet, so PVM-5 is PreviewBusFeed below: it turns
+// each picture of the preview channel into a BGRA picture of the bus size stamped with bus 5,
+// which is what the programme mixer draws a transition from.
+//
+// Shared by the end-to-end test and the end-to-end benchmark, so it uses nothing of the test
+// support code. Owner's thread (the Qt main thread) for every call; the graph's own threads run
+// the media. The owner must keep the Qt event loop turning (queued event-bus calls) while it waits.
+#include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
+#include "core/ZvProjectModel.h"
+#include "core/events/CutControlEvents.h"
+#include "core/events/SoundConsoleEvents.h"
+#include "encoder/CZvEncoderInterface.h"
+#include "encoder/ZvEncoderFilter.h"
+#include "framework/CFrameHolder.h"
+#include "framework/ZVInputFilter.h"
+#include "framework/ZvFilter.h"
+#include "framework/ZvInputSourceInfo.h"
+#include "framework/ZvTotalFilterMap.h"
+#include "input/CZVInputSourceInterface.h"
+#include "mixing/ZVPGMFilter.h"
+#include "mixing/ZVPlayerFilter.h"
+#include "mixing/ZvAudioMixFilter.h"
+#include "output/ZvRecOutFilter.h"
+#include "output/ZvRtmpOutputFilter.h"
+
+#include <QMutexLocker>
+#include <QString>
+
+#include <libyuv/convert_argb.h>
+#include <libyuv/scale_argb.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace zve2e {
+
+// A filter that hands every frame it receives to a callback, on the delivering thread. Used to
+// observe what passes a point of the graph; it keeps no handle.
+class FrameTap : public ZvFilter {
+public:
+    using Callback = std::function<void(const ZvFrameHolder&)>;
+    explicit FrameTap(Callback callback) : m_callback(std::move(callback)) {}
+    int InputData(ZvFrameHolder& frame) override
+    {
+        if (frame)
+            m_callback(frame);
+        return 0;
+    }
+
+private:
+    Callback m_callback;
+};
+
+// PVM-5 of this graph: each picture of the preview channel becomes a BGRA picture of the bus size
+// (I420 converted, then stretched to the bus size when it differs), stamped with bus 5 and the
+// picture's own time, and goes to the next filters (the preview bus player). Runs on the
+// delivering player's thread; pictures of other channels and audio are ignored.
+class PreviewBusFeed : public ZvFilter {
+public:
+    PreviewBusFeed(int width, int height) : m_iWidth(width), m_iHeight(height) {}
+
+    int InputData(ZvFrameHolder& frame) override
+    {
+        ZvMainConfiguration* config = main_configuration();
+        if (!frame || frame->m_iMediaType != ZV_MEDIA_VIDEO || !config ||
+            frame->m_llChannel != config->m_iPVMIndex.load())
+            return 0;
+        ZvFrameHolder bus = ToBusPicture(*frame);
+        if (bus)
+            DeliverToNext(bus);
+        return 0;
+    }
+
+private:
+    ZvFrameHolder ToBusPicture(const CFrameHolder& in) const
+    {
+        const int w = in.m_iWidth;
+        const int h = in.m_iHeight;
+        if (w <= 0 || h <= 0 || !in.m_pData)
+            return {};
+        std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
+        if (in.m_iPixelFormat == ZV_PIXFMT_BGRA) {
+            if (in.m_iLength < w * h * 4)
+                return {};
+            std::copy(in.m_pData, in.m_pData + bgra.size(), bgra.begin());
+        } else if (in.m_iPixelFormat == ZV_PIXFMT_YUV420P) {
+            const int cw = (w + 1) / 2;
+            const int ch = (h + 1) / 2;
+            if (in.m_iLength < w * h + 2 * cw * ch)
+                return {};
+            const uint8_t* y = in.m_pData;
+            const uint8_t* u = y + w * h;
+            const uint8_t* v = u + cw * ch;
+            libyuv::I420ToARGB(y, w, u, cw, v, cw, bgra.data(), w * 4, w, h);
+        } else {
+            return {};
+        }
+        ZvFrameHolder out = CreateFrameHolder();
+        out->m_iMediaType = ZV_MEDIA_VIDEO;
+        out->m_iPictureKind = ZV_PICTURE_RGB32;
+        out->m_iPixelFormat = ZV_PIXFMT_BGRA;
+        out->m_iWidth = m_iWidth;
+        out->m_iHeight = m_iHeight;
+        out->m_llChannel = 5;
+        out->m_uiTimestamp = in.m_uiTimestamp;
+        out->AllocData(m_iWidth * m_iHeight * 4);
+        if (w == m_iWidth && h == m_iHeight)
+            std::copy(bgra.begin(), bgra.end(), out->m_pData);
+        else
+            libyuv::ARGBScale(bgra.data(), w * 4, w, h, out->m_pData, m_iWidth * 4, m_iWidth, m_iHeight,
+                              libyuv::kFilterBilinear);
+        return out;
+    }
+
+    const int m_iWidth;
+    const int m_iHeight;
+};
+
+struct GraphSettings {
+    int width = 1280;   // programme picture and encode size
+    int height = 720;
+    int fps = 25;
+    QString encoderName = QStringLiteral("e2e");
+    int videoBitRate = 2000000;
+    int keyFrameIntervalMs = 1000;
+    int audioBitRate = 128000;
+};
+
+// The file channels, buses, encoder and outputs described above.
+class ProductionGraph {
+public:
+    static constexpr int kMaxChannels = 4;
+
+    explicit ProductionGraph(const GraphSettings& settings) : m_settings(settings)
+    {
+        EventManager::instance();
+        ZvTotalFilterMap::GetInstance();
+        m_previousModel = ZvProjectModel::Instance();
+        {
+            QMutexLocker lock(&m_model.EncoderSettingsMutex());
+            m_model.SetEncoderSettings({EncoderSetting()});
+        }
+        ZvProjectModel::SetInstance(&m_model);
+        m_config = std::make_unique<ZvMainConfiguration>();
+        if (main_configuration() != m_config.get())
+            throw std::runtime_error("another switcher state is published");
+        BuildBuses();
+    }
+
+    ~ProductionGraph()
+    {
+        Shutdown();
+        ZvProjectModel::SetInstance(m_previousModel);
+    }
+
+    ProductionGraph(const ProductionGraph&) = delete;
+    ProductionGraph& operator=(const ProductionGraph&) = delete;
+
+    const GraphSettings& Settings() const { return m_settings; }
+    ZvEncoderSetting EncoderSetting() const
+    {
+        ZvEncoderSetting s;
+        s.codername = m_settings.encoderName;
+        s.showname = m_settings.encoderName;
+        s.encodertype = ZV_CPU;
+        s.bMp4Use = true;
+        s.bRtmpUse = true;
+        s.videoParam.Width = m_settings.width;
+        s.videoParam.Height = m_settings.height;
+        s.videoParam.BitRate = m_settings.videoBitRate;
+        s.videoParam.Fps = m_settings.fps;
+        s.videoParam.KeyFrameInterval = m_settings.keyFrameIntervalMs;
+        s.videoParam.ZeroLatency = true;
+        s.videoParam.H264Profile = "main";
+        s.audioParam.SampleRate = 48000;
+        s.audioParam.Channels = 2;
+        s.audioParam.Bitrate = m_settings.audioBitRate;
+        return s;
+    }
+
+    // A channel strip's filters for channel `index` (1..4): input-i and player-i (system clock),
+    // linked, and player-i linked to the programme mix. The file source is opened by StartSources.
+    void AddFileChannel(int index, const QString& path)
+    {
+        if (index < 1 || index > kMaxChannels || m_channels.count(index))
+            throw std::invalid_argument("channel index taken or out of range");
+        Channel& c = m_channels[index];
+        c.input = std::make_unique<ZVInputFilter>(index, 1);
+        c.input->SetName(QStringLiteral("input"), index);
+        c.input->Start();
+        c.player = std::make_unique<ZVPlayerFilter>(index, nullptr, ZVPlayerFilter::kSystemClockMode);
+        c.player->SetName(QStringLiteral("player"), index);
+        c.player->Start();
+        Registry()->AddFilterNext(QStringLiteral("input"), index, QStringLiteral("player"), index);
+        Registry()->AddFilterNext(QStringLiteral("player"), index, QStringLiteral("mix"), 0);
+        c.path = path;
+    }
+
+    // The start-up roles: the programme channel feeds PGM-0 and the programme mix, the preview
+    // channel feeds PVM-5 and PGM-0, and the preview bus player feeds PGM-0.
+    void SetRoles(int programme, int preview)
+    {
+        m_config->m_iPGMIndex = -1;
+        m_config->m_iPVMIndex = -1;
+        if (programme >= 1 && programme <= kMaxChannels) {
+            m_config->m_iPGMIndex = programme;
+            Link(Player(programme), Pgm());
+            SetMix({programme}, {});
+        }
+        if (preview >= 1 && preview <= kMaxChannels) {
+            m_config->m_iPVMIndex = preview;
+            Link(Player(preview), Pvm());
+            Link(Player(preview), Pgm());
+        }
+        Link(Player(5), Pgm());
+    }
+
+    // Opens every channel's file and starts playing it.
+    void StartSources()
+    {
+        for (auto& [index, c] : m_channels) {
+            if (c.source)
+                continue;
+            ZvInputSourceInfo info;
+            info.m_iSourceType = ZV_SOURCE_FILE;
+            info.m_uiIndex = index;
+            info.m_strPath = c.path;
+            info.m_pInputFilter = c.input.get();
+            info.m_pPlayerFilter = c.player.get();
+            c.source = std::make_unique<CZVInputSourceInterface>(info);
+            if (!c.source->HasSource())
+                throw std::runtime_error("no file source in this build");
+            c.source->StartService();
+        }
+    }
+
+    // Plays the channel's file again from its start once it has played out.
+    void RestartFinishedSources()
+    {
+        for (auto& [index, c] : m_channels)
+            if (c.source && c.source->IsFinished())
+                c.source->SetSourceSeek(0.0);
+    }
+
+    void StopSources()
+    {
+        for (auto& [index, c] : m_channels)
+            if (c.source)
+                c.source->StopService();
+    }
+
+    // Takes a share of the shared encoder (named "encode-" + the setting's name) and starts it.
+    CZvEncoderInterface* StartEncoder()
+    {
+        if (m_encoder)
+            return m_encoder;
+        m_encoder = m_config->AcquireEncoder(m_settings.encoderName);
+        if (!m_encoder)
+            throw std::runtime_error("the encoder registry has no encoder for the setting");
+        if (!m_encoder->IsRunning() && m_encoder->Start() != 0)
+            throw std::runtime_error("the encoder did not start");
+        return m_encoder;
+    }
+
+    // Links the encoder after the programme player by name. Called once the outputs are attached,
+    // so that every output receives the encoder's packets from its first (key) packet on.
+    void ConnectEncoder()
+    {
+        StartEncoder();
+        Registry()->AddFilterNext(QStringLiteral("player"), 0, QStringLiteral("encode-") + m_settings.encoderName, 1);
+    }
+
+    CZvEncoderInterface* Encoder() const { return m_encoder; }
+
+    // A live push of the shared encoder's packets to `url` ("rtmp-1").
+    ZvRtmpOutputFilter* StartPush(const QString& url)
+    {
+        StartEncoder();
+        {
+            ZvEncoderConfig row;
+            row.pushSetting = EncoderSetting();
+            row.pushSetting.target = url;
+            row.recordSetting = EncoderSetting();
+            QMutexLocker lock(&m_model.EncoderConfigMutex());
+            m_model.SetEncoderConfigs({row});
+        }
+        m_push = std::make_unique<ZvRtmpOutputFilter>(1, url, m_settings.encoderName, QString(), QString(),
+                                                      QString());
+        m_push->SetName(QStringLiteral("rtmp"), 1);
+        m_push->Start();
+        m_encoder->AddOutput(m_push.get());
+        return m_push.get();
+    }
+
+    // The same for a push filter made by the caller (e.g. one that observes what it sends).
+    void AttachPush(std::unique_ptr<ZvRtmpOutputFilter> push)
+    {
+        StartEncoder();
+        m_push = std::move(push);
+        m_push->SetName(QStringLiteral("rtmp"), 1);
+        m_push->Start();
+        m_encoder->AddOutput(m_push.get());
+    }
+
+    // A recording of the shared encoder's packets into `folder` ("mp4-1").
+    ZvRecOutFilter* StartRecording(const QString& folder, int container = ZvRecOutFilter::kMp4)
+    {
+        StartEncoder();
+        const ZvEncoderSetting s = EncoderSetting();
+        m_record = std::make_unique<ZvRecOutFilter>(1, s.videoParam, s.audioParam, folder, 0, container);
+        m_record->SetName(QStringLiteral("mp4"), 1);
+        if (m_record->Start() != 0) {
+            m_record.reset();
+            throw std::runtime_error("the recording did not start");
+        }
+        m_encoder->AddOutput(m_record.get());
+        return m_record.get();
+    }
+
+    // Observes the encoder's packets (added as one more output).
+    void AddEncoderTap(FrameTap* tap)
+    {
+        StartEncoder();
+        m_encoder->AddOutput(tap);
+        m_encoderTaps.push_back(tap);
+    }
+
+    // Ends the push and the recording (the recording finishes its file) and gives the encoder back.
+    void StopOutputs()
+    {
+        if (m_encoder) {
+            Registry()->RemoveFilterNext(QStringLiteral("player"), 0, QStringLiteral("encode-") + m_settings.encoderName,
+                                         1);
+            if (m_push)
+                m_encoder->RemoveOutput(m_push.get());
+            if (m_record)
+                m_encoder->RemoveOutput(m_record.get());
+            for (FrameTap* tap : m_encoderTaps)
+                m_encoder->RemoveOutput(tap);
+            m_encoderTaps.clear();
+        }
+        if (m_push)
+            m_push->Stop();
+        if (m_record)
+            m_record->Stop();
+        if (m_encoder) {
+            m_config->ReleaseEncoder(m_encoder);
+            if (m_config->GetRefCount(m_encoder) == 0)
+                m_encoder->Stop();
+            m_encoder = nullptr;
+        }
+    }
+
+    ZvRtmpOutputFilter* Push() const { return m_push.get(); }
+    ZvRecOutFilter* Recording() const { return m_record.get(); }
+
+    // A cut of `channel` (1..4) to the programme bus, as the programme button does it. The channel
+    // on preview is exchanged with the programme channel instead (a take).
+    void CutToProgramme(int channel)
+    {
+        if (channel < 1 || channel > kMaxChannels)
+            return;
+        const int p = m_config->m_iPGMIndex.load();
+        const int v = m_config->m_iPVMIndex.load();
+        if (channel == v) {
+            Take();
+            return;
+        }
+        if (channel == p)
+            return;
+        for (int i = 1; i <= kMaxChannels; ++i)
+            if (i != v)
+                Unlink(Player(i), Pgm());
+        ClearPlayer(0);
+        Link(Player(channel), Pgm());
+        m_config->m_iPGMIndex = channel;
+        if (m_config->m_audioFollowVideo.load())
+            SetMix({channel}, {1, 2, 3, 4});
+    }
+
+    // The programme and preview channels exchange buses without a transition.
+    void Take()
+    {
+        const int p = m_config->m_iPGMIndex.load();
+        const int v = m_config->m_iPVMIndex.load();
+        Unlink(Player(v), Pgm());
+        for (int i = 1; i <= kMaxChannels; ++i)
+            Unlink(Player(i), Pvm());
+        ClearPlayer(5);
+        ClearPlayer(0);
+        if (m_config->m_audioFollowVideo.load())
+            SetMix({v}, {1, 2, 3, 4});
+        Link(Player(p), Pvm());
+        Link(Player(v), Pgm());
+        m_config->m_iPVMIndex = p;
+        m_config->m_iPGMIndex = v;
+    }
+
+    // A timed transition from the programme to the preview channel, drawn by PGM-0, which
+    // exchanges the buses at its end.
+    void AutoCut(int durationMs, int effectType, int effectVariant)
+    {
+        CutControlEvents::AutoCutStart cut;
+        cut.nDuration = durationMs;
+        cut.nEffectType = effectType;
+        cut.nEffectIndex = effectVariant;
+        emit EventManager::instance()->inputAutoCutStart(cut);
+    }
+
+    ZvMainConfiguration* Config() const { return m_config.get(); }
+    ZVPGMFilter* ProgrammeMixer() const { return m_pgm.get(); }
+    ZvAudioMixFilter* ProgrammeMix() const { return m_mix.get(); }
+    ZVPlayerFilter* ProgrammePlayer() const { return m_programmePlayer.get(); }
+    ZVPlayerFilter* ChannelPlayer(int index) const
+    {
+        auto it = m_channels.find(index);
+        return it == m_channels.end() ? nullptr : it->second.player.get();
+    }
+    ZVInputFilter* ChannelInput(int index) const
+    {
+        auto it = m_channels.find(index);
+        return it == m_channels.end() ? nullptr : it->second.input.get();
+    }
+
+    // Stops every source, output and filter and clears every link; the graph is empty afterwards.
+    void Shutdown()
+    {
+        if (m_shutDown)
+            return;
+        m_shutDown = true;
+        StopSources();
+        StopOutputs();
+        Registry()->ClearAllNext();
+        for (auto& [index, c] : m_channels) {
+            c.source.reset();
+            c.player->Stop();
+            c.input->Stop();
+        }
+        m_mix->Stop();
+        m_pgm->Stop();
+        m_previewPlayer->Stop();
+        m_programmePlayer->Stop();
+        m_channels.clear();
+        m_mix.reset();
+        m_pgm.reset();
+        m_pvm.reset();
+        m_previewPlayer.reset();
+        m_programmePlayer.reset();
+        m_push.reset();
+        m_record.reset();
+        m_config.reset();
+    }
+
+private:
+    struct Channel {
+        std::unique_ptr<ZVInputFilter> input;
+        std::unique_ptr<ZVPlayerFilter> player;
+        std::unique_ptr<CZVInputSourceInterface> source;
+        QString path;
+    };
+    struct Name {
+        QString prefix;
+        int index;
+    };
+
+    static ZvTotalFilterMap* Registry() { return ZvTotalFilterMap::GetInstance(); }
+    static Name Player(int i) { return {QStringLiteral("player"), i}; }
+    static Name Pgm() { return {QStringLiteral("PGM"), 0}; }
+    static Name Pvm() { return {QStringLiteral("PVM"), 5}; }
+    static void Link(const Name& a, const Name& b) { Registry()->AddFilterNext(a.prefix, a.index, b.prefix, b.index); }
+    static void Unlink(const Name& a, const Name& b)
+    {
+        Registry()->RemoveFilterNext(a.prefix, a.index, b.prefix, b.index);
+    }
+    static void ClearPlayer(int index)
+    {
+        if (auto* player = dynamic_cast<ZVPlayerFilter*>(Registry()->GetFilter(QStringLiteral("player"), index)))
+            player->ClearData();
+    }
+    static void SetMix(const std::vector<qlonglong>& add, const std::vector<qlonglong>& remove)
+    {
+        SoundConsoleEvents::SetMixAudio mix;
+        mix.nMixIndex = 0;
+        for (qlonglong c : add)
+            mix.listAdd.append(c);
+        for (qlonglong c : remove)
+            mix.listRemove.append(c);
+        emit EventManager::instance()->inputSetMixAudio(mix);
+    }
+
+    // What the programme and preview bus hosts build.
+    void BuildBuses()
+    {
+        const int w = m_settings.width;
+        const int h = m_settings.height;
+        m_pgm = std::make_unique<ZVPGMFilter>(QStringLiteral("PGM"), 0, w, h, m_settings.fps, 4);
+        m_pgm->SetName(QStringLiteral("PGM"), 0);
+        m_pgm->Start();
+        m_programmePlayer = std::make_unique<ZVPlayerFilter>(0, nullptr, ZVPlayerFilter::kAudioClockMode);
+        m_programmePlayer->SetName(QStringLiteral("player"), 0);
+        m_programmePlayer->Start();
+        Link(Pgm(), Player(0));
+        m_mix = std::make_unique<ZvAudioMixFilter>(48000, 2, 16, 1024);
+        m_mix->SetName(QStringLiteral("mix"), 0);
+        m_mix->Start();
+        Link({QStringLiteral("mix"), 0}, Player(0));
+
+        m_pvm = std::make_unique<PreviewBusFeed>(w, h);
+        m_pvm->SetName(QStringLiteral("PVM"), 5);
+        m_pvm->Start();
+        m_previewPlayer = std::make_unique<ZVPlayerFilter>(5, nullptr, ZVPlayerFilter::kSystemClockMode);
+        m_previewPlayer->SetName(QStringLiteral("player"), 5);
+        m_previewPlayer->SetMonitorSilence(true);
+        m_previewPlayer->Start();
+        Link(Pvm(), Player(5));
+    }
+
+    GraphSettings m_settings;
+    ZvProjectModel m_model;
+    ZvProjectModel* m_previousModel = nullptr;
+    std::unique_ptr<ZvMainConfiguration> m_config;
+    std::unique_ptr<ZVPGMFilter> m_pgm;
+    std::unique_ptr<ZVPlayerFilter> m_programmePlayer;
+    std::unique_ptr<ZvAudioMixFilter> m_mix;
+    std::unique_ptr<PreviewBusFeed> m_pvm;
+    std::unique_ptr<ZVPlayerFilter> m_previewPlayer;
+    std::map<int, Channel> m_channels;
+    CZvEncoderInterface* m_encoder = nullptr;  // owned by the registry
+    std::unique_ptr<ZvRtmpOutputFilter> m_push;
+    std::unique_ptr<ZvRecOutFilter> m_record;
+    std::vector<FrameTap*> m_encoderTaps;
+    bool m_shutDown = false;
+};
+
+} // namespace zve2e
