@@ -2,6 +2,10 @@
 
 #include <cairo.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -27,10 +31,16 @@ SurfacePtr Wrap(uint8_t* data, int width, int height)
     return SurfacePtr(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, width * 4));
 }
 
+// Rounds to nearest, ties to even, and saturates to 0..255. Adding and taking
+// away 1.5 x 2^23 leaves a float rounded to an integer in the default rounding
+// mode (exact for |v| < 2^22); unlike a library call this vectorises.
 inline uint8_t Saturate(float v)
 {
-    const float r = std::nearbyint(v); // ties to even, as the default rounding mode does
-    return r <= 0.0f ? 0 : r >= 255.0f ? 255 : uint8_t(r);
+    constexpr float kRound = 12582912.0f;
+    float r = (v + kRound) - kRound;
+    r = r < 0.0f ? 0.0f : r;
+    r = r > 255.0f ? 255.0f : r;
+    return uint8_t(int32_t(r));
 }
 
 } // namespace
@@ -87,7 +97,31 @@ void ZvImageDissolveEffectFilter::Weighted(CFrameHolder& out, const CFrameHolder
     const size_t bytes = size_t(out.m_iWidth) * size_t(out.m_iHeight) * 4;
     uint8_t* o = out.m_pData;
     const uint8_t* in = incoming.m_pData;
-    for (size_t k = 0; k < bytes; ++k)
+    size_t k = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the same single-precision products, rounded by the
+    // conversion (nearest, ties to even) and saturated by the packs.
+    const __m128 wi = _mm_set1_ps(incomingWeight);
+    const __m128 wo = _mm_set1_ps(outWeight);
+    const __m128i zero = _mm_setzero_si128();
+    auto blend4 = [&](__m128i a, __m128i b) {
+        const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(a), wi), _mm_mul_ps(_mm_cvtepi32_ps(b), wo));
+        return _mm_cvtps_epi32(v);
+    };
+    for (; k + 16 <= bytes; k += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o + k));
+        const __m128i aLo = _mm_unpacklo_epi8(a, zero), aHi = _mm_unpackhi_epi8(a, zero);
+        const __m128i bLo = _mm_unpacklo_epi8(b, zero), bHi = _mm_unpackhi_epi8(b, zero);
+        const __m128i r0 = blend4(_mm_unpacklo_epi16(aLo, zero), _mm_unpacklo_epi16(bLo, zero));
+        const __m128i r1 = blend4(_mm_unpackhi_epi16(aLo, zero), _mm_unpackhi_epi16(bLo, zero));
+        const __m128i r2 = blend4(_mm_unpacklo_epi16(aHi, zero), _mm_unpacklo_epi16(bHi, zero));
+        const __m128i r3 = blend4(_mm_unpackhi_epi16(aHi, zero), _mm_unpackhi_epi16(bHi, zero));
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k), packed);
+    }
+#endif
+    for (; k < bytes; ++k)
         o[k] = Saturate(float(in[k]) * incomingWeight + float(o[k]) * outWeight);
 }
 

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 using mixtest::Bgra;
 using mixtest::PixelAt;
@@ -82,6 +84,38 @@ TEST(DissolveEffect, WeightedVariantsRoundHalvesToEven)
         auto effect = Dissolve(3);
         effect.RenderStep(o, i, 0.5f);
         EXPECT_EQ(PixelAt(o, 1, 1).g, c.want) << "programme " << int(c.programme);
+    }
+}
+
+// Pictures of any byte count, with every byte value: each byte is the weighted
+// sum of the two bytes in single precision, rounded to nearest (ties to even)
+// and saturated.
+TEST(DissolveEffect, WeightedVariantsHoldForEveryByteOfOddSizedPictures)
+{
+    struct Case {
+        int variant;
+        float progress;
+        float incomingWeight, programmeWeight;
+    } cases[] = {{0, 0.37f, 0.37f, 0.0f},  {1, 0.61f, 0.0f, 1.0f - 0.61f}, {2, 0.2f, 0.0f, 1.0f - 0.4f},
+                 {2, 0.9f, 0.8f, 0.0f},    {3, 0.5f, 0.5f, 0.5f},          {3, 0.13f, 0.13f, 1.0f - 0.13f}};
+    for (const Case& c : cases) {
+        for (int width : {1, 3, 5, 7, 64}) {
+            auto byteAt = [](int x, int y, int k) { return uint8_t((x * 37 + y * 101 + k * 59) & 0xff); };
+            ZvFrameHolder o = Picture(width, 5, [&](int x, int y) {
+                return Bgra{byteAt(x, y, 0), byteAt(x, y, 1), byteAt(x, y, 2), byteAt(x, y, 3)};
+            });
+            ZvFrameHolder i = Picture(width, 5, [&](int x, int y) {
+                return Bgra{byteAt(y, x, 4), byteAt(y, x, 5), byteAt(y, x, 6), byteAt(y, x, 7)};
+            });
+            std::vector<uint8_t> want(size_t(o->m_iLength));
+            for (size_t k = 0; k < want.size(); ++k) {
+                const float v = float(i->m_pData[k]) * c.incomingWeight + float(o->m_pData[k]) * c.programmeWeight;
+                want[k] = uint8_t(std::clamp(std::nearbyint(v), 0.0f, 255.0f));
+            }
+            ASSERT_EQ(Dissolve(c.variant).RenderStep(o, i, c.progress), 0);
+            ASSERT_EQ(std::vector<uint8_t>(o->m_pData, o->m_pData + o->m_iLength), want)
+                << "variant " << c.variant << " at " << c.progress << ", width " << width;
+        }
     }
 }
 
