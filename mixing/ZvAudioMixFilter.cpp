@@ -189,7 +189,11 @@ void ZvAudioMixFilter::MixAudioFrameEx(ZvFrameHolder& block)
                 continue;
             }
             const int32_t available = head->m_iLength - head->m_iReadOffset;
-            const uint8_t* from = head->m_pData ? head->m_pData + head->m_iReadOffset : nullptr;
+            if (!head->m_pData || head->m_iReadOffset < 0 || available <= 0) {
+                queue.PopFront(); // nothing (left) to read in it
+                continue;
+            }
+            const uint8_t* from = head->m_pData + head->m_iReadOffset;
             if (need < available) {
                 for (int32_t k = 0; k < need / 2; ++k)
                     sum[size_t(position + k)] += ReadSample(from + 2 * k);

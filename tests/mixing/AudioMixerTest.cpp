@@ -195,6 +195,28 @@ TEST_F(AudioMixerTest, FramesAreSplitAcrossBlocks)
     EXPECT_EQ(first->m_iReadOffset, 0) << "the players' frame is not touched";
 }
 
+TEST_F(AudioMixerTest, AFrameWithNothingLeftToReadIsSkipped)
+{
+    SuppressorOff();
+    Emit(MixChange(0, {1}, {}));
+    struct Case {
+        int32_t readOffset;
+        int32_t length;
+    } bad[] = {{5000, 4096}, {-8, 4096}, {4096, 4096}, {0, 0}};
+    for (const Case& c : bad) {
+        ZvFrameHolder f = AudioFrame(1, kStart, std::vector<int16_t>(2048, 9999));
+        f->m_iReadOffset = c.readOffset;
+        f->m_iLength = c.length;
+        mixer->InputData(f);
+    }
+    ZvFrameHolder good = AudioFrame(1, kStart, std::vector<int16_t>(2048, 300));
+    mixer->InputData(good);
+    const auto blocks = RunBlocks(1);
+    ASSERT_EQ(blocks.size(), 1u);
+    for (size_t i = 0; i < 2048; ++i)
+        ASSERT_EQ(SampleAt(blocks[0].bytes, i), 300) << i;
+}
+
 TEST_F(AudioMixerTest, AudioOlderThanTheBlockBy300MsIsDropped)
 {
     SuppressorOff();
