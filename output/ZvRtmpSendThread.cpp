@@ -5,6 +5,7 @@
 #include "core/ZvUrlMask.h"
 #include "core/events/OutputEvents.h"
 #include "framework/ZvFilter.h"
+#include "framework/ZvLatencyProbe.h"
 #include "output/ZvRtmpPusher.h"
 #include "platform/ZvClock.h"
 
@@ -216,6 +217,7 @@ void ZvRtmpSendThread::SendOne()
     m_iState = result == 0 ? 0 : -1;
     if (result == 0) {
         m_llSendBytes += packet->m_iLength;
+        ZvLatencyProbe::NotifyPacketSent(*packet);
     } else if (!m_bStop.load()) {
         if (audioFirst)
             ZVLOG_WARNING("m_stRtmpPusher.sendAacFrame error.");
