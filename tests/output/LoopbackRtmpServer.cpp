@@ -193,9 +193,6 @@ LoopbackRtmpServer::LoopbackRtmpServer()
     m_listenFd = socket(AF_INET, SOCK_STREAM, 0);
     if (m_listenFd < 0)
         throw std::runtime_error("socket failed");
-    // Small buffers, so that a client whose server stopped reading blocks soon.
-    const int small = 4096;
-    setsockopt(m_listenFd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     sockaddr_in addr;
     memset(&addr, 0, sizeof addr);
     addr.sin_family = AF_INET;

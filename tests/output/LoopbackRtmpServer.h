@@ -3,7 +3,7 @@
 // connect, createStream and publish the way a live server does, and records every message the
 // client sends (chunk stream, type, time stamp, stream id, body), so tests can check the exact
 // message layout on the wire. It can stop reading (a server that no longer keeps up: the client's
-// sends block once the small socket buffers are full) and cut the client off.
+// sends block once the socket buffers are full, a few MiB on loopback) and cut the client off.
 //
 //   LoopbackRtmpServer server;
 //   pusher.connect(server.Url("live", "abc"), "", "", "");

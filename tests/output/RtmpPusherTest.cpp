@@ -4,15 +4,13 @@
 // reconnect, bodies a real decoder accepts, and a connection that can be cut while a send blocks.
 #include "LoopbackRtmpServer.h"
 #include "RtmpTestMedia.h"
+#include "ScopedPushProject.h"
 
-#include "core/ZvProjectModel.h"
 #include "output/RtmpFilePusher.h"
 #include "output/ZvRtmpAudioPusher.h"
 #include "output/ZvRtmpPusher.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/WaitFor.h"
-
-#include <QMutexLocker>
 
 #include <gtest/gtest.h>
 
@@ -40,35 +38,6 @@ int NoDelay(int fd)
 std::string Str(const QString& s) { return s.toStdString(); }
 
 const char* Data(const ZvFrameHolder& p) { return reinterpret_cast<const char*>(p->m_pData); }
-
-// A project model published for the duration of a test, holding one push configuration.
-class ScopedProject {
-public:
-    ScopedProject(const QString& coderName, int width, int height)
-    {
-        ZvEncoderConfig config;
-        config.pushSetting.codername = coderName;
-        config.pushSetting.videoParam.Width = width;
-        config.pushSetting.videoParam.Height = height;
-        config.pushSetting.videoParam.Fps = 25;
-        config.pushSetting.videoParam.BitRate = 900000;
-        config.pushSetting.videoParam.KeyFrameInterval = 2000;
-        config.pushSetting.audioParam.SampleRate = 48000;
-        config.pushSetting.audioParam.Channels = 2;
-        config.pushSetting.audioParam.Bitrate = 96000;
-        ZvEncoderConfig other;
-        other.pushSetting.codername = "other";
-        QMutexLocker lock(&m_model.EncoderConfigMutex());
-        m_model.SetEncoderConfigs({other, config});
-        m_previous = ZvProjectModel::Instance();
-        ZvProjectModel::SetInstance(&m_model);
-    }
-    ~ScopedProject() { ZvProjectModel::SetInstance(m_previous); }
-
-private:
-    ZvProjectModel m_model;
-    ZvProjectModel* m_previous = nullptr;
-};
 
 std::vector<Bytes> Bodies(const std::vector<RtmpMessage>& messages, int type)
 {
@@ -130,7 +99,7 @@ TEST(RtmpPusherTest, ConnectsWithThePublishNameOfTheAddressAndItsOwnSettings)
 
 TEST(RtmpPusherTest, SendsMetadataHeadersAndFramesWithTheMessageLayoutOfALivePush)
 {
-    ScopedProject project("enc1", 320, 240);
+    ScopedPushProject project("enc1", 320, 240);
     const auto packets = EncodePackets(320, 240, 25, 2.0, 1000);
     LoopbackRtmpServer server;
     ZvRtmpPusher pusher;
