@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 extern "C" {
@@ -296,12 +295,8 @@ int ZvRecOutFilter::InputData(ZvFrameHolder& frame)
             // Sound waits for the first picture that can start a file, unless there is no picture.
             if (m_iStreamMode != kAudioOnly)
                 return 0;
-        } else if (type == ZV_MEDIA_VIDEO) {
-            if (!frame->m_bKeyFrame)
-                return 0;
-        } else {
-            m_bGate = true;
-            return 0;
+        } else if (type != ZV_MEDIA_VIDEO || !frame->m_bKeyFrame) {
+            return 0;  // a file can only start with a key picture
         }
         m_bGate = true;
     }
@@ -670,7 +665,7 @@ int ZvRecOutFilter::ProcessFrame()
         FinishRecordFile();
         ZVLOG_WARNING("InitRecordFile");
         if (InitRecordFile() != 0 || !WriteHeader(key)) {
-            ZVLOG_WARNING("InitRecordFile failed");
+            ZVLOG_WARNING("InitRecordFile failed\n");
             return Split::Failed;
         }
         return Split::Done;

@@ -12,8 +12,8 @@
 // Behaviour:
 //  - The stream mode follows the parameters: no video when the width or height is 0, no audio when
 //    the sample rate or channel count is 0; Start refuses a recorder with neither.
-//  - Recording starts at the first video key packet: audio and pictures that come before it are
-//    dropped (an audio-only recorder starts at its first audio packet).
+//  - Recording starts at the first video key packet: audio, pictures and anything else that come
+//    before it are dropped (an audio-only recorder starts at its first audio packet).
 //  - Files are named <folder>/<yyyyMMddHHmmss>-<n><ext>. n counts the recorder's files from 1, and
 //    a name that already exists is never reused: the next free number is taken, so recorders
 //    started in the same second into one folder (a restart, a second output line) never overwrite

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -48,6 +49,39 @@ int KeyPictureFrom(int from)
         ++video;
     }
     return -1;
+}
+
+// Index of the first picture after picture 0 that is not a key picture.
+int FirstDependentPicture()
+{
+    int video = 0;
+    for (const ZvFrameHolder& p : Clip()) {
+        if (p->m_iMediaType != ZV_MEDIA_VIDEO)
+            continue;
+        if (video > 0 && !p->m_bKeyFrame)
+            return video;
+        ++video;
+    }
+    return -1;
+}
+
+// Time stamp of picture `index` / of the last sound packet in the clip, ms.
+int64_t PictureTs(int index)
+{
+    int video = 0;
+    for (const ZvFrameHolder& p : Clip())
+        if (p->m_iMediaType == ZV_MEDIA_VIDEO && video++ == index)
+            return p->m_uiTimestamp;
+    return -1;
+}
+
+int64_t LastSoundTs()
+{
+    int64_t last = -1;
+    for (const ZvFrameHolder& p : Clip())
+        if (p->m_iMediaType == ZV_MEDIA_AUDIO)
+            last = std::max<int64_t>(last, p->m_uiTimestamp);
+    return last;
 }
 
 uint64_t ClipBytes()
@@ -114,6 +148,12 @@ struct ContainerCase {
     const char* probedFormat;
 };
 
+// Keeps the listed test names free of the case's bytes.
+void PrintTo(const ContainerCase& c, std::ostream* os)
+{
+    *os << c.extension;
+}
+
 class RecordContainerTest : public ::testing::TestWithParam<ContainerCase> {};
 
 TEST_P(RecordContainerTest, RecordsPicturesAndSoundInStepAndDecodesClean)
@@ -165,7 +205,7 @@ TEST_P(RecordContainerTest, RecordsPicturesAndSoundInStepAndDecodesClean)
     EXPECT_GT(at1k, 10 * zvtest::ToneDetector::Amplitude(pcm, 2, 0, 48000, 440));
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, RecordContainerTest,
+INSTANTIATE_TEST_SUITE_P(Record, RecordContainerTest,
                          ::testing::Values(ContainerCase{ZvRecOutFilter::kMp4, ".mp4", "mp4"},
                                            ContainerCase{ZvRecOutFilter::kFlv, ".flv", "flv"},
                                            ContainerCase{ZvRecOutFilter::kMatroska, ".mkv", "matroska"},
@@ -228,9 +268,11 @@ TEST(RecordOutputTest, JoiningMidwayStartsAtTheNextKeyPictureWithTheSoundFromThe
 {
     zvtest::TempFolder folder;
     std::unique_ptr<ZvRecOutFilter> rec(NewRecorder(folder.Path()));
-    const int key = KeyPictureFrom(1);
-    ASSERT_GT(key, 1);
-    Record(*rec, rectest::FromVideo(Clip(), 1));  // pictures 1 .. key - 1 depend on picture 0
+    const int start = FirstDependentPicture();
+    const int key = KeyPictureFrom(start);
+    ASSERT_GT(start, 0);
+    ASSERT_GT(key, start);
+    Record(*rec, rectest::FromVideo(Clip(), start));  // pictures start .. key - 1 cannot start a file
 
     const QStringList files = rec->RecordedFiles();
     ASSERT_EQ(files.size(), 1);
@@ -249,7 +291,7 @@ TEST(RecordOutputTest, JoiningMidwayStartsAtTheNextKeyPictureWithTheSoundFromThe
     EXPECT_TRUE(video[0].key);
     // No sound from before the key picture (one AAC frame may start just ahead of it).
     EXPECT_NEAR(audio.first().pts, video.first().pts, 0.045);
-    EXPECT_NEAR(audio.last().pts - audio.first().pts, (kClipPictures - key) * 0.04, 0.1);
+    EXPECT_NEAR(audio.last().pts - audio.first().pts, (LastSoundTs() - PictureTs(key)) / 1000.0, 0.05);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -155,17 +155,24 @@ std::vector<ZvFrameHolder> EncodeClip(const ClipOptions& o, int pictures)
     encoder.AddNext(&collector);
     if (encoder.Start() != 0)
         throw std::runtime_error("the encoder did not start");
-    EncoderFeeder(encoder, collector, o).FeedUntil(pictures + 1);
+    // Some pictures more, so the sound due by the last picture wanted has come out too.
+    EncoderFeeder(encoder, collector, o).FeedUntil(pictures + 15);
     encoder.RemoveNext(&collector);
     encoder.Stop();
 
-    // Up to (not including) the video packet after the last picture wanted.
-    std::vector<ZvFrameHolder> packets;
+    // The first `pictures` video packets and the sound due by the last of them, in delivery order.
+    const std::vector<ZvFrameHolder> all = collector.Packets();
+    uint32_t last = 0;
     int video = 0;
-    for (const ZvFrameHolder& p : collector.Packets()) {
-        if (p->m_iMediaType == ZV_MEDIA_VIDEO && video++ == pictures)
-            break;
-        packets.push_back(p);
+    for (const ZvFrameHolder& p : all)
+        if (p->m_iMediaType == ZV_MEDIA_VIDEO && video++ < pictures)
+            last = p->m_uiTimestamp;
+    std::vector<ZvFrameHolder> packets;
+    video = 0;
+    for (const ZvFrameHolder& p : all) {
+        const bool keep = p->m_iMediaType == ZV_MEDIA_VIDEO ? video++ < pictures : p->m_uiTimestamp <= last;
+        if (keep)
+            packets.push_back(p);
     }
     return packets;
 }
