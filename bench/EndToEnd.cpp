@@ -10,6 +10,8 @@
 //   peak_rss_mb                  peak resident memory of the process
 //   latency_ms_median / _p95     from a picture entering its channel's input filter to the first
 //                                packet made from it leaving the end point
+//   channel_player_ms_median     of that: input filter to the channel player's release
+//   programme_to_encoded_ms_median  of that: programme picture made to its packet leaving the encoder
 //
 // Usage:
 //   bench_EndToEnd [--channels N] [--size WxH] [--fps F] [--seconds S] [--warmup S]
@@ -203,7 +205,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto& entered = m_entered[channel];
-        entered.push_back(NowUs());
+        entered.push_back({NowUs(), platform::timeGetTime()});
         if (entered.size() > 4096)
             entered.clear();  // a player that releases nothing; start again
     }
@@ -215,7 +217,9 @@ public:
         if (entered.empty())
             return;
         auto& released = m_released[channel];
-        released.push_back({ts, entered.front()});
+        released.push_back({ts, entered.front().us});
+        if (m_bMeasuring)
+            m_queuedMs.push_back(double(int32_t(ts - entered.front().ms)));
         entered.pop_front();
         while (released.size() > 512)
             released.pop_front();
@@ -231,8 +235,11 @@ public:
     {
         if (packet.m_iMediaType != ZV_MEDIA_VIDEO)
             return;
+        const uint32_t now = platform::timeGetTime();
         std::lock_guard<std::mutex> lock(m_mutex);
         m_encoded.push_back(packet.m_uiTimestamp);
+        if (m_bMeasuring)
+            m_encodedAfterMs.push_back(double(int32_t(now - packet.m_uiTimestamp)));
         if (!m_bEndAtPush)
             EndPointLocked(packet.m_uiTimestamp);
     }
@@ -261,6 +268,8 @@ public:
         size_t reached = 0;
         size_t dropped = 0;
         std::vector<double> latencyMs;
+        std::vector<double> queuedMs;
+        std::vector<double> encodedAfterMs;
     };
 
     // Counts over the pictures stamped in [from, to).
@@ -282,6 +291,8 @@ public:
         }
         r.encoded = size_t(std::count_if(m_encoded.begin(), m_encoded.end(), inWindow));
         r.latencyMs = m_latencyMs;
+        r.queuedMs = m_queuedMs;
+        r.encodedAfterMs = m_encodedAfterMs;
         return r;
     }
 
@@ -316,7 +327,13 @@ private:
     const bool m_bEndAtPush;
     std::atomic<bool> m_bMeasuring{false};
     std::mutex m_mutex;  // guards everything below
-    std::map<int, std::deque<int64_t>> m_entered;
+    struct Entry {
+        int64_t us;   // steady clock
+        uint32_t ms;  // the graph's millisecond clock
+    };
+    std::map<int, std::deque<Entry>> m_entered;
+    std::vector<double> m_queuedMs;  // input filter to the channel player's release
+    std::vector<double> m_encodedAfterMs;  // programme snapshot to the encoder's packet
     std::map<int, std::deque<Release>> m_released;
     std::vector<uint32_t> m_composed;
     std::vector<uint32_t> m_encoded;
@@ -482,13 +499,15 @@ int main(int argc, char** argv)
                 "\"record\":%s,\"video_bitrate\":%d,\"composed_fps\":%.2f,\"encoded_fps\":%.2f,"
                 "\"frames_composed\":%zu,\"frames_dropped\":%zu,\"frames_missed\":%ld,"
                 "\"cpu_s_per_programme_s\":%.3f,\"peak_rss_mb\":%.1f,\"latency_end_point\":\"%s\","
-                "\"latency_samples\":%zu,\"latency_ms_median\":%.1f,\"latency_ms_p95\":%.1f}\n",
+                "\"latency_samples\":%zu,\"latency_ms_median\":%.1f,\"latency_ms_p95\":%.1f,"
+                "\"channel_player_ms_median\":%.1f,\"programme_to_encoded_ms_median\":%.1f}\n",
                 o.channels, o.width, o.height, o.fps, wallSeconds, push ? "true" : "false",
                 recorded.isEmpty() ? "false" : "true", o.bitRate, result.composed / wallSeconds,
                 result.encoded / wallSeconds, result.composed, result.dropped,
                 std::max(0L, long(std::lround(expected)) - long(result.composed)), cpuSeconds / wallSeconds,
                 PeakRssMb(), push ? "push" : "encoder", result.latencyMs.size(), Percentile(result.latencyMs, 0.5),
-                Percentile(result.latencyMs, 0.95));
+                Percentile(result.latencyMs, 0.95), Percentile(result.queuedMs, 0.5),
+                Percentile(result.encodedAfterMs, 0.5));
     for (const QString& f : recorded)
         std::fprintf(stderr, "recorded %s\n", qPrintable(f));
     return 0;
