@@ -94,8 +94,13 @@ int ZvAudioMixFilter::Stop()
         m_pClock->Stop();
         m_pClock.reset();
     }
-    std::lock_guard<std::mutex> lock(m_volumeLock);
-    m_volumes.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_volumeLock);
+        m_volumes.clear();
+    }
+    // The registry is called without the volume lock: players take that lock
+    // inside their deliveries, which run under their next-list locks, which the
+    // registry takes after its own.
     return ZvFilter::Stop();
 }
 
