@@ -183,6 +183,44 @@ ZvFrameHolder MakePacket(int32_t mediaType, uint32_t timestamp, bool key, const 
     return PacketOf(mediaType, timestamp, key, bytes.data(), int(bytes.size()));
 }
 
+ZvFrameHolder BgraPicture(int width, int height, int index, uint32_t timestamp)
+{
+    ZvFrameHolder f = CreateFrameHolder();
+    f->m_iMediaType = ZV_MEDIA_VIDEO;
+    f->m_iWidth = width;
+    f->m_iHeight = height;
+    f->m_iPixelFormat = ZV_PIXFMT_BGRA;
+    f->m_iPictureKind = ZV_PICTURE_RGB32;
+    f->m_uiTimestamp = timestamp;
+    f->AllocData(width * height * 4);
+    const int bar = (index * 8) % width;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = f->m_pData + (size_t(y) * width + x) * 4;
+            const bool lit = x >= bar && x < bar + 16;
+            p[0] = lit ? 230 : 60;
+            p[1] = lit ? 230 : 90;
+            p[2] = lit ? 230 : 120;
+            p[3] = 255;
+        }
+    return f;
+}
+
+ZvFrameHolder TonePcm(int64_t first, int samples, uint32_t timestamp)
+{
+    ZvFrameHolder f = CreateFrameHolder();
+    f->m_iMediaType = ZV_MEDIA_AUDIO;
+    f->m_iAudioChannels = 2;
+    f->m_iSampleRate = 48000;
+    f->m_iSampleBits = 16;
+    f->m_uiTimestamp = timestamp;
+    f->AllocData(samples * 4);
+    auto* out = reinterpret_cast<int16_t*>(f->m_pData);
+    for (int i = 0; i < samples; ++i)
+        out[2 * i] = out[2 * i + 1] = int16_t(8000 * std::sin(2 * M_PI * 1000.0 * double(first + i) / 48000.0));
+    return f;
+}
+
 int DecodeFlvVideo(const std::vector<Bytes>& bodies, int* width, int* height)
 {
     if (bodies.empty() || bodies[0].size() < 5 || bodies[0][1] != 0)

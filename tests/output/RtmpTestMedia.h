@@ -24,6 +24,11 @@ std::vector<ZvFrameHolder> Shifted(const std::vector<ZvFrameHolder>& packets, ui
 // A packet of a media type with the given bytes (queue tests that only look at the header).
 ZvFrameHolder MakePacket(int32_t mediaType, uint32_t timestamp, bool key, const Bytes& bytes = Bytes{1, 2, 3});
 
+// Raw programme frames for an encoder filter: a BGRA picture with a bright bar at a position that
+// moves with `index`, and 16-bit stereo PCM of a 1 kHz tone at 48000 Hz starting at sample `first`.
+ZvFrameHolder BgraPicture(int width, int height, int index, uint32_t timestamp);
+ZvFrameHolder TonePcm(int64_t first, int samples, uint32_t timestamp);
+
 // Decodes FLV video tag bodies (a sequence header first). Returns the number of pictures decoded;
 // throws std::runtime_error when the decoder rejects the configuration or a frame.
 int DecodeFlvVideo(const std::vector<Bytes>& bodies, int* width = nullptr, int* height = nullptr);
