@@ -186,6 +186,12 @@ struct Actions {
     uint32_t dissolveStart = 0;
 };
 
+// Clock readings compared across the 32-bit wrap.
+bool Earlier(uint32_t a, uint32_t b)
+{
+    return int32_t(a - b) < 0;
+}
+
 // Checks one file against the encoder's packets and the operator's actions.
 void CheckProgramme(const char* what, const Programme& p, const std::vector<uint32_t>& encoded,
                     const Actions& actions)
@@ -219,11 +225,13 @@ void CheckProgramme(const char* what, const Programme& p, const std::vector<uint
     // The pictures: channel 1 until the cut, channel 2 from the cut on (a picture made while the
     // cut was being made may still show channel 1), then the dissolve back, then channel 1.
     size_t k = 0;
-    while (k < n && encoded[k] < actions.cutBefore) {
+    while (k < n && Earlier(encoded[k], actions.cutBefore)) {
         EXPECT_EQ(Classify(p.share[k]), Shows::One) << "picture " << k << " before the cut";
         ++k;
     }
     ASSERT_GE(k, size_t(kSegmentFrames / 2));
+    while (k < n && !Earlier(actions.cutAfter, encoded[k]) && Classify(p.share[k]) == Shows::One)
+        ++k;  // made while the cut was being made
     size_t lateOnes = 0;
     while (k < n && Classify(p.share[k]) == Shows::One) {
         ++lateOnes;
@@ -232,8 +240,8 @@ void CheckProgramme(const char* what, const Programme& p, const std::vector<uint
     EXPECT_LE(lateOnes, 1u) << "channel 2 is on the programme within one picture of the cut";
     ASSERT_LT(k, n);
     const size_t cutAt = k;
-    EXPECT_GE(encoded[cutAt], actions.cutBefore);
-    while (k < n && encoded[k] < actions.dissolveStart) {
+    EXPECT_FALSE(Earlier(encoded[cutAt], actions.cutBefore));
+    while (k < n && Earlier(encoded[k], actions.dissolveStart)) {
         EXPECT_EQ(Classify(p.share[k]), Shows::Two) << "picture " << k << " between the cut and the dissolve";
         ++k;
     }
