@@ -175,9 +175,10 @@ TEST(RtmpSendThreadTest, ReconnectsAfterTheServerCutsTheLineAndStartsANewTimeLin
     FeedAll(filter, first);
     ASSERT_TRUE(server.WaitFor([](const std::vector<RtmpMessage>& all) { return CountVideoFrames(all, 1) > 10; }, 10000));
 
+    // The failure shows at the next send; the stream goes on meanwhile.
     server.CutClient();
-    ASSERT_TRUE(server.WaitForPublish(10000, 2));
     FeedAll(filter, second);
+    ASSERT_TRUE(server.WaitForPublish(10000, 2));
     ASSERT_TRUE(server.WaitFor([](const std::vector<RtmpMessage>& all) { return CountVideoFrames(all, 2) > 10; }, 10000));
 
     std::vector<RtmpMessage> media;

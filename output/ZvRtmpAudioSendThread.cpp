@@ -1,0 +1,104 @@
+#include "output/ZvRtmpAudioSendThread.h"
+
+#include "core/ZvLogging.h"
+#include "core/ZvUrlMask.h"
+#include "framework/ZvFilter.h"
+#include "output/ZvRtmpAudioPusher.h"
+
+ZvRtmpAudioSendThread::ZvRtmpAudioSendThread(const QString& url, ZvFilter* filter,
+                                             const QString& streamString)
+    : m_strUrl(url),
+      m_stRtmpPusher(new ZvRtmpAudioPusher),
+      m_pFilter(filter),
+      m_strStreamString(streamString)
+{
+}
+
+ZvRtmpAudioSendThread::~ZvRtmpAudioSendThread()
+{
+    Stop();
+}
+
+void ZvRtmpAudioSendThread::Reset()
+{
+    m_bRunning = true;
+    m_iState = -1;
+}
+
+void ZvRtmpAudioSendThread::slotsOpen()
+{
+    if (!m_bStop.load() && !m_sendThread.joinable())
+        m_sendThread = std::thread(&ZvRtmpAudioSendThread::SendLoop, this);
+}
+
+void ZvRtmpAudioSendThread::Stop()
+{
+    m_bRunning = false;
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_bStop = true;
+    }
+    m_wake.notify_all();
+    m_stRtmpPusher->Abort();
+    if (m_sendThread.joinable())
+        m_sendThread.join();
+    m_iState = -1;
+    m_stRtmpPusher->close();
+    m_pendingAudio.reset();
+}
+
+bool ZvRtmpAudioSendThread::WaitMs(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_wakeMutex);
+    return !m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_bStop.load(); });
+}
+
+void ZvRtmpAudioSendThread::SendLoop()
+{
+    while (WaitMs(kSendPeriodMs))
+        slotsSendFrame();
+}
+
+void ZvRtmpAudioSendThread::slotsSendFrame()
+{
+    if (!m_bRunning.load())
+        return;
+    if (m_iState.load() == -1) {
+        const std::string maskedUrl = MaskUrl(m_strUrl).toStdString();
+        if (m_stRtmpPusher->connect(m_strUrl.toLocal8Bit().toStdString()) != 0) {
+            ZVLOG_WARNING("audio push connect failed, %s", maskedUrl.c_str());
+            WaitMs(kConnectRetryMs);
+            return;
+        }
+        ZVLOG_WARNING("reconnect succ, %s", maskedUrl.c_str());
+        m_iState = 0;
+        if (m_stRtmpPusher->sendMetadate(m_strStreamString) != 0) {
+            m_iState = -1;
+            return;
+        }
+        m_bHaveFirstTimestamp = false;
+        m_uiFirstTimestamp = 0;
+    }
+
+    if (!m_pendingAudio)
+        m_pendingAudio = m_pFilter->PopAudioFrame();
+    if (!m_pendingAudio) {
+        WaitMs(kIdleWaitMs);
+        return;
+    }
+    ZvFrameHolder packet = std::move(m_pendingAudio);
+    m_pendingAudio.reset();
+    if (packet->m_uiTimestamp == 0)
+        return;  // never sent; the packets behind it go on
+
+    if (!m_bHaveFirstTimestamp) {
+        m_bHaveFirstTimestamp = true;
+        m_uiFirstTimestamp = packet->m_uiTimestamp;
+    }
+    const int result = m_stRtmpPusher->sendAacFrame(reinterpret_cast<const char*>(packet->m_pData),
+                                                    packet->m_iLength,
+                                                    packet->m_uiTimestamp - m_uiFirstTimestamp);
+    m_iState = result == 0 ? 0 : -1;
+    if (result != 0 && !m_bStop.load())
+        ZVLOG_WARNING("m_stRtmpPusher.sendAacFrame error.");
+}

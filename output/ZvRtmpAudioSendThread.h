@@ -1,0 +1,66 @@
+#pragma once
+// ZvRtmpAudioSendThread: drives an audio-only push. Every 1 ms its send loop runs one step:
+// connect when not connected (the address whole, then the audio-only metadata named by the stream
+// string; a failure retries after 2 ms, without end), then send the oldest queued AAC packet.
+// Each connection starts its own time line at 0 with its first packet. A packet with time stamp
+// 0 is dropped unsent. It keeps no counters and reports nothing on the event bus.
+//
+// Threads: the owner (ZvRtmpAudioOutputFilter's Start/Stop thread) calls the constructor, Reset,
+// slotsOpen, Stop and the destructor; the send loop thread runs slotsSendFrame and alone uses the
+// pusher, the pending packet and the time line while it runs. Stop sets the stop flag, wakes the
+// loop, cuts the connection so that a blocked send returns, joins the loop and then closes the
+// pusher. A stopped instance is not started again.
+#include "framework/CFrameHolder.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class ZvFilter;
+class ZvRtmpAudioPusher;
+
+class ZvRtmpAudioSendThread : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSendPeriodMs = 1;
+    static constexpr int kConnectRetryMs = 2;
+    static constexpr int kIdleWaitMs = 10;
+
+    // `filter` is the packet source (PopAudioFrame); not owned, it must outlive Stop.
+    ZvRtmpAudioSendThread(const QString& url, ZvFilter* filter, const QString& streamString);
+    ~ZvRtmpAudioSendThread() override;  // Stop
+
+    void Reset();
+    void Stop();
+    int ConnectionState() const { return m_iState.load(); }
+
+public slots:
+    // Starts the send loop (once).
+    void slotsOpen();
+    // One send step (the send loop calls it).
+    void slotsSendFrame();
+
+private:
+    bool WaitMs(int ms);
+    void SendLoop();
+
+    const QString m_strUrl;
+    std::atomic<int> m_iState{-1};
+    std::unique_ptr<ZvRtmpAudioPusher> m_stRtmpPusher;
+    std::atomic<bool> m_bRunning{false};
+    ZvFrameHolder m_pendingAudio;  // send loop
+    bool m_bHaveFirstTimestamp = false;  // send loop
+    uint32_t m_uiFirstTimestamp = 0;     // send loop
+    ZvFilter* const m_pFilter;
+    const QString m_strStreamString;
+    std::thread m_sendThread;
+    std::atomic<bool> m_bStop{false};
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+};
