@@ -1,0 +1,182 @@
+// The push-line speed test: a recorded H.264 + AAC stream pushed at one packet per 40 ms to a
+// loopback RTMP server scores near 0, a refused port 10000, a short stream counts its unreached
+// two-second slots as 10000 each, and the test dialog's stop flag ends a run.
+#include "LoopbackRtmpServer.h"
+#include "RtmpTestMedia.h"
+
+#include "config/ZvMainConfiguration.h"
+#include "output/RtmpPubDetect.h"
+#include "tests/support/LoopbackPort.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <thread>
+
+using namespace rtmptest;
+
+namespace {
+
+// The dialog's packet records over encoded packets (which must outlive them).
+struct TestStream {
+    explicit TestStream(double seconds)
+    {
+        packets = EncodePackets(160, 120, 25, seconds, 7000);
+        for (const auto& p : packets) {
+            CdnTestPacket r;
+            r.kind = p->m_iMediaType == ZV_MEDIA_AUDIO ? 2 : 1;
+            r.frameFlag = p->m_bKeyFrame ? 0 : 1;
+            r.size = p->m_iLength;
+            r.timestamp = p->m_uiTimestamp;
+            r.data = p->m_pData;
+            records.push_back(r);
+        }
+    }
+    // The first `count` records (all when negative).
+    std::deque<const CdnTestPacket*> Queue(int count = -1) const
+    {
+        std::deque<const CdnTestPacket*> q;
+        for (const auto& r : records)
+            if (count < 0 || int(q.size()) < count)
+                q.push_back(&r);
+        return q;
+    }
+    std::vector<ZvFrameHolder> packets;
+    std::vector<CdnTestPacket> records;
+};
+
+// The process-wide configuration that carries the stop flag, for one test.
+struct StopFlag {
+    StopFlag()
+    {
+        if (!main_configuration())
+            owned.reset(new ZvMainConfiguration);
+        main_configuration()->m_cdnTestStop = false;
+    }
+    ~StopFlag() { main_configuration()->m_cdnTestStop = false; }
+    void Set() { main_configuration()->m_cdnTestStop = true; }
+    std::unique_ptr<ZvMainConfiguration> owned;
+};
+
+size_t FramesReceived(const std::vector<RtmpMessage>& all)
+{
+    size_t n = 0;
+    for (const auto& m : all)
+        n += (m.IsVideo() || m.IsAudio()) && !m.IsSequenceHeader();
+    return n;
+}
+
+} // namespace
+
+TEST(CdnSpeedTestTest, TestLengthAndSlots)
+{
+    const struct {
+        int seconds, expected, slotCount;
+    } cases[] = {{0, 10, 5}, {31, 10, 5}, {1, 1, 0}, {7, 7, 3}, {30, 30, 15}};
+    for (const auto& c : cases) {
+        RtmpPubDetect test("rtmp://127.0.0.1/live/x", c.seconds);
+        EXPECT_EQ(test.Seconds(), c.expected) << c.seconds;
+        EXPECT_EQ(test.RateSlots().size(), size_t(c.slotCount)) << c.seconds;
+    }
+}
+
+TEST(CdnSpeedTestTest, ALineThatKeepsRealTimeScoresNearZero)
+{
+    StopFlag flag;
+    const TestStream stream(3.0);
+    LoopbackRtmpServer server;
+    const std::string url = server.Url("live", "line1").toStdString();
+    RtmpPubDetect test(url, 2);
+    EXPECT_EQ(test.start(url, stream.Queue()), 0);
+    // Two seconds plus one of pacing at 40 ms a packet, not the whole stream.
+    EXPECT_GT(test.SentCount(), 50);
+    EXPECT_LT(test.SentCount(), int(stream.records.size()));
+    ASSERT_TRUE(server.WaitFor([&](const std::vector<RtmpMessage>& all) {
+        return FramesReceived(all) >= size_t(test.SentCount()) - 5;  // P frames before the headers drop
+    }, 10000));
+    EXPECT_EQ(server.PublishName(), "line1");
+
+    const double score = test.GetSendRate();
+    ASSERT_EQ(test.RateSlots().size(), 1u);
+    EXPECT_GT(test.RateSlots()[0], 80.0);
+    EXPECT_LE(test.RateSlots()[0], 100.0);
+    EXPECT_LT(score, 400.0);
+    EXPECT_GE(score, 0.0);
+}
+
+TEST(CdnSpeedTestTest, AStreamShorterThanTheTestLeavesSlotsThatCountFully)
+{
+    StopFlag flag;
+    const TestStream stream(3.0);
+    LoopbackRtmpServer server;
+    const std::string url = server.Url("live", "line2").toStdString();
+    RtmpPubDetect test(url, 4);
+    // About 2.2 s of packets for a 4 s test: the second slot is never reached.
+    EXPECT_EQ(test.start(url, stream.Queue(55)), 0);
+    EXPECT_EQ(test.SentCount(), 55);
+    const double score = test.GetSendRate();
+    ASSERT_EQ(test.RateSlots().size(), 2u);
+    EXPECT_GT(test.RateSlots()[0], 80.0);
+    EXPECT_EQ(test.RateSlots()[1], 0.0);
+    // ((100 - slot0)^2 + 10000) * 2 / 4
+    EXPECT_GE(score, 5000.0);
+    EXPECT_LT(score, 5200.0);
+}
+
+TEST(CdnSpeedTestTest, ARefusedLineScoresTheFailure)
+{
+    StopFlag flag;
+    const TestStream stream(0.5);
+    const std::string url = "rtmp://127.0.0.1:" + std::to_string(zvtest::LoopbackPort::Pick()) + "/live/x";
+    RtmpPubDetect test(url, 10);
+    EXPECT_EQ(test.start(url, stream.Queue()), -5);
+    EXPECT_EQ(test.SentCount(), 0);
+    EXPECT_EQ(test.GetSendRate(), 10000.0);
+}
+
+TEST(CdnSpeedTestTest, TheStopFlagEndsARun)
+{
+    StopFlag flag;
+    const TestStream stream(3.0);
+    LoopbackRtmpServer server;
+    const std::string url = server.Url("live", "line3").toStdString();
+
+    // Set before the run: nothing is tried.
+    flag.Set();
+    RtmpPubDetect before(url, 10);
+    EXPECT_EQ(before.start(url, stream.Queue()), -100);
+    EXPECT_EQ(server.Connections(), 0);
+    EXPECT_EQ(before.GetSendRate(), 10000.0);
+    main_configuration()->m_cdnTestStop = false;
+
+    // Set during the run (as the dialog does when it closes): the run ends before the next packet.
+    RtmpPubDetect during(url, 10);
+    std::thread dialog([&] {
+        if (server.WaitFor([](const std::vector<RtmpMessage>& all) { return FramesReceived(all) >= 5; }, 10000))
+            flag.Set();
+    });
+    EXPECT_EQ(during.start(url, stream.Queue()), -100);
+    dialog.join();
+    EXPECT_GE(during.SentCount(), 5);
+    EXPECT_LT(during.SentCount(), int(stream.records.size()));
+    EXPECT_EQ(during.GetSendRate(), 10000.0);
+}
+
+TEST(CdnSpeedTestTest, ALineThatDropsTheConnectionScoresTheFailure)
+{
+    StopFlag flag;
+    const TestStream stream(3.0);
+    LoopbackRtmpServer server;
+    const std::string url = server.Url("live", "line4").toStdString();
+    RtmpPubDetect test(url, 10);
+    std::thread cut([&] {
+        if (server.WaitFor([](const std::vector<RtmpMessage>& all) { return FramesReceived(all) >= 5; }, 10000))
+            server.CutClient();
+    });
+    const int result = test.start(url, stream.Queue());
+    cut.join();
+    EXPECT_TRUE(result == -1 || result == -2) << result;
+    EXPECT_LT(test.SentCount(), int(stream.records.size()));
+    EXPECT_EQ(test.GetSendRate(), 10000.0);
+}
