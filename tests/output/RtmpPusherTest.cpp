@@ -203,7 +203,10 @@ TEST(RtmpPusherTest, EveryConnectionStartsWithItsOwnSequenceHeaders)
         }
         pusher.close();
     }
-    ASSERT_TRUE(server.WaitFor([&](const std::vector<RtmpMessage>& all) { return OfConnection(all, 2).size() > 6; }, 10000));
+    ASSERT_TRUE(server.WaitFor([&](const std::vector<RtmpMessage>& all) {
+        const size_t first = MediaCount(OfConnection(all, 1));
+        return first > 0 && MediaCount(OfConnection(all, 2)) == first;
+    }, 10000));
     for (int connection = 1; connection <= 2; ++connection) {
         const auto media = OfConnection(server.MediaMessages(), connection);
         int videoHeaders = 0, audioHeaders = 0;
