@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -31,21 +30,6 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int kFps = 25;
-
-// Counts the packets the encoder hands out, next to the push.
-class PacketCounter : public ZvFilter {
-public:
-    int InputData(ZvFrameHolder& frame) override
-    {
-        if (frame && frame->m_iMediaType == ZV_MEDIA_VIDEO)
-            ++m_video;
-        return 0;
-    }
-    int Video() const { return m_video.load(); }
-
-private:
-    std::atomic<int> m_video{0};
-};
 
 // The encoder setting of the push and the encoder built from it.
 struct Encoder {
@@ -65,13 +49,14 @@ struct Encoder {
         audio.Bitrate = 96000;
         filter.reset(new ZvX264EncoderFilter(video, audio));
         filter->SetName("encode-push", 1);
-        filter->AddNext(&counter);
     }
     ~Encoder() { filter->Stop(); }
 
-    // `seconds` of pictures and tone from frame `first` on, as fast as the encoder takes them.
+    // `seconds` of pictures and tone from frame `first` on, as fast as the encoder takes them;
+    // drain accounting covers what was fed.
     void Feed(int first, double seconds)
     {
+        filter->SetDrain(false);
         const int frames = int(seconds * kFps);
         for (int i = first; i < first + frames; ++i) {
             const uint32_t ts = 50000 + uint32_t(i) * 1000 / kFps;
@@ -80,17 +65,17 @@ struct Encoder {
             filter->InputData(pcm);
             filter->InputData(picture);
         }
+        filter->SetDrain(true);
     }
 
-    PacketCounter counter;
     std::unique_ptr<ZvX264EncoderFilter> filter;
 };
 
-// The encoder has produced about what it was fed and the push has taken all of it but the last
-// picture (which waits for a packet of each kind behind it).
-bool Settled(ZvRtmpOutputFilter& push, Encoder& encoder, int expectedVideo)
+// The encoder has taken every frame it was fed and the push has sent what it can: a packet goes
+// out only while a packet of each kind waits, so the push stops once one of its queues is empty.
+bool Settled(ZvRtmpOutputFilter& push, Encoder& encoder)
 {
-    return encoder.counter.Video() >= expectedVideo && push.VideoQueueSize() <= 1;
+    return encoder.filter->IsDrained() && (push.VideoQueueSize() == 0 || push.AudioQueueSize() == 0);
 }
 
 void ExpectRecording(const QString& file, const char* what)
@@ -131,7 +116,7 @@ TEST(RtmpPushTest, PublishesTheEncodersStreamThatTheServerRecords)
     ASSERT_TRUE(nginx.WaitForPublishing("live", "cam", 10000)) << nginx.ErrorLog().toStdString();
 
     encoder.Feed(0, 3.0);
-    ASSERT_TRUE(zvtest::WaitFor([&] { return Settled(push, encoder, 3 * kFps - 10); }, 30000));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Settled(push, encoder); }, 30000));
     encoder.filter->RemoveNext(&push);
     push.Stop();
     ASSERT_TRUE(nginx.WaitForIdle("live", "cam", 10000));
@@ -175,7 +160,7 @@ TEST(RtmpPushTest, ReconnectsWhenTheServerComesBackAndStartsANewRecording)
     ASSERT_TRUE(nginx.WaitForPublishing("live", "cam", 10000));
 
     encoder.Feed(0, 2.0);
-    ASSERT_TRUE(zvtest::WaitFor([&] { return Settled(push, encoder, 2 * kFps - 10); }, 30000));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Settled(push, encoder); }, 30000));
 
     // The server goes away: its recording of the first connection is complete. The next packet
     // fails and the push tries again and again while the stream goes on.
@@ -190,7 +175,7 @@ TEST(RtmpPushTest, ReconnectsWhenTheServerComesBackAndStartsANewRecording)
     ASSERT_TRUE(nginx.WaitForPublishing("live", "cam", 10000)) << nginx.ErrorLog().toStdString();
     EXPECT_EQ(push.SendThread()->ConnectionState(), 0);
     encoder.Feed(3 * kFps, 2.0);
-    ASSERT_TRUE(zvtest::WaitFor([&] { return Settled(push, encoder, 5 * kFps - 10); }, 30000));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Settled(push, encoder); }, 30000));
     encoder.filter->RemoveNext(&push);
     push.Stop();
     ASSERT_TRUE(nginx.WaitForIdle("live", "cam", 10000));
