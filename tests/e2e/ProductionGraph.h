@@ -314,16 +314,6 @@ public:
         return m_push.get();
     }
 
-    // The same for a push filter made by the caller (e.g. one that observes what it sends).
-    void AttachPush(std::unique_ptr<ZvRtmpOutputFilter> push)
-    {
-        StartEncoder();
-        m_push = std::move(push);
-        m_push->SetName(QStringLiteral("rtmp"), 1);
-        m_push->Start();
-        m_encoder->AddOutput(m_push.get());
-    }
-
     // A recording of the shared encoder's packets into `folder` ("mp4-1").
     ZvRecOutFilter* StartRecording(const QString& folder, int container = ZvRecOutFilter::kMp4)
     {
