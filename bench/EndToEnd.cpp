@@ -405,6 +405,7 @@ int main(int argc, char** argv)
             QDir().mkpath(recordFolder);
         } else {
             recordFile = QFileInfo(o.recordPath).absoluteFilePath();
+            QDir().mkpath(QFileInfo(recordFile).absolutePath());
             recordFolder = work.path() + "/record";
             QDir().mkpath(recordFolder);
             container = ContainerOf(recordFile);
