@@ -151,6 +151,7 @@ double ToneChange(const std::vector<int>& tones, int from, int to, double after)
 // What one file holds, read back for the checks.
 struct Programme {
     std::vector<double> share;     // per picture, in order
+    std::vector<int> code;         // per picture: the source's frame number (-1: not readable)
     std::vector<double> videoPts;  // s
     std::vector<double> audioPts;  // s, per audio packet
     double audioStart = 0;         // s: the time of the first decoded sample
@@ -173,8 +174,10 @@ Programme ReadProgramme(const QString& path, const Rgb& one, const Rgb& two)
     for (const auto& packet : probe.Packets(QStringLiteral("audio")))
         p.audioPts.push_back(packet.pts);
     p.audioStart = p.audioPts.empty() ? 0 : p.audioPts.front();
-    for (const QImage& picture : MediaDecoder::VideoFrames(path, 100000, kCheckSize))
+    for (const QImage& picture : MediaDecoder::VideoFrames(path, 100000, kCheckSize)) {
         p.share.push_back(ShareOfChannel2(MiddleColour(picture), one, two));
+        p.code.push_back(MediaFixtures::ReadFrameCode(picture));
+    }
     p.tones = ToneWindows(MediaDecoder::AudioPcm(path));
     return p;
 }
@@ -190,6 +193,35 @@ struct Actions {
 bool Earlier(uint32_t a, uint32_t b)
 {
     return int32_t(a - b) < 0;
+}
+
+// Each stretch of pictures from one channel shows that channel live: the source's frame numbers
+// go forward at the pace of the programme's own time, without freezing or jumping.
+void CheckLivePictures(const Programme& p, const std::vector<uint32_t>& encoded)
+{
+    size_t begin = 0;
+    while (begin < p.share.size()) {
+        const Shows shows = Classify(p.share[begin]);
+        size_t end = begin + 1;
+        while (end < p.share.size() && Classify(p.share[end]) == shows)
+            ++end;
+        if (shows != Shows::Blend && end - begin >= size_t(kSegmentFrames / 4)) {
+            // The first picture of a stretch may still be the last one of a channel's old slot.
+            const size_t first = begin + 1;
+            const size_t last = end - 1;
+            for (size_t k = first; k <= last; ++k) {
+                ASSERT_GE(p.code[k], 0) << "picture " << k << " carries its frame number";
+                if (k > first) {
+                    EXPECT_GE(p.code[k], p.code[k - 1]) << "picture " << k;
+                    EXPECT_LE(p.code[k], p.code[k - 1] + 3) << "picture " << k;
+                }
+            }
+            const double elapsedFrames = double(int32_t(encoded[last] - encoded[first])) / kFrameMs;
+            EXPECT_NEAR(p.code[last] - p.code[first], elapsedFrames, 3.0)
+                << "pictures " << first << " to " << last << " play in real time";
+        }
+        begin = end;
+    }
 }
 
 // Checks one file against the encoder's packets and the operator's actions.
@@ -272,6 +304,8 @@ void CheckProgramme(const char* what, const Programme& p, const std::vector<uint
         ++ones;
     }
     EXPECT_GE(ones, size_t(kSegmentFrames / 2));
+
+    CheckLivePictures(p, encoded);
 
     // The tone follows the picture: it changes where the picture changes, within one picture.
     const double videoCut = p.videoPts[cutAt] - p.audioStart;
