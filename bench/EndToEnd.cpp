@@ -18,8 +18,17 @@
 //                  [--push rtmp://host:port/app/stream] [--record FILE.mp4|.flv|.mkv|.ts|FOLDER]
 //                  [--bitrate BIT/S] [--input FILE]...
 // Without --input a test-pattern file with a tone is made with the ffmpeg tool (as long as the
-// run) and played by every channel. At least one of --push and --record is needed; push to a
-// private server only (e.g. an nginx with the RTMP module listening on 127.0.0.1).
+// run) and played by every channel; a channel whose file ends plays it again from the start. At
+// least one of --push and --record is needed.
+//
+// Push to a private server only, e.g. an nginx of its own in a temporary folder D, started with
+// `nginx -p D/ -c D/nginx.conf` and stopped by its pid, with a D/nginx.conf such as:
+//   daemon off; master_process off; worker_processes 1; pid D/nginx.pid; error_log D/error.log;
+//   load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;
+//   events { worker_connections 256; }
+//   rtmp { server { listen 127.0.0.1:19935; chunk_size 4096;
+//     application live { live on; record all; record_path D/rec; record_unique on; } } }
+// then --push rtmp://127.0.0.1:19935/live/bench.
 #include "tests/e2e/ProductionGraph.h"
 
 #include "core/ZvLogging.h"
