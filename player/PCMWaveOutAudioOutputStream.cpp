@@ -27,7 +27,38 @@ PCMWaveOutAudioOutputStream::~PCMWaveOutAudioOutputStream()
 
 void PCMWaveOutAudioOutputStream::RunOnDeviceThread(const std::function<void()>& work)
 {
-    QMetaObject::invokeMethod(m_pDeviceContext, work, Qt::BlockingQueuedConnection);
+    // A blocking queued call that waits on a std mutex and condition variable instead of Qt's
+    // internal semaphore, which ThreadSanitizer cannot see. The caller holds the call mutex while
+    // it posts; the device thread takes it before it reads anything of the call and signals the
+    // end of the work under it. So the caller's writes come before the work and the work's writes
+    // before the caller goes on, visibly to the race checker as well. The mutex is process-wide
+    // because the device thread must reach it without reading the posted call first; the work
+    // is short (device set-up and tear-down), so streams hardly ever wait for each other.
+    std::unique_lock<std::mutex> lock(CallMutex());
+    bool done = false;
+    const bool posted = QMetaObject::invokeMethod(
+        m_pDeviceContext,
+        [&work, &done] {
+            std::lock_guard<std::mutex> deviceLock(CallMutex());
+            work();
+            done = true;
+            CallDone().notify_all();
+        },
+        Qt::QueuedConnection);
+    if (posted)
+        CallDone().wait(lock, [&done] { return done; });
+}
+
+std::mutex& PCMWaveOutAudioOutputStream::CallMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::condition_variable& PCMWaveOutAudioOutputStream::CallDone()
+{
+    static std::condition_variable done;
+    return done;
 }
 
 void PCMWaveOutAudioOutputStream::EndDeviceThread()

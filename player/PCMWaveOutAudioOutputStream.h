@@ -13,8 +13,8 @@
 //
 // Threads:
 //  - Open, Start, Stop, Close: one controlling thread (the monitor's feeder thread). They run the
-//    device work on the stream's own device thread and wait for it; they must not be called on
-//    that thread.
+//    device work on the stream's own device thread and wait for it (RunOnDeviceThread); they
+//    must not be called on that thread.
 //  - Write, Flush: any thread; they take m_chunkLock only.
 //  - The refill runs on the device thread every kRefillPeriodMs, holding m_streamLock, and takes
 //    m_chunkLock only to remove one chunk. Lock order: m_streamLock, then m_chunkLock.
@@ -28,8 +28,10 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 class QAudioOutput;
 class QIODevice;
@@ -74,7 +76,11 @@ public:
     int LeftoverBytes();
 
 private:
+    // Runs `work` on the device thread and waits for it. The hand-off is on CallMutex and
+    // CallDone (process-wide, a leaf lock held by the device thread while the work runs).
     void RunOnDeviceThread(const std::function<void()>& work);
+    static std::mutex& CallMutex();
+    static std::condition_variable& CallDone();
     void BufferCallback();    // device thread
     bool FillBuffer();        // device thread, m_streamLock held: one chunk into the device
     void EndDeviceThread();

@@ -43,8 +43,9 @@ int ZvAudioPlayerFilter::Stop()
         player = m_player;
         m_player = nullptr;
     }
-    if (player)
-        QObject::disconnect(&m_thread, &QThread::started, player, &ZvMediaAudioPlayer::slotsOpen);
+    // The connection from the thread's start to the player goes with the player below, once the
+    // thread has ended. Cutting it here instead would free Qt's slot object while the starting
+    // thread may still be reading it, ordered only by Qt's own reference count.
     if (m_thread.isRunning()) {
         m_thread.quit();
         m_thread.wait();
