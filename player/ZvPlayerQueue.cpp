@@ -4,6 +4,8 @@
 #include "platform/ZvSleep.h"
 #include "player/QD3DWidget.h"
 
+#include <QThread>
+
 #include <mutex>
 
 ZvPlayerQueue::ZvPlayerQueue(int64_t, QWidget* parent)
@@ -18,7 +20,15 @@ ZvPlayerQueue::~ZvPlayerQueue()
     m_bStop = true;
     if (m_thread.joinable())
         m_thread.join();
-    delete m_pWidget;
+    // A widget may only be deleted on the GUI thread. A queue torn down elsewhere (a player
+    // deleted on its own Qt thread) hands the deletion to the GUI thread; nothing draws into
+    // the widget any more.
+    if (QD3DWidget* widget = m_pWidget.data()) {
+        if (widget->thread() == QThread::currentThread())
+            delete widget;
+        else
+            widget->deleteLater();
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_current.reset();
 }

@@ -4,8 +4,10 @@
 // thread owned by the queue draws the newest frame into the widget every 40 ms, so the last frame
 // stays on screen after the producer stops.
 //
-// Threads: the constructor and destructor run on the GUI thread (they create and delete the
-// widget). SetFrame: any thread. The render thread runs from the constructor to the destructor.
+// Threads: the constructor runs on the GUI thread (it creates the widget). The destructor may run
+// on any thread: it stops the render thread, then deletes the widget at once on the GUI thread or
+// hands its deletion to the GUI thread (deleteLater) from any other. SetFrame: any thread. The
+// render thread runs from the constructor to the destructor.
 // m_mutex guards m_current only and is held just to swap or copy the handle.
 #include "framework/CFrameHolder.h"
 

@@ -3,14 +3,18 @@
 
 #include "tests/support/WaitFor.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
+#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -171,5 +175,26 @@ TEST(PreviewQueue, DrawsTheNewestFrameOnItsOwnAndKeepsItShown)
     ASSERT_TRUE(zvtest::WaitFor([&] { return widget->Surface().pixel(0, 0) == qRgb(0, 0, 255); }, 10000));
     EXPECT_EQ(widget->grab().toImage().pixel(80, 60), qRgb(0, 0, 255));
     queue.reset();  // stops the render thread and deletes the widget
+    EXPECT_TRUE(parent.findChildren<QD3DWidget*>().isEmpty());
+}
+
+TEST(PreviewQueue, TornDownOffTheGuiThreadLeavesTheWidgetToTheGuiThread)
+{
+    // A player living on its own Qt thread may be deleted there; its preview widget must still
+    // be destroyed on the GUI thread.
+    QWidget parent;
+    parent.resize(64, 48);
+    auto queue = std::make_unique<ZvPlayerQueue>(3, &parent);
+    QPointer<QD3DWidget> widget = queue->Widget();
+    QThread* destroyedOn = nullptr;
+    QObject::connect(widget.data(), &QObject::destroyed, [&destroyedOn] { destroyedOn = QThread::currentThread(); });
+    queue->SetFrame(MakeBgra(64, 48, Qt::red));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return widget->Surface().pixel(0, 0) == qRgb(255, 0, 0); }, 10000));
+
+    std::thread([&queue] { queue.reset(); }).join();
+    // What the GUI thread's event loop does with deferred deletions.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(widget.isNull());
+    EXPECT_EQ(destroyedOn, QThread::currentThread());
     EXPECT_TRUE(parent.findChildren<QD3DWidget*>().isEmpty());
 }
