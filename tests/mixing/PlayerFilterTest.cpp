@@ -672,6 +672,38 @@ TEST(PlayerFilterThread, PacesOnItsOwnThreadAgainstTheRealClock)
     p.RemoveNext(&sink);
 }
 
+TEST(PlayerFilterThread, DeletedWhilePacingStopsDeliveringAndTearsDownItsMonitorAndPreview)
+{
+    // The destructor must end the pacing thread before the monitor, the preview and the queues
+    // it uses go, and nothing may reach the next filters once it has returned.
+    zvtest::PulseAudioServer::Shared();
+    QWidget previewParent;
+    previewParent.resize(32, 24);
+    std::vector<std::unique_ptr<Sink>> sinks;
+    std::vector<size_t> countsAtDeletion;
+    for (int round = 0; round < 4; ++round) {
+        sinks.push_back(std::make_unique<Sink>());
+        Sink& sink = *sinks.back();
+        auto p = std::make_unique<ZVPlayerFilter>(1, &previewParent, ZVPlayerFilter::kSystemClockMode);
+        p->SetMonitorSilence(false);
+        p->AddNext(&sink);
+        // One audio frame and one picture due every millisecond for longer than the round lasts.
+        const uint32_t now = platform::timeGetTime();
+        for (uint32_t i = 0; i < 2000; ++i) {
+            ZvFrameHolder a = Audio(now + i, std::vector<int16_t>(2048, 1000));
+            p->InputData(a);
+            ZvFrameHolder v = Picture(now + i);
+            p->InputData(v);
+        }
+        ASSERT_TRUE(zvtest::WaitFor([&] { return sink.Count() >= 40; }, 10000)) << round;
+        p.reset();
+        countsAtDeletion.push_back(sink.Count());
+    }
+    // Later rounds gave any stray delivery time to show.
+    for (size_t i = 0; i < sinks.size(); ++i)
+        EXPECT_EQ(sinks[i]->Count(), countsAtDeletion[i]) << "round " << i;
+}
+
 TEST_F(PlayerFilterTest, MonitorHearsTheChannelUnlessSilencedOrBlackedOut)
 {
     auto& pulse = zvtest::PulseAudioServer::Shared();
@@ -693,7 +725,7 @@ TEST_F(PlayerFilterTest, MonitorHearsTheChannelUnlessSilencedOrBlackedOut)
             clock.Advance(21);
             p.PacingStep();
             EXPECT_TRUE(zvtest::WaitFor([&] { return monitor->QueuedFrames() == 0 && monitor->WaitingChunks() < 4; },
-                                        10000));
+                                        10000, 1));
         }
         EXPECT_TRUE(pulse.WaitForRecordedBytes(48000 * 4 * 2, 20000));
         return pulse.StopRecording();
