@@ -31,8 +31,7 @@ void ZvRtmpAudioOutputFilter::StopSendThread()
         m_pSendThread->Stop();
         m_pSendThread.reset();
     }
-    std::lock_guard<std::mutex> lock(m_audioMutex);
-    m_audioQueue.clear();
+    m_audioQueue.Clear();
 }
 
 int ZvRtmpAudioOutputFilter::Stop()
@@ -49,33 +48,27 @@ int ZvRtmpAudioOutputFilter::InputData(ZvFrameHolder& frame)
     }
     if (frame->m_iMediaType != ZV_MEDIA_AUDIO || !m_bAccepting.load())
         return 0;
-    std::lock_guard<std::mutex> lock(m_audioMutex);
-    if (m_audioQueue.size() > kAudioQueueLimit) {
-        m_audioQueue.clear();
+    std::lock_guard<std::mutex> lock(m_audioQueue.mutex);
+    std::deque<ZvFrameHolder>& packets = m_audioQueue.packets;
+    if (packets.size() > kAudioQueueLimit) {
+        packets.clear();
         ZVLOG_WARNING("ZvRtmpOutputFilter end lost audio");
     }
-    m_audioQueue.push_back(frame);
+    packets.push_back(frame);
     return 0;
 }
 
 ZvFrameHolder ZvRtmpAudioOutputFilter::PopAudioFrame()
 {
-    std::lock_guard<std::mutex> lock(m_audioMutex);
-    if (m_audioQueue.empty())
-        return ZvFrameHolder();
-    ZvFrameHolder frame = std::move(m_audioQueue.front());
-    m_audioQueue.pop_front();
-    return frame;
+    return m_audioQueue.Pop();
 }
 
 bool ZvRtmpAudioOutputFilter::IsAudioQueueEmpty()
 {
-    std::lock_guard<std::mutex> lock(m_audioMutex);
-    return m_audioQueue.empty();
+    return m_audioQueue.IsEmpty();
 }
 
 size_t ZvRtmpAudioOutputFilter::AudioQueueSize()
 {
-    std::lock_guard<std::mutex> lock(m_audioMutex);
-    return m_audioQueue.size();
+    return m_audioQueue.Size();
 }

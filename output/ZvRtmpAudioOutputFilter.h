@@ -13,16 +13,16 @@
 //     encoder->RemoveNext(out); out->Stop(); delete out;
 //
 // Threads and locks: InputData runs on the audio encoder's thread, PopAudioFrame on the send loop,
-// both under m_audioMutex. Start, Stop and the destructor run on the owner's thread; m_bAccepting
-// is atomic and cleared before the send thread is stopped, so queueing ends first.
+// both under the mutex of m_audioQueue (a ZvPushPacketQueue). Start, Stop and the destructor run on
+// the owner's thread; m_bAccepting is atomic and cleared before the send thread is stopped, so
+// queueing ends first.
 #include "framework/ZvFilter.h"
+#include "output/ZvPushPacketQueue.h"
 
 #include <QString>
 
 #include <atomic>
-#include <deque>
 #include <memory>
-#include <mutex>
 
 class ZvRtmpAudioSendThread;
 
@@ -52,7 +52,6 @@ private:
     const QString m_strUrl;
     std::unique_ptr<ZvRtmpAudioSendThread> m_pSendThread;
     std::atomic<bool> m_bAccepting{false};
-    std::mutex m_audioMutex;
-    std::deque<ZvFrameHolder> m_audioQueue;
+    ZvPushPacketQueue m_audioQueue;
     const QString m_strStreamString;
 };

@@ -29,17 +29,7 @@ ZvRtmpOutputFilter::ZvRtmpOutputFilter(int index, const QString& url, const QStr
 ZvRtmpOutputFilter::~ZvRtmpOutputFilter()
 {
     // The send thread reads the queues through this object: it must end before they go.
-    m_bAccepting = false;
-    if (m_pSendThread) {
-        m_pSendThread->Stop();
-        m_pSendThread.reset();
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_audioMutex);
-        m_audioQueue.clear();
-    }
-    std::lock_guard<std::mutex> lock(m_videoMutex);
-    m_videoQueue.clear();
+    StopSendThread();
 }
 
 int ZvRtmpOutputFilter::Start()
@@ -54,50 +44,52 @@ int ZvRtmpOutputFilter::Start()
     return ZvFilter::Start();
 }
 
-int ZvRtmpOutputFilter::Stop()
+void ZvRtmpOutputFilter::StopSendThread()
 {
-    const int result = ZvFilter::Stop();
     m_bAccepting = false;
     if (m_pSendThread) {
         m_pSendThread->Stop();
         m_pSendThread.reset();
     }
-    {
-        std::lock_guard<std::mutex> lock(m_audioMutex);
-        m_audioQueue.clear();
-    }
-    std::lock_guard<std::mutex> lock(m_videoMutex);
-    m_videoQueue.clear();
+    m_audioQueue.Clear();
+    m_videoQueue.Clear();
+}
+
+int ZvRtmpOutputFilter::Stop()
+{
+    const int result = ZvFilter::Stop();
+    StopSendThread();
     return result;
 }
 
 bool ZvRtmpOutputFilter::DropForKeyFrame(size_t videoCount)
 {
+    std::deque<ZvFrameHolder>& video = m_videoQueue.packets;
+    std::deque<ZvFrameHolder>& audio = m_audioQueue.packets;
     m_bWaitingForKey = true;
     ZVLOG_WARNING("ZvRtmpOutputFilter Begin lost video");
     m_iHealthyInputs = 0;
 
     const size_t half = videoCount / 2;
-    for (size_t i = 0; i < half && !m_videoQueue.empty(); ++i)
-        m_videoQueue.pop_front();
-    while (!m_videoQueue.empty()) {
-        if (m_videoQueue.front() && m_videoQueue.front()->m_bKeyFrame) {
+    for (size_t i = 0; i < half && !video.empty(); ++i)
+        video.pop_front();
+    while (!video.empty()) {
+        if (video.front() && video.front()->m_bKeyFrame) {
             m_bWaitingForKey = false;
             break;
         }
-        m_videoQueue.pop_front();
+        video.pop_front();
     }
     ZVLOG_WARNING("ZvRtmpOutputFilter end lost video");
 
-    if (m_videoQueue.empty()) {
-        m_audioQueue.clear();
+    if (video.empty()) {
+        audio.clear();
         return true;
     }
     ZVLOG_WARNING("ZvRtmpOutputFilter Begin lost audio");
-    const uint32_t videoStart = m_videoQueue.front()->m_uiTimestamp;
-    while (!m_audioQueue.empty() &&
-           (!m_audioQueue.front() || m_audioQueue.front()->m_uiTimestamp < videoStart))
-        m_audioQueue.pop_front();
+    const uint32_t videoStart = video.front()->m_uiTimestamp;
+    while (!audio.empty() && (!audio.front() || audio.front()->m_uiTimestamp < videoStart))
+        audio.pop_front();
     ZVLOG_WARNING("ZvRtmpOutputFilter end lost audio");
     return true;
 }
@@ -114,9 +106,9 @@ int ZvRtmpOutputFilter::InputData(ZvFrameHolder& frame)
     bool lost = false;
     bool healthy = false;
     {
-        std::lock_guard<std::mutex> videoLock(m_videoMutex);
-        std::lock_guard<std::mutex> audioLock(m_audioMutex);
-        const size_t videoCount = m_videoQueue.size();
+        std::lock_guard<std::mutex> videoLock(m_videoQueue.mutex);
+        std::lock_guard<std::mutex> audioLock(m_audioQueue.mutex);
+        const size_t videoCount = m_videoQueue.packets.size();
         const bool isVideo = frame->m_iMediaType == ZV_MEDIA_VIDEO;
         if (videoCount <= kVideoQueueLimit) {
             if (m_iHealthyInputs < kHealthyInputMark && ++m_iHealthyInputs == kHealthyInputMark)
@@ -126,9 +118,9 @@ int ZvRtmpOutputFilter::InputData(ZvFrameHolder& frame)
         }
 
         if (!m_bWaitingForKey) {
-            (isVideo ? m_videoQueue : m_audioQueue).push_back(frame);
+            (isVideo ? m_videoQueue : m_audioQueue).packets.push_back(frame);
         } else if (frame->m_bKeyFrame) {
-            m_videoQueue.push_back(frame);
+            m_videoQueue.packets.push_back(frame);
             m_bWaitingForKey = false;
         }
     }
@@ -143,44 +135,30 @@ int ZvRtmpOutputFilter::InputData(ZvFrameHolder& frame)
 
 ZvFrameHolder ZvRtmpOutputFilter::PopVideoFrame()
 {
-    std::lock_guard<std::mutex> lock(m_videoMutex);
-    if (m_videoQueue.empty())
-        return ZvFrameHolder();
-    ZvFrameHolder frame = std::move(m_videoQueue.front());
-    m_videoQueue.pop_front();
-    return frame;
+    return m_videoQueue.Pop();
 }
 
 ZvFrameHolder ZvRtmpOutputFilter::PopAudioFrame()
 {
-    std::lock_guard<std::mutex> lock(m_audioMutex);
-    if (m_audioQueue.empty())
-        return ZvFrameHolder();
-    ZvFrameHolder frame = std::move(m_audioQueue.front());
-    m_audioQueue.pop_front();
-    return frame;
+    return m_audioQueue.Pop();
 }
 
 bool ZvRtmpOutputFilter::IsVideoQueueEmpty()
 {
-    std::lock_guard<std::mutex> lock(m_videoMutex);
-    return m_videoQueue.empty();
+    return m_videoQueue.IsEmpty();
 }
 
 bool ZvRtmpOutputFilter::IsAudioQueueEmpty()
 {
-    std::lock_guard<std::mutex> lock(m_audioMutex);
-    return m_audioQueue.empty();
+    return m_audioQueue.IsEmpty();
 }
 
 size_t ZvRtmpOutputFilter::VideoQueueSize()
 {
-    std::lock_guard<std::mutex> lock(m_videoMutex);
-    return m_videoQueue.size();
+    return m_videoQueue.Size();
 }
 
 size_t ZvRtmpOutputFilter::AudioQueueSize()
 {
-    std::lock_guard<std::mutex> lock(m_audioMutex);
-    return m_audioQueue.size();
+    return m_audioQueue.Size();
 }

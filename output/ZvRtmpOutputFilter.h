@@ -22,22 +22,21 @@
 // Packets offered before Start or after Stop are dropped.
 //
 // Threads and locks:
-//  - InputData runs on the encoder's delivering thread; it takes m_videoMutex, then m_audioMutex,
-//    and holds both for the whole call (the queues change together). Events are emitted after
-//    both are released.
-//  - PopVideoFrame / IsVideoQueueEmpty take m_videoMutex only, PopAudioFrame / IsAudioQueueEmpty
-//    m_audioMutex only (the send loop).
+//  - The queues are ZvPushPacketQueue, each with its own mutex. InputData runs on the encoder's
+//    delivering thread; it takes m_videoQueue.mutex, then m_audioQueue.mutex, and holds both for
+//    the whole call (the queues change together). Events are emitted after both are released.
+//  - PopVideoFrame / IsVideoQueueEmpty take the video queue's mutex only, PopAudioFrame /
+//    IsAudioQueueEmpty the audio queue's only (the send loop).
 //  - Start, Stop and the destructor run on the owner's thread. m_bAccepting is atomic; the send
 //    thread pointer is written only by Start, Stop and the destructor.
 //  - m_bWaitingForKey and m_iHealthyInputs are guarded by both queue mutexes (InputData only).
 #include "framework/ZvFilter.h"
+#include "output/ZvPushPacketQueue.h"
 
 #include <QString>
 
 #include <atomic>
-#include <deque>
 #include <memory>
-#include <mutex>
 
 class ZvRtmpSendThread;
 
@@ -71,16 +70,16 @@ public:
 private:
     // Both queue mutexes held. Returns true when a drop happened.
     bool DropForKeyFrame(size_t videoCount);
+    // Ends queueing, stops and deletes the send thread, empties the queues.
+    void StopSendThread();
 
     const int m_iIndex;
     QString m_strUrl;
     std::unique_ptr<ZvRtmpSendThread> m_pSendThread;
     std::atomic<bool> m_bAccepting{false};
     bool m_bWaitingForKey = false;
-    std::mutex m_videoMutex;
-    std::mutex m_audioMutex;
-    std::deque<ZvFrameHolder> m_videoQueue;
-    std::deque<ZvFrameHolder> m_audioQueue;
+    ZvPushPacketQueue m_videoQueue;
+    ZvPushPacketQueue m_audioQueue;
     const QString m_strEncoderName;
     const QString m_strUser;
     const QString m_strPassword;
