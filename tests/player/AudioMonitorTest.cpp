@@ -56,7 +56,7 @@ void Feed(ZvAudioPlayerFilter& monitor, const QByteArray& pcm, int maxWaiting)
                 ZvMediaAudioPlayer* player = monitor.Player();
                 return player->QueuedFrames() == 0 && player->WaitingChunks() < maxWaiting;
             };
-            ASSERT_TRUE(zvtest::WaitFor(ready, 10000));
+            ASSERT_TRUE(zvtest::WaitFor(ready, 10000, 1));  // keep the output fed on a slow machine
         }
         ZvFrameHolder frame = MakePcm(pcm.mid(offset, 4096));
         monitor.InputData(frame);
@@ -151,13 +151,15 @@ TEST(AudioMonitorPlayer, RemakesTheStreamWhenTheFormatChanges)
     player.CurrentFormat(rate, channels, bits);
     EXPECT_EQ(rate, 0);
 
-    player.PushAudio(MakePcm(4096 * 3, 48000, 2));
+    // Nine chunks: the stream plays at once, but the device takes only a few chunks ahead and
+    // then one per 32 ms, so some still wait when the format changes below.
+    player.PushAudio(MakePcm(6144 * 9 + 1, 48000, 2));
     player.slotsPlayAudio();
     player.CurrentFormat(rate, channels, bits);
     EXPECT_EQ(rate, 48000);
     EXPECT_EQ(channels, 2);
     EXPECT_EQ(bits, 16);
-    EXPECT_EQ(player.WaitingChunks(), 1);
+    EXPECT_GT(player.WaitingChunks(), 0);
 
     // A 44100 Hz frame: a new stream, nothing of the old one's audio carried over.
     player.PushAudio(MakePcm(4096, 44100, 2));
