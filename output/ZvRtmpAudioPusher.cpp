@@ -4,13 +4,6 @@
 #include "core/ZvUrlMask.h"
 #include "output/ZvFlvTags.h"
 
-#include <vector>
-
-ZvRtmpAudioPusher::~ZvRtmpAudioPusher()
-{
-    close();
-}
-
 int ZvRtmpAudioPusher::connect(const std::string& url)
 {
     ZvRtmpConnection::Setup setup;
@@ -19,11 +12,6 @@ int ZvRtmpAudioPusher::connect(const std::string& url)
         return -1;
     ZVLOG_WARNING("JRtmpPusher::connect succ,uri=%s", MaskUrl(url).c_str());
     return 0;
-}
-
-void ZvRtmpAudioPusher::close()
-{
-    m_connection.Close();
 }
 
 int ZvRtmpAudioPusher::sendMetadate(const QString& strEncoderName)
@@ -39,31 +27,12 @@ int ZvRtmpAudioPusher::sendMetadate(const QString& strEncoderName)
     fields.audioChannels = 2;
     fields.audioDataRate = 96;
 
-    std::vector<uint8_t> body(ZvFlvTags::kMetadataCapacity);
-    const int length = ZvFlvTags::BuildMetadataBody(fields, body.data(), body.size());
-    if (length < 0 || m_connection.SendMetadata(body.data(), length) != 0) {
+    if (SendMetadataFields(fields) != 0) {
         ZVLOG_WARNING("sendMetadate RTMP_SendPacket failed");
         return -1;
     }
     ZVLOG_WARNING("sendMetadate success.");
     return 0;
-}
-
-int ZvRtmpAudioPusher::sendAacFrame(const char* data, int length, uint32_t timeStamp)
-{
-    return m_connection.SendAacFrame(reinterpret_cast<const uint8_t*>(data), length, timeStamp);
-}
-
-int ZvRtmpAudioPusher::sendPacket(int type, const char* header, int headerLength, const char* payload,
-                                  int payloadLength, uint32_t timeStamp)
-{
-    return m_connection.SendPacket(type, reinterpret_cast<const uint8_t*>(header), headerLength,
-                                   reinterpret_cast<const uint8_t*>(payload), payloadLength, timeStamp);
-}
-
-int ZvRtmpAudioPusher::sendH264Frame(const char* data, int length, bool key, uint32_t timeStamp)
-{
-    return m_connection.SendH264Frame(reinterpret_cast<const uint8_t*>(data), length, key, timeStamp);
 }
 
 int ZvRtmpAudioPusher::sendSpsAndPps(const char* sps, int spsLength, const char* pps, int ppsLength,

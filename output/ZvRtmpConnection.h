@@ -2,7 +2,7 @@
 // ZvRtmpConnection: one RTMP publishing connection through librtmp and the sending of FLV tag
 // bodies over it (ZvFlvTags). The three publishers -- the live push (ZvRtmpPusher), the
 // audio-only push (ZvRtmpAudioPusher) and the push-line speed test (RtmpFilePusher) -- each own
-// one and differ only in how they set it up.
+// one through their common base ZvRtmpPublisher and differ only in how they set it up.
 //
 // Per connection: the AVC sequence header goes out once, with the first frame that carries both
 // SPS and PPS (video before it is dropped); the AAC sequence header goes out before the first

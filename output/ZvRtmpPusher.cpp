@@ -12,11 +12,6 @@
 
 const char* const ZvRtmpPusher::kFlashVersion = "FMLE/3.0 (compatible; FMSc/1.0)";
 
-ZvRtmpPusher::~ZvRtmpPusher()
-{
-    close();
-}
-
 bool ZvRtmpPusher::SplitPublishUrl(const QString& url, QString& base, QString& name)
 {
     const int slash = url.lastIndexOf(QLatin1Char('/'));
@@ -53,11 +48,6 @@ int ZvRtmpPusher::connect(const std::string& url, const std::string& stream, con
     return 0;
 }
 
-void ZvRtmpPusher::close()
-{
-    m_connection.Close();
-}
-
 int ZvRtmpPusher::sendMetadate(const QString& strEncoderName)
 {
     if (strEncoderName.isEmpty()) {
@@ -92,9 +82,7 @@ int ZvRtmpPusher::sendMetadate(const QString& strEncoderName)
     fields.audioChannels = found->audioParam.Channels;
     fields.audioDataRate = found->audioParam.Bitrate / 1000;
 
-    std::vector<uint8_t> body(ZvFlvTags::kMetadataCapacity);
-    const int length = ZvFlvTags::BuildMetadataBody(fields, body.data(), body.size());
-    if (length < 0 || m_connection.SendMetadata(body.data(), length) != 0) {
+    if (SendMetadataFields(fields) != 0) {
         ZVLOG_WARNING("sendMetadate RTMP_SendPacket failed");
         return -1;
     }
@@ -102,26 +90,9 @@ int ZvRtmpPusher::sendMetadate(const QString& strEncoderName)
     return 0;
 }
 
-int ZvRtmpPusher::sendH264Frame(const char* data, int length, bool key, uint32_t timeStamp)
-{
-    return m_connection.SendH264Frame(reinterpret_cast<const uint8_t*>(data), length, key, timeStamp);
-}
-
-int ZvRtmpPusher::sendAacFrame(const char* data, int length, uint32_t timeStamp)
-{
-    return m_connection.SendAacFrame(reinterpret_cast<const uint8_t*>(data), length, timeStamp);
-}
-
 int ZvRtmpPusher::sendSpsAndPps(const char* sps, int spsLength, const char* pps, int ppsLength,
                                 uint32_t timeStamp)
 {
     return m_connection.SendSpsAndPps(reinterpret_cast<const uint8_t*>(sps), spsLength,
                                       reinterpret_cast<const uint8_t*>(pps), ppsLength, timeStamp);
-}
-
-int ZvRtmpPusher::sendPacket(int type, const char* header, int headerLength, const char* payload,
-                             int payloadLength, uint32_t timeStamp)
-{
-    return m_connection.SendPacket(type, reinterpret_cast<const uint8_t*>(header), headerLength,
-                                   reinterpret_cast<const uint8_t*>(payload), payloadLength, timeStamp);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // ZvRtmpPusher: publishes one live push (H.264 + AAC) to an RTMP server. Owned and used by one
-// ZvRtmpSendThread. Packet formats, chunk streams and per-connection sequence headers: see
-// ZvRtmpConnection and ZvFlvTags.
+// ZvRtmpSendThread. The media sends come from ZvRtmpPublisher; packet formats, chunk streams and
+// per-connection sequence headers: see ZvRtmpConnection and ZvFlvTags.
 //
 // connect(url, stream, user, password):
 //  - without user and password a push address "rtmp://host/app/name" is split at its last "/"
@@ -17,32 +17,25 @@
 //
 // Results: 0 success, -1 failure (logged once). Threads: one thread at a time (the send thread),
 // except Abort (any thread; see ZvRtmpConnection).
-#include "output/ZvRtmpConnection.h"
+#include "output/ZvRtmpPublisher.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <string>
 
-class ZvRtmpPusher {
+class ZvRtmpPusher : public ZvRtmpPublisher {
 public:
     static constexpr int kChunkSize = 4096;
     static const char* const kFlashVersion;
 
     ZvRtmpPusher() = default;
-    virtual ~ZvRtmpPusher();  // close
-    ZvRtmpPusher(const ZvRtmpPusher&) = delete;
-    ZvRtmpPusher& operator=(const ZvRtmpPusher&) = delete;
+    virtual ~ZvRtmpPusher() = default;  // the publisher closes the connection
 
     int connect(const std::string& url, const std::string& stream, const std::string& user,
                 const std::string& password);
-    void close();
     int sendMetadate(const QString& strEncoderName);
-    int sendH264Frame(const char* data, int length, bool key, uint32_t timeStamp);
-    int sendAacFrame(const char* data, int length, uint32_t timeStamp);
     int sendSpsAndPps(const char* sps, int spsLength, const char* pps, int ppsLength, uint32_t timeStamp);
-    int sendPacket(int type, const char* header, int headerLength, const char* payload,
-                   int payloadLength, uint32_t timeStamp);
 
     // Any thread: cuts the connection so that a blocked send returns; later connects fail.
     void Abort() { m_connection.Abort(); }
@@ -52,7 +45,4 @@ public:
     // after it as `name` when that "/" is at position 1 or later; false (outputs untouched)
     // otherwise.
     static bool SplitPublishUrl(const QString& url, QString& base, QString& name);
-
-private:
-    ZvRtmpConnection m_connection;
 };

@@ -1,0 +1,41 @@
+#include "output/ZvRtmpPublisher.h"
+
+#include "output/ZvFlvTags.h"
+
+#include <vector>
+
+ZvRtmpPublisher::~ZvRtmpPublisher()
+{
+    close();
+}
+
+void ZvRtmpPublisher::close()
+{
+    m_connection.Close();
+}
+
+int ZvRtmpPublisher::SendMetadataFields(const ZvFlvTags::MetadataFields& fields)
+{
+    std::vector<uint8_t> body(ZvFlvTags::kMetadataCapacity);
+    const int length = ZvFlvTags::BuildMetadataBody(fields, body.data(), body.size());
+    if (length < 0 || m_connection.SendMetadata(body.data(), length) != 0)
+        return -1;
+    return 0;
+}
+
+int ZvRtmpPublisher::sendH264Frame(const char* data, int length, bool key, uint32_t timeStamp)
+{
+    return m_connection.SendH264Frame(reinterpret_cast<const uint8_t*>(data), length, key, timeStamp);
+}
+
+int ZvRtmpPublisher::sendAacFrame(const char* data, int length, uint32_t timeStamp)
+{
+    return m_connection.SendAacFrame(reinterpret_cast<const uint8_t*>(data), length, timeStamp);
+}
+
+int ZvRtmpPublisher::sendPacket(int type, const char* header, int headerLength, const char* payload,
+                                int payloadLength, uint32_t timeStamp)
+{
+    return m_connection.SendPacket(type, reinterpret_cast<const uint8_t*>(header), headerLength,
+                                   reinterpret_cast<const uint8_t*>(payload), payloadLength, timeStamp);
+}

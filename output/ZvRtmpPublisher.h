@@ -1,0 +1,37 @@
+#pragma once
+// ZvRtmpPublisher: the part the three RTMP publishers share -- the live push (ZvRtmpPusher), the
+// audio-only push (ZvRtmpAudioPusher) and the push-line speed test (RtmpFilePusher). It owns the
+// ZvRtmpConnection and sends the media packets over it; the publishers set the connection up
+// their own way and send their own metadata (SendMetadataFields builds and sends the body).
+//
+// Results: 0 success, -1 failure (see ZvRtmpConnection). Threads: one thread at a time, like the
+// connection; a publisher that offers Abort lets any thread call it.
+#include "output/ZvRtmpConnection.h"
+
+#include <cstdint>
+
+namespace ZvFlvTags {
+struct MetadataFields;
+}
+
+class ZvRtmpPublisher {
+public:
+    ZvRtmpPublisher(const ZvRtmpPublisher&) = delete;
+    ZvRtmpPublisher& operator=(const ZvRtmpPublisher&) = delete;
+
+    void close();
+    int sendH264Frame(const char* data, int length, bool key, uint32_t timeStamp);
+    int sendAacFrame(const char* data, int length, uint32_t timeStamp);
+    int sendPacket(int type, const char* header, int headerLength, const char* payload,
+                   int payloadLength, uint32_t timeStamp);
+
+protected:
+    ZvRtmpPublisher() = default;
+    ~ZvRtmpPublisher();  // close
+
+    // Builds the onMetaData body of `fields` and sends it: 0, or -1 when it does not fit or the
+    // send fails. Logs nothing: the publishers log in their own words.
+    int SendMetadataFields(const ZvFlvTags::MetadataFields& fields);
+
+    ZvRtmpConnection m_connection;
+};
