@@ -1,12 +1,11 @@
 #include "encoder/ZvAudioEncoder.h"
 
 #include "core/ZvLogging.h"
+#include "encoder/AacPacket.h"
 #include "encoder/AacTimestamps.h"
 #include "encoder/FaacEncoder.h"
 #include "encoder/PcmResample.h"
 #include "framework/FFmpegAudioResampler.h"
-
-#include <cstring>
 
 ZvAudioEncoder::ZvAudioEncoder(const ZvAudioEncoderParam& audio)
     : ZvFilter(false)
@@ -132,14 +131,7 @@ int32_t ZvAudioEncoder::processAudioFrame(ZvFrameHolder& frame)
     m_pAudioCodec->encode(frame->m_pData, frame->m_iLength, units);
     StampAacUnits(m_timestamps, units, frame->m_uiTimestamp, m_audioParam.SampleRate, kReanchorMs);
     for (const auto& unit : units) {
-        ZvFrameHolder packet = CreateFrameHolder();
-        packet->m_iMediaType = ZV_MEDIA_AUDIO;
-        packet->AllocData(unit->length);
-        if (unit->length > 0)
-            memcpy(packet->m_pData, unit->data, size_t(unit->length));
-        packet->m_uiTimestamp = static_cast<uint32_t>(unit->timestamp);
-        packet->m_iAudioChannels = 2;
-        packet->m_iSampleRate = m_audioParam.SampleRate;
+        ZvFrameHolder packet = MakeAacPacket(*unit, m_audioParam.SampleRate);
         OutputData(packet);
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "encoder/ZvEncoderFilter.h"
 
 #include "core/ZvLogging.h"
+#include "encoder/AacPacket.h"
 #include "encoder/AacTimestamps.h"
 #include "encoder/FaacEncoder.h"
 #include "encoder/PcmResample.h"
@@ -312,19 +313,6 @@ int ZvEncoderFilter::PendingAudioCount()
 // Delivery
 // ------------------------------------------------------------------------------------------
 
-ZvFrameHolder ZvEncoderFilter::MakeAudioPacket(const EncodedAudioFrame& unit) const
-{
-    ZvFrameHolder packet = CreateFrameHolder();
-    packet->m_iMediaType = ZV_MEDIA_AUDIO;
-    packet->AllocData(unit.length);
-    if (unit.length > 0)
-        memcpy(packet->m_pData, unit.data, size_t(unit.length));
-    packet->m_uiTimestamp = static_cast<uint32_t>(unit.timestamp);
-    packet->m_iAudioChannels = 2;  // the outputs' stream headers have always said stereo
-    packet->m_iSampleRate = m_audioParam.SampleRate;
-    return packet;
-}
-
 void ZvEncoderFilter::DeliverVideo(const ZvEncodedVideo& encoded)
 {
     ZvFrameHolder packet = CreateFrameHolder();
@@ -349,7 +337,7 @@ void ZvEncoderFilter::DeliverVideo(const ZvEncodedVideo& encoded)
             m_pendingAudio.pop_front();
             m_llPendingBytes -= unit->length;
         }
-        ZvFrameHolder audio = MakeAudioPacket(*unit);
+        ZvFrameHolder audio = MakeAacPacket(*unit, m_audioParam.SampleRate);
         OutputData(audio);
     }
 }

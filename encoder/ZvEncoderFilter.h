@@ -117,7 +117,6 @@ private:
     void VideoWorker();
     bool ScaleFast(const CFrameHolder& in, CFrameHolder& out);
     void ReleaseScaler();
-    ZvFrameHolder MakeAudioPacket(const EncodedAudioFrame& frame) const;
 
     // Scaler state (video worker only).
     SwsContext* m_pSws = nullptr;
