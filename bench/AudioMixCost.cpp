@@ -3,15 +3,12 @@
 // to the mixer's copy, and for 44.1 kHz channels a conversion), then the clock
 // mixes, limits, optionally suppresses noise, applies the master volume and
 // sends the block.
+#include "bench/QtBenchmarkMain.h"
 #include "core/EventManager.h"
 #include "core/events/SoundConsoleEvents.h"
 #include "mixing/ZvAudioMinExFilter.h"
 #include "mixing/ZvAudioMixFilter.h"
 #include "platform/ZvClock.h"
-
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
 
 #include <cmath>
 #include <memory>
@@ -100,13 +97,4 @@ BENCHMARK(BM_MixBlockFourChannels)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZV_QT_BENCHMARK_MAIN()

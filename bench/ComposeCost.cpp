@@ -6,16 +6,13 @@
 //   4 inputs: as 2, plus two more channels drawn over it as small pictures by
 //             the picture-in-picture effect (a two-picture layout).
 // And the dissolve variants alone at 1920x1080.
+#include "bench/QtBenchmarkMain.h"
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "core/events/CutControlEvents.h"
 #include "mixing/ZVPGMFilter.h"
 #include "mixing/ZvImageDissolveEffectFilter.h"
 #include "mixing/ZvImagePIPEffectFilter.h"
-
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstring>
@@ -138,13 +135,4 @@ BENCHMARK(BM_DissolveStep)->ArgName("variant")->DenseRange(0, 7)->Unit(benchmark
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZV_QT_BENCHMARK_MAIN()

@@ -1,0 +1,24 @@
+#pragma once
+// The entry of a benchmark program whose code needs a Qt application (the event bus, queued
+// signals): ZV_QT_BENCHMARK_MAIN() in place of BENCHMARK_MAIN() creates a QCoreApplication, then
+// runs the benchmarks the command line selects.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+inline int RunBenchmarksInQtApplication(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+#define ZV_QT_BENCHMARK_MAIN()                            \
+    int main(int argc, char** argv)                       \
+    {                                                     \
+        return RunBenchmarksInQtApplication(argc, argv);  \
+    }
