@@ -110,25 +110,6 @@ ZvFrameHolder MarkerPicture(int width, int height, int32_t pixelFormat, uint32_t
     return f;
 }
 
-ZvFrameHolder TonePcm(int frequencyHz, int sampleRate, int channels, int64_t first, int samples, uint32_t timestamp)
-{
-    ZvFrameHolder f = CreateFrameHolder();
-    f->m_iMediaType = ZV_MEDIA_AUDIO;
-    f->m_iAudioChannels = channels;
-    f->m_iSampleRate = sampleRate;
-    f->m_iSampleBits = 16;
-    f->m_uiTimestamp = timestamp;
-    f->AllocData(samples * channels * 2);
-    auto* out = reinterpret_cast<int16_t*>(f->m_pData);
-    for (int i = 0; i < samples; ++i) {
-        const double t = double(first + i) / sampleRate;
-        const auto s = int16_t(std::lround(12000.0 * std::sin(2 * M_PI * frequencyHz * t)));
-        for (int c = 0; c < channels; ++c)
-            out[i * channels + c] = s;
-    }
-    return f;
-}
-
 DecodedVideo DecodeH264(const std::vector<Bytes>& packets)
 {
     CodecContextPtr ctx = OpenDecoder(AV_CODEC_ID_H264);

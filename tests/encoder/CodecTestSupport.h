@@ -2,6 +2,7 @@
 // Helpers of the encoder tests: pictures with a known mark, PCM tones, and decoding of what the
 // encoders produce with libavcodec (a real decoder, not our own parser).
 #include "framework/CFrameHolder.h"
+#include "tests/support/SyntheticFrames.h"
 
 #include <cstdint>
 #include <string>
@@ -17,9 +18,13 @@ using Bytes = std::vector<uint8_t>;
 ZvFrameHolder MarkerPicture(int width, int height, int32_t pixelFormat, uint32_t timestamp,
                             int64_t channel = 0);
 
-// 16-bit interleaved PCM of a sine tone: `samples` samples per channel starting at sample `first`.
-ZvFrameHolder TonePcm(int frequencyHz, int sampleRate, int channels, int64_t first, int samples,
-                      uint32_t timestamp);
+// 16-bit interleaved PCM of a sine tone of amplitude 12000: `samples` samples per channel starting
+// at sample `first`.
+inline ZvFrameHolder TonePcm(int frequencyHz, int sampleRate, int channels, int64_t first, int samples,
+                             uint32_t timestamp)
+{
+    return zvtest::TonePcm(frequencyHz, sampleRate, channels, first, samples, timestamp, 12000.0);
+}
 
 struct DecodedVideo {
     int width = 0;

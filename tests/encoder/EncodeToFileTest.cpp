@@ -1,11 +1,12 @@
 // End to end: BGRA pictures and PCM into the software encoder filter, its packets muxed into a
 // file in the order they left the filter, and the file read back by ffprobe and ffmpeg.
 #include "CodecTestSupport.h"
-#include "PacketSink.h"
 
 #include "encoder/ZvX264EncoderFilter.h"
 #include "tests/support/FfprobeReader.h"
 #include "tests/support/MediaDecoder.h"
+#include "tests/support/PacketSink.h"
+#include "tests/support/SyntheticFrames.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ToneDetector.h"
 
@@ -18,6 +19,8 @@
 extern "C" {
 #include <libavformat/avformat.h>
 }
+
+using zvtest::PacketSink;
 
 namespace {
 
@@ -100,14 +103,7 @@ TEST(EncodeToFileTest, FileHoldsTheSettingsStreamAndTheInputTone)
 
     int64_t samples = 0;
     for (int i = 0; i < pictures; ++i) {
-        ZvFrameHolder f = CreateFrameHolder();
-        f->m_iMediaType = ZV_MEDIA_VIDEO;
-        f->m_iWidth = v.Width;
-        f->m_iHeight = v.Height;
-        f->m_iPixelFormat = ZV_PIXFMT_BGRA;
-        f->m_iPictureKind = ZV_PICTURE_RGB32;
-        f->m_uiTimestamp = uint32_t(10000 + i * 40);
-        f->AllocData(int32_t(pictureBytes));
+        ZvFrameHolder f = zvtest::BgraFrame(v.Width, v.Height, uint32_t(10000 + i * 40));
         const uint8_t* base = scene.data() + size_t(i) * 8;  // two pixels further each picture
         const uint8_t* fresh = grain.data() + size_t(i) * 4099;
         for (size_t k = 0; k < pictureBytes; ++k)

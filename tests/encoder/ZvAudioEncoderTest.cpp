@@ -1,14 +1,16 @@
 // The guest-link audio encoder: AAC sent at once, the 200-frame queue, start failures.
 #include "CodecTestSupport.h"
-#include "PacketSink.h"
 
 #include "encoder/ZvAudioEncoder.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "tests/support/PacketSink.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <mutex>
+
+using zvtest::PacketSink;
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The software encoder filter: scaling and orientation, input checks, packet order, drain
 // accounting and its start/stop life, with real x264 and AAC codecs and a recording output.
 #include "CodecTestSupport.h"
-#include "PacketSink.h"
 
 #include "encoder/ZvX264EncoderFilter.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "tests/support/PacketSink.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <mutex>
 
 using enctest::Bytes;
+using zvtest::PacketSink;
 
 namespace {
 

@@ -223,7 +223,7 @@ TEST(RecordOutputTest, RecordsBehindALiveEncoderAndAnnouncesTheRecording)
     zvtest::TempFolder folder;
     const ClipOptions o;
     ZvX264EncoderFilter encoder(rectest::VideoParam(o), rectest::AudioParam(o));
-    rectest::PacketCollector pacer;
+    zvtest::PacketSink pacer;
     encoder.SetName("encode-recordlive", 1);
     ASSERT_EQ(encoder.Start(), 0);
 

@@ -8,8 +8,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include <chrono>
-#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -55,67 +53,13 @@ ZvFrameHolder CodedPicture(int width, int height, int frameNumber, uint32_t time
         // Something that moves, so pictures differ beyond the code.
         painter.fillRect(QRect((frameNumber * 4) % width, height / 4, 16, height / 4), QColor(200, 40, 40));
     }
-    ZvFrameHolder f = CreateFrameHolder();
-    f->m_iMediaType = ZV_MEDIA_VIDEO;
-    f->m_iWidth = width;
-    f->m_iHeight = height;
-    f->m_iPixelFormat = ZV_PIXFMT_BGRA;
-    f->m_iPictureKind = ZV_PICTURE_RGB32;
-    f->m_uiTimestamp = timestamp;
-    f->AllocData(width * height * 4);
+    ZvFrameHolder f = zvtest::BgraFrame(width, height, timestamp);
     for (int y = 0; y < height; ++y)
         memcpy(f->m_pData + size_t(y) * width * 4, image.constScanLine(y), size_t(width) * 4);
     return f;
 }
 
-ZvFrameHolder TonePcm(int frequencyHz, int sampleRate, int channels, int64_t first, int samples, uint32_t timestamp)
-{
-    ZvFrameHolder f = CreateFrameHolder();
-    f->m_iMediaType = ZV_MEDIA_AUDIO;
-    f->m_iAudioChannels = channels;
-    f->m_iSampleRate = sampleRate;
-    f->m_iSampleBits = 16;
-    f->m_uiTimestamp = timestamp;
-    f->AllocData(samples * channels * 2);
-    auto* out = reinterpret_cast<int16_t*>(f->m_pData);
-    for (int i = 0; i < samples; ++i) {
-        const double t = double(first + i) / sampleRate;
-        const auto v = int16_t(std::lround(0.3 * 32767 * std::sin(2 * M_PI * frequencyHz * t)));
-        for (int c = 0; c < channels; ++c)
-            out[i * channels + c] = v;
-    }
-    return f;
-}
-
-int PacketCollector::InputData(ZvFrameHolder& frame)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_packets.push_back(frame);
-    if (frame->m_iMediaType == ZV_MEDIA_VIDEO)
-        ++m_videoCount;
-    m_cond.notify_all();
-    return 0;
-}
-
-int PacketCollector::VideoCount()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_videoCount;
-}
-
-bool PacketCollector::WaitForVideo(int count, int timeoutMs)
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_videoCount >= count; });
-}
-
-std::vector<ZvFrameHolder> PacketCollector::Packets()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_packets;
-}
-
-EncoderFeeder::EncoderFeeder(ZvEncoderFilter& encoder, PacketCollector& pacer, const ClipOptions& o)
+EncoderFeeder::EncoderFeeder(ZvEncoderFilter& encoder, zvtest::PacketSink& pacer, const ClipOptions& o)
     : m_encoder(encoder), m_pacer(pacer), m_options(o)
 {
 }
@@ -150,7 +94,7 @@ void EncoderFeeder::FeedUntil(int videoPackets)
 std::vector<ZvFrameHolder> EncodeClip(const ClipOptions& o, int pictures)
 {
     ZvX264EncoderFilter encoder(VideoParam(o), AudioParam(o));
-    PacketCollector collector;
+    zvtest::PacketSink collector;
     encoder.SetName("encode-recordclip", 1);
     encoder.AddNext(&collector);
     if (encoder.Start() != 0)

@@ -3,14 +3,14 @@
 // pictures that carry their frame number (readable with MediaFixtures::ReadFrameCode after
 // decoding) and a sine tone, plus checks of what a recording holds.
 #include "config/ZvEncoderSetting.h"
-#include "framework/ZvFilter.h"
+#include "framework/CFrameHolder.h"
+#include "tests/support/PacketSink.h"
+#include "tests/support/SyntheticFrames.h"
 
 #include <QString>
 #include <QVector>
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 class ZvEncoderFilter;
@@ -36,36 +36,24 @@ ZvAudioEncoderParam AudioParam(const ClipOptions& o);
 // A grey BGRA picture, first row first, with `frameNumber` coded in its bottom eighth.
 ZvFrameHolder CodedPicture(int width, int height, int frameNumber, uint32_t timestamp);
 // `samples` samples per channel of a sine tone (amplitude 0.3) from sample `first` on.
-ZvFrameHolder TonePcm(int frequencyHz, int sampleRate, int channels, int64_t first, int samples,
-                      uint32_t timestamp);
-
-// An output filter that keeps every packet it gets, in order.
-class PacketCollector : public ZvFilter {
-public:
-    int InputData(ZvFrameHolder& frame) override;
-    bool WaitForVideo(int count, int timeoutMs = 60000);
-    int VideoCount();
-    std::vector<ZvFrameHolder> Packets();
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cond;
-    std::vector<ZvFrameHolder> m_packets;
-    int m_videoCount = 0;
-};
+inline ZvFrameHolder TonePcm(int frequencyHz, int sampleRate, int channels, int64_t first, int samples,
+                             uint32_t timestamp)
+{
+    return zvtest::TonePcm(frequencyHz, sampleRate, channels, first, samples, timestamp, 0.3 * 32767);
+}
 
 // Feeds a running encoder filter as the programme does: picture after picture with the tone a
 // little ahead, pacing itself on the packets `pacer` (linked after the encoder) receives.
 class EncoderFeeder {
 public:
-    EncoderFeeder(ZvEncoderFilter& encoder, PacketCollector& pacer, const ClipOptions& o);
+    EncoderFeeder(ZvEncoderFilter& encoder, zvtest::PacketSink& pacer, const ClipOptions& o);
     // Feeds pictures (and their sound) until `pacer` has received `videoPackets` video packets.
     // The codec holds a few pictures back, so a few more pictures than that go in.
     void FeedUntil(int videoPackets);
 
 private:
     ZvEncoderFilter& m_encoder;
-    PacketCollector& m_pacer;
+    zvtest::PacketSink& m_pacer;
     ClipOptions m_options;
     int m_next = 0;
     int64_t m_samples = 0;

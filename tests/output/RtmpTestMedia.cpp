@@ -2,6 +2,7 @@
 
 #include "encoder/FaacEncoder.h"
 #include "encoder/X264Encoder.h"
+#include "tests/support/SyntheticFrames.h"
 
 #include <cmath>
 #include <cstring>
@@ -185,14 +186,7 @@ ZvFrameHolder MakePacket(int32_t mediaType, uint32_t timestamp, bool key, const 
 
 ZvFrameHolder BgraPicture(int width, int height, int index, uint32_t timestamp)
 {
-    ZvFrameHolder f = CreateFrameHolder();
-    f->m_iMediaType = ZV_MEDIA_VIDEO;
-    f->m_iWidth = width;
-    f->m_iHeight = height;
-    f->m_iPixelFormat = ZV_PIXFMT_BGRA;
-    f->m_iPictureKind = ZV_PICTURE_RGB32;
-    f->m_uiTimestamp = timestamp;
-    f->AllocData(width * height * 4);
+    ZvFrameHolder f = zvtest::BgraFrame(width, height, timestamp);
     const int bar = (index * 8) % width;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -208,17 +202,7 @@ ZvFrameHolder BgraPicture(int width, int height, int index, uint32_t timestamp)
 
 ZvFrameHolder TonePcm(int64_t first, int samples, uint32_t timestamp)
 {
-    ZvFrameHolder f = CreateFrameHolder();
-    f->m_iMediaType = ZV_MEDIA_AUDIO;
-    f->m_iAudioChannels = 2;
-    f->m_iSampleRate = 48000;
-    f->m_iSampleBits = 16;
-    f->m_uiTimestamp = timestamp;
-    f->AllocData(samples * 4);
-    auto* out = reinterpret_cast<int16_t*>(f->m_pData);
-    for (int i = 0; i < samples; ++i)
-        out[2 * i] = out[2 * i + 1] = int16_t(8000 * std::sin(2 * M_PI * 1000.0 * double(first + i) / 48000.0));
-    return f;
+    return zvtest::TonePcm(1000, 48000, 2, first, samples, timestamp, 8000.0);
 }
 
 int DecodeFlvVideo(const std::vector<Bytes>& bodies, int* width, int* height)
