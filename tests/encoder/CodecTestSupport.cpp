@@ -1,69 +1,14 @@
 #include "CodecTestSupport.h"
 
+#include "tests/support/PacketDecoding.h"
+
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 #include <libyuv/convert_from_argb.h>
 
 namespace enctest {
-
-namespace {
-
-struct CodecContextDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
-
-CodecContextPtr OpenDecoder(AVCodecID id)
-{
-    const AVCodec* codec = avcodec_find_decoder(id);
-    if (!codec)
-        throw std::runtime_error("no decoder");
-    CodecContextPtr ctx(avcodec_alloc_context3(codec));
-    if (!ctx || avcodec_open2(ctx.get(), codec, nullptr) < 0)
-        throw std::runtime_error("decoder does not open");
-    return ctx;
-}
-
-template <typename OnFrame>
-void Decode(AVCodecContext* ctx, const std::vector<Bytes>& packets, OnFrame onFrame)
-{
-    PacketPtr packet(av_packet_alloc());
-    FramePtr frame(av_frame_alloc());
-    auto drain = [&] {
-        while (avcodec_receive_frame(ctx, frame.get()) == 0) {
-            onFrame(*frame);
-            av_frame_unref(frame.get());
-        }
-    };
-    for (const Bytes& bytes : packets) {
-        if (av_new_packet(packet.get(), int(bytes.size())) < 0)
-            throw std::runtime_error("packet");
-        memcpy(packet->data, bytes.data(), bytes.size());
-        if (avcodec_send_packet(ctx, packet.get()) < 0)
-            throw std::runtime_error("decoder rejected a packet");
-        av_packet_unref(packet.get());
-        drain();
-    }
-    avcodec_send_packet(ctx, nullptr);
-    drain();
-}
-
-} // namespace
 
 ZvFrameHolder MarkerPicture(int width, int height, int32_t pixelFormat, uint32_t timestamp, int64_t channel)
 {
@@ -112,9 +57,9 @@ ZvFrameHolder MarkerPicture(int width, int height, int32_t pixelFormat, uint32_t
 
 DecodedVideo DecodeH264(const std::vector<Bytes>& packets)
 {
-    CodecContextPtr ctx = OpenDecoder(AV_CODEC_ID_H264);
+    zvff::CodecContextPtr ctx = zvtest::OpenDecoder(AV_CODEC_ID_H264);
     DecodedVideo out;
-    Decode(ctx.get(), packets, [&](const AVFrame& frame) {
+    zvtest::DecodePackets(ctx.get(), packets, [&](const AVFrame& frame) {
         out.width = frame.width;
         out.height = frame.height;
         Bytes luma(size_t(frame.width) * frame.height);
@@ -164,9 +109,9 @@ std::vector<int> NalTypes(const Bytes& b)
 
 DecodedAudio DecodeAdts(const std::vector<Bytes>& frames)
 {
-    CodecContextPtr ctx = OpenDecoder(AV_CODEC_ID_AAC);
+    zvff::CodecContextPtr ctx = zvtest::OpenDecoder(AV_CODEC_ID_AAC);
     DecodedAudio out;
-    Decode(ctx.get(), frames, [&](const AVFrame& frame) {
+    zvtest::DecodePackets(ctx.get(), frames, [&](const AVFrame& frame) {
         out.sampleRate = frame.sample_rate;
         out.channels = frame.ch_layout.nb_channels;
         const auto* s = reinterpret_cast<const float*>(frame.extended_data[0]);  // fltp

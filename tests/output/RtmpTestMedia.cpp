@@ -2,18 +2,13 @@
 
 #include "encoder/FaacEncoder.h"
 #include "encoder/X264Encoder.h"
+#include "tests/support/PacketDecoding.h"
 #include "tests/support/SyntheticFrames.h"
 
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <stdexcept>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/mem.h>
-}
 
 namespace rtmptest {
 
@@ -29,56 +24,6 @@ ZvFrameHolder PacketOf(int32_t mediaType, uint32_t ts, bool key, const uint8_t* 
     if (length > 0)
         memcpy(p->m_pData, data, size_t(length));
     return p;
-}
-
-struct CodecContextDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
-
-CodecContextPtr OpenDecoder(AVCodecID id, const Bytes& extradata)
-{
-    const AVCodec* codec = avcodec_find_decoder(id);
-    if (!codec)
-        throw std::runtime_error("no decoder");
-    CodecContextPtr ctx(avcodec_alloc_context3(codec));
-    ctx->extradata = static_cast<uint8_t*>(av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-    memcpy(ctx->extradata, extradata.data(), extradata.size());
-    ctx->extradata_size = int(extradata.size());
-    if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
-        throw std::runtime_error("decoder refuses the sequence header");
-    return ctx;
-}
-
-template <typename OnFrame>
-void Decode(AVCodecContext* ctx, const std::vector<Bytes>& payloads, OnFrame onFrame)
-{
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    auto drain = [&] {
-        while (avcodec_receive_frame(ctx, frame) == 0) {
-            onFrame(*frame);
-            av_frame_unref(frame);
-        }
-    };
-    bool rejected = false;
-    for (const Bytes& bytes : payloads) {
-        av_new_packet(packet, int(bytes.size()));
-        memcpy(packet->data, bytes.data(), bytes.size());
-        rejected = avcodec_send_packet(ctx, packet) < 0;
-        av_packet_unref(packet);
-        if (rejected)
-            break;
-        drain();
-    }
-    if (!rejected) {
-        avcodec_send_packet(ctx, nullptr);
-        drain();
-    }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    if (rejected)
-        throw std::runtime_error("decoder rejected a frame");
 }
 
 } // namespace
@@ -209,12 +154,12 @@ int DecodeFlvVideo(const std::vector<Bytes>& bodies, int* width, int* height)
 {
     if (bodies.empty() || bodies[0].size() < 5 || bodies[0][1] != 0)
         throw std::runtime_error("no AVC sequence header first");
-    CodecContextPtr ctx = OpenDecoder(AV_CODEC_ID_H264, Bytes(bodies[0].begin() + 5, bodies[0].end()));
+    zvff::CodecContextPtr ctx = zvtest::OpenDecoder(AV_CODEC_ID_H264, Bytes(bodies[0].begin() + 5, bodies[0].end()));
     std::vector<Bytes> frames;
     for (size_t i = 1; i < bodies.size(); ++i)
         frames.emplace_back(bodies[i].begin() + 5, bodies[i].end());
     int pictures = 0;
-    Decode(ctx.get(), frames, [&](const AVFrame& f) {
+    zvtest::DecodePackets(ctx.get(), frames, [&](const AVFrame& f) {
         ++pictures;
         if (width)
             *width = f.width;
@@ -228,12 +173,12 @@ int DecodeFlvAudio(const std::vector<Bytes>& bodies, int* sampleRate, int* chann
 {
     if (bodies.empty() || bodies[0].size() < 4 || bodies[0][1] != 0)
         throw std::runtime_error("no AAC sequence header first");
-    CodecContextPtr ctx = OpenDecoder(AV_CODEC_ID_AAC, Bytes(bodies[0].begin() + 2, bodies[0].end()));
+    zvff::CodecContextPtr ctx = zvtest::OpenDecoder(AV_CODEC_ID_AAC, Bytes(bodies[0].begin() + 2, bodies[0].end()));
     std::vector<Bytes> frames;
     for (size_t i = 1; i < bodies.size(); ++i)
         frames.emplace_back(bodies[i].begin() + 2, bodies[i].end());
     int samples = 0;
-    Decode(ctx.get(), frames, [&](const AVFrame& f) {
+    zvtest::DecodePackets(ctx.get(), frames, [&](const AVFrame& f) {
         samples += f.nb_samples;
         if (sampleRate)
             *sampleRate = f.sample_rate;
