@@ -3,12 +3,10 @@
 
 #include "encoder/ZvAudioEncoder.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "tests/support/HoldGate.h"
 #include "tests/support/PacketSink.h"
 
 #include <gtest/gtest.h>
-
-#include <condition_variable>
-#include <mutex>
 
 using zvtest::PacketSink;
 
@@ -28,29 +26,14 @@ class HoldingSink : public ZvFilter {
 public:
     int InputData(ZvFrameHolder&) override
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_entered = true;
-        m_cond.notify_all();
-        m_cond.wait(lock, [&] { return m_released; });
+        m_gate.Hold();
         return 0;
     }
-    bool WaitUntilHolding()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cond.wait_for(lock, std::chrono::seconds(30), [&] { return m_entered; });
-    }
-    void Release()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_released = true;
-        m_cond.notify_all();
-    }
+    bool WaitUntilHolding() { return m_gate.WaitUntilHeld(); }
+    void Release() { m_gate.Release(); }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_cond;
-    bool m_entered = false;
-    bool m_released = false;
+    zvtest::HoldGate m_gate;
 };
 
 TEST(ZvAudioEncoderTest, SendsEveryAccessUnitAtOnceAsTheInputTone)

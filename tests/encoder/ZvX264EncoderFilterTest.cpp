@@ -4,14 +4,13 @@
 
 #include "encoder/ZvX264EncoderFilter.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "tests/support/HoldGate.h"
 #include "tests/support/PacketSink.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 
 using enctest::Bytes;
 using zvtest::PacketSink;
@@ -455,29 +454,14 @@ public:
     bool open() override { return OpenAudioCodec(); }
     int32_t processVideoFrame(ZvFrameHolder&) override
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        ++m_entered;
-        m_cond.notify_all();
-        m_cond.wait(lock, [&] { return m_released; });
+        m_gate.Hold();
         return 0;
     }
-    bool WaitUntilHolding()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cond.wait_for(lock, std::chrono::seconds(30), [&] { return m_entered > 0; });
-    }
-    void Release()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_released = true;
-        m_cond.notify_all();
-    }
+    bool WaitUntilHolding() { return m_gate.WaitUntilHeld(); }
+    void Release() { m_gate.Release(); }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_cond;
-    int m_entered = 0;
-    bool m_released = false;
+    zvtest::HoldGate m_gate;
 };
 
 TEST(ZvEncoderFilterQueueTest, RefusesEverythingOnceTooMuchVideoWaits)
