@@ -4,6 +4,7 @@
 #include "tests/support/MediaDecoder.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/ToolProcess.h"
+#include "tests/support/WaitFor.h"
 
 #include <QImage>
 #include <QPainter>
@@ -86,6 +87,12 @@ void EncoderFeeder::FeedUntil(int videoPackets)
         if (m_encoder.InputData(picture) != 0)
             throw std::runtime_error("the encoder refused a picture");
         ++m_next;
+        // Both workers take what was fed before more comes: on a busy machine the picture worker
+        // would otherwise run far ahead of the sound worker, and the sound due after the last
+        // picture (and the pictures the recorder keeps in step with it) would never be written.
+        m_encoder.SetDrain(true);
+        if (!zvtest::WaitFor([&] { return m_encoder.IsDrained(); }, 10000, 1))
+            throw std::runtime_error("the encoder does not take its input");
         if (!m_pacer.WaitForVideo(m_next - lead))
             throw std::runtime_error("the encoder gives no packets");
     }

@@ -52,8 +52,10 @@ struct Encoder {
     }
     ~Encoder() { filter->Stop(); }
 
-    // `seconds` of pictures and tone from frame `first` on, as fast as the encoder takes them;
-    // drain accounting covers what was fed.
+    // `seconds` of pictures and tone from frame `first` on, each pair once the encoder has taken
+    // the one before: a whole burst at once lets the picture worker finish far ahead of the sound
+    // worker on a busy machine, and sound due after the last picture is never sent. Drain
+    // accounting covers what was fed.
     void Feed(int first, double seconds)
     {
         filter->SetDrain(false);
@@ -64,6 +66,8 @@ struct Encoder {
             ZvFrameHolder picture = BgraPicture(kWidth, kHeight, i, ts);
             filter->InputData(pcm);
             filter->InputData(picture);
+            filter->SetDrain(true);
+            zvtest::WaitFor([&] { return filter->IsDrained(); }, 10000, 1);
         }
         filter->SetDrain(true);
     }
