@@ -6,6 +6,7 @@
 #include "encoder/FaacEncoder.h"
 #include "encoder/PcmResample.h"
 #include "framework/FFmpegAudioResampler.h"
+#include "framework/ZvPixelFormat.h"
 #include "encoder/IVideoEncoder.h"
 
 #include <QMutexLocker>
@@ -28,14 +29,11 @@ namespace {
 // mapped by name, anything else is taken in libavutil's numbering.
 AVPixelFormat ToAvPixelFormat(int32_t format)
 {
-    switch (format) {
-    case ZV_PIXFMT_YUV420P: return AV_PIX_FMT_YUV420P;
-    case ZV_PIXFMT_YUYV422: return AV_PIX_FMT_YUYV422;
-    case ZV_PIXFMT_BGRA: return AV_PIX_FMT_BGRA;
-    default:
-        return av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format)) ? static_cast<AVPixelFormat>(format)
-                                                                       : AV_PIX_FMT_NONE;
-    }
+    const AVPixelFormat named = ZvToAvPixelFormat(format);
+    if (named != AV_PIX_FMT_NONE)
+        return named;
+    return av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format)) ? static_cast<AVPixelFormat>(format)
+                                                                   : AV_PIX_FMT_NONE;
 }
 
 // True when `ts` comes after `last` (none yet: -1). Packets carry 32-bit millisecond stamps:
@@ -386,8 +384,7 @@ void ZvEncoderFilter::Scale(const ZvFrameHolder& inHolder, ZvFrameHolder& outHol
     CFrameHolder& out = *outHolder;
 
     const AVPixelFormat format = ToAvPixelFormat(in.m_iPixelFormat);
-    if (format == AV_PIX_FMT_NONE || in.m_iWidth <= 0 || in.m_iHeight <= 0 ||
-        av_image_get_buffer_size(format, in.m_iWidth, in.m_iHeight, 1) > in.m_iLength) {
+    if (!ZvHoldsWholePicture(in, format)) {
         ZVLOG_WARNING("unreadable picture: %dx%d, format %d, %d bytes", in.m_iWidth, in.m_iHeight,
                       in.m_iPixelFormat, in.m_iLength);
         return;

@@ -4,6 +4,7 @@
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
 #include "core/events/SoundConsoleEvents.h"
+#include "framework/ZvPixelFormat.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "mixing/ZvEffectHolder.h"
 #include "platform/ZvClock.h"
@@ -18,31 +19,6 @@ extern "C" {
 #include <cstring>
 
 namespace {
-
-// The pixel-format numbers frames carry, as FFmpeg formats. Unknown numbers have
-// no FFmpeg format, so such pictures stay black.
-AVPixelFormat ToAvPixelFormat(int32_t format)
-{
-    switch (format) {
-    case ZV_PIXFMT_YUV420P:
-        return AV_PIX_FMT_YUV420P;
-    case ZV_PIXFMT_YUYV422:
-        return AV_PIX_FMT_YUYV422;
-    case ZV_PIXFMT_BGRA:
-        return AV_PIX_FMT_BGRA;
-    default:
-        return AV_PIX_FMT_NONE;
-    }
-}
-
-// Whether the frame's data holds a whole picture of its size and format.
-bool HoldsWholePicture(const CFrameHolder& f, AVPixelFormat format)
-{
-    if (!f.m_pData || f.m_iWidth <= 0 || f.m_iHeight <= 0 || format == AV_PIX_FMT_NONE)
-        return false;
-    const int needed = av_image_get_buffer_size(format, f.m_iWidth, f.m_iHeight, 1);
-    return needed > 0 && f.m_iLength >= needed;
-}
 
 const char* const kSnapshotDropped =
     "PGM ERROR---------------------------------------------------------------";
@@ -376,7 +352,7 @@ void ZVPGMFilter::Scale(const ZvFrameHolder& source, ZvFrameHolder& destination)
     const double factor = std::min(double(m_iWidth) / src.m_iWidth, double(m_iHeight) / src.m_iHeight);
     const int fittedWidth = int(src.m_iWidth * factor);
     const int fittedHeight = int(src.m_iHeight * factor);
-    const AVPixelFormat format = ToAvPixelFormat(src.m_iPixelFormat);
+    const AVPixelFormat format = ZvToAvPixelFormat(src.m_iPixelFormat);
 
     if (!m_pSws || src.m_iWidth != m_iSourceWidth || src.m_iHeight != m_iSourceHeight ||
         src.m_iPixelFormat != m_iSourceFormat) {
@@ -404,7 +380,7 @@ void ZVPGMFilter::Scale(const ZvFrameHolder& source, ZvFrameHolder& destination)
     int srcStrides[4] = {0, 0, 0, 0};
     uint8_t* dstPlanes[4] = {m_fitted.data(), nullptr, nullptr, nullptr};
     int dstStrides[4] = {m_iFittedWidth * 4, 0, 0, 0};
-    bool ok = HoldsWholePicture(src, format) &&
+    bool ok = ZvHoldsWholePicture(src, format) &&
               av_image_fill_arrays(const_cast<uint8_t**>(srcPlanes), srcStrides, src.m_pData, format, src.m_iWidth,
                                    src.m_iHeight, 1) >= 0;
     if (ok)
@@ -430,7 +406,7 @@ int ZVPGMFilter::Convert2RGB32(const ZvFrameHolder& source, ZvFrameHolder& desti
     CFrameHolder& dst = *destination;
     if (!dst.m_pData)
         return -1;
-    const AVPixelFormat format = ToAvPixelFormat(src.m_iPixelFormat);
+    const AVPixelFormat format = ZvToAvPixelFormat(src.m_iPixelFormat);
     if (format == AV_PIX_FMT_BGRA) {
         if (!src.m_pData)
             return -1;
@@ -452,7 +428,7 @@ int ZVPGMFilter::Convert2RGB32(const ZvFrameHolder& source, ZvFrameHolder& desti
     int srcStrides[4] = {0, 0, 0, 0};
     uint8_t* dstPlanes[4] = {dst.m_pData, nullptr, nullptr, nullptr};
     int dstStrides[4] = {src.m_iWidth * 4, 0, 0, 0};
-    bool ok = HoldsWholePicture(src, format) && dst.m_iLength >= src.m_iWidth * src.m_iHeight * 4 &&
+    bool ok = ZvHoldsWholePicture(src, format) && dst.m_iLength >= src.m_iWidth * src.m_iHeight * 4 &&
               av_image_fill_arrays(const_cast<uint8_t**>(srcPlanes), srcStrides, src.m_pData, format, src.m_iWidth,
                                    src.m_iHeight, 1) >= 0;
     if (ok)

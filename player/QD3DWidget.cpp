@@ -1,6 +1,7 @@
 #include "player/QD3DWidget.h"
 
 #include "core/ZvLogging.h"
+#include "framework/ZvPixelFormat.h"
 
 #include <QMetaObject>
 #include <mutex>
@@ -14,22 +15,6 @@ extern "C" {
 
 #include <cstring>
 
-namespace {
-// Frames carry the graph's own pixel-format numbers; map them to the linked FFmpeg's enum.
-AVPixelFormat ToAvPixelFormat(int32_t format)
-{
-    switch (format) {
-    case ZV_PIXFMT_YUV420P:
-        return AV_PIX_FMT_YUV420P;
-    case ZV_PIXFMT_YUYV422:
-        return AV_PIX_FMT_YUYV422;
-    case ZV_PIXFMT_BGRA:
-        return AV_PIX_FMT_BGRA;
-    default:
-        return AV_PIX_FMT_NONE;
-    }
-}
-} // namespace
 
 QD3DWidget::QD3DWidget(QWidget* parent) : QWidget(parent)
 {
@@ -89,12 +74,9 @@ void QD3DWidget::Render(const ZvFrameHolder& frame)
 
 bool QD3DWidget::Scale(const CFrameHolder& frame)
 {
-    const AVPixelFormat format = ToAvPixelFormat(frame.m_iPixelFormat);
-    if (frame.m_iWidth <= 0 || frame.m_iHeight <= 0 || !frame.m_pData || format == AV_PIX_FMT_NONE)
-        return false;
+    const AVPixelFormat format = ZvToAvPixelFormat(frame.m_iPixelFormat);
     // The data is a tightly packed picture; a frame shorter than that is not read at all.
-    const int needed = av_image_get_buffer_size(format, frame.m_iWidth, frame.m_iHeight, 1);
-    if (needed <= 0 || frame.m_iLength < needed)
+    if (!ZvHoldsWholePicture(frame, format))
         return false;
 
     const double ratio = std::min(double(m_iWidth) / frame.m_iWidth, double(m_iHeight) / frame.m_iHeight);
