@@ -259,6 +259,19 @@ protected:
         return path;
     }
 
+    // Starts a channel of the two-second clip and plays it on the test clock until its sound has
+    // reached `reachMs`; `base` gets the time stamp of the first sound block. Use under
+    // ASSERT_NO_FATAL_FAILURE.
+    void StartTwoSecondClip(FileChannel& ch, int reachMs, uint32_t& base)
+    {
+        const uint32_t start = platform::timeGetTime();
+        ch.handle->StartService();
+        ASSERT_TRUE(ch.WaitFor(ZV_MEDIA_AUDIO, 1));
+        base = ch.Audio()[0].frame->m_uiTimestamp;
+        Play(ch, m_clock, AudioLed(base, base + 2000, base + 1960), 0, start, 50, 1.0,
+             Reached(ZV_MEDIA_AUDIO, base, reachMs));
+    }
+
     platform::ManualClock m_clock{1000000};
     platform::ScopedTestClock m_scopedClock{&m_clock};
 
@@ -453,11 +466,8 @@ TEST_F(FileInputTest, FileShorterThanThePrimingThresholdsStillPlays)
 TEST_F(FileInputTest, PauseHoldsEverythingAndResumingReleasesNoBurst)
 {
     FileChannel ch(Clip("av.mp4", 2.0));
-    const uint32_t start = platform::timeGetTime();
-    ch.handle->StartService();
-    ASSERT_TRUE(ch.WaitFor(ZV_MEDIA_AUDIO, 1));
-    const uint32_t base = ch.Audio()[0].frame->m_uiTimestamp;
-    Play(ch, m_clock, AudioLed(base, base + 2000, base + 1960), 0, start, 50, 1.0, Reached(ZV_MEDIA_AUDIO, base, 500));
+    uint32_t base = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTwoSecondClip(ch, 500, base));
 
     ch.handle->SetPlaying(false);
     ch.recorder.SetPhase(1);
@@ -488,11 +498,8 @@ TEST_F(FileInputTest, PauseHoldsEverythingAndResumingReleasesNoBurst)
 TEST_F(FileInputTest, SpeedScalesThePacingFromTheNextFrameOn)
 {
     FileChannel ch(Clip("av.mp4", 2.0));
-    const uint32_t start = platform::timeGetTime();
-    ch.handle->StartService();
-    ASSERT_TRUE(ch.WaitFor(ZV_MEDIA_AUDIO, 1));
-    const uint32_t base = ch.Audio()[0].frame->m_uiTimestamp;
-    Play(ch, m_clock, AudioLed(base, base + 2000, base + 1960), 0, start, 50, 1.0, Reached(ZV_MEDIA_AUDIO, base, 500));
+    uint32_t base = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTwoSecondClip(ch, 500, base));
 
     ch.recorder.SetPhase(1);
     ch.handle->SetPlaySpeed(2.0);
@@ -527,11 +534,8 @@ TEST_F(FileInputTest, SeekMovesToAFractionOfTheFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FileChannel ch(Clip("av.mp4", 2.0));
-        const uint32_t start = platform::timeGetTime();
-        ch.handle->StartService();
-        ASSERT_TRUE(ch.WaitFor(ZV_MEDIA_AUDIO, 1));
-        const uint32_t base = ch.Audio()[0].frame->m_uiTimestamp;
-        Play(ch, m_clock, AudioLed(base, base + 2000, base + 1960), 0, start, 50, 1.0, Reached(ZV_MEDIA_AUDIO, base, 500));
+        uint32_t base = 0;
+        ASSERT_NO_FATAL_FAILURE(StartTwoSecondClip(ch, 500, base));
 
         ch.recorder.SetPhase(1);
         ch.handle->SetSourceSeek(c.position);
@@ -562,11 +566,8 @@ TEST_F(FileInputTest, SeekMovesToAFractionOfTheFile)
 TEST_F(FileInputTest, SeekToTheEndFinishesTheFile)
 {
     FileChannel ch(Clip("av.mp4", 2.0));
-    const uint32_t start = platform::timeGetTime();
-    ch.handle->StartService();
-    ASSERT_TRUE(ch.WaitFor(ZV_MEDIA_AUDIO, 1));
-    const uint32_t base = ch.Audio()[0].frame->m_uiTimestamp;
-    Play(ch, m_clock, AudioLed(base, base + 2000, base + 1960), 0, start, 50, 1.0, Reached(ZV_MEDIA_AUDIO, base, 300));
+    uint32_t base = 0;
+    ASSERT_NO_FATAL_FAILURE(StartTwoSecondClip(ch, 300, base));
 
     ch.recorder.SetPhase(1);
     ch.handle->SetSourceSeek(1.5);
