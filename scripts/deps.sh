@@ -8,7 +8,13 @@ ZV_PACKAGES=(
   libx264-dev libmp3lame-dev libgoogle-glog-dev libinih-dev libspeexdsp-dev libyuv-dev
   libssl-dev librtmp-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  nginx libnginx-mod-rtmp pulseaudio pulseaudio-utils fonts-dejavu-core
+  nginx libnginx-mod-rtmp pulseaudio pulseaudio-utils fonts-dejavu-core fonts-noto-cjk
+  libqt5x11extras5-dev libxcb1-dev libxcb-keysyms1-dev libudev-dev libhidapi-dev
+  libprotobuf-dev protobuf-compiler libace-dev libhttp-parser-dev rapidjson-dev
+  libopencv-core-dev libopencv-imgproc-dev libmfx-dev libva-dev libffmpeg-nvenc-dev
+  openssl xvfb xdotool x11-utils sqlite3
+  gir1.2-gst-rtsp-server-1.0 python3-gi gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-plugins-ugly gstreamer1.0-libav
 )
 
 zv_install_deps() {
