@@ -25,6 +25,7 @@
 
 using mixtest::Bgra;
 using mixtest::FrameSink;
+using mixtest::NamedSink;
 using mixtest::PixelAt;
 
 namespace {
@@ -58,23 +59,6 @@ ZvFrameHolder I420Picture(int64_t channel, int width, int height, uint8_t y, uin
     std::fill(f->m_pData + luma + luma / 4, f->m_pData + luma * 3 / 2, v);
     return f;
 }
-
-// A registered stand-in for a channel player or the preview mixer, so the
-// re-linking at a transition's end can be read back from the registry.
-class NamedSink : public FrameSink {
-public:
-    NamedSink(const char* prefix, int index)
-    {
-        SetName(prefix, index);
-        Start();
-    }
-    ~NamedSink() override { Stop(); }
-    bool Feeds(ZvFilter* f) const
-    {
-        auto next = GetNextSnapshot();
-        return std::find(next->begin(), next->end(), f) != next->end();
-    }
-};
 
 class ProgrammeMixerTest : public ::testing::Test {
 protected:
