@@ -441,6 +441,59 @@ TEST_F(ProgrammeMixerTest, TBarTravelsBothWaysAndSwitchesAtEachEnd)
     EXPECT_EQ(cutEnds, 2);
 }
 
+TEST_F(ProgrammeMixerTest, WipeSlideAndStretchRunAsTBarAndTimedTransitions)
+{
+    // The T-bar half way: the programme (red) and the preview bus (blue) split as each effect says.
+    struct Split {
+        const char* what;
+        int type;
+        int variant;
+        Bgra left;  // column 31
+        Bgra right; // column 32
+    } splits[] = {
+        {"wipe from the left edge", 3, 1, kBlue, kRed},
+        {"wipe from the right edge", 3, 0, kRed, kBlue},
+        {"slide in from the left", 2, 0, kBlue, kRed},
+        {"stretch in from the right", 1, 1, kRed, kBlue},
+    };
+    for (const Split& s : splits) {
+        SCOPED_TRACE(s.what);
+        Feed(ChannelPicture(5, 1, W, H, kBlue));
+        Cut(TBar(50, s.type, s.variant));
+        Feed(ChannelPicture(1, 5000, W, H, kRed));
+        ZvFrameHolder out = Compose();
+        ASSERT_TRUE(out);
+        for (int y : {0, H / 2, H - 1}) {
+            EXPECT_EQ(PixelAt(out, 31, y), s.left) << y;
+            EXPECT_EQ(PixelAt(out, 32, y), s.right) << y;
+        }
+        Cut(TBar(0, s.type, s.variant)); // back to the start, no switch
+        EXPECT_EQ(cfg.m_iPGMIndex.load(), 1);
+    }
+
+    // A timed wipe from the bottom edge over 1000 ms of programme time, then the switch.
+    Feed(ChannelPicture(5, 1, W, H, kBlue));
+    Cut(Timed(3, 2, 1000));
+    struct Step {
+        uint32_t timestamp;
+        int firstBlueRow; // -1: nothing sent
+    } steps[] = {{5000, H}, {5250, 27}, {5500, 18}, {6000, 0}, {6001, -1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.timestamp);
+        Feed(ChannelPicture(1, step.timestamp, W, H, kRed));
+        ZvFrameHolder out = Compose();
+        if (step.firstBlueRow < 0) {
+            EXPECT_FALSE(out);
+            continue;
+        }
+        ASSERT_TRUE(out);
+        for (int y = 0; y < H; ++y)
+            ASSERT_EQ(PixelAt(out, 20, y), y < step.firstBlueRow ? kRed : kBlue) << "row " << y;
+    }
+    EXPECT_EQ(cfg.m_iPGMIndex.load(), 2);
+    EXPECT_EQ(cutEnds, 1);
+}
+
 TEST_F(ProgrammeMixerTest, TBarIsRefusedWhileATimedTransitionRuns)
 {
     Feed(ChannelPicture(5, 1, W, H, {100, 0, 0, 255}));
