@@ -4,7 +4,6 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "mixing/ZVPlayerFilter.h"
 
-#include <QMetaObject>
 #include <QMutexLocker>
 
 ZvBusHost::ZvBusHost(int32_t hostIndex, QWidget* parent) : QWidget(parent), m_iHostIndex(hostIndex)
@@ -29,6 +28,14 @@ void ZvBusHost::CreatePlayer(int syncMode, bool monitorSilent)
     if (monitorSilent)
         m_pPlayer->SetMonitorSilence(true);
     m_pPlayer->Start();
+    // When the player thread ends, its last act hands the player back to this thread (only the
+    // player's own thread may give it away), so the player and its timer can be deleted here.
+    // The connection is made before the thread starts, so the thread sees it complete.
+    ZVPlayerFilter* player = m_pPlayer;
+    QThread* home = thread();
+    connect(
+        &m_playerThread, &QThread::finished, player, [player, home] { player->moveToThread(home); },
+        Qt::DirectConnection);
     m_pPlayer->moveToThread(&m_playerThread);
 }
 
@@ -41,13 +48,6 @@ void ZvBusHost::EndPlayerThread()
 {
     if (!m_playerThread.isRunning())
         return;
-    if (m_pPlayer) {
-        // Only the player's own thread may give it away; its timer goes with it.
-        QThread* home = thread();
-        ZVPlayerFilter* player = m_pPlayer;
-        QMetaObject::invokeMethod(
-            player, [player, home] { player->moveToThread(home); }, Qt::BlockingQueuedConnection);
-    }
     m_playerThread.quit();
     m_playerThread.wait();
 }

@@ -39,8 +39,8 @@ protected:
     // registers), with its monitor silence set, and moved to the player thread.
     void CreatePlayer(int syncMode, bool monitorSilent);
     void StartPlayerThread();
-    // Brings the player back to this thread and ends the player thread (quit, then wait), so the
-    // player can be deleted here with its timer.
+    // Ends the player thread (quit, then wait); the player is back on this thread afterwards and
+    // can be deleted here with its timer.
     void EndPlayerThread();
     // Cuts `bus` off every registered filter that feeds it and empties its own next list;
     // returns the names of the feeders.
