@@ -248,9 +248,8 @@ void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
                 preview = m_previewFrame;
             }
             if (preview) {
-                ZvFrameHolder picture = CloneFrameHolder(preview);
-                picture->AllocData(preview->m_iWidth * preview->m_iHeight * 4);
-                if (Convert2RGB32(preview, picture) == 0)
+                ZvFrameHolder picture = Convert2RGB32(preview);
+                if (picture)
                     m_pEffectHolder->Render(out, picture, 0.0f);
             }
         } else {
@@ -335,20 +334,15 @@ void ZVPGMFilter::Scale(const ZvFrameHolder& source, ZvFrameHolder& destination)
     }
 }
 
-int ZVPGMFilter::Convert2RGB32(const ZvFrameHolder& source, ZvFrameHolder& destination)
+ZvFrameHolder ZVPGMFilter::Convert2RGB32(const ZvFrameHolder& source)
 {
-    switch (ZvPictureFitter::ToOpaqueBgra(*source, *destination)) {
-    case ZvPictureFitter::Result::kDone:
-        return 0;
-    case ZvPictureFitter::Result::kNoScaler:
+    ZvBgraConverter::Result result;
+    ZvFrameHolder picture = m_converter.Convert(source, result);
+    if (result == ZvBgraConverter::Result::kNoScaler)
         ZVLOG_WARNING("sws_getCachedContext error ");
-        return -1;
-    case ZvPictureFitter::Result::kScaleFailed:
+    else if (result == ZvBgraConverter::Result::kScaleFailed)
         ZVLOG_WARNING("sws_scale error m_uiIndex ");
-        return -1;
-    default:
-        return -1;
-    }
+    return picture;
 }
 
 // ------------------------------------------------------------------------------------------

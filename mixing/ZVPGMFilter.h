@@ -42,6 +42,7 @@
 //    atomics.
 #include "core/events/CutControlEvents.h"
 #include "framework/ZvFilter.h"
+#include "mixing/ZvBgraConverter.h"
 #include "mixing/ZvFramePair.h"
 #include "mixing/ZvPictureFitter.h"
 
@@ -112,8 +113,9 @@ private:
     void SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second);
     // Fits `source` into `destination` (zero-filled BGRA of the programme size).
     void Scale(const ZvFrameHolder& source, ZvFrameHolder& destination);
-    // `source` as BGRA with opaque alpha into `destination` of the source's size.
-    int Convert2RGB32(const ZvFrameHolder& source, ZvFrameHolder& destination);
+    // `source` as BGRA of its own size with opaque alpha, in the converter's own picture (valid
+    // until the next call); empty when it cannot be converted.
+    ZvFrameHolder Convert2RGB32(const ZvFrameHolder& source);
     // Swap, re-link and announce. Caller holds m_transitionLock.
     void EndTransition(bool timedForm);
     // Caller holds m_transitionLock.
@@ -135,6 +137,7 @@ private:
     std::unique_ptr<ZvFilter> m_pCGOverlay;
 
     ZvPictureFitter m_fitter;         // send thread only
+    ZvBgraConverter m_converter;      // send thread only
 
     std::thread m_sendThread;
     std::thread m_clockThread;

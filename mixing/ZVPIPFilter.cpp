@@ -240,12 +240,12 @@ void ZVPIPFilter::SendFrame(ZvFrameHolder& out, const ZvFrameHolder& background)
     ZvPIPModel model;
     BusModel(model);
     if (model.size() == 2) {
-        ZvFrameHolder first = SmallPicture(m_firstLock, m_first);
+        ZvFrameHolder first = SmallPicture(m_firstLock, m_first, m_firstConverter);
         if (first)
             m_pEffectHolder->Render(out, first, 0.0f);
     } else if (model.size() == 3) {
-        ZvFrameHolder first = SmallPicture(m_firstLock, m_first);
-        ZvFrameHolder second = SmallPicture(m_secondLock, m_second);
+        ZvFrameHolder first = SmallPicture(m_firstLock, m_first, m_firstConverter);
+        ZvFrameHolder second = SmallPicture(m_secondLock, m_second, m_secondConverter);
         if (first || second)
             m_pEffectHolder->Prepare(out, first, second, 0);
     }
@@ -254,31 +254,20 @@ void ZVPIPFilter::SendFrame(ZvFrameHolder& out, const ZvFrameHolder& background)
     DeliverToNextLocked(out);
 }
 
-ZvFrameHolder ZVPIPFilter::SmallPicture(std::mutex& lock, const ZvFrameHolder& slot)
+ZvFrameHolder ZVPIPFilter::SmallPicture(std::mutex& lock, const ZvFrameHolder& slot, ZvBgraConverter& converter)
 {
     ZvFrameHolder frame;
     {
         std::lock_guard<std::mutex> guard(lock);
         frame = slot;
     }
-    if (!frame || frame->m_iWidth <= 0 || frame->m_iHeight <= 0)
-        return {};
-    ZvFrameHolder picture = CloneFrameHolder(frame);
-    picture->m_iPixelFormat = ZV_PIXFMT_BGRA;
-    picture->m_iPictureKind = ZV_PICTURE_RGB32;
-    picture->AllocData(frame->m_iWidth * frame->m_iHeight * 4);
-    switch (ZvPictureFitter::ToOpaqueBgra(*frame, *picture)) {
-    case ZvPictureFitter::Result::kDone:
-        return picture;
-    case ZvPictureFitter::Result::kNoScaler:
+    ZvBgraConverter::Result result;
+    ZvFrameHolder picture = converter.Convert(frame, result);
+    if (result == ZvBgraConverter::Result::kNoScaler)
         ZVLOG_WARNING("sws_getCachedContext error ");
-        return {};
-    case ZvPictureFitter::Result::kScaleFailed:
+    else if (result == ZvBgraConverter::Result::kScaleFailed)
         ZVLOG_WARNING("sws_scale error m_uiIndex ");
-        return {};
-    default:
-        return {};
-    }
+    return picture;
 }
 
 void ZVPIPFilter::Scale(const CFrameHolder& src, CFrameHolder& destination)

@@ -30,6 +30,7 @@
 //  - The switcher state is read through its atomics and its layout lock.
 #include "config/ZvMainConfiguration.h"
 #include "framework/ZvFilter.h"
+#include "mixing/ZvBgraConverter.h"
 #include "mixing/ZvFramePair.h"
 #include "mixing/ZvPictureFitter.h"
 
@@ -100,8 +101,9 @@ private:
     void ClockLoop();
     void SendLoop();
     void SendFrame(ZvFrameHolder& out, const ZvFrameHolder& background);
-    // The small picture in `slot` as opaque BGRA of its own size; empty when none.
-    ZvFrameHolder SmallPicture(std::mutex& lock, const ZvFrameHolder& slot);
+    // The small picture in `slot` as opaque BGRA of its own size (the converter's picture);
+    // empty when none.
+    ZvFrameHolder SmallPicture(std::mutex& lock, const ZvFrameHolder& slot, ZvBgraConverter& converter);
     void Scale(const CFrameHolder& source, CFrameHolder& destination);
     void ClearSmallPictures();
     void Store(std::mutex& lock, ZvFrameHolder& slot, const ZvFrameHolder& frame);
@@ -118,6 +120,8 @@ private:
     // is not built.
     std::unique_ptr<ZvFilter> m_pCGOverlay;
     ZvPictureFitter m_fitter;            // send thread only
+    ZvBgraConverter m_firstConverter;    // send thread only, under m_drawLock
+    ZvBgraConverter m_secondConverter;
 
     std::thread m_sendThread;
     std::thread m_clockThread;

@@ -82,39 +82,6 @@ ZvPictureFitter::Result ZvPictureFitter::Fit(const CFrameHolder& src, CFrameHold
     return Result::kDone;
 }
 
-ZvPictureFitter::Result ZvPictureFitter::ToOpaqueBgra(const CFrameHolder& src, CFrameHolder& dst)
-{
-    if (!dst.m_pData)
-        return Result::kSkipped;
-    const AVPixelFormat format = ZvToAvPixelFormat(src.m_iPixelFormat);
-    if (format == AV_PIX_FMT_BGRA) {
-        if (!src.m_pData)
-            return Result::kSkipped;
-        const int bytes = std::min(dst.m_iLength, src.m_iLength);
-        std::memcpy(dst.m_pData, src.m_pData, size_t(bytes));
-        for (int k = 3; k < bytes; k += 4)
-            dst.m_pData[k] = 255;
-        return Result::kDone;
-    }
-    SwsContext* sws = nullptr;
-    if (format != AV_PIX_FMT_NONE && src.m_iWidth > 0 && src.m_iHeight > 0)
-        sws = sws_getCachedContext(nullptr, src.m_iWidth, src.m_iHeight, format, src.m_iWidth, src.m_iHeight,
-                                   AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-    if (!sws)
-        return Result::kNoScaler;
-    const uint8_t* srcPlanes[4] = {nullptr, nullptr, nullptr, nullptr};
-    int srcStrides[4] = {0, 0, 0, 0};
-    uint8_t* dstPlanes[4] = {dst.m_pData, nullptr, nullptr, nullptr};
-    int dstStrides[4] = {src.m_iWidth * 4, 0, 0, 0};
-    bool ok = ZvHoldsWholePicture(src, format) && dst.m_iLength >= src.m_iWidth * src.m_iHeight * 4 &&
-              av_image_fill_arrays(const_cast<uint8_t**>(srcPlanes), srcStrides, src.m_pData, format, src.m_iWidth,
-                                   src.m_iHeight, 1) >= 0;
-    if (ok)
-        ok = sws_scale(sws, srcPlanes, srcStrides, 0, src.m_iHeight, dstPlanes, dstStrides) > 0;
-    sws_freeContext(sws);
-    return ok ? Result::kDone : Result::kScaleFailed;
-}
-
 void ZvPictureFitter::Deinterlace(CFrameHolder& picture)
 {
     const int height = picture.m_iHeight;

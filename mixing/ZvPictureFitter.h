@@ -5,13 +5,12 @@
 //    BGRA picture of the bus size keeping its aspect ratio and centred; the borders keep what the
 //    destination held (the mixers pass it black). The scaler and the fitted picture are cached
 //    for the source geometry and rebuilt when it changes or after a failed scale.
-//  - ToOpaqueBgra: a picture converted to BGRA of its own size with opaque alpha.
 //  - Deinterlace: each odd row that has a row below becomes the byte-wise mean (>> 1) of the rows
 //    above and below.
 // The results tell the caller which failure to log, so each mixer logs under its own name.
 //
-// Threads: a fitter belongs to one thread at a time (the mixer's send thread); the static steps
-// work on what they are given.
+// Threads: a fitter belongs to one thread at a time (the mixer's send thread); the static step
+// works on what it is given.
 #include "framework/CFrameHolder.h"
 
 #include <cstdint>
@@ -39,9 +38,6 @@ public:
     // Forgets the scaler and the fitted picture.
     void Release();
 
-    // `source` as BGRA with opaque alpha into `destination`, which holds at least width x height
-    // x 4 bytes of the source's size. A BGRA source is copied.
-    static Result ToOpaqueBgra(const CFrameHolder& source, CFrameHolder& destination);
     static void Deinterlace(CFrameHolder& picture);
 
 private:

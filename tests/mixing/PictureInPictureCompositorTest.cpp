@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -238,6 +239,50 @@ TEST_F(PictureInPictureCompositorTest, LayoutChangesRebuildTheGeometry)
     emit EventManager::instance()->NotifyPIPValueChange(0);
     FeedChannels(pip, {2, 3});
     EXPECT_EQ(PixelAt(Compose(pip), 5, 5), kRed);
+}
+
+TEST_F(PictureInPictureCompositorTest, SmallPicturesOfAnyFormatAndSizeAreDrawn)
+{
+    ZVPIPFilter* pip = Make(10);
+    Publish(0);
+    FeedChannels(pip, {1});
+    auto i420 = [](int width, int height, uint8_t y, uint8_t u, uint8_t v) {
+        ZvFrameHolder f = CreateFrameHolder();
+        f->m_iMediaType = ZV_MEDIA_VIDEO;
+        f->m_llChannel = 3;
+        f->m_iWidth = width;
+        f->m_iHeight = height;
+        f->m_iPictureKind = ZV_PICTURE_YUV;
+        f->m_iPixelFormat = ZV_PIXFMT_YUV420P;
+        f->AllocData(width * height * 3 / 2);
+        std::fill(f->m_pData, f->m_pData + width * height, y);
+        std::fill(f->m_pData + width * height, f->m_pData + width * height * 5 / 4, u);
+        std::fill(f->m_pData + width * height * 5 / 4, f->m_pData + width * height * 3 / 2, v);
+        return f;
+    };
+    struct Case {
+        ZvFrameHolder picture;
+        bool blue; // else green
+    } cases[] = {
+        {i420(40, 30, 41, 240, 110), true},                  // planar, converted
+        {mixtest::Solid(80, 60, {0, 200, 0, 0}), false},     // BGRA, larger, transparent: drawn opaque
+        {i420(20, 16, 41, 240, 110), true},                  // planar again, smaller
+    };
+    for (Case& c : cases) {
+        c.picture->m_llChannel = 3;
+        pip->InputData(c.picture);
+        ZvFrameHolder out = Compose(pip);
+        ASSERT_TRUE(out);
+        const Bgra p = PixelAt(out, 60, 33);
+        EXPECT_EQ(p.a, 255);
+        if (c.blue) {
+            EXPECT_GT(p.b, 180);
+            EXPECT_LT(p.g, 60);
+        } else {
+            EXPECT_EQ(p, (Bgra{0, 200, 0, 255}));
+        }
+        EXPECT_EQ(PixelAt(out, 40, 33), kRed) << "the background beside it";
+    }
 }
 
 TEST_F(PictureInPictureCompositorTest, AtMostThreeSnapshotsWait)
