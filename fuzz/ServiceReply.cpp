@@ -1,15 +1,25 @@
 // Random bytes as a service reply: first through the response parser, fed in
 // blocks whose sizes the input chooses, then the body (or, when no response
-// completed, the bytes themselves) through the JSON reply readers.
+// completed, the bytes themselves) through the JSON reply readers and the
+// service client's reply handlers (login, logout, keep-alive, live-time check,
+// version check).
 //
 // Input layout: byte 0 picks the block size (1..256), the rest is the reply.
+#include "core/ZvIniConfig.h"
 #include "service/HttpResponseParser.h"
+#include "service/ZvCheckActivity.h"
+#include "service/ZvCheckVersionEx.h"
+#include "service/ZvJavaGlobal.h"
 #include "service/ZvJsonParse.h"
+#include "service/ZvKeepAlive.h"
+#include "service/ZvLogin.h"
+#include "service/ZvLogout.h"
 
 #include <glog/logging.h>
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <algorithm>
@@ -69,12 +79,31 @@ void ReadReply(const QByteArray& text)
     }
 }
 
+// The handlers of the service client on the same bytes. A login reply that
+// succeeds writes "config.ini": it goes to a temporary program folder.
+void HandleReply(const QByteArray& text)
+{
+    static ZvLogin login;
+    static ZvLogout logout;
+    static ZvKeepAlive keepAlive;
+    static ZvCheckActivity checkActivity;
+    static ZvCheckVersionEx checkVersion;
+    login.UserNameLogin(text);
+    logout.LogoutRsp(text);
+    keepAlive.ParaseKeeplive(text);
+    checkActivity.CheckLiveTime(text);
+    checkVersion.checkVersionString(text);
+    ZvJavaGlobal::instance()->ClearSession();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static QTemporaryDir programFolder;
     static const bool quiet = [] {
         FLAGS_minloglevel = 2;   // the readers' warnings would only slow the run
+        SetExeDirectoryForTesting(programFolder.path().toStdString());
         return true;
     }();
     (void)quiet;
@@ -93,7 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!parser.responses.empty()) {
         const std::string& body = parser.responses.front().body;
         ReadReply(QByteArray(body.data(), int(body.size())));
+        HandleReply(QByteArray(body.data(), int(body.size())));
     }
     ReadReply(QByteArray(bytes, int(length)));
+    HandleReply(QByteArray(bytes, int(length)));
     return 0;
 }
