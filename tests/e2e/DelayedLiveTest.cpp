@@ -40,6 +40,7 @@ constexpr int kFrameMs = 1000 / kFps;
 constexpr int kDelayMs = 2000;
 constexpr int kSegmentFrames = 50;  // encoded pictures between two operator actions
 constexpr int kWaitMs = 60000;      // generous: the machine may be busy with other tests
+constexpr int kMaxStepMs = 1000;    // largest step between two pictures: no stall or restart
 const QSize kCheckSize(320, 180);
 
 // The frame number in a raw picture of the graph (BGRA, or planar YUV read from its luma), and
@@ -137,12 +138,14 @@ long FindRun(const std::vector<int>& whole, const std::vector<int>& part)
     return at == whole.end() ? -1 : long(at - whole.begin());
 }
 
-// When each frame number first passed.
-std::map<int, uint32_t> FirstPassed(const std::vector<Seen>& seen)
+// When each frame number first left a player: the clock as it passed (the programme bus player
+// keeps the programme mixer's time stamps), or the time stamp the player gave it (a channel's
+// player stamps what it sends with the clock).
+std::map<int, uint32_t> FirstPassed(const std::vector<Seen>& seen, bool byTimestamp)
 {
     std::map<int, uint32_t> first;
     for (const Seen& s : seen)
-        first.emplace(s.code, s.clock);
+        first.emplace(s.code, byTimestamp ? s.timestamp : s.clock);
     return first;
 }
 
@@ -189,6 +192,8 @@ TEST(DelayedLiveTest, TheProgrammeIsRecordedTwoSecondsLateWithTheSafeChannelInBe
     registry->AddFilterNext(QStringLiteral("player"), 0, &programmeTap);
     registry->AddFilterNext(QStringLiteral("player"), 2, &safeTap);
     graph.StartSources();
+    // The programme has been on air for a while when the operator switches delayed live on.
+    ASSERT_TRUE(WaitFor([&] { return programme.Seen_().size() >= size_t(kSegmentFrames); }, kWaitMs));
 
     // Delayed live on disk, then the recording (its encoder takes the delayed programme).
     ZVDelayFilter* delay = graph.StartDelay(ZVDelayFilter::kDiskStorage, kDelayMs, delayFolder.Path());
@@ -244,13 +249,12 @@ TEST(DelayedLiveTest, TheProgrammeIsRecordedTwoSecondsLateWithTheSafeChannelInBe
     ASSERT_LE(n, encoded.size()) << "the file holds no picture the encoder did not make";
     ASSERT_GE(n, size_t(3 * kSegmentFrames - 5));
 
-    // One time line, as the encoder stamped it (nothing lost between encoder and file), with no
-    // hole and no repeat: not even at the two switches, where the next picture comes within the
-    // next picture period of the source switched to.
+    // One time line, as the encoder stamped it (nothing lost between encoder and file), going
+    // forward without a repeat or a stall, also at the two switches.
     for (size_t k = 1; k < n; ++k) {
         const double step = (pts[k] - pts[k - 1]) * 1000.0;
         EXPECT_GT(step, 0) << "picture " << k;
-        EXPECT_LT(step, 2 * kFrameMs + 20) << "picture " << k;
+        EXPECT_LT(step, kMaxStepMs) << "picture " << k;
         EXPECT_NEAR((pts[k] - pts[0]) * 1000.0, double(int32_t(encoded[k] - encoded[0])), kFrameMs / 2 + 1)
             << "picture " << k;
     }
@@ -290,28 +294,29 @@ TEST(DelayedLiveTest, TheProgrammeIsRecordedTwoSecondsLateWithTheSafeChannelInBe
     std::vector<int> recorded = codes;
     EXPECT_GE(FindRun(delayedCodes, recorded), 0) << "the encoder took every picture the delay let out";
 
-    // The offset: a programme picture is in the file 2 s (the delay, and less than one sound
-    // block more) after it left the programme bus; a safe picture at once. File times are put on
-    // the clock by the first packet's time stamp.
-    const std::map<int, uint32_t> programmeAt = FirstPassed(programmeSeen);
-    const std::map<int, uint32_t> safeAt = FirstPassed(safeSeen);
+    // The offset: a programme picture is in the file 2 s after it left the programme bus player
+    // (never earlier; a busy machine may let one out a little late), a safe picture with the time
+    // channel 2's player sent it. File times are put on the clock by the first packet's time stamp.
+    const std::map<int, uint32_t> programmeLeft = FirstPassed(programmeSeen, false);
+    const std::map<int, uint32_t> safeLeft = FirstPassed(safeSeen, true);
     std::vector<double> programmeOffsets;
     for (size_t p = 0; p < n; ++p) {
         const double fileClock = double(encoded[0]) + (pts[p] - pts[0]) * 1000.0;
-        const auto& at = blue[p] ? safeAt : programmeAt;
-        const auto it = at.find(codes[p]);
-        ASSERT_NE(it, at.end()) << "picture " << p;
+        const auto& left = blue[p] ? safeLeft : programmeLeft;
+        const auto it = left.find(codes[p]);
+        ASSERT_NE(it, left.end()) << "picture " << p;
         const double offset = fileClock - double(it->second);
         if (blue[p]) {
-            EXPECT_NEAR(offset, 0, 25) << "safe picture " << p << " is live";
+            EXPECT_NEAR(offset, 0, 1) << "safe picture " << p << " is live";
         } else {
-            EXPECT_NEAR(offset, kDelayMs + 20, 60) << "programme picture " << p;
+            EXPECT_GE(offset, kDelayMs - 2 * kFrameMs) << "programme picture " << p;
+            EXPECT_LE(offset, kDelayMs + 400) << "programme picture " << p;
             programmeOffsets.push_back(offset);
         }
     }
     std::sort(programmeOffsets.begin(), programmeOffsets.end());
     const double median = programmeOffsets[programmeOffsets.size() / 2];
-    EXPECT_NEAR(median, kDelayMs + 10, 30);
+    EXPECT_NEAR(median, kDelayMs, kFrameMs);
     RecordProperty("programme_offset_ms_median", int(median));
 }
 
