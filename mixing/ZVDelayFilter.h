@@ -63,10 +63,10 @@ public:
     static constexpr int32_t kDelayChannel = 6;
     static constexpr int32_t kLateAudioMs = 500;
 
-    // The arguments as the delay host passes them: a number that plays no part, the storage mode
+    // The arguments as the delay host passes them: a number that is not used, the storage mode
     // (1 disk, anything else memory), the delay in milliseconds, the folder of the disk queues
     // (a relative folder lies in the program's folder), and the picture size, sample rate and
-    // channel count of the programme, which play no part either. `fileLimit` is the size at
+    // channel count of the programme, which are not used either. `fileLimit` is the size at
     // which a disk queue starts a new file.
     ZVDelayFilter(int32_t reserved, int32_t storageMode, int32_t delayMs, const QString& folder, int32_t width,
                   int32_t height, int32_t sampleRate, int32_t channels, Release release = Release::OwnThread,

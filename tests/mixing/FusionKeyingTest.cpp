@@ -135,7 +135,7 @@ TEST_F(FusionTest, WithoutABackgroundTheKeyedPicturePassesUnchanged)
 
 TEST_F(FusionTest, TheKeyedPictureIsDrawnAtItsPositionAndSize)
 {
-    // The Part's own figure: a 1920 x 1080 keyed picture at half size from the middle.
+    // Full HD: a 1920 x 1080 keyed picture at half size from the middle.
     SetGeometry(0.5, 0.5, 0.5);
     Background(OnChannel(mixtest::Solid(1920, 1080, kGreen), 2));
     ZvFrameHolder out = Fuse(OnChannel(mixtest::Solid(1920, 1080, kRed), 1, 1234));
