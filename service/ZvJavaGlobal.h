@@ -6,7 +6,7 @@
 // addresses, the activity lists, the activity on air, the CDN push lines, the
 // interactive server's address and the microphone-link URLs.
 //
-// It makes no decisions: each value is written by the part of the service client
+// It makes no decisions: each value is written by the service-client code
 // that owns it and read by whoever needs it. The list accessors count the session
 // as logged in while the token is not empty, so after a lost session (token
 // emptied, loggedIn left set) they fail.

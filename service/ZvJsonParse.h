@@ -22,7 +22,7 @@
 namespace ZvJsonParse {
 
 // Parses `text` as one JSON document. 0 on success; -1 on a syntax error or
-// trailing text (the caller logs "parse json failed. \n%s" as its Part says).
+// trailing text (the caller logs "parse json failed. \n%s" itself).
 int Parse(const QByteArray& text, rapidjson::Document& document);
 
 int JsonParseToInt(rapidjson::Value& object, const QString& name, int& out);
