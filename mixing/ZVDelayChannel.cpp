@@ -1,8 +1,8 @@
 #include "mixing/ZVDelayChannel.h"
 
-#include "core/ZvLogging.h"
 #include "framework/ZVInputFilter.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "mixing/ZVDelayFilter.h"
 #include "mixing/ZVPlayerFilter.h"
 
 ZVDelayChannel::ZVDelayChannel(int32_t hostIndex, QWidget* parent) : ZvBusHost(hostIndex, parent)
@@ -28,9 +28,8 @@ void ZVDelayChannel::StartDelay(int reserved, int storageMode, int delayMs, cons
                                 int height, int sampleRate, int channels)
 {
     StopDelay();
-    m_pDelay = MakeDelayFilter({reserved, storageMode, delayMs, folder, width, height, sampleRate, channels});
-    if (!m_pDelay)
-        return;
+    m_pDelay = std::make_unique<ZVDelayFilter>(reserved, storageMode, delayMs, folder, width, height, sampleRate,
+                                               channels);
     m_pDelay->SetName(QStringLiteral("Delay"), 6);
     m_pDelay->Start();
     ZvTotalFilterMap::GetInstance()->AddFilterNext(QStringLiteral("Delay"), 6, QStringLiteral("input"), m_iHostIndex);
@@ -51,7 +50,7 @@ void ZVDelayChannel::StopDelay()
 void ZVDelayChannel::SetDelaySource(int channelIndex)
 {
     if (m_pDelay)
-        PassDelaySource(*m_pDelay, channelIndex);
+        m_pDelay->SetSource(channelIndex);
     if (m_pPlayer)
         m_pPlayer->ClearData();
 }
@@ -60,21 +59,4 @@ void ZVDelayChannel::SetMonitorSilence(bool silent)
 {
     if (m_pPlayer)
         m_pPlayer->SetMonitorSilence(silent);
-}
-
-// ------------------------------------------------------------------------------------------
-// The delay filter. It is not part of this build: delayed live cannot start, and nothing else
-// of the delay path runs. Making it and passing it its source are the only two steps that need
-// the filter's own class.
-// ------------------------------------------------------------------------------------------
-
-std::unique_ptr<ZvFilter> ZVDelayChannel::MakeDelayFilter(const DelaySettings& settings)
-{
-    ZVLOG_WARNING("the delay filter Delay-6 is not built: delayed live (%d ms, storage mode %d) stays off",
-                  settings.delayMs, settings.storageMode);
-    return nullptr;
-}
-
-void ZVDelayChannel::PassDelaySource(ZvFilter&, int)
-{
 }

@@ -5,9 +5,8 @@
 // delayed live runs, the delay filter "Delay-6" holds the programme back and releases it into
 // input-6, where the encoders and outputs are linked meanwhile.
 //
-// The delay filter is made and told its source in one place, the "delay filter" section of the
-// source file. It is not part of this build yet: StartDelay logs that delayed live cannot start
-// and leaves the delay path off; StopDelay and SetDelaySource then find no delay filter.
+// The main window unlinks the players from Delay-6 before it stops or replaces delayed live; the
+// host also cuts Delay-6 off every filter still feeding it before it deletes the filter.
 //
 // Threads: GUI thread only (see ZvBusHost).
 #include "mixing/ZvBusHost.h"
@@ -16,6 +15,7 @@
 
 #include <memory>
 
+class ZVDelayFilter;
 class ZVInputFilter;
 
 class ZVDelayChannel : public ZvBusHost {
@@ -39,23 +39,11 @@ public:
     void SetMonitorSilence(bool silent);
 
     ZVInputFilter* Input() const { return m_pInput.get(); }
+    // "Delay-6" while delayed live runs, else null.
+    ZVDelayFilter* DelayFilter() const { return m_pDelay.get(); }
     bool IsDelaying() const { return m_pDelay != nullptr; }
 
 private:
-    struct DelaySettings {
-        int reserved;
-        int storageMode;
-        int delayMs;
-        QString folder;
-        int width;
-        int height;
-        int sampleRate;
-        int channels;
-    };
-    // The delay filter of these settings, not yet named or started; null when it cannot be made.
-    static std::unique_ptr<ZvFilter> MakeDelayFilter(const DelaySettings& settings);
-    static void PassDelaySource(ZvFilter& delay, int channelIndex);
-
     std::unique_ptr<ZVInputFilter> m_pInput;
-    std::unique_ptr<ZvFilter> m_pDelay; // "Delay-6" while delayed live runs
+    std::unique_ptr<ZVDelayFilter> m_pDelay;
 };

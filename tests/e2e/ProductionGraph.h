@@ -2,11 +2,17 @@
 // ProductionGraph: the production graph of a running console, wired by name the way the main
 // window wires it, without the windows: file channels, the programme bus host (PGM-0, mix-0,
 // player-0), the preview bus host (PVM-5, player-5), one shared encoder from the encoder registry
-// and its outputs (a live push and a container recording).
+// and its outputs (a live push and a container recording), and the delay bus host.
 //
 //   input-i -> player-i -> mix-0 ---------------------> player-0 -> encode-<name>-1 -> rtmp-1
 //                       -> PGM-0 (programme channel) ->                               -> mp4-1
 //                       -> PVM-5 (preview channel) -> player-5 -> PGM-0 (bus picture for transitions)
+//
+// Delayed live (StartDelay) puts the delay host's chain behind the programme player and moves the
+// encoder there, as the main window does:
+//
+//   player-0 -> Delay-6 -> input-6 -> player-6 (delay monitor)
+//   player-i (safe channel) ->        -> encode-<name>-1
 //
 // Switching follows the console's own steps: a cut re-links the players by name in the filter
 // registry, stores the programme and preview channels in the switcher state and tells the
@@ -14,7 +20,8 @@
 // exchanges the two buses. A timed transition is started over the event bus; at its end the
 // programme mixer exchanges the buses itself.
 //
-// The buses take the picture size and frame rate of the graph's project.
+// The buses take the picture size and frame rate of the graph's project. The delay bus host is
+// built the first time delayed live starts.
 //
 // Shared by the end-to-end test and the end-to-end benchmark, so it uses nothing of the test
 // support code. Owner's thread (the Qt main thread) for every call; the graph's own threads run
@@ -32,6 +39,8 @@
 #include "framework/ZvInputSourceInfo.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "input/CZVInputSourceInterface.h"
+#include "mixing/ZVDelayChannel.h"
+#include "mixing/ZVDelayFilter.h"
 #include "mixing/ZVPGMChannel.h"
 #include "mixing/ZVPGMFilter.h"
 #include "mixing/ZVPVMChannel.h"
@@ -222,13 +231,77 @@ public:
         return m_encoder;
     }
 
-    // Links the encoder after the programme player by name. Called once the outputs are attached,
-    // so that every output receives the encoder's packets from its first (key) packet on.
+    // Links the encoder by name after the programme player, or after the delay host's input filter
+    // while delayed live runs. Called once the outputs are attached, so that every output receives
+    // the encoder's packets from its first (key) packet on.
     void ConnectEncoder()
     {
         StartEncoder();
-        Registry()->AddFilterNext(QStringLiteral("player"), 0, QStringLiteral("encode-") + m_settings.encoderName, 1);
+        const Name feed = EncoderFeed();
+        Registry()->AddFilterNext(feed.prefix, feed.index, EncoderName(), 1);
     }
+
+    // Delayed live switched on, as the main window does it: the delay host makes Delay-6 (storage
+    // mode 1 on disk in `folder`, else in memory) and links it to input-6; a running encoder moves
+    // from player-0 to input-6; the delay source becomes the programme; player-0 feeds Delay-6.
+    ZVDelayFilter* StartDelay(int storageMode, int delayMs, const QString& folder)
+    {
+        BuildDelayHost();
+        for (int i = 0; i <= kMaxChannels; ++i)
+            Unlink(Player(i), DelayName());
+        m_delayHost->StartDelay(14, storageMode, delayMs, folder, m_settings.width, m_settings.height, 48000, 2);
+        if (!Delay())
+            return nullptr;
+        if (m_encoder) {
+            Registry()->RemoveFilterNext(QStringLiteral("player"), 0, EncoderName(), 1);
+            Registry()->AddFilterNext(QStringLiteral("input"), 6, EncoderName(), 1);
+        }
+        m_delayHost->SetDelaySource(0);
+        Link(Player(0), DelayName());
+        return Delay();
+    }
+
+    // The safe picture: input channel `channel` goes out live in place of the delayed programme.
+    void SendSafeChannel(int channel)
+    {
+        if (!Delay() || channel < 1 || channel > kMaxChannels)
+            return;
+        m_delayHost->SetDelaySource(channel);
+        Link(Player(channel), DelayName());
+        m_safeChannel = channel;
+    }
+
+    // Back from the safe picture to the delayed programme.
+    void RestoreDelayedProgramme()
+    {
+        if (!Delay())
+            return;
+        if (m_safeChannel > 0)
+            Unlink(Player(m_safeChannel), DelayName());
+        m_safeChannel = 0;
+        m_delayHost->SetDelaySource(0);
+        Link(DelayName(), DelayInputName());
+    }
+
+    // Delayed live switched off: the encoder moves back to player-0, nothing goes out of the delay
+    // any more, the players are unlinked from it and the delay host stops and deletes it.
+    void StopDelay()
+    {
+        if (!Delay())
+            return;
+        if (m_encoder) {
+            Registry()->RemoveFilterNext(QStringLiteral("input"), 6, EncoderName(), 1);
+            Registry()->AddFilterNext(QStringLiteral("player"), 0, EncoderName(), 1);
+        }
+        m_delayHost->SetDelaySource(-1);
+        for (int i = 0; i <= kMaxChannels; ++i)
+            Unlink(Player(i), DelayName());
+        m_safeChannel = 0;
+        m_delayHost->StopDelay();
+    }
+
+    ZVDelayFilter* Delay() const { return m_delayHost ? m_delayHost->DelayFilter() : nullptr; }
+    ZVInputFilter* DelayInput() const { return m_delayHost ? m_delayHost->Input() : nullptr; }
 
     CZvEncoderInterface* Encoder() const { return m_encoder; }
 
@@ -279,8 +352,8 @@ public:
     void StopOutputs()
     {
         if (m_encoder) {
-            Registry()->RemoveFilterNext(QStringLiteral("player"), 0, QStringLiteral("encode-") + m_settings.encoderName,
-                                         1);
+            const Name feed = EncoderFeed();
+            Registry()->RemoveFilterNext(feed.prefix, feed.index, EncoderName(), 1);
             if (m_push)
                 m_encoder->RemoveOutput(m_push.get());
             if (m_record)
@@ -381,7 +454,9 @@ public:
         m_shutDown = true;
         StopSources();
         StopOutputs();
+        StopDelay();
         Registry()->ClearAllNext();
+        m_delayHost.reset();
         for (auto& [index, c] : m_channels) {
             c.source.reset();
             c.player->Stop();
@@ -408,6 +483,11 @@ private:
     };
 
     static ZvTotalFilterMap* Registry() { return ZvTotalFilterMap::GetInstance(); }
+    QString EncoderName() const { return QStringLiteral("encode-") + m_settings.encoderName; }
+    // Where the encoder takes the programme from.
+    Name EncoderFeed() const { return Delay() ? DelayInputName() : Player(0); }
+    static Name DelayName() { return {QStringLiteral("Delay"), 6}; }
+    static Name DelayInputName() { return {QStringLiteral("input"), 6}; }
     static Name Player(int i) { return {QStringLiteral("player"), i}; }
     static Name Pgm() { return {QStringLiteral("PGM"), 0}; }
     static Name Pvm() { return {QStringLiteral("PVM"), 5}; }
@@ -432,6 +512,13 @@ private:
         emit EventManager::instance()->inputSetMixAudio(mix);
     }
 
+    // The delay bus host: input-6 feeding the delay monitor player-6.
+    void BuildDelayHost()
+    {
+        if (!m_delayHost)
+            m_delayHost = std::make_unique<ZVDelayChannel>(6, nullptr);
+    }
+
     // The programme and preview bus hosts, without preview areas.
     void BuildBuses()
     {
@@ -450,6 +537,8 @@ private:
     std::unique_ptr<ZvRtmpOutputFilter> m_push;
     std::unique_ptr<ZvRecOutFilter> m_record;
     std::vector<FrameTap*> m_encoderTaps;
+    std::unique_ptr<ZVDelayChannel> m_delayHost;
+    int m_safeChannel = 0;
     bool m_shutDown = false;
 };
 

@@ -1,6 +1,6 @@
 // The bus hosts: the filters and names they build and how they link them, rebuilding a bus for
 // a project of another size while a channel keeps playing into it, the black screen and silence
-// they forward, and the delay host without the delay filter.
+// they forward, and the delay host's delay filter.
 #include "mixing/ZVDelayChannel.h"
 #include "mixing/ZVPGMChannel.h"
 #include "mixing/ZVPIPChannel.h"
@@ -12,6 +12,7 @@
 #include "core/events/SoundConsoleEvents.h"
 #include "framework/ZVInputFilter.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "mixing/ZVDelayFilter.h"
 #include "mixing/ZVPGMFilter.h"
 #include "mixing/ZVPIPFilter.h"
 #include "mixing/ZVPVMFilter.h"
@@ -22,6 +23,7 @@
 #include "player/QD3DWidget.h"
 
 #include "tests/mixing/EffectPictures.h"
+#include "tests/mixing/FrameSink.h"
 #include "tests/support/WaitFor.h"
 
 #include <QMutexLocker>
@@ -287,28 +289,48 @@ TEST_F(BusHostTest, ShowBlackFrameSendsBlackDownTheProgramme)
     EXPECT_TRUE(tap.SawBlack());
 }
 
-TEST_F(BusHostTest, DelayHostWithoutTheDelayFilterKeepsItsPathAndClearsItsPlayer)
+TEST_F(BusHostTest, DelayHostKeepsOneDelayFilterOnItsInputAndClearsItsPlayer)
 {
     ZVDelayChannel delay(6, &delaySurface);
-    for (int k = 0; k < 2; ++k) {
-        delay.StartDelay(14, 1, 2000, QStringLiteral("delay"), 64, 36, 48000, 2);
-        EXPECT_FALSE(delay.IsDelaying()) << "delayed live cannot start in this build";
-        EXPECT_EQ(Registry()->GetFilter("Delay", 6), nullptr);
-        EXPECT_EQ(Next("input-6"), ZvFilterList({delay.Player()}));
-    }
-    delay.StopDelay();
-    EXPECT_EQ(Next("input-6"), ZvFilterList({delay.Player()}));
+    auto queuePictures = [&] {
+        delay.Player()->SetPlaying(false);
+        for (int k = 0; k < 3; ++k) {
+            ZvFrameHolder picture = mixtest::Solid(8, 8, {1, 2, 3, 255});
+            picture->m_llChannel = 3;
+            delay.Input()->InputData(picture);
+        }
+        return delay.Player()->GetQueuedCount();
+    };
 
-    delay.Player()->SetPlaying(false);
-    for (int k = 0; k < 3; ++k) {
-        ZvFrameHolder picture = mixtest::Solid(8, 8, {1, 2, 3, 255});
-        picture->m_llChannel = 3;
-        delay.Input()->InputData(picture);
-    }
-    EXPECT_EQ(delay.Player()->GetQueuedCount(), 3);
+    // Delayed live off: setting the source only empties the delay monitor.
+    EXPECT_EQ(queuePictures(), 3);
     delay.SetDelaySource(0);
     EXPECT_EQ(delay.Player()->GetQueuedCount(), 0);
+    EXPECT_EQ(Registry()->GetFilter("Delay", 6), nullptr);
     EXPECT_EQ(Next("input-6"), ZvFilterList({delay.Player()}));
+
+    // A second start replaces the first: one Delay-6, linked once to input-6.
+    for (int delayMs : {2000, 3000}) {
+        delay.StartDelay(14, 0, delayMs, QStringLiteral("delay"), 64, 36, 48000, 2);
+        ASSERT_NE(delay.DelayFilter(), nullptr);
+        EXPECT_EQ(Registry()->GetFilter("Delay", 6), delay.DelayFilter());
+        EXPECT_EQ(delay.DelayFilter()->DelayMs(), delayMs);
+        EXPECT_EQ(Next("Delay-6"), ZvFilterList({delay.Input()}));
+    }
+    EXPECT_EQ(queuePictures(), 3);
+    delay.SetDelaySource(2);
+    EXPECT_EQ(delay.DelayFilter()->Source(), 2);
+    EXPECT_EQ(delay.Player()->GetQueuedCount(), 0);
+
+    // Stopping lets every feeder go of the delay filter before it is deleted.
+    mixtest::NamedSink programmePlayer("player", 0);
+    ASSERT_EQ(Registry()->AddFilterNext("player", 0, "Delay", 6), 0);
+    delay.StopDelay();
+    EXPECT_EQ(delay.DelayFilter(), nullptr);
+    EXPECT_EQ(Registry()->GetFilter("Delay", 6), nullptr);
+    EXPECT_TRUE(programmePlayer.GetNextSnapshot()->empty());
+    EXPECT_EQ(Next("input-6"), ZvFilterList({delay.Player()}));
+    delay.StopDelay(); // nothing left to stop
 }
 
 } // namespace
