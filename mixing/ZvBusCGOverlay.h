@@ -15,7 +15,7 @@
 
 class ZvFilter;
 
-struct ZvBusCGOverlaySpec {
+struct ZvBusCGOverlaySettings {
     QString pathName;     // the mixer's path name ("PGM", "PVM", "PIP")
     int32_t width = 0;    // the bus picture
     int32_t height = 0;
@@ -29,4 +29,4 @@ struct ZvBusCGOverlaySpec {
 };
 
 // The bus's overlay, named and started; null while the CG engine is not built.
-std::unique_ptr<ZvFilter> CreateBusCGOverlay(const ZvBusCGOverlaySpec& spec);
+std::unique_ptr<ZvFilter> CreateBusCGOverlay(const ZvBusCGOverlaySettings& settings);
