@@ -50,8 +50,11 @@ ZVFramelessWidgetState::~ZVFramelessWidgetState()
 void ZVFramelessWidgetState::UpdateOutline()
 {
     if (m_owner->moveOutline || m_owner->resizeOutline) {
-        if (!m_outline)
+        if (!m_outline) {
             m_outline = std::make_unique<QRubberBand>(QRubberBand::Rectangle);
+            // An outline, never a decorated window: its geometry is its frame.
+            m_outline->setWindowFlags(m_outline->windowFlags() | Qt::FramelessWindowHint);
+        }
     } else {
         m_outline.reset();
     }

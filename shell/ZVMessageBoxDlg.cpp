@@ -16,7 +16,11 @@ namespace {
 
 const char* const kIconPath = ":/ZVCorvanta/Resources/studio_messageBox.png";
 
-const char* const kDialogStyle = "QWidget#ZVMessageBoxDlg{background-color:#636363;border:2px solid #4d4d4d;}";
+// The button box's rule sits in the dialog's own sheet so the box reads it the moment it is made:
+// Windows order (Yes/Ok before No/Cancel) and no theme icons, whatever the desktop's style says.
+const char* const kDialogStyle =
+    "QWidget#ZVMessageBoxDlg{background-color:#636363;border:2px solid #4d4d4d;}"
+    "QDialogButtonBox{button-layout:0;dialogbuttonbox-buttons-have-icons:0;}";
 const char* const kTitleBarStyle =
     "QWidget#widget{background-color:#535353;border:2px solid #535353;border-bottom:none;"
     "min-height:30px;max-height:30px;}";
@@ -29,8 +33,6 @@ const char* const kCloseStyle =
     "QPushButton:pressed,QPushButton:checked{"
     "background-image:url(:/ZVCorvanta/Resources/navigationbaricon/studio183.png);}";
 const char* const kTextStyle = "color:#cbcbcb;font:12pt \"宋体\";background:transparent;min-height:32px;";
-// Windows order (Yes/Ok before No/Cancel) and no theme icons, whatever the desktop's style says.
-const char* const kButtonBoxStyle = "QDialogButtonBox{button-layout:0;dialogbuttonbox-buttons-have-icons:0;}";
 const char* const kConfirmStyle =
     "QPushButton{min-width:72px;max-width:72px;min-height:30px;max-height:30px;color:#ffffff;"
     "background-color:rgb(255,100,32);border:1px solid #434343;border-radius:3px;font:12pt \"宋体\";}";
@@ -52,7 +54,6 @@ ZVMessageBoxDlg::ZVMessageBoxDlg(QWidget* parent, const QString& title, const QS
     m_pTextLabel->setText(text);
 
     m_pButtonBox = new QDialogButtonBox(this);
-    m_pButtonBox->setStyleSheet(QString::fromUtf8(kButtonBoxStyle));
     m_pButtonBox->setStandardButtons(buttons);
     // Qt makes the first auto-default button of a shown dialog the default one; only the
     // requested button may answer Return.
@@ -250,6 +251,16 @@ void ZVMessageBoxDlg::showEvent(QShowEvent* event)
                 push->setDefault(false);
         }
     }
+}
+
+bool ZVMessageBoxDlg::event(QEvent* event)
+{
+    const bool handled = ZVBaseDlg::event(event);
+    // A language change reaches the button box after this dialog and gives its buttons the
+    // theme's texts back; the box's own texts win.
+    if (event->type() == QEvent::LanguageChange)
+        SetButtonTexts();
+    return handled;
 }
 
 void ZVMessageBoxDlg::changeEvent(QEvent* event)

@@ -69,6 +69,7 @@ public slots:
     void closeButtonClicked();
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
