@@ -14,25 +14,24 @@
 // Texts go through the translation context "ZVCorvantaClass"; retranslateUi sets them all again.
 //
 // GUI thread only.
-#include <QtGlobal>
+// Like a generated form, the header brings the classes of its members, so code that holds the
+// form can use every control.
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QWidget>
 
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
 class QMainWindow;
-class QObject;
-class QPushButton;
-class QScrollArea;
-class QSlider;
-class QStackedWidget;
-class QString;
-class QTabWidget;
-class QTableWidget;
-class QVBoxLayout;
-class QWidget;
 
 namespace Ui {
 
