@@ -57,5 +57,3 @@ private:
     IFilterGraph* m_pGraph = nullptr;
     std::wstring m_name;
 };
-
-inline constexpr GUID CLSID_LegacyAmFilterCategory{0x083863F1, 0x70DE, 0x11D0, {0xBD, 0x40, 0x00, 0xA0, 0xC9, 0x11, 0xCE, 0x86}};

@@ -26,7 +26,7 @@ public:
     ULONG AddRef() override;
     ULONG Release() override;
     // Creates the entry's object and asks its non-delegating query for `riid`; with an outer
-    // object only IUnknown may be asked for (CLASS_E_NOAGGREGATION... E_NOINTERFACE otherwise).
+    // object only IUnknown may be asked for (E_NOINTERFACE otherwise).
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override;
     HRESULT LockServer(BOOL lock) override;
 

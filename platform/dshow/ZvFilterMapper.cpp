@@ -28,7 +28,7 @@ public:
     {
         if (!name || !description) return E_POINTER;
         if (moniker) *moniker = nullptr;
-        const CLSID cat = category ? *category : CLSID_LegacyAmFilterCategoryValue();
+        const CLSID cat = category ? *category : CLSID_LegacyAmFilterCategory;
         const std::string key =
             CategoryKey(cat) + "\\" + (instance ? ZvWideToUtf8(instance) : ZvGuidToString(filter));
         char merit[16];
@@ -42,16 +42,10 @@ public:
 
     HRESULT UnregisterFilter(const CLSID* category, const wchar_t* instance, REFCLSID filter) override
     {
-        const CLSID cat = category ? *category : CLSID_LegacyAmFilterCategoryValue();
+        const CLSID cat = category ? *category : CLSID_LegacyAmFilterCategory;
         const std::string key =
             CategoryKey(cat) + "\\" + (instance ? ZvWideToUtf8(instance) : ZvGuidToString(filter));
         return ZvComRegistry::DeleteKeyTree(key);
-    }
-
-private:
-    static CLSID CLSID_LegacyAmFilterCategoryValue()
-    {
-        return CLSID{0x083863F1, 0x70DE, 0x11D0, {0xBD, 0x40, 0x00, 0xA0, 0xC9, 0x11, 0xCE, 0x86}};
     }
 };
 

@@ -177,6 +177,18 @@ TEST(PcmSourceModule, RegistersAsAudioCaptureSourceAndUnregistersAgain)
     ZvComPtr<IPcmPusher> pusher;
     EXPECT_EQ(filter->QueryInterface(IID_IPcmPusher, pusher.PutVoid()), S_OK);
     pusher.Reset();
+
+    // The filter's own setup interface enters the same setup data among the filters.
+    ZvComPtr<IAMovieSetup> setup;
+    ASSERT_EQ(filter->QueryInterface(IID_IAMovieSetup, setup.PutVoid()), S_OK);
+    ASSERT_EQ(setup->Register(), S_OK);
+    const auto filters = ZvCategoryEntries(CLSID_LegacyAmFilterCategory);
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters[0].friendlyName, "zelvo pcm source");
+    EXPECT_EQ(filters[0].merit, 0x00200000u);
+    EXPECT_EQ(setup->Unregister(), S_OK);
+    EXPECT_TRUE(ZvCategoryEntries(CLSID_LegacyAmFilterCategory).empty());
+    setup.Reset();
     filter.Reset();
 
     ASSERT_EQ(module.UnregisterServer(), S_OK);
