@@ -36,7 +36,7 @@ int ZvAuidoRendererCategoryFilter::Stop()
 int ZvAuidoRendererCategoryFilter::InputData(ZvFrameHolder& frame)
 {
     if (!frame || frame->m_iMediaType != ZV_MEDIA_AUDIO) return -1;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_pRenderOutput) return 0;
     ZvFrameQueue& queue = m_pRenderOutput->Queue();
     if (queue.Count() > m_iQueueAllowance) return -1;
@@ -46,19 +46,19 @@ int ZvAuidoRendererCategoryFilter::InputData(ZvFrameHolder& frame)
 
 bool ZvAuidoRendererCategoryFilter::IsPlaying()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_pRenderOutput != nullptr;
 }
 
 int ZvAuidoRendererCategoryFilter::QueueAllowance()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_iQueueAllowance;
 }
 
 ZvAudioRenderOutput* ZvAuidoRendererCategoryFilter::RenderOutput()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_pRenderOutput;
 }
 
@@ -74,7 +74,7 @@ void ZvAuidoRendererCategoryFilter::TearDown()
     m_renderThread.wait();
     ZvAudioRenderOutput* old = nullptr;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         old = m_pRenderOutput;
         m_pRenderOutput = nullptr;
     }
@@ -96,7 +96,7 @@ void ZvAuidoRendererCategoryFilter::slotsSoundCardStart(const OutputEvents::Soun
     output->slotsOpen(); // queues the first push
     output->moveToThread(&m_renderThread);
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_iQueueAllowance = event.nDelay + 1;
         m_pRenderOutput = output;
     }
@@ -107,6 +107,6 @@ void ZvAuidoRendererCategoryFilter::slotsSoundCardStop(const OutputEvents::Sound
 {
     if (!IsMine(event.strDeviceName)) return;
     TearDown();
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_iQueueAllowance = 1;
 }

@@ -16,9 +16,10 @@
 #include "core/events/OutputEvents.h"
 #include "framework/ZvFilter.h"
 
-#include <QMutex>
 #include <QString>
 #include <QThread>
+
+#include <mutex>
 
 class ZvAudioRenderOutput;
 
@@ -53,5 +54,5 @@ private:
     QThread m_renderThread;
     int m_iQueueAllowance = 1;                      // m_mutex
     const QString m_strRendererName;
-    QMutex m_mutex;
+    std::mutex m_mutex;
 };

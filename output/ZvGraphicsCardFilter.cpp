@@ -46,7 +46,7 @@ ZvGraphicsCardFilter::~ZvGraphicsCardFilter()
 
 void ZvGraphicsCardFilter::SetLayout(int width, int height, const std::deque<ZvDisplayView>& views)
 {
-    QMutexLocker lock(&m_layoutMutex);
+    std::lock_guard<std::mutex> lock(m_layoutMutex);
     m_iOutputWidth = width;
     m_iOutputHeight = height;
     m_views = views;
@@ -55,13 +55,13 @@ void ZvGraphicsCardFilter::SetLayout(int width, int height, const std::deque<ZvD
 ZvFrameHolder ZvGraphicsCardFilter::SlotPicture(int slot)
 {
     if (slot < 0 || slot >= kSlotCount) return {};
-    QMutexLocker lock(&m_slotMutexes[size_t(slot)]);
+    std::lock_guard<std::mutex> lock(m_slotMutexes[size_t(slot)]);
     return m_slots[size_t(slot)];
 }
 
 QGraphicsCardOutputWindow* ZvGraphicsCardFilter::Window()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_pWindow;
 }
 
@@ -78,7 +78,7 @@ int ZvGraphicsCardFilter::Start()
     ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
     for (int i = 0; i <= m_iHighestInput + 1; ++i) registry->AddFilterNext(kPlayerPrefix, i, this);
 
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_pWindow) m_pWindow = new QGraphicsCardOutputWindow();
     ZvMonitorInfo chosen = monitors.front();
     for (const ZvMonitorInfo& m : monitors)
@@ -102,7 +102,7 @@ int ZvGraphicsCardFilter::Stop()
     ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
     for (int i = 0; i < kSlotCount; ++i) registry->RemoveFilterNext(kPlayerPrefix, i, this);
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_bRunning) {
             if (m_pWindow) {
                 m_pWindow->AllowClose();
@@ -119,11 +119,11 @@ int ZvGraphicsCardFilter::Stop()
 int ZvGraphicsCardFilter::InputData(ZvFrameHolder& frame)
 {
     if (!frame || frame->m_iMediaType != ZV_MEDIA_VIDEO) return -1;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_bRunning || !m_pWindow) return -1;
     const int64_t slot = frame->m_llChannel;
     if (slot >= 0 && slot <= m_iHighestInput + 1) {
-        QMutexLocker slotLock(&m_slotMutexes[size_t(slot)]);
+        std::lock_guard<std::mutex> slotLock(m_slotMutexes[size_t(slot)]);
         m_slots[size_t(slot)] = frame;
     }
     return 0;
@@ -158,7 +158,7 @@ bool ZvGraphicsCardFilter::Scale(const ZvFrameHolder& source, const ZvFrameHolde
     const int sw = std::min(dw, int(source->m_iWidth * factor));
     const int sh = std::min(dh, int(source->m_iHeight * factor));
     if (sw <= 0 || sh <= 0) return false;
-    QMutexLocker scalerLock(&m_scalerMutex);
+    std::lock_guard<std::mutex> scalerLock(m_scalerMutex);
     m_pScaler = sws_getCachedContext(m_pScaler, source->m_iWidth, source->m_iHeight, format, sw, sh,
                                      AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_pScaler) {
@@ -188,7 +188,7 @@ ZvFrameHolder ZvGraphicsCardFilter::ComposeOutput()
     std::deque<ZvDisplayView> views;
     int width = 0, height = 0;
     {
-        QMutexLocker lock(&m_layoutMutex);
+        std::lock_guard<std::mutex> lock(m_layoutMutex);
         views = m_views;
         width = m_iOutputWidth;
         height = m_iOutputHeight;
@@ -240,7 +240,7 @@ void ZvGraphicsCardFilter::RenderLoop()
             platform::Sleep(1);
             continue;
         }
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_pWindow) m_pWindow->PresentFrame(output);
     }
 }

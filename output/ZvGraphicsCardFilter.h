@@ -19,11 +19,10 @@
 #include "core/ZvDisplayView.h"
 #include "framework/ZvFilter.h"
 
-#include <QMutex>
-
 #include <array>
 #include <atomic>
 #include <deque>
+#include <mutex>
 #include <thread>
 
 class QGraphicsCardOutputWindow;
@@ -63,15 +62,15 @@ private:
     QGraphicsCardOutputWindow* m_pWindow = nullptr; // owned; GUI thread, m_mutex
     std::atomic<bool> m_bRunning{false};
     std::atomic<int> m_iScreen{1};
-    QMutex m_mutex;
+    std::mutex m_mutex;
     std::array<ZvFrameHolder, kSlotCount> m_slots;
-    std::array<QMutex, kSlotCount> m_slotMutexes;
+    std::array<std::mutex, kSlotCount> m_slotMutexes;
     int m_iHighestInput = 4;
     int m_iOutputWidth = 0;
     int m_iOutputHeight = 0;
-    QMutex m_layoutMutex;                // guards the output size and the views
+    std::mutex m_layoutMutex;               // guards the output size and the views
     std::deque<ZvDisplayView> m_views;
     std::thread m_renderThread;
-    QMutex m_scalerMutex;                // guards the cached scaler
+    std::mutex m_scalerMutex;               // guards the cached scaler
     SwsContext* m_pScaler = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "platform/dshowgraph/ZvAudioDeviceSink.h"
 
-#include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QAudioOutput>
 #include <QMetaObject>
@@ -13,33 +12,54 @@ ZvAudioDeviceSink::~ZvAudioDeviceSink()
     Close();
 }
 
-QStringList ZvAudioDeviceSink::DeviceNames()
+QList<QAudioDeviceInfo> ZvAudioDeviceSink::Devices()
 {
+    QList<QAudioDeviceInfo> devices;
     QStringList names;
-    for (const QAudioDeviceInfo& d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
-        if (!names.contains(d.deviceName())) names << d.deviceName();
-    return names;
+    for (const QAudioDeviceInfo& d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput)) {
+        if (names.contains(d.deviceName())) continue;
+        names << d.deviceName();
+        devices << d;
+    }
+    return devices;
 }
+
+namespace {
+// The hand-off of a call to a device thread. The caller holds the mutex while it posts; the device
+// thread takes it before it reads anything of the call, and signals the end under it. So the
+// caller's writes come before the work and the work's before the caller goes on, also for the race
+// checker, which does not see Qt's own event queue. Process-wide, because the device thread must
+// reach it without reading the posted call first; calls are short (open and close).
+std::mutex& CallMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::condition_variable& CallDone()
+{
+    static std::condition_variable done;
+    return done;
+}
+} // namespace
 
 void ZvAudioDeviceSink::RunOnDeviceThread(const std::function<void()>& work)
 {
-    std::mutex doneMutex;
-    std::condition_variable doneSignal;
+    std::unique_lock<std::mutex> lock(CallMutex());
     bool done = false;
     const bool posted = QMetaObject::invokeMethod(
         m_context,
-        [&] {
+        [&work, &done] {
+            std::lock_guard<std::mutex> deviceLock(CallMutex());
             work();
-            std::lock_guard<std::mutex> lock(doneMutex);
             done = true;
-            doneSignal.notify_all();
+            CallDone().notify_all();
         },
         Qt::QueuedConnection);
-    std::unique_lock<std::mutex> lock(doneMutex);
-    if (posted) doneSignal.wait(lock, [&] { return done; });
+    if (posted) CallDone().wait(lock, [&done] { return done; });
 }
 
-bool ZvAudioDeviceSink::Open(const QString& deviceName, int sampleRate, int channels)
+bool ZvAudioDeviceSink::Open(const QAudioDeviceInfo& device, int sampleRate, int channels)
 {
     Close();
     QAudioFormat format;
@@ -50,16 +70,7 @@ bool ZvAudioDeviceSink::Open(const QString& deviceName, int sampleRate, int chan
     format.setByteOrder(QAudioFormat::LittleEndian);
     format.setCodec(QStringLiteral("audio/pcm"));
 
-    QAudioDeviceInfo device;
-    bool found = false;
-    for (const QAudioDeviceInfo& d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput)) {
-        if (d.deviceName() == deviceName) {
-            device = d;
-            found = true;
-            break;
-        }
-    }
-    if (!found || !device.isFormatSupported(format)) return false;
+    if (device.isNull() || !device.isFormatSupported(format)) return false;
 
     m_context = new QObject();
     m_context->moveToThread(&m_thread);

@@ -7,7 +7,9 @@
 // (QAudioOutput) lives on the sink's own thread, made by Open and ended by Close, where a timer
 // refills it every few milliseconds. m_mutex guards the queue and the flags; it is a leaf lock
 // and is never held while the device is written.
+#include <QAudioDeviceInfo>
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QThread>
 
@@ -30,11 +32,12 @@ public:
     ZvAudioDeviceSink(const ZvAudioDeviceSink&) = delete;
     ZvAudioDeviceSink& operator=(const ZvAudioDeviceSink&) = delete;
 
-    // The names of the sound output devices, as the device list reports them.
-    static QStringList DeviceNames();
+    // The sound output devices, one per name, as the device list reports them. Listing asks
+    // every audio back-end, which is slow: list once and keep the device.
+    static QList<QAudioDeviceInfo> Devices();
 
-    // Opens the named device for 16-bit PCM; false when there is no such device or it refuses.
-    bool Open(const QString& deviceName, int sampleRate, int channels);
+    // Opens the device for 16-bit PCM; false when it is gone or refuses the format.
+    bool Open(const QAudioDeviceInfo& device, int sampleRate, int channels);
     void SetPlaying(bool playing);
     // Blocks until all bytes are queued; false when the sink is (or becomes) closed.
     bool Write(const char* data, int length);

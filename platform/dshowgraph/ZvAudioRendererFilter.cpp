@@ -30,18 +30,18 @@ private:
     ZvAudioRendererFilter* const m_renderer;
 };
 
-HRESULT ZvAudioRendererFilter::Create(const QString& deviceName, REFIID riid, void** ppv)
+HRESULT ZvAudioRendererFilter::Create(const QAudioDeviceInfo& device, REFIID riid, void** ppv)
 {
     if (!ppv) return E_POINTER;
-    auto* filter = new ZvAudioRendererFilter(deviceName);
+    auto* filter = new ZvAudioRendererFilter(device);
     filter->NonDelegatingAddRef();
     const HRESULT hr = filter->NonDelegatingQueryInterface(riid, ppv);
     filter->NonDelegatingRelease();
     return hr;
 }
 
-ZvAudioRendererFilter::ZvAudioRendererFilter(const QString& deviceName)
-    : CBaseFilter(nullptr, nullptr, &m_lock, CLSID_ZvAudioRenderer), m_deviceName(deviceName)
+ZvAudioRendererFilter::ZvAudioRendererFilter(const QAudioDeviceInfo& device)
+    : CBaseFilter(nullptr, nullptr, &m_lock, CLSID_ZvAudioRenderer), m_device(device)
 {
     HRESULT hr = S_OK;
     m_pin = std::make_unique<InputPin>(this, &m_lock, &hr);
@@ -75,7 +75,7 @@ HRESULT ZvAudioRendererFilter::Pause()
             m_sampleRate = int(wfx->nSamplesPerSec);
             m_channels = wfx->nChannels;
         }
-        if (!m_sink.Open(m_deviceName, m_sampleRate, m_channels)) return E_FAIL;
+        if (!m_sink.Open(m_device, m_sampleRate, m_channels)) return E_FAIL;
     }
     m_sink.SetPlaying(false);
     return CBaseFilter::Pause();

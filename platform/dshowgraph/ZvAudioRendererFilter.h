@@ -1,6 +1,6 @@
 #pragma once
 // ZvAudioRendererFilter: an audio renderer of the layer, playing 16-bit PCM (WAVEFORMATEX) on one
-// named sound output device. Leaving the stopped state opens the device (failing when it is
+// sound output device given at creation. Leaving the stopped state opens the device (failing when it is
 // gone), running starts playback, stopping closes it. Its one input pin, "Audio Input pin
 // (rendered)", takes each sample in Receive and returns once the bytes are queued for the device,
 // so the device's pace holds the upstream filter back.
@@ -11,7 +11,7 @@
 #include "platform/dshow/CBasePin.h"
 #include "platform/dshowgraph/ZvAudioDeviceSink.h"
 
-#include <QString>
+#include <QAudioDeviceInfo>
 
 #include <memory>
 
@@ -21,9 +21,9 @@ inline constexpr CLSID CLSID_ZvAudioRenderer{0x7D5A1C3E, 0x2B44, 0x4E7A, {0x9C, 
 class ZvAudioRendererFilter : public CBaseFilter {
 public:
     // Creates a renderer for the device; hands out `riid` with one reference.
-    static HRESULT Create(const QString& deviceName, REFIID riid, void** ppv);
+    static HRESULT Create(const QAudioDeviceInfo& device, REFIID riid, void** ppv);
 
-    explicit ZvAudioRendererFilter(const QString& deviceName);
+    explicit ZvAudioRendererFilter(const QAudioDeviceInfo& device);
     ~ZvAudioRendererFilter() override;
 
     int GetPinCount() override { return 1; }
@@ -39,7 +39,7 @@ public:
 private:
     class InputPin;
     CCritSec m_lock;
-    const QString m_deviceName;
+    const QAudioDeviceInfo m_device;
     int m_sampleRate = 48000;
     int m_channels = 2;
     ZvAudioDeviceSink m_sink;

@@ -8,9 +8,9 @@ std::vector<ZvDeviceMoniker> ZvEnumerateDevices(REFCLSID category)
 {
     std::vector<ZvDeviceMoniker> devices;
     if (category == CLSID_AudioRendererCategory) {
-        for (const QString& name : ZvAudioDeviceSink::DeviceNames())
-            devices.push_back({name.toStdWString(), [name](REFIID riid, void** ppv) {
-                                   return ZvAudioRendererFilter::Create(name, riid, ppv);
+        for (const QAudioDeviceInfo& device : ZvAudioDeviceSink::Devices())
+            devices.push_back({device.deviceName().toStdWString(), [device](REFIID riid, void** ppv) {
+                                   return ZvAudioRendererFilter::Create(device, riid, ppv);
                                }});
         return devices;
     }
