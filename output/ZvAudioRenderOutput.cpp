@@ -67,7 +67,7 @@ int ZvAudioRenderOutput::start()
         ZVLOG_ERROR("setSourceFilter failed!\n");
         return -1;
     }
-    GetCapabilities(); // sizing is only a suggestion; its result does not matter
+    if (GetCapabilities() != 0) return -1;
     if (setNullRenderer() != 0) {
         ZVLOG_ERROR("setNullRenderer failed!\n");
         return -1;
@@ -140,21 +140,22 @@ int ZvAudioRenderOutput::GetCapabilities()
         ZVLOG_ERROR("GetCapabilities failed!\n");
         return -1;
     }
+    // The sizing is only a suggestion: whatever it answers, the start goes on.
     ZvComPtr<IAMStreamConfig> config;
     ZvComPtr<IAMBufferNegotiation> negotiation;
     if (FAILED(m_sourcePin->QueryInterface(IID_IAMStreamConfig, config.PutVoid())) ||
         FAILED(m_sourcePin->QueryInterface(IID_IAMBufferNegotiation, negotiation.PutVoid())))
-        return -1;
+        return 0;
     AM_MEDIA_TYPE* type = nullptr;
-    if (FAILED(config->GetFormat(&type)) || !type) return -1;
+    if (FAILED(config->GetFormat(&type)) || !type) return 0;
     const auto* wfx = type->cbFormat >= sizeof(WAVEFORMATEX) ? reinterpret_cast<const WAVEFORMATEX*>(type->pbFormat)
                                                              : nullptr;
     // One block of 1024 samples at 48 kHz: 21.333 ms.
     const LONG bytes = wfx ? LONG(wfx->nAvgBytesPerSec * 21.333333333333332 / 1000) : 0;
     const ALLOCATOR_PROPERTIES props{-1, bytes, -1, -1};
-    const HRESULT hr = negotiation->SuggestAllocatorProperties(&props);
+    negotiation->SuggestAllocatorProperties(&props);
     DeleteMediaType(type);
-    return SUCCEEDED(hr) ? 0 : -1;
+    return 0;
 }
 
 int ZvAudioRenderOutput::setNullRenderer()
