@@ -12,7 +12,14 @@ namespace {
 
 AVPixelFormat TargetFormat(ZvPictureConverter::Target target)
 {
-    return target == ZvPictureConverter::Target::I420 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGRA;
+    switch (target) {
+    case ZvPictureConverter::Target::I420:
+        return AV_PIX_FMT_YUV420P;
+    case ZvPictureConverter::Target::YUY2:
+        return AV_PIX_FMT_YUYV422;
+    default:
+        return AV_PIX_FMT_BGRA;
+    }
 }
 
 void CopyRows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rowBytes, int rows)
@@ -27,6 +34,10 @@ void PackPlanes(ZvPictureConverter::Target target, uint8_t* const planes[], cons
 {
     if (target == ZvPictureConverter::Target::BGRA) {
         CopyRows(out, width * 4, planes[0], linesizes[0], width * 4, height);
+        return;
+    }
+    if (target == ZvPictureConverter::Target::YUY2) {
+        CopyRows(out, width * 2, planes[0], linesizes[0], width * 2, height);
         return;
     }
     const int cw = width / 2;
@@ -58,6 +69,8 @@ int ZvPictureConverter::BufferSize(Target target, int width, int height)
         return 0;
     if (target == Target::BGRA)
         return width * height * 4;
+    if (target == Target::YUY2)
+        return width * height * 2;
     // The planes need w*h + 2*(w/2)*(h/2); an odd size leaves a few zeroed bytes at the end.
     return width * height * 3 / 2;
 }
@@ -100,8 +113,8 @@ std::unique_ptr<uint8_t[]> ZvPictureConverter::Convert(const AVFrame* picture, i
     if (!picture || size <= 0 || picture->width <= 0 || picture->height <= 0)
         return nullptr;
 
-    const bool direct = m_target == Target::I420 && picture->format == AV_PIX_FMT_YUV420P
-                        && picture->width == width && picture->height == height;
+    const bool direct = picture->format == TargetFormat(m_target) && picture->width == width
+                        && picture->height == height;
     if (direct) {
         std::unique_ptr<uint8_t[]> out(new uint8_t[size]);
         PackPlanes(m_target, picture->data, picture->linesize, width, height, out.get());
