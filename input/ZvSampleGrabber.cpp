@@ -303,6 +303,7 @@ void ZvSampleGrabber::VideoSampleCB(const AVFrame* picture)
     }
     if (!m_dropper.enqueue())
         return;
+    ++m_ullPicturesPassed;
 
     const int32_t width = m_config.width;
     const int32_t height = m_config.height;

@@ -66,8 +66,9 @@ public:
     int32_t SampleBits() const { return m_iSampleBits; }
     int32_t Channels() const { return m_iChannels; }
     int32_t TargetFrameRate() const { return m_iTargetFrameRate.load(); }
-    // Pictures the video device delivered, before pacing.
+    // Pictures the video device delivered, and those of them that passed the pacing.
     uint64_t VideoSamples() const { return m_ullVideoSamples.load(); }
+    uint64_t PicturesPassed() const { return m_ullPicturesPassed.load(); }
 
     // The pixel-format text "自动" stands for on a device of this name.
     static std::string AutomaticPixelFormat(const std::string& deviceName);
@@ -106,6 +107,7 @@ private:
     ZvPictureConverter::Target m_target = ZvPictureConverter::Target::BGRA;
     std::unique_ptr<ZvPictureConverter> m_converter;
     std::atomic<uint64_t> m_ullVideoSamples{0};
+    std::atomic<uint64_t> m_ullPicturesPassed{0};
     int32_t m_iSampleRate = 0;
     int32_t m_iSampleBits = 0;
     int32_t m_iChannels = 0;

@@ -53,8 +53,8 @@ std::string ZvVirtualCaptureDevice::Graph(const Device& device, int32_t width, i
     if (frameRate <= 0)
         frameRate = 25;
     std::ostringstream graph;
-    // YUYV, as most webcams deliver it.
-    graph << "testsrc2=size=" << width << 'x' << height << ":rate=" << frameRate << ",format=yuyv422[out0]";
+    // The test card is drawn in planar 4:2:0, which is also how it is handed out: no conversion in the graph.
+    graph << "testsrc2=size=" << width << 'x' << height << ":rate=" << frameRate << ",format=yuv420p[out0]";
     if (device.withSound) {
         graph << ";sine=frequency=" << kToneHz << ":sample_rate=" << kSampleRate
               << ":samples_per_frame=1024,aformat=sample_fmts=s16:channel_layouts=stereo[out1]";

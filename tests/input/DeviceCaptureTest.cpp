@@ -301,16 +301,44 @@ TEST_F(DeviceCaptureTest, ACameraTakesItsSoundFromTheNamedSoundDevice)
 
 TEST_F(DeviceCaptureTest, PicturesArePacedToTwentyFiveASecond)
 {
-    CaptureChannel ch(capturetest::kVirtualCard, "YUY2", 640, 360);
+    // The virtual device delivers by the millisecond clock, so a manual clock drives
+    // the real capture path picture by picture.
+    platform::ManualClock clock(20000000);
+    platform::ScopedTestClock scoped(&clock);
+    CaptureChannel ch(capturetest::kVirtualCamera, "YUY2", 640, 360);
     ch.handle->StartService();
-    ASSERT_TRUE(ch.WaitFor(ZV_MEDIA_VIDEO, 60));
-    ASSERT_EQ(ch.source->Grabber()->TargetFrameRate(), 25) << "the grabber paces to 25 whatever it was asked";
-    const auto pictures = ch.recorder.Of(ZV_MEDIA_VIDEO);
-    const double seconds = (pictures.back().frame->m_uiTimestamp - pictures.front().frame->m_uiTimestamp) / 1000.0;
-    const double offered = static_cast<double>(ch.source->Grabber()->VideoSamples());
-    // The device makes 30 a second; the dropper lets no more than 25 a second through.
-    EXPECT_LE(pictures.size(), 25.0 * seconds + 5);
-    EXPECT_LT(static_cast<double>(pictures.size()), offered);
+    ZvSampleGrabber* grabber = ch.source->Grabber();
+    ASSERT_TRUE(grabber->IsRunning());
+
+    // The device makes 30 pictures a second: picture k is due k * 1000 / 30 ms (to the
+    // nearest millisecond) after the first.
+    auto madeBy = [](int ms) {
+        uint64_t n = 0;
+        while ((n * 1000 + 15) / 30 <= static_cast<uint64_t>(ms))
+            ++n;
+        return n;
+    };
+    std::vector<size_t> passedBy(31, 0); // pictures passed by each 100 ms
+    for (int ms = 0; ms <= 3000; ++ms) {
+        if (ms > 0)
+            clock.Advance(1);
+        const uint64_t due = madeBy(ms);
+        ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return grabber->VideoSamples() >= due; }))
+            << "at " << ms << " ms";
+        ASSERT_EQ(grabber->VideoSamples(), due) << "at " << ms << " ms";
+        if (ms % 100 == 0)
+            passedBy[static_cast<size_t>(ms / 100)] = grabber->PicturesPassed();
+    }
+    // Every picture that passed goes through the queue to the channel.
+    ASSERT_TRUE(ch.WaitFor(ZV_MEDIA_VIDEO, passedBy[30]));
+    EXPECT_EQ(ch.recorder.Of(ZV_MEDIA_VIDEO).size(), passedBy[30]);
+    EXPECT_EQ(grabber->TargetFrameRate(), 25);
+    EXPECT_EQ(passedBy[1], 4u) << "everything passes in the first 100 ms: 0, 33, 67 and 100 ms";
+    for (int s = 1; s <= 3; ++s)
+        EXPECT_LE(passedBy[static_cast<size_t>(s * 10)], 25u * s + 1) << "by " << s << " s";
+    EXPECT_NEAR(static_cast<double>(passedBy[20] - passedBy[10]), 25.0, 1.0);
+    EXPECT_NEAR(static_cast<double>(passedBy[30] - passedBy[20]), 25.0, 1.0);
+    EXPECT_EQ(grabber->VideoSamples(), 91u);
 }
 
 TEST_F(DeviceCaptureTest, AMissingDeviceLeavesTheSourceOpenAndSilent)
