@@ -59,10 +59,11 @@ ZvDShowDeviceDiscovery::RawVideoDevice FromVirtual(const ZvVirtualCaptureDevice:
     return raw;
 }
 
-// ALSA lists its plugins beside the cards; only the devices of a card capture from hardware.
+// ALSA lists its plugins beside the cards and each card device several times over; the
+// "plughw" entry of a card device captures from the hardware and converts to the format asked for.
 bool IsAlsaCardDevice(const std::string& id)
 {
-    return id.find("CARD=") != std::string::npos;
+    return id.rfind("plughw:CARD=", 0) == 0;
 }
 
 template <typename Record>
