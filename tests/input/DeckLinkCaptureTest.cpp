@@ -2,7 +2,6 @@
 // display-mode table, the calls made to the card, the failures and their log
 // lines, pictures and sound from the driver thread, pacing against a manual clock,
 // deinterlacing and the lagging player.
-#include "CaptureFixtures.h"
 #include "FrameRecorder.h"
 
 #include "core/ZvLogging.h"
@@ -14,8 +13,7 @@
 #include "mixing/ZVPlayerFilter.h"
 #include "platform/ZvClock.h"
 #include "tests/support/FakeDeckLinkCard.h"
-
-#include <QFile>
+#include "tests/support/ProgramLog.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +21,6 @@
 #include <memory>
 #include <thread>
 
-using capturetest::ScopedCaptureSettings;
 using zvtest::Arrival;
 using zvtest::FakeDeckLinkCard;
 using zvtest::FrameRecorder;
@@ -33,15 +30,6 @@ namespace {
 constexpr const char* kModel = "DeckLink 4K Extreme";
 constexpr const char* kCardName = "Blackmagic DeckLink 4K Extreme";
 constexpr const char* kOutputOnlyModel = "DeckLink Mini Monitor";
-
-char kProgramPath[] = "/opt/zv/ZVCorvanta";
-
-QString WarningLog()
-{
-    ZvFlushLogs();
-    QFile file(QString::fromStdString(ZvLogFilePath(ZV_LOG_WARNING)));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 std::vector<int16_t> Pcm(int samples, int16_t left, int16_t right)
 {
@@ -140,17 +128,6 @@ struct DeckLinkChannel {
 
 class DeckLinkCaptureTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        char* argv[] = {kProgramPath, nullptr};
-        s_settings = new ScopedCaptureSettings(false);
-        InitLogging(1, argv);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_settings;
-        s_settings = nullptr;
-    }
     void SetUp() override
     {
         driver.reset(); // the previous driver goes first: drivers restore in turn
@@ -176,12 +153,11 @@ protected:
         return delivered;
     }
 
-    static ScopedCaptureSettings* s_settings;
+    zvtest::ProgramLog log; // a program folder of the test's own, without the virtual devices
     std::shared_ptr<FakeDeckLinkCard> card;
     std::shared_ptr<FakeDeckLinkCard> outputOnly;
     std::unique_ptr<zvtest::ScopedFakeDeckLinkDriver> driver;
 };
-ScopedCaptureSettings* DeckLinkCaptureTest::s_settings = nullptr;
 
 TEST_F(DeckLinkCaptureTest, OpensTheCardInTheChannelsModeAndClosesItAgain)
 {
@@ -238,18 +214,19 @@ TEST_F(DeckLinkCaptureTest, FailuresAreLoggedAndLeaveTheSourceSilentOrGoOn)
         SetUp();
         if (*c.failCall)
             card->Input()->FailCall(c.failCall, c.result);
-        const int before = WarningLog().count(QString::fromUtf8(c.logged));
+        const int before = log.Count(QString::fromUtf8(c.logged), ZV_LOG_WARNING);
         DeckLinkChannel ch(c.device);
         ch.handle->StartService();
-        EXPECT_EQ(WarningLog().count(QString::fromUtf8(c.logged)), before + 1);
+        EXPECT_EQ(log.Count(QString::fromUtf8(c.logged), ZV_LOG_WARNING), before + 1);
         EXPECT_EQ(card->Input()->StreamsRunning(), c.started);
         if (std::string(c.failCall) == "StartStreams") {
             const std::vector<std::string> calls = card->Input()->Calls();
             EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
                       (std::vector<std::string>{"DisableAudioInput", "DisableVideoInput", "SetCallback none"}));
         }
-        if (std::string(c.device) != kCardName)
+        if (std::string(c.device) != kCardName) {
             EXPECT_TRUE(card->Input()->Calls().empty()) << "the card was not touched";
+        }
         ch.handle->StopService();
         EXPECT_FALSE(card->Input()->StreamsRunning());
     }
