@@ -1,6 +1,5 @@
 #include "input/ZvFrameDropper.h"
 
-#include "core/ZvLogging.h"
 #include "platform/ZvClock.h"
 
 namespace {
