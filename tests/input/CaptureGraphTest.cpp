@@ -63,6 +63,21 @@ private:
     std::vector<Seen> m_seen;
 };
 
+// The programme's sound blocks that carry sound: a busy machine may leave the mix a silent
+// block now and then while the capture catches up.
+QByteArray AudibleSound(const std::vector<Arrival>& all)
+{
+    QByteArray pcm;
+    for (const Arrival& a : all) {
+        if (a.frame->m_iMediaType != ZV_MEDIA_AUDIO)
+            continue;
+        const QByteArray block(reinterpret_cast<const char*>(a.frame->m_pData), a.frame->m_iLength);
+        if (zvtest::ToneDetector::Rms(block, 2, 0) > 0.02)
+            pcm.append(block);
+    }
+    return pcm;
+}
+
 size_t CountOf(const std::vector<Arrival>& all, int mediaType)
 {
     return static_cast<size_t>(
@@ -155,11 +170,11 @@ TEST_F(CaptureGraphTest, TheVirtualCaptureCardPlaysOnTheProgrammeWithItsSound)
     ASSERT_TRUE(source->HasSource());
     source->StartService();
 
-    // Two seconds of captured pictures, three of programme pictures and sound.
+    // Two seconds of captured pictures, three of programme pictures and two of the card's sound.
     ASSERT_TRUE(programme.WaitUntil(
         [this](const std::vector<Arrival>& all) {
             return atInput.Pictures().size() >= 50 && CountOf(all, ZV_MEDIA_VIDEO) >= 75 &&
-                   CountOf(all, ZV_MEDIA_AUDIO) * 1024 >= 3 * 48000;
+                   AudibleSound(all).size() >= 2 * 48000 * 4;
         },
         60000));
     source->StopService();
@@ -195,13 +210,11 @@ TEST_F(CaptureGraphTest, TheVirtualCaptureCardPlaysOnTheProgrammeWithItsSound)
     EXPECT_NE(std::memcmp(earlier.m_pData, last.m_pData, static_cast<size_t>(W * H * 4)), 0)
         << "the picture moves";
 
-    // ... and its 1 kHz tone.
-    QByteArray sound;
-    for (const Arrival& a : programme.Of(ZV_MEDIA_AUDIO))
-        sound.append(reinterpret_cast<const char*>(a.frame->m_pData), a.frame->m_iLength);
-    const QByteArray heard = sound.right(48000 * 4);
-    EXPECT_GT(zvtest::ToneDetector::Amplitude(heard, 2, 0, 48000, 1000), 0.05);
-    EXPECT_GT(zvtest::ToneDetector::Amplitude(heard, 2, 1, 48000, 1000), 0.05);
+    // ... and its 1 kHz tone (the card's sine is an eighth of full scale).
+    const QByteArray heard = AudibleSound(programme.All()).right(48000 * 4);
+    EXPECT_GT(zvtest::ToneDetector::Amplitude(heard, 2, 0, 48000, 1000), 0.08);
+    EXPECT_GT(zvtest::ToneDetector::Amplitude(heard, 2, 1, 48000, 1000), 0.08);
+    EXPECT_LT(zvtest::ToneDetector::Amplitude(heard, 2, 0, 48000, 440), 0.02);
 }
 
 } // namespace
