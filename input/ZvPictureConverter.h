@@ -9,8 +9,9 @@
 //
 // A picture that is already in the target form and size is copied plane by plane;
 // the usual camera and decoder formats at the target size are converted by libyuv
-// in one pass; any other is scaled and converted by swscale. The scaler and its intermediate picture are made on
-// first need and kept while the source picture keeps its size and format.
+// in one pass; any other is scaled and converted by swscale. The scaler and its
+// intermediate picture are made on first need and kept while the source picture
+// keeps its size and format.
 //
 // Thread safety: none of its own; one converter belongs to one decoding thread.
 #include <cstdint>
