@@ -479,7 +479,9 @@ QWidget* ZVCG::CreateLayerWindow(ZVCGSubItem* layer)
         return nullptr;
     }
     layer->AttachWindow(window);
-    connect(window, &ZVCGItemWindow::signalChoose, this, &ZVCG::slotChooseItemByID);
+    // Direct: a page belongs to the CG thread that built it, but its editing
+    // slots run on the GUI thread where its windows live.
+    connect(window, &ZVCGItemWindow::signalChoose, this, &ZVCG::slotChooseItemByID, Qt::DirectConnection);
     connect(window, &ZVCGItemWindow::signalDelLayer, this, &ZVCG::slotDelItemByID, Qt::QueuedConnection);
     return window;
 }

@@ -165,18 +165,38 @@ bool ZVCGGlobalSetting::EnsureDatabase()
 
     // Statements that change nothing in a store that already has its tables;
     // repeated until they succeed, so a store locked at start-up gets its tables
-    // once the other program lets go.
+    // and lists its effects once the other program lets go.
+    if (m_effectsListed)
+        return true;
     QSqlQuery create(m_database);
     const bool tables =
         create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS effect (name TEXT PRIMARY KEY NOT NULL, content BLOB)"))
         && create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS XData (Name TEXT, Url TEXT)"));
-    if (!tables && firstUse)
-        ZVLOG_WARNING("CG store %s is unusable (%s); built-in effects only", qPrintable(DatabasePath()),
-                      qPrintable(ErrorText(create.lastError())));
-    if (firstUse) {
-        for (const QString& name : LoadEffectNames())
+    if (!tables) {
+        if (firstUse)
+            ZVLOG_WARNING("CG store %s is unusable (%s); built-in effects only", qPrintable(DatabasePath()),
+                          qPrintable(ErrorText(create.lastError())));
+        return true;
+    }
+    QStringList names;
+    if (QueryEffectNames(&names)) {
+        m_effectsListed = true;
+        for (const QString& name : names)
             m_effectModel->appendRow(new QStandardItem(name));
     }
+    return true;
+}
+
+bool ZVCGGlobalSetting::QueryEffectNames(QStringList* names)
+{
+    QSqlQuery query(m_database);
+    if (!query.exec(QStringLiteral("SELECT * FROM effect"))) {
+        ZVLOG_WARNING("CG store %s: reading the effect names failed: %s", qPrintable(DatabasePath()),
+                      qPrintable(ErrorText(query.lastError())));
+        return false;
+    }
+    while (query.next())
+        names->append(query.value(0).toString());
     return true;
 }
 
@@ -199,16 +219,8 @@ QStandardItemModel* ZVCGGlobalSetting::GetEffectModel()
 QStringList ZVCGGlobalSetting::LoadEffectNames()
 {
     QStringList names;
-    if (!m_databaseUsable && !EnsureDatabase())
-        return names;
-    QSqlQuery query(m_database);
-    if (!query.exec(QStringLiteral("SELECT * FROM effect"))) {
-        ZVLOG_WARNING("CG store %s: reading the effect names failed: %s", qPrintable(DatabasePath()),
-                      qPrintable(ErrorText(query.lastError())));
-        return names;
-    }
-    while (query.next())
-        names.append(query.value(0).toString());
+    if (EnsureDatabase())
+        QueryEffectNames(&names);
     return names;
 }
 

@@ -140,11 +140,12 @@ private:
 
     void ReadBorderSetting();
     void FillBuiltInEffects();
-    // Opens the database on first use, creates missing tables and lists the
-    // stored effects; false when the store is unusable or the caller is not on
-    // the store's thread.
+    // Opens the database on first use; until it succeeds once, creates missing
+    // tables and lists the stored effects in the effect model. False when the
+    // database cannot be opened or the caller is not on the store's thread.
     bool EnsureDatabase();
     bool RunPrepared(QSqlQuery& query, const char* operation);
+    bool QueryEffectNames(QStringList* names);
     bool SplashAllowed() const;
 
     ZVCGBorderSetting m_border;
@@ -164,6 +165,7 @@ private:
     QSqlDatabase m_database;
     bool m_databaseTried = false;
     bool m_databaseUsable = false;
+    bool m_effectsListed = false;
     QStandardItemModel* m_effectModel = nullptr;
     std::map<QUuid, std::unique_ptr<ZVCGDataSource>> m_dataSources;
 };

@@ -266,11 +266,14 @@ void ZVCGSubItem::AddCartoonRows(ZVCartoon* cartoon)
 {
     auto* panel = new ZVCartoonSetWidget(cartoon, m_window, nullptr);
     cartoon->SetSetWidget(panel);
-    connect(panel, &ZVCartoonSetWidget::signalBeginPreview, this, &ZVCGSubItem::slotPreviewNoticeUnder);
+    // Direct: the panels are GUI widgets and the editing slots run on the GUI
+    // thread that emits, whichever thread the layer object belongs to.
+    connect(panel, &ZVCartoonSetWidget::signalBeginPreview, this, &ZVCGSubItem::slotPreviewNoticeUnder,
+            Qt::DirectConnection);
 
     auto* row = new QTreeWidgetItem(m_tree, QStringList(QString()));
     auto* title = new ZVCartoonTitle(cartoon->GetIndex(), nullptr);
-    connect(title, &ZVCartoonTitle::signalClicked, this, &ZVCGSubItem::TitleToggled);
+    connect(title, &ZVCartoonTitle::signalClicked, this, &ZVCGSubItem::TitleToggled, Qt::DirectConnection);
     m_tree->setItemWidget(row, 0, title);
 
     auto* panelRow = new QTreeWidgetItem(row, QStringList(QString()));

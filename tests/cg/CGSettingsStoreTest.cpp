@@ -240,6 +240,8 @@ TEST_F(CGSettingsStore, DatabaseLockedByAnotherProgramGivesTheDefaultsUntilRelea
     ASSERT_TRUE(holder.waitForFinished(30000));
     EXPECT_TRUE(store->AddEffect("Spin", "{}"));
     EXPECT_EQ(store->GetEffectContent("Held"), QByteArray("{}"));
+    // The stored effects are listed as soon as the store could be read.
+    EXPECT_EQ(ModelNames(store->GetEffectModel()), kBuiltInNames + QStringList({"Held", "Spin"}));
 }
 
 TEST_F(CGSettingsStore, DataSourcesAreKeptInIdOrderAndStored)

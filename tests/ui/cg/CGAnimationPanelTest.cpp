@@ -1,6 +1,7 @@
 // The animation panels a layer builds while its item window is attached: one
 // title row and one settings panel per animation, which edit the animation.
 #include "cg/CGEventManager.h"
+#include "cg/CGPageObject.h"
 #include "cg/ZVCG.h"
 #include "cg/ZVCGGlobalSetting.h"
 #include "cg/ZVCGSubItem.h"
@@ -21,7 +22,12 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -179,6 +185,33 @@ TEST_F(CGAnimationPanel, PreviewButtonIsAnnouncedWithTheLayer)
     ASSERT_EQ(notices.count(), 1);
     EXPECT_EQ(notices.at(0).at(0).toInt(), m_layer->GetLayerIndex());
     EXPECT_EQ(notices.at(0).at(1).toInt(), cartoon->GetIndex());
+}
+
+TEST(CGAnimationPanelThreads, PageBuiltOnTheCgThreadIsEditedOnTheGuiThread)
+{
+    zvtest::ResetCgStore();
+    // Pages are built on the CG thread and belong to it; their canvas, windows
+    // and panels live on the GUI thread, where the editing slots must run.
+    ZVCG source(1, "page");
+    source.AddLayer(2, ZVCGLayerParam())->AddCartoon();
+    source.FindLayer(1)->AddCartoon();
+    const QByteArray bytes = CGPageToBytes(source, false);
+    std::unique_ptr<ZVCG> page;
+    std::thread cgThread([&] { page.reset(CGPageFromBytes(bytes, 2)); });
+    cgThread.join();
+    ASSERT_NE(page->thread(), QThread::currentThread());
+
+    page->CreateCanvas();
+    ZVCGSubItem* layer = page->FindLayer(1);
+    const QList<ZVCartoon*> cartoons = layer->GetCartoons();
+    ASSERT_EQ(cartoons.size(), 2);
+    auto* title = qobject_cast<ZVCartoonTitle*>(layer->GetCartoonTree()->itemWidget(cartoons[0]->GetTreeItem(), 0));
+    QSignalSpy chosen(page.get(), &ZVCG::signalChooseItemByIndex);
+    QTest::mouseClick(title, Qt::LeftButton);
+    EXPECT_EQ(layer->GetCurrentCartoon(), cartoons[0]);
+    emit static_cast<ZVCGItemWindow*>(layer->GetWindow())->signalChoose(1);
+    EXPECT_EQ(chosen.count(), 1);
+    page->DestroyCanvas();
 }
 
 } // namespace
