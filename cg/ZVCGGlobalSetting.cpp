@@ -200,13 +200,20 @@ bool ZVCGGlobalSetting::QueryEffectNames(QStringList* names)
     return true;
 }
 
-bool ZVCGGlobalSetting::RunPrepared(QSqlQuery& query, const char* operation)
+bool ZVCGGlobalSetting::Execute(QSqlQuery& query, const QString& sql,
+                                const QList<QPair<QString, QVariant>>& values, const char* operation)
 {
-    if (query.exec())
-        return true;
-    ZVLOG_WARNING("CG store %s: %s failed: %s", qPrintable(DatabasePath()), operation,
-                  qPrintable(ErrorText(query.lastError())));
-    return false;
+    // Every value goes in as a bound parameter, never as SQL text.
+    bool done = query.prepare(sql);
+    if (done) {
+        for (const auto& value : values)
+            query.bindValue(value.first, value.second);
+        done = query.exec();
+    }
+    if (!done)
+        ZVLOG_WARNING("CG store %s: %s failed: %s", qPrintable(DatabasePath()), operation,
+                      qPrintable(ErrorText(query.lastError())));
+    return done;
 }
 
 QStandardItemModel* ZVCGGlobalSetting::GetEffectModel()
@@ -229,9 +236,9 @@ QByteArray ZVCGGlobalSetting::GetEffectContent(const QString& name)
     if (!EnsureDatabase())
         return QByteArray();
     QSqlQuery query(m_database);
-    query.prepare(QStringLiteral("SELECT content FROM effect WHERE name = :name"));
-    query.bindValue(QStringLiteral(":name"), name);
-    if (!RunPrepared(query, "GetEffectContent") || !query.next())
+    if (!Execute(query, QStringLiteral("SELECT content FROM effect WHERE name = :name"), {{":name", name}},
+                 "GetEffectContent")
+        || !query.next())
         return QByteArray();
     return query.value(0).toByteArray();
 }
@@ -241,10 +248,8 @@ bool ZVCGGlobalSetting::AddEffect(const QString& name, const QByteArray& content
     if (!EnsureDatabase())
         return false;
     QSqlQuery query(m_database);
-    query.prepare(QStringLiteral("INSERT INTO effect (name, content) VALUES (:name, :content)"));
-    query.bindValue(QStringLiteral(":name"), name);
-    query.bindValue(QStringLiteral(":content"), content);
-    if (!RunPrepared(query, "AddEffect"))
+    if (!Execute(query, QStringLiteral("INSERT INTO effect (name, content) VALUES (:name, :content)"),
+                 {{":name", name}, {":content", content}}, "AddEffect"))
         return false;
     m_effectModel->appendRow(new QStandardItem(name));
     return true;
@@ -255,10 +260,8 @@ bool ZVCGGlobalSetting::UpdateEffect(const QString& name, const QByteArray& cont
     if (!EnsureDatabase())
         return false;
     QSqlQuery query(m_database);
-    query.prepare(QStringLiteral("UPDATE effect SET content=:content WHERE name=:name"));
-    query.bindValue(QStringLiteral(":name"), name);
-    query.bindValue(QStringLiteral(":content"), content);
-    return RunPrepared(query, "UpdateEffect");
+    return Execute(query, QStringLiteral("UPDATE effect SET content=:content WHERE name=:name"),
+                   {{":name", name}, {":content", content}}, "UpdateEffect");
 }
 
 void ZVCGGlobalSetting::DeleteEffect(const QString& name)
@@ -266,9 +269,7 @@ void ZVCGGlobalSetting::DeleteEffect(const QString& name)
     if (!EnsureDatabase())
         return;
     QSqlQuery query(m_database);
-    query.prepare(QStringLiteral("DELETE FROM effect WHERE name = :name"));
-    query.bindValue(QStringLiteral(":name"), name);
-    if (!RunPrepared(query, "DeleteEffect"))
+    if (!Execute(query, QStringLiteral("DELETE FROM effect WHERE name = :name"), {{":name", name}}, "DeleteEffect"))
         return;
     const QList<QStandardItem*> found = m_effectModel->findItems(name, Qt::MatchExactly, 0);
     if (!found.isEmpty())
@@ -280,10 +281,8 @@ bool ZVCGGlobalSetting::InsertDataSourceRow(const QString& name, const QString& 
     if (!EnsureDatabase())
         return false;
     QSqlQuery query(m_database);
-    query.prepare(QStringLiteral("INSERT INTO XData (Name, Url) VALUES (:Name, :Url)"));
-    query.bindValue(QStringLiteral(":Name"), name);
-    query.bindValue(QStringLiteral(":Url"), url);
-    return RunPrepared(query, "InsertDataSourceRow");
+    return Execute(query, QStringLiteral("INSERT INTO XData (Name, Url) VALUES (:Name, :Url)"),
+                   {{":Name", name}, {":Url", url}}, "InsertDataSourceRow");
 }
 
 bool ZVCGGlobalSetting::DeleteDataSourceRow(const QString& name)
@@ -291,9 +290,8 @@ bool ZVCGGlobalSetting::DeleteDataSourceRow(const QString& name)
     if (!EnsureDatabase())
         return false;
     QSqlQuery query(m_database);
-    query.prepare(QStringLiteral("DELETE FROM XData WHERE name = :name"));
-    query.bindValue(QStringLiteral(":name"), name);
-    return RunPrepared(query, "DeleteDataSourceRow");
+    return Execute(query, QStringLiteral("DELETE FROM XData WHERE name = :name"), {{":name", name}},
+                   "DeleteDataSourceRow");
 }
 
 ZVCGDataSource* ZVCGGlobalSetting::AddDataSource(const QString& name, const QString& url)
@@ -327,10 +325,8 @@ void ZVCGGlobalSetting::RenameDataSource(const QUuid& id, const QString& name)
     if (!EnsureDatabase())
         return;
     QSqlQuery query(m_database);
-    query.prepare(QStringLiteral("UPDATE XData SET Name = :Name WHERE Url = :Url"));
-    query.bindValue(QStringLiteral(":Name"), name);
-    query.bindValue(QStringLiteral(":Url"), source->Url);
-    RunPrepared(query, "RenameDataSource");
+    Execute(query, QStringLiteral("UPDATE XData SET Name = :Name WHERE Url = :Url"),
+            {{":Name", name}, {":Url", source->Url}}, "RenameDataSource");
 }
 
 QMap<QString, QString> ZVCGGlobalSetting::LoadDataSourceTable()

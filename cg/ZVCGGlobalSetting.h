@@ -42,6 +42,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVariant>
 
 #include <atomic>
 #include <map>
@@ -144,7 +145,10 @@ private:
     // tables and lists the stored effects in the effect model. False when the
     // database cannot be opened or the caller is not on the store's thread.
     bool EnsureDatabase();
-    bool RunPrepared(QSqlQuery& query, const char* operation);
+    // Prepares `sql`, binds `values` by name and runs it; logs and returns false
+    // on failure.
+    bool Execute(QSqlQuery& query, const QString& sql, const QList<QPair<QString, QVariant>>& values,
+                 const char* operation);
     bool QueryEffectNames(QStringList* names);
     bool SplashAllowed() const;
 

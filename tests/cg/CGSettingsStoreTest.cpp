@@ -3,10 +3,13 @@
 // independent SQLite client.
 #include "cg/ZVCGGlobalSetting.h"
 #include "core/ZvIniConfig.h"
+#include "core/ZvLogging.h"
+#include "tests/support/ProgramLog.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -206,19 +209,24 @@ TEST_F(CGSettingsStore, EffectsAndDataSourcesSurviveARestart)
     EXPECT_EQ(sources.size(), 2);
 }
 
-TEST_F(CGSettingsStore, CorruptDatabaseGivesTheDefaultsAndIsLeftUntouched)
+TEST_F(CGSettingsStore, CorruptDatabaseGivesTheDefaultsAClearLogLineAndIsLeftUntouched)
 {
+    zvtest::ProgramLog log;
+    const QString db = QDir(log.ProgramFolder()).filePath("zvcg.db");
     QByteArray garbage(4096, '\0');
     for (int i = 0; i < garbage.size(); ++i)
         garbage[i] = char((i * 131 + 7) & 0xff);
-    WriteFile(Db(), garbage);
+    WriteFile(db, garbage);
 
-    const auto store = OpenStore();
+    const auto store = std::make_unique<ZVCGGlobalSetting>(log.ProgramFolder());
     EXPECT_EQ(ModelNames(store->GetEffectModel()), kBuiltInNames);
+    EXPECT_EQ(log.Count(QString("CG store %1 is unusable (file is not a database); built-in effects only").arg(db),
+                        ZV_LOG_WARNING),
+              1);
     EXPECT_FALSE(store->AddEffect("Spin", "{}"));
     EXPECT_TRUE(store->GetEffectContent("Spin").isEmpty());
     EXPECT_TRUE(store->LoadDataSourceTable().isEmpty());
-    EXPECT_EQ(ReadFile(Db()), garbage);
+    EXPECT_EQ(ReadFile(db), garbage);
 }
 
 TEST_F(CGSettingsStore, DatabaseLockedByAnotherProgramGivesTheDefaultsUntilReleased)
@@ -231,9 +239,12 @@ TEST_F(CGSettingsStore, DatabaseLockedByAnotherProgramGivesTheDefaultsUntilRelea
     holder.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
     ASSERT_TRUE(zvtest::WaitFor([&] { return holder.readAllStandardOutput().contains("locked"); }, 30000));
 
+    zvtest::ProgramLog log;
     const auto store = OpenStore();
     EXPECT_EQ(ModelNames(store->GetEffectModel()), kBuiltInNames);
     EXPECT_FALSE(store->AddEffect("Spin", "{}"));
+    EXPECT_EQ(log.Count("is unusable (database is locked)", ZV_LOG_WARNING), 1);
+    EXPECT_EQ(log.Count("AddEffect failed: database is locked", ZV_LOG_WARNING), 1);
 
     holder.write("COMMIT;\n.quit\n");
     holder.closeWriteChannel();
