@@ -9,6 +9,7 @@
 #include "cg/ZVCGPageFile.h"
 #include "core/ZvIniConfig.h"
 #include "core/ZvLogging.h"
+#include "platform/ZvFontSubstitutions.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -49,6 +50,8 @@ void Setup()
         static char* argv[] = {name, nullptr};
         static QGuiApplication app(argc, argv);
     }
+    // Page fonts are Windows names, mapped as the program maps them.
+    ZvFontSubstitutions::Install();
     // Refused inputs are the common case here; their log lines would only slow
     // the run down.
     FLAGS_minloglevel = ZV_LOG_ERROR;

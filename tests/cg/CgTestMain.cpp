@@ -1,5 +1,5 @@
-// Every test of this program runs with its own program folder and the CJK font
-// names mapped (see CgTestEnvironment).
+// Every test of this program runs with its own program folder (see
+// CgTestEnvironment).
 #include "tests/support/CgTestEnvironment.h"
 
 static ::testing::Environment* const g_cgEnvironment =

@@ -2,7 +2,6 @@
 
 #include "cg/ZVCGGlobalSetting.h"
 #include "core/ZvIniConfig.h"
-#include "tests/support/CjkFonts.h"
 #include "tests/support/TempFolder.h"
 
 namespace zvtest {
@@ -14,7 +13,6 @@ void CgTestEnvironment::SetUp()
 {
     m_folder = std::make_unique<TempFolder>(QStringLiteral("zv-cg"));
     SetExeDirectoryForTesting(m_folder->Path().toStdString());
-    InstallCjkFontSubstitutions();
 }
 
 void CgTestEnvironment::TearDown()

@@ -1,8 +1,9 @@
 #pragma once
 // The setting every CG test program runs in: the program folder (where the CG
 // store keeps "zvcg.db" and "config.ini") is a fresh temporary folder, so test
-// processes running side by side never share a database, and the Windows font
-// names map to installed CJK fonts. The CG store itself is left uncreated:
+// processes running side by side never share a database. (The Windows font
+// names are mapped by the test main, as in the program.) The CG store itself is
+// left uncreated:
 // tests that need it call ZVCGGlobalSetting::GetInstance (and set the CG size
 // and frame rate they rely on).
 //
