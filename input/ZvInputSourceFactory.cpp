@@ -1,7 +1,10 @@
 #include "input/ZvInputSourceFactory.h"
 
+#include "input/CInputDBLXURLSource.h"
 #include "input/CInputFileSource.h"
 #include "input/CInputImageSource.h"
+#include "input/CInputRtmpUrlSource.h"
+#include "input/CInputURLSource.h"
 #include "input/ZVInputSource.h"
 
 // Each source class adds its header here and one line to the table below.
@@ -37,6 +40,12 @@ ZVInputSource* ZvCreateInputSource(const ZvInputSourceInfo& info)
         return new CInputFileSource(info);
     case ZvInputSourceClass::Image:
         return new CInputImageSource(info);
+    case ZvInputSourceClass::Url:
+        return new CInputURLSource(info);
+    case ZvInputSourceClass::RtmpUrl:
+        return new CInputRtmpUrlSource(info);
+    case ZvInputSourceClass::GuestUrl:
+        return new CInputDBLXURLSource(info);
     // One line per available source class, e.g.
     //   case ZvInputSourceClass::File: return new CInputFileSource(info);
     default:
