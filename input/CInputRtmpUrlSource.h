@@ -77,6 +77,8 @@ public:
     int64_t SkippedMs() const { return m_llSkipped.load(); }
     uint32_t AudioQueueSpan() { return m_audioQueue.Span(); }
     uint32_t VideoQueueSpan() { return m_videoQueue.Span(); }
+    // Timestamp of the next picture to be released (0 when none is queued).
+    uint32_t NextVideoTimestamp() { return m_videoQueue.FrontTimestamp(); }
     QStringList RecordedFiles() const { return m_recorder.Files(); }
     void SetSplitSizeForTesting(uint64_t bytes) { m_recorder.SetSplitSizeForTesting(bytes); }
 
