@@ -80,6 +80,7 @@ public:
     // Timestamp of the next picture to be released (0 when none is queued).
     uint32_t NextVideoTimestamp() { return m_videoQueue.FrontTimestamp(); }
     QStringList RecordedFiles() const { return m_recorder.Files(); }
+    bool IsRecording() const { return m_recorder.IsRecording(); }
     void SetSplitSizeForTesting(uint64_t bytes) { m_recorder.SetSplitSizeForTesting(bytes); }
 
     static constexpr int32_t kQueueLimitExtraMs = 10000;

@@ -73,6 +73,7 @@ public:
     bool IsBuffered() const { return m_bBuffered.load(); }
     // Files recorded from this source (any thread).
     QStringList RecordedFiles() const { return m_recorder.Files(); }
+    bool IsRecording() const { return m_recorder.IsRecording(); }
 
 private:
     enum class Step { Continue, End };

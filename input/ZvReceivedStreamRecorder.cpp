@@ -160,6 +160,8 @@ void ZvReceivedStreamRecorder::Finish()
     }
     m_strPath.clear();
     m_streamMap.clear();
+    m_lastDts.clear();
+    m_bOtherStreamLogged = false;
     m_bRecording = false;
     m_bFirstPacketTimeTaken = false;
     m_llFirstPacketTime = 0;
@@ -209,7 +211,10 @@ int ZvReceivedStreamRecorder::OnPacket(bool recordSwitch, const AVFormatContext*
     const bool video = packet->stream_index == videoStream;
     const bool audio = packet->stream_index == audioStream;
     if (!video && !audio) {
-        ZV_RECORD_LOG(m_variant == Variant::NetworkStream, "Url record packet index is error");
+        // Said once per file: a stream of other packets would fill the log.
+        if (!m_bOtherStreamLogged)
+            ZV_RECORD_LOG(m_variant == Variant::NetworkStream, "Url record packet index is error");
+        m_bOtherStreamLogged = true;
         return 0;
     }
     return WritePacket(input, packet, audio, adtsAudio);
@@ -224,20 +229,37 @@ int ZvReceivedStreamRecorder::WritePacket(const AVFormatContext* input, const AV
     zvff::PacketPtr copy(av_packet_clone(packet));
     if (!copy)
         return 0;
+    const AVRational inBase = input->streams[packet->stream_index]->time_base;
+    const AVRational outBase = m_pOutput->streams[mapped->second]->time_base;
     const int64_t time = copy->pts != AV_NOPTS_VALUE ? copy->pts : copy->dts;
     if (!m_bFirstPacketTimeTaken) {
         m_llFirstPacketTime = time == AV_NOPTS_VALUE ? 0 : time;
+        m_firstPacketBase[0] = inBase.num;
+        m_firstPacketBase[1] = inBase.den;
         m_bFirstPacketTimeTaken = true;
     }
-    const AVRational inBase = input->streams[packet->stream_index]->time_base;
-    const AVRational outBase = m_pOutput->streams[mapped->second]->time_base;
+    // The first packet's time, in this stream's output time base: streams that count time in
+    // different units (RTSP's video and audio) still start together.
     const auto rounding = static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX);
+    const AVRational firstBase{m_firstPacketBase[0], m_firstPacketBase[1]};
+    const int64_t start = av_rescale_q_rnd(m_llFirstPacketTime, firstBase, outBase, rounding);
     if (copy->pts != AV_NOPTS_VALUE)
-        copy->pts = av_rescale_q_rnd(copy->pts - m_llFirstPacketTime, inBase, outBase, rounding);
+        copy->pts = av_rescale_q_rnd(copy->pts, inBase, outBase, rounding) - start;
     if (copy->dts != AV_NOPTS_VALUE)
-        copy->dts = av_rescale_q_rnd(copy->dts - m_llFirstPacketTime, inBase, outBase, rounding);
+        copy->dts = av_rescale_q_rnd(copy->dts, inBase, outBase, rounding) - start;
     if (copy->pts != AV_NOPTS_VALUE && copy->pts < 0)
         return 0; // before the key frame that starts the file
+    // The muxer refuses a decoding time that does not move on (two packets stamped the same
+    // millisecond where a looped or spliced stream joins): such a packet moves on by one tick.
+    if (copy->dts != AV_NOPTS_VALUE) {
+        const auto last = m_lastDts.find(mapped->second);
+        if (last != m_lastDts.end() && copy->dts <= last->second) {
+            copy->dts = last->second + 1;
+            if (copy->pts != AV_NOPTS_VALUE && copy->pts < copy->dts)
+                copy->pts = copy->dts;
+        }
+        m_lastDts[mapped->second] = copy->dts;
+    }
     copy->duration = av_rescale_q(copy->duration, inBase, outBase);
     copy->pos = -1;
     copy->stream_index = mapped->second;

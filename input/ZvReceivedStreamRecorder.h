@@ -14,9 +14,11 @@
 // must exist). A name that is already taken (two recordings started within one second) gets
 // "-2", "-3", ... before the extension: a recording never overwrites another.
 //
-// The file's times start at 0 at the key frame that starts it; packets that would lie before
-// that (audio read just ahead of the key frame) are left out, so every stream of the file
-// starts at or after 0.
+// The file's times start at 0 at the key frame that starts it (in every stream's own time
+// base); packets that would lie before that (audio read just ahead of the key frame) are left
+// out, so every stream of the file starts at or after 0. A decoding time that does not move on
+// (two packets stamped the same millisecond where a looped stream joins) moves on by one tick
+// rather than being refused by the muxer.
 //
 // Variants:
 //                    write call                   splitting                      HLS AAC
@@ -30,6 +32,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -58,7 +61,8 @@ public:
     // Writes the trailer and closes the file, when one is open.
     void Finish();
 
-    bool IsRecording() const { return m_bRecording; }
+    // A file is open (any thread).
+    bool IsRecording() const { return m_bRecording.load(); }
     // Every file started, in order.
     QStringList Files() const;
 
@@ -80,12 +84,15 @@ private:
     const Variant m_variant;
     const int64_t m_llChannelIndex;
 
-    bool m_bRecording = false;        // header written
+    std::atomic<bool> m_bRecording{false}; // header written; read by any thread
     AVFormatContext* m_pOutput = nullptr;
     AVBSFContext* m_pAdtsFilter = nullptr;
     std::map<int, int> m_streamMap;   // input stream index -> output stream index
     int64_t m_llFirstPacketTime = 0;
+    int m_firstPacketBase[2] = {1, 1000}; // time base of the first packet's stream (num, den)
+    std::map<int, int64_t> m_lastDts;     // output stream -> last decoding time written
     bool m_bFirstPacketTimeTaken = false;
+    bool m_bOtherStreamLogged = false;
     QString m_strPath;
     uint64_t m_ullWrittenBytes = 0;
     uint64_t m_ullSplitSize = kSplitSize;
