@@ -6,6 +6,7 @@
 #include "input/CInputRtmpUrlSource.h"
 #include "input/CInputURLSource.h"
 #include "input/ZVInputSource.h"
+#include "protocol/pb/ZvPrivateUrlInputFilter.h"
 
 // Each source class adds its header here and one line to the table below.
 
@@ -46,6 +47,8 @@ ZVInputSource* ZvCreateInputSource(const ZvInputSourceInfo& info)
         return new CInputRtmpUrlSource(info);
     case ZvInputSourceClass::GuestUrl:
         return new CInputDBLXURLSource(info);
+    case ZvInputSourceClass::PrivateUrl:
+        return new ZvPrivateUrlInputFilter(info);
     // One line per available source class, e.g.
     //   case ZvInputSourceClass::File: return new CInputFileSource(info);
     default:
