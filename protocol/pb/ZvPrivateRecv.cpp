@@ -55,7 +55,8 @@ void ZvPrivateRecv::ReleaseBlock()
 
 bool ZvPrivateRecv::ParseUrl(const QString& url, QString& host, quint16& port, QStringList& parts)
 {
-    static const QRegularExpression separators(QStringLiteral("[://:]"));
+    // Every ':' and every '/' separates (written "[:/]": PCRE reads "[://:]" as a POSIX class).
+    static const QRegularExpression separators(QStringLiteral("[:/]"));
     parts = url.split(separators, Qt::KeepEmptyParts);
     if (parts.size() < 5 || parts[0] != QLatin1String("zvdc"))
         return false;
@@ -128,12 +129,12 @@ int ZvPrivateRecv::SendHeaderOnly(uint32_t cmdId)
 
 void ZvPrivateRecv::displayError(QAbstractSocket::SocketError error)
 {
-    Q_UNUSED(error);
     if (m_bResetting)
         return;
     const QString text = m_pSocket->errorString();
     ZVLOG_WARNING("socket error:%s.", qPrintable(text));
-    if (!m_bErrorReported) {
+    // A server that closes the connection is no error to show: DestroyConnection says so.
+    if (!m_bErrorReported && error != QAbstractSocket::RemoteHostClosedError) {
         m_bErrorReported = true;
         emit signalSocketError(text);
     }

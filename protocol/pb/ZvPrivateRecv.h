@@ -10,9 +10,9 @@
 // Recovery: a header that fails its checks (the stream has no marker to find the next message
 // by), a closed connection and a socket error all lead to a fresh connection after
 // kReconnectDelayMs (abort, drop the queued frames, connect again); so does the event bus's
-// inputCloseSocketAndReconnect, at once. A socket error is reported with signalSocketError,
-// which the input source delivers (queued) to a message box on the GUI thread: once, until a
-// connection succeeds again.
+// inputCloseSocketAndReconnect, at once. A socket error (other than the server closing the
+// connection) is reported with signalSocketError, which the input source delivers (queued) to
+// a message box on the GUI thread: once, until a connection succeeds again.
 //
 // Threads: constructed on the owner's thread and moved to the receiver thread before it
 // starts; every slot then runs there. The player is not owned and outlives the receiver.
