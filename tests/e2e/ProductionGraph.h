@@ -8,6 +8,12 @@
 //                       -> PGM-0 (programme channel) ->                               -> mp4-1
 //                       -> PVM-5 (preview channel) -> player-5 -> PGM-0 (bus picture for transitions)
 //
+// Delayed live (StartDelay) puts the delay host's chain behind the programme player and moves the
+// encoder there, as the main window does:
+//
+//   player-0 -> Delay-6 -> input-6 -> player-6 (delay monitor)
+//   player-i (safe channel) ->        -> encode-<name>-1
+//
 // Switching follows the console's own steps: a cut re-links the players by name in the filter
 // registry, stores the programme and preview channels in the switcher state and tells the
 // programme mix which channel it carries (audio follows video); a cut to the channel on preview
@@ -16,7 +22,8 @@
 //
 // The preview mixer is not part of this build yet, so PVM-5 is PreviewBusFeed below: it turns
 // each picture of the preview channel into a BGRA picture of the bus size stamped with bus 5,
-// which is what the programme mixer draws a transition from.
+// which is what the programme mixer draws a transition from. Nor is the delay bus host: the graph
+// builds its input filter and player itself, the first time delayed live starts.
 //
 // Shared by the end-to-end test and the end-to-end benchmark, so it uses nothing of the test
 // support code. Owner's thread (the Qt main thread) for every call; the graph's own threads run
@@ -34,6 +41,7 @@
 #include "framework/ZvInputSourceInfo.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "input/CZVInputSourceInterface.h"
+#include "mixing/ZVDelayFilter.h"
 #include "mixing/ZVPGMFilter.h"
 #include "mixing/ZVPlayerFilter.h"
 #include "mixing/ZvAudioMixFilter.h"
@@ -284,13 +292,80 @@ public:
         return m_encoder;
     }
 
-    // Links the encoder after the programme player by name. Called once the outputs are attached,
-    // so that every output receives the encoder's packets from its first (key) packet on.
+    // Links the encoder by name after the programme player, or after the delay host's input filter
+    // while delayed live runs. Called once the outputs are attached, so that every output receives
+    // the encoder's packets from its first (key) packet on.
     void ConnectEncoder()
     {
         StartEncoder();
-        Registry()->AddFilterNext(QStringLiteral("player"), 0, QStringLiteral("encode-") + m_settings.encoderName, 1);
+        const Name feed = EncoderFeed();
+        Registry()->AddFilterNext(feed.prefix, feed.index, EncoderName(), 1);
     }
+
+    // Delayed live switched on, as the main window does it: the delay host makes Delay-6 (storage
+    // mode 1 on disk in `folder`, else in memory) and links it to input-6; a running encoder moves
+    // from player-0 to input-6; the delay source becomes the programme; player-0 feeds Delay-6.
+    ZVDelayFilter* StartDelay(int storageMode, int delayMs, const QString& folder)
+    {
+        BuildDelayHost();
+        for (int i = 0; i <= kMaxChannels; ++i)
+            Unlink(Player(i), DelayName());
+        StopDelayFilter();
+        m_delay = std::make_unique<ZVDelayFilter>(14, storageMode, delayMs, folder, m_settings.width,
+                                                  m_settings.height, 48000, 2);
+        m_delay->SetName(QStringLiteral("Delay"), 6);
+        m_delay->Start();
+        Link(DelayName(), DelayInputName());
+        if (m_encoder) {
+            Registry()->RemoveFilterNext(QStringLiteral("player"), 0, EncoderName(), 1);
+            Registry()->AddFilterNext(QStringLiteral("input"), 6, EncoderName(), 1);
+        }
+        SetDelaySource(0);
+        Link(Player(0), DelayName());
+        return m_delay.get();
+    }
+
+    // The safe picture: input channel `channel` goes out live in place of the delayed programme.
+    void SendSafeChannel(int channel)
+    {
+        if (!m_delay || channel < 1 || channel > kMaxChannels)
+            return;
+        SetDelaySource(channel);
+        Link(Player(channel), DelayName());
+        m_safeChannel = channel;
+    }
+
+    // Back from the safe picture to the delayed programme.
+    void RestoreDelayedProgramme()
+    {
+        if (!m_delay)
+            return;
+        if (m_safeChannel > 0)
+            Unlink(Player(m_safeChannel), DelayName());
+        m_safeChannel = 0;
+        SetDelaySource(0);
+        Link(DelayName(), DelayInputName());
+    }
+
+    // Delayed live switched off: the encoder moves back to player-0, nothing goes out of the delay
+    // any more, the players are unlinked from it and the delay host stops and deletes it.
+    void StopDelay()
+    {
+        if (!m_delay)
+            return;
+        if (m_encoder) {
+            Registry()->RemoveFilterNext(QStringLiteral("input"), 6, EncoderName(), 1);
+            Registry()->AddFilterNext(QStringLiteral("player"), 0, EncoderName(), 1);
+        }
+        SetDelaySource(-1);
+        for (int i = 0; i <= kMaxChannels; ++i)
+            Unlink(Player(i), DelayName());
+        m_safeChannel = 0;
+        StopDelayFilter();
+    }
+
+    ZVDelayFilter* Delay() const { return m_delay.get(); }
+    ZVInputFilter* DelayInput() const { return m_delayInput.get(); }
 
     CZvEncoderInterface* Encoder() const { return m_encoder; }
 
@@ -341,8 +416,8 @@ public:
     void StopOutputs()
     {
         if (m_encoder) {
-            Registry()->RemoveFilterNext(QStringLiteral("player"), 0, QStringLiteral("encode-") + m_settings.encoderName,
-                                         1);
+            const Name feed = EncoderFeed();
+            Registry()->RemoveFilterNext(feed.prefix, feed.index, EncoderName(), 1);
             if (m_push)
                 m_encoder->RemoveOutput(m_push.get());
             if (m_record)
@@ -442,7 +517,14 @@ public:
         m_shutDown = true;
         StopSources();
         StopOutputs();
+        StopDelay();
         Registry()->ClearAllNext();
+        if (m_delayInput) {
+            m_delayPlayer->Stop();
+            m_delayInput->Stop();
+            m_delayPlayer.reset();
+            m_delayInput.reset();
+        }
         for (auto& [index, c] : m_channels) {
             c.source.reset();
             c.player->Stop();
@@ -476,6 +558,11 @@ private:
     };
 
     static ZvTotalFilterMap* Registry() { return ZvTotalFilterMap::GetInstance(); }
+    QString EncoderName() const { return QStringLiteral("encode-") + m_settings.encoderName; }
+    // Where the encoder takes the programme from.
+    Name EncoderFeed() const { return m_delay ? DelayInputName() : Player(0); }
+    static Name DelayName() { return {QStringLiteral("Delay"), 6}; }
+    static Name DelayInputName() { return {QStringLiteral("input"), 6}; }
     static Name Player(int i) { return {QStringLiteral("player"), i}; }
     static Name Pgm() { return {QStringLiteral("PGM"), 0}; }
     static Name Pvm() { return {QStringLiteral("PVM"), 5}; }
@@ -498,6 +585,40 @@ private:
         for (qlonglong c : remove)
             mix.listRemove.append(c);
         emit EventManager::instance()->inputSetMixAudio(mix);
+    }
+
+    // What the delay bus host builds at start-up: input-6 feeding the delay monitor player-6.
+    void BuildDelayHost()
+    {
+        if (m_delayInput)
+            return;
+        m_delayInput = std::make_unique<ZVInputFilter>(6, 1);
+        m_delayInput->SetName(QStringLiteral("input"), 6);
+        m_delayInput->Start();
+        m_delayPlayer = std::make_unique<ZVPlayerFilter>(6, nullptr, ZVPlayerFilter::kSystemClockMode);
+        m_delayPlayer->SetName(QStringLiteral("player"), 6);
+        m_delayPlayer->SetMonitorSilence(true);
+        m_delayPlayer->Start();
+        Link(DelayInputName(), Player(6));
+    }
+
+    // The delay host's SetDelaySource: the filter's source, and the delay monitor starts afresh.
+    void SetDelaySource(int channel)
+    {
+        if (m_delay)
+            m_delay->SetSource(channel);
+        if (m_delayPlayer)
+            m_delayPlayer->ClearData();
+    }
+
+    // The delay host's StopDelay.
+    void StopDelayFilter()
+    {
+        if (!m_delay)
+            return;
+        Unlink(DelayName(), DelayInputName());
+        m_delay->Stop();
+        m_delay.reset();
     }
 
     // What the programme and preview bus hosts build.
@@ -541,6 +662,10 @@ private:
     std::unique_ptr<ZvRtmpOutputFilter> m_push;
     std::unique_ptr<ZvRecOutFilter> m_record;
     std::vector<FrameTap*> m_encoderTaps;
+    std::unique_ptr<ZVInputFilter> m_delayInput;    // the delay host's input-6 and player-6
+    std::unique_ptr<ZVPlayerFilter> m_delayPlayer;
+    std::unique_ptr<ZVDelayFilter> m_delay;
+    int m_safeChannel = 0;
     bool m_shutDown = false;
 };
 

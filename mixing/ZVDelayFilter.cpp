@@ -1,0 +1,378 @@
+#include "mixing/ZVDelayFilter.h"
+
+#include "core/ZvLogging.h"
+#include "framework/ZvPixelFormat.h"
+#include "platform/ZvClock.h"
+#include "platform/ZvSleep.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kBlackLuma = 16;    // video range, as the encoders take YUV420P
+constexpr uint8_t kBlackChroma = 128;
+
+int32_t ChromaWidth(int32_t width) { return (width + 1) / 2; }
+int32_t ChromaHeight(int32_t height) { return (height + 1) / 2; }
+
+void FillBlack(uint8_t* destination, int32_t width, int32_t height)
+{
+    const size_t luma = size_t(width) * size_t(height);
+    const size_t chroma = size_t(ChromaWidth(width)) * size_t(ChromaHeight(height));
+    std::memset(destination, kBlackLuma, luma);
+    std::memset(destination + luma, kBlackChroma, 2 * chroma);
+}
+
+// Clock readings and timestamps compared across the 32-bit wrap: a is later than b.
+bool IsLater(uint32_t a, uint32_t b)
+{
+    return int32_t(a - b) > 0;
+}
+
+} // namespace
+
+ZVDelayFilter::ZVDelayFilter(int32_t reserved, int32_t storageMode, int32_t delayMs, const QString& folder,
+                             int32_t width, int32_t height, int32_t sampleRate, int32_t channels, Release release,
+                             int64_t fileLimit)
+    : ZvFilter(false),
+      m_iStorageMode(storageMode),
+      m_iDelayMs(delayMs),
+      m_release(release),
+      m_diskVideo(folder, fileLimit),
+      m_diskAudio(folder, fileLimit)
+{
+    Q_UNUSED(reserved);
+    Q_UNUSED(width);
+    Q_UNUSED(height);
+    Q_UNUSED(sampleRate);
+    Q_UNUSED(channels);
+}
+
+ZVDelayFilter::~ZVDelayFilter()
+{
+    m_bStop.store(true);
+    if (m_releaseThread.joinable())
+        m_releaseThread.join();
+    ClearQueues();
+    FreeConverter();
+}
+
+int ZVDelayFilter::Start()
+{
+    if (m_iStorageMode == kDiskStorage) {
+        const int removed = ZvShareDiskRawFrameQueue::RemoveLeftoverFiles(m_diskVideo.Folder());
+        if (removed > 0)
+            ZVLOG_WARNING("removed %d temporary files left in %s", removed, qPrintable(m_diskVideo.Folder()));
+    }
+    if (m_release == Release::OwnThread && !m_releaseThread.joinable()) {
+        m_bStop.store(false);
+        m_releaseThread = std::thread([this] { ReleaseLoop(); });
+    }
+    return ZvFilter::Start();
+}
+
+int ZVDelayFilter::Stop()
+{
+    m_bStop.store(true);
+    if (m_releaseThread.joinable())
+        m_releaseThread.join();
+    ClearQueues();
+    return ZvFilter::Stop();
+}
+
+void ZVDelayFilter::ClearQueues()
+{
+    m_diskVideo.Clear();
+    m_diskAudio.Clear();
+    m_memVideo.Clear();
+    m_memAudio.Clear();
+    {
+        std::lock_guard<std::mutex> lock(m_audioLock);
+        m_currentAudio.reset();
+    }
+    std::lock_guard<std::mutex> lock(m_videoLock);
+    m_currentVideo.reset();
+}
+
+void ZVDelayFilter::SetSource(int32_t channel)
+{
+    m_iSource.store(channel);
+}
+
+// ------------------------------------------------------------------------------------------
+// Input
+// ------------------------------------------------------------------------------------------
+
+int ZVDelayFilter::InputData(ZvFrameHolder& frame)
+{
+    if (!frame)
+        return 0;
+    if (frame->m_llChannel == 0) {
+        if (!m_bUndelayed.load()) {
+            const bool stored = m_iStorageMode == kDiskStorage ? InputDataDisk(frame) : InputDataMem(frame);
+            if (stored)
+                return 0;
+            StopDelayingAfterDiskFailure();
+        }
+        // Undelayed: the programme goes on at once (this frame too, which the disk did not take).
+        if (m_iSource.load() == 0)
+            PassThrough(frame);
+        return 0;
+    }
+    const int32_t source = m_iSource.load();
+    if (source > 0 && frame->m_llChannel == source)
+        PassThrough(frame);
+    return 0;
+}
+
+bool ZVDelayFilter::InputDataMem(ZvFrameHolder& frame)
+{
+    if (frame->m_iMediaType == ZV_MEDIA_VIDEO) {
+        ZvFrameHolder picture = MakeYUVPicture(*frame);
+        if (!picture)
+            return true;
+        m_memVideo.PushBack(picture);
+        bool expected = false;
+        if (m_memVideo.Span() >= uint32_t(m_iDelayMs) && m_bDelayReached.compare_exchange_strong(expected, true))
+            ZVLOG_WARNING("Dealy video size    is:%d", m_memVideo.Count());
+    } else if (frame->m_iMediaType == ZV_MEDIA_AUDIO) {
+        m_memAudio.PushBack(frame);
+        bool expected = false;
+        if (m_memAudio.Span() >= uint32_t(m_iDelayMs) && m_bDelayReached.compare_exchange_strong(expected, true))
+            ZVLOG_WARNING("Dealy audio size    is:%d", m_memAudio.Count());
+    }
+    return true;
+}
+
+bool ZVDelayFilter::InputDataDisk(ZvFrameHolder& frame)
+{
+    bool stored = true;
+    if (frame->m_iMediaType == ZV_MEDIA_VIDEO) {
+        ZvFrameHolder picture = MakeYUVPicture(*frame);
+        if (!picture)
+            return true;
+        stored = m_diskVideo.Enqueue(picture);
+        if (m_diskVideo.Span() >= uint32_t(m_iDelayMs))
+            m_bDelayReached.store(true);
+    } else if (frame->m_iMediaType == ZV_MEDIA_AUDIO) {
+        stored = m_diskAudio.Enqueue(frame);
+        if (m_diskAudio.Span() >= uint32_t(m_iDelayMs))
+            m_bDelayReached.store(true);
+    }
+    return stored;
+}
+
+void ZVDelayFilter::StopDelayingAfterDiskFailure()
+{
+    bool expected = false;
+    if (!m_bUndelayed.compare_exchange_strong(expected, true))
+        return;
+    ZVLOG_ERROR("delayed live stopped: the programme could not be written to the folder %s (disk full or not "
+                "writable); it goes on undelayed",
+                qPrintable(m_diskVideo.Folder()));
+    // What was held is dropped with its files; a release step in progress finishes first.
+    {
+        std::lock_guard<std::mutex> lock(m_audioLock);
+        m_currentAudio.reset();
+        m_diskAudio.Clear();
+    }
+    std::lock_guard<std::mutex> lock(m_videoLock);
+    m_currentVideo.reset();
+    m_diskVideo.Clear();
+}
+
+void ZVDelayFilter::PassThrough(const ZvFrameHolder& frame)
+{
+    ZvFrameHolder out = frame->m_iMediaType == ZV_MEDIA_VIDEO ? MakeYUVPicture(*frame) : CopyFrameHolder(frame);
+    if (out)
+        DeliverToNextLocked(out);
+}
+
+// ------------------------------------------------------------------------------------------
+// Pictures
+// ------------------------------------------------------------------------------------------
+
+int32_t ZVDelayFilter::YUV420PSize(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    const int64_t size = int64_t(width) * height + 2 * int64_t(ChromaWidth(width)) * ChromaHeight(height);
+    return size > INT32_MAX ? 0 : int32_t(size);
+}
+
+ZvFrameHolder ZVDelayFilter::MakeYUVPicture(const CFrameHolder& frame)
+{
+    const int32_t size = YUV420PSize(frame.m_iWidth, frame.m_iHeight);
+    if (size <= 0)
+        return ZvFrameHolder();
+    ZvFrameHolder picture = CreateFrameHolder();
+    picture->m_iMediaType = ZV_MEDIA_VIDEO;
+    picture->m_iWidth = frame.m_iWidth;
+    picture->m_iHeight = frame.m_iHeight;
+    picture->m_uiTimestamp = frame.m_uiTimestamp;
+    picture->m_iPictureKind = ZV_PICTURE_YUV;
+    picture->m_iPixelFormat = ZV_PIXFMT_YUV420P;
+    picture->m_llChannel = kDelayChannel;
+    picture->AllocData(size);
+    ConvertToYUV420P(frame, picture->m_pData);
+    return picture;
+}
+
+bool ZVDelayFilter::ConvertToYUV420P(const CFrameHolder& frame, uint8_t* destination)
+{
+    const int32_t width = frame.m_iWidth;
+    const int32_t height = frame.m_iHeight;
+    const int32_t size = YUV420PSize(width, height);
+    if (!destination || size <= 0)
+        return false;
+    const AVPixelFormat format = ZvToAvPixelFormat(frame.m_iPixelFormat);
+    if (!ZvHoldsWholePicture(frame, format)) {
+        // Nothing readable to convert: the copy shows black rather than stale or undefined bytes.
+        FillBlack(destination, width, height);
+        return false;
+    }
+    if (format == AV_PIX_FMT_YUV420P) {
+        std::memcpy(destination, frame.m_pData, size_t(size));
+        return true;
+    }
+
+    std::lock_guard<std::mutex> lock(m_convertLock);
+    if (!m_pSws || width != m_iSwsWidth || height != m_iSwsHeight || frame.m_iPixelFormat != m_iSwsFormat) {
+        FreeConverter();
+        m_pSws = sws_getCachedContext(nullptr, width, height, format, width, height, AV_PIX_FMT_YUV420P,
+                                      SWS_BICUBLIN, nullptr, nullptr, nullptr);
+        m_iSwsWidth = width;
+        m_iSwsHeight = height;
+        m_iSwsFormat = frame.m_iPixelFormat;
+    }
+    bool converted = false;
+    if (m_pSws) {
+        const uint8_t* srcPlanes[4] = {nullptr, nullptr, nullptr, nullptr};
+        int srcStrides[4] = {0, 0, 0, 0};
+        const int32_t cw = ChromaWidth(width);
+        uint8_t* u = destination + size_t(width) * size_t(height);
+        uint8_t* v = u + size_t(cw) * size_t(ChromaHeight(height));
+        uint8_t* dstPlanes[4] = {destination, u, v, nullptr};
+        int dstStrides[4] = {width, cw, cw, 0};
+        converted = av_image_fill_arrays(const_cast<uint8_t**>(srcPlanes), srcStrides, frame.m_pData, format, width,
+                                         height, 1) >= 0 &&
+                    sws_scale(m_pSws, srcPlanes, srcStrides, 0, height, dstPlanes, dstStrides) > 0;
+    } else {
+        ZVLOG_WARNING("sws_getCachedContext error ");
+    }
+    if (!converted) {
+        FreeConverter();
+        FillBlack(destination, width, height);
+    }
+    return converted;
+}
+
+void ZVDelayFilter::FreeConverter()
+{
+    if (m_pSws)
+        sws_freeContext(m_pSws);
+    m_pSws = nullptr;
+    m_iSwsFormat = -1;
+}
+
+// ------------------------------------------------------------------------------------------
+// Release
+// ------------------------------------------------------------------------------------------
+
+void ZVDelayFilter::ReleaseLoop()
+{
+    while (!m_bStop.load()) {
+        platform::Sleep(1);
+        SyncAudioTime();
+    }
+}
+
+ZvFrameHolder ZVDelayFilter::PopAudio()
+{
+    return m_iStorageMode == kDiskStorage ? m_diskAudio.Dequeue() : m_memAudio.PopFront();
+}
+
+ZvFrameHolder ZVDelayFilter::PopVideo()
+{
+    return m_iStorageMode == kDiskStorage ? m_diskVideo.Dequeue() : m_memVideo.PopFront();
+}
+
+void ZVDelayFilter::ReleaseFrame(ZvFrameHolder& frame, uint32_t now)
+{
+    // Audio kept in memory is still shared with the programme player's other filters.
+    if (frame.use_count() > 1)
+        frame = CopyFrameHolder(frame);
+    frame->m_uiTimestamp = now;
+    DeliverToNextLocked(frame);
+}
+
+void ZVDelayFilter::SyncAudioTime()
+{
+    if (!m_bDelayReached.load() || m_bUndelayed.load())
+        return;
+    const uint32_t now = platform::timeGetTime();
+    {
+        std::lock_guard<std::mutex> lock(m_audioLock);
+        if (!m_currentAudio)
+            m_currentAudio = PopAudio();
+        if (m_currentAudio) {
+            const uint32_t ts = m_currentAudio->m_uiTimestamp;
+            if (m_llStartTime < 0)
+                m_llStartTime = now;
+            if (m_llAudioPosition.load() < 0) {
+                m_llAudioPosition.store(ts);
+                m_llBaseTimestamp = ts;
+            }
+            // Due at start + (ts - base); exact to the millisecond and safe across the wrap.
+            const int32_t wait = int32_t(uint32_t(ts - uint32_t(m_llBaseTimestamp)) + uint32_t(m_llStartTime) - now);
+            if (wait < 1) {
+                if (wait < -kLateAudioMs)
+                    ZVLOG_WARNING("delete auido frame and the index is:%lld", (long long)GetIndex());
+                m_llAudioPosition.store(ts);
+                if (m_iSource.load() == 0)
+                    ReleaseFrame(m_currentAudio, now);
+                m_currentAudio.reset();
+            }
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_videoLock);
+    for (;;) {
+        if (!m_currentVideo)
+            m_currentVideo = PopVideo();
+        if (!m_currentVideo)
+            break;
+        const int64_t position = m_llAudioPosition.load();
+        if (position >= 0 && IsLater(m_currentVideo->m_uiTimestamp, uint32_t(position)))
+            break;
+        if (m_iSource.load() == 0)
+            ReleaseFrame(m_currentVideo, now);
+        m_currentVideo.reset();
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// State
+// ------------------------------------------------------------------------------------------
+
+int32_t ZVDelayFilter::QueuedVideoFrames()
+{
+    return m_iStorageMode == kDiskStorage ? m_diskVideo.Count() : m_memVideo.Count();
+}
+
+int32_t ZVDelayFilter::QueuedAudioFrames()
+{
+    return m_iStorageMode == kDiskStorage ? m_diskAudio.Count() : m_memAudio.Count();
+}
+
+int64_t ZVDelayFilter::QueuedBytes()
+{
+    if (m_iStorageMode == kDiskStorage)
+        return m_diskVideo.TotalBytes() + m_diskAudio.TotalBytes();
+    return int64_t(m_memVideo.TotalBytes() + m_memAudio.TotalBytes());
+}

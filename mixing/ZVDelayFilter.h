@@ -1,0 +1,154 @@
+#pragma once
+// ZVDelayFilter: delayed live ("Delay-6"). It holds the finished programme -- the pictures and
+// the mixed audio the programme bus player hands it, channel 0 -- for a fixed time before they
+// reach the delay host's input filter (input-6), after which sit the encoders of the live push
+// and recordings and the delay monitor. Instead of the delayed programme it can send one input
+// channel out live (a safe picture).
+//
+// Storage: pictures are kept as packed YUV420P copies (1.5 bytes a pixel), audio as it comes;
+// either in memory (ZvFrameQueue) or, in storage mode 1, in temporary files in a folder
+// (ZvShareDiskRawFrameQueue, which deletes its files as they are read back, when cleared and,
+// for files a crashed run left, when the next delay on the folder starts).
+//
+// Release: nothing goes out until the span held in one queue first reaches the delay. From then
+// on the release steps (one a millisecond) play the audio out against the clock from its first
+// frame on -- a frame stamped ts goes at start + (ts - first ts) -- and every picture follows as
+// soon as the released audio has reached its timestamp; frames that arrive meanwhile keep the
+// queues at about the delay. What leaves is stamped with the clock at its release. An audio frame
+// found more than 500 ms late is logged and released all the same.
+//
+// Source channel: 0 releases the delayed programme; a channel index 1 to 4 passes that channel's
+// frames (which its player then also delivers here) on at once -- pictures as YUV420P copies,
+// audio as copies -- while the programme keeps filling the queues and is dropped at release; -1
+// lets nothing out (the queues still empty at the release pace).
+//
+// Disk failure: when a frame cannot be stored on disk (the folder cannot be written, the disk is
+// full) the delay stops with one error line: the queued programme and its files are dropped and
+// from then on the programme passes on at once, undelayed, as a safe channel does.
+//
+// Frames handed on are never written again: released pictures are the filter's own copies, and
+// audio still shared with others is copied before it is re-stamped.
+//
+// Threads and locks:
+//  - InputData runs on the delivering players' threads (the programme bus player; a safe
+//    channel's player). It converts under m_convertLock and queues (each queue has its own
+//    lock); a safe channel's frames go out under the next-list mutex.
+//  - The release thread (Release::OwnThread, from Start to Stop) runs SyncAudioTime every
+//    millisecond. With Release::Manual there is no thread: the owner calls SyncAudioTime (tests
+//    drive it with an injected clock).
+//  - SyncAudioTime takes m_audioLock, then (after releasing it) m_videoLock; inside each the
+//    next-list mutex while frames go out. The two are never nested.
+//  - The source channel, the flags and the audio position are atomics; SetSource: any thread.
+//  - Start, Stop and the destructor run on the owner's thread (the delay host's, the GUI thread).
+//    Stop joins the release thread before it clears the queues.
+#include "framework/ZvFilter.h"
+#include "framework/ZvFrameQueue.h"
+#include "framework/ZvShareDiskRawFrameQueue.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+struct SwsContext;
+
+class ZVDelayFilter : public ZvFilter {
+public:
+    enum class Release { OwnThread, Manual };
+
+    static constexpr int32_t kDiskStorage = 1;
+    static constexpr int32_t kDelayChannel = 6;
+    static constexpr int32_t kLateAudioMs = 500;
+
+    // The arguments as the delay host passes them: a number that is not used, the storage mode
+    // (1 disk, anything else memory), the delay in milliseconds, the folder of the disk queues
+    // (a relative folder lies in the program's folder), and the picture size, sample rate and
+    // channel count of the programme, which are not used either. `fileLimit` is the size at
+    // which a disk queue starts a new file.
+    ZVDelayFilter(int32_t reserved, int32_t storageMode, int32_t delayMs, const QString& folder, int32_t width,
+                  int32_t height, int32_t sampleRate, int32_t channels, Release release = Release::OwnThread,
+                  int64_t fileLimit = ZvDiskRawFrameHolder::kDefaultFileLimit);
+    ~ZVDelayFilter() override;
+
+    // Deletes the temporary files a crashed run left in the folder (disk mode), starts the
+    // release thread unless it runs, registers. Returns what the registration returns.
+    int Start() override;
+    // Ends the release thread, drops everything queued (deleting the files) and the frames
+    // waiting in the release, unregisters.
+    int Stop() override;
+    // Channel 0: queued. The source channel: passed on at once. Anything else: ignored. Returns 0.
+    int InputData(ZvFrameHolder& frame) override;
+    // 0 = the delayed programme, 1..4 = that channel live, -1 = nothing.
+    virtual void SetSource(int32_t channel);
+
+    // Queue one programme frame in memory or on disk. False when it could not be stored.
+    bool InputDataMem(ZvFrameHolder& frame);
+    bool InputDataDisk(ZvFrameHolder& frame);
+    // One release step.
+    void SyncAudioTime();
+    // Writes a packed YUV420P copy of the picture into `destination`, which holds
+    // YUV420PSize(width, height) bytes: Y rows, then U, then V, each chroma plane of
+    // ceil(width / 2) x ceil(height / 2). A picture that cannot be converted (unknown format,
+    // too little data) gives black. Returns whether it was converted.
+    bool ConvertToYUV420P(const CFrameHolder& frame, uint8_t* destination);
+    static int32_t YUV420PSize(int32_t width, int32_t height);
+
+    int32_t Source() const { return m_iSource.load(); }
+    int32_t StorageMode() const { return m_iStorageMode; }
+    int32_t DelayMs() const { return m_iDelayMs; }
+    bool IsDelayReached() const { return m_bDelayReached.load(); }
+    // True once a disk failure has stopped the delay.
+    bool IsUndelayed() const { return m_bUndelayed.load(); }
+    // What the queues of the storage mode hold now.
+    int32_t QueuedVideoFrames();
+    int32_t QueuedAudioFrames();
+    int64_t QueuedBytes();
+    QString Folder() { return m_diskVideo.Folder(); }
+
+private:
+    void ReleaseLoop();
+    ZvFrameHolder PopAudio();
+    ZvFrameHolder PopVideo();
+    // A new YUV420P picture (channel 6) of `frame`, or an empty handle when it has no size.
+    ZvFrameHolder MakeYUVPicture(const CFrameHolder& frame);
+    // Stamps `frame` with `now` (on a copy when others still hold it) and hands it on.
+    void ReleaseFrame(ZvFrameHolder& frame, uint32_t now);
+    // Passes a frame on at once: a picture as a YUV420P copy, anything else as a copy.
+    void PassThrough(const ZvFrameHolder& frame);
+    // The disk could not take a frame: stop delaying (see the header).
+    void StopDelayingAfterDiskFailure();
+    void ClearQueues();
+    void FreeConverter();
+
+    const int32_t m_iStorageMode;
+    const int32_t m_iDelayMs;
+    const Release m_release;
+
+    std::atomic<int64_t> m_llAudioPosition{-1}; // timestamp of the last audio frame found due; -1 unset
+    int64_t m_llStartTime = -1;                  // clock at the first audio frame examined; -1 unset. m_audioLock
+    int64_t m_llBaseTimestamp = -1;              // timestamp of that frame; -1 unset. m_audioLock
+    ZvFrameHolder m_currentAudio;                // waiting to be due. m_audioLock
+    ZvFrameHolder m_currentVideo;                // waiting for the audio. m_videoLock
+    std::mutex m_videoLock;
+    std::mutex m_audioLock;
+    std::atomic<int32_t> m_iSource{0};
+
+    ZvShareDiskRawFrameQueue m_diskVideo;
+    ZvShareDiskRawFrameQueue m_diskAudio;
+    ZvFrameQueue m_memVideo;
+    ZvFrameQueue m_memAudio;
+
+    std::atomic<bool> m_bStop{false};
+    std::thread m_releaseThread;
+    std::atomic<bool> m_bDelayReached{false};
+    std::atomic<bool> m_bUndelayed{false};
+
+    std::mutex m_convertLock;                    // guards the converter cache
+    SwsContext* m_pSws = nullptr;
+    int32_t m_iSwsWidth = 0;
+    int32_t m_iSwsHeight = 0;
+    int32_t m_iSwsFormat = -1;
+};

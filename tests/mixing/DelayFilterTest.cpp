@@ -1,0 +1,454 @@
+// The delay filter: the programme held in memory or on disk until its span reaches the delay,
+// then released frame-exact against the clock (audio paced, pictures following it), the safe
+// channel passed on live instead, the YUV420P copies it keeps, its temporary files, and a disk
+// that cannot take the programme.
+#include "mixing/ZVDelayFilter.h"
+
+#include "core/ZvLogging.h"
+#include "platform/ZvClock.h"
+
+#include "tests/mixing/EffectPictures.h"
+#include "tests/mixing/FrameSink.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ProgramLog.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using mixtest::FrameSink;
+
+namespace {
+
+constexpr int kAudioMs = 20;     // one audio block
+constexpr int kPictureMs = 40;   // one picture
+constexpr int kAudioBytes = 3840; // 20 ms of 48 kHz stereo 16-bit
+constexpr int kW = 16;
+constexpr int kH = 8;
+
+// Frames carry a serial number in their first four bytes, so the sink can tell which came out.
+void PutSerial(CFrameHolder& f, uint32_t serial) { std::memcpy(f.m_pData, &serial, 4); }
+uint32_t Serial(const std::vector<uint8_t>& bytes)
+{
+    uint32_t s = 0;
+    if (bytes.size() >= 4)
+        std::memcpy(&s, bytes.data(), 4);
+    return s;
+}
+
+ZvFrameHolder Audio(int64_t channel, uint32_t ts, uint32_t serial)
+{
+    ZvFrameHolder f = CreateFrameHolder();
+    f->m_iMediaType = ZV_MEDIA_AUDIO;
+    f->m_llChannel = channel;
+    f->m_uiTimestamp = ts;
+    f->m_iAudioChannels = 2;
+    f->m_iSampleRate = 48000;
+    f->m_iSampleBits = 16;
+    f->AllocData(kAudioBytes);
+    PutSerial(*f, serial);
+    return f;
+}
+
+// A YUV420P picture (copied byte for byte by the filter).
+ZvFrameHolder Yuv(int64_t channel, uint32_t ts, uint32_t serial, int w = kW, int h = kH)
+{
+    ZvFrameHolder f = CreateFrameHolder();
+    f->m_iMediaType = ZV_MEDIA_VIDEO;
+    f->m_llChannel = channel;
+    f->m_uiTimestamp = ts;
+    f->m_iWidth = w;
+    f->m_iHeight = h;
+    f->m_iPictureKind = ZV_PICTURE_YUV;
+    f->m_iPixelFormat = ZV_PIXFMT_YUV420P;
+    f->AllocData(ZVDelayFilter::YUV420PSize(w, h));
+    for (int i = 0; i < f->m_iLength; ++i)
+        f->m_pData[i] = uint8_t(i * 3 + serial);
+    PutSerial(*f, serial);
+    return f;
+}
+
+struct Out {
+    int mediaType;
+    uint32_t serial;
+    uint32_t stamp;   // the frame's timestamp as it arrived
+    int64_t channel;
+};
+
+class DelayFilterTest : public ::testing::Test {
+protected:
+    void Make(int storage, int delayMs, const QString& folder = QString(), int64_t fileLimit = int64_t(1) << 30)
+    {
+        delay = std::make_unique<ZVDelayFilter>(14, storage, delayMs, folder, 1280, 720, 48000, 2,
+                                                ZVDelayFilter::Release::Manual, fileLimit);
+        delay->SetName(QStringLiteral("Delay"), 6);
+        ASSERT_EQ(delay->Start(), 0);
+        delay->AddNext(&sink);
+    }
+    void TearDown() override
+    {
+        if (delay)
+            delay->Stop();
+        delay.reset();
+    }
+    void Feed(ZvFrameHolder f)
+    {
+        held.push_back(f); // the programme player's other filters still hold what they got
+        delay->InputData(f);
+    }
+    // Plays `ms` milliseconds of live programme from channel `channel`: an audio block every
+    // 20 ms and a picture every 40 ms stamped with the clock, one release step every millisecond.
+    void Play(int ms, int64_t channel = 0)
+    {
+        for (int k = 0; k < ms; ++k) {
+            const uint32_t now = platform::timeGetTime();
+            const uint32_t t = now - origin;
+            if (t % kAudioMs == 0)
+                Feed(Audio(channel, now, t));
+            if (t % kPictureMs == 0)
+                Feed(Yuv(channel, now, t));
+            delay->SyncAudioTime();
+            clock.Advance(1);
+        }
+    }
+    std::vector<Out> Taken()
+    {
+        std::vector<Out> out;
+        for (const auto& a : sink.Take())
+            out.push_back({a.frame->m_iMediaType, Serial(a.bytes), a.timestamp, a.channel});
+        return out;
+    }
+
+    uint32_t origin = 1000;
+    platform::ManualClock clock{origin};
+    platform::ScopedTestClock useClock{&clock};
+    FrameSink sink;
+    std::unique_ptr<ZVDelayFilter> delay;
+    std::vector<ZvFrameHolder> held;
+};
+
+// Every frame leaves exactly the delay after it was stamped, in memory and on disk, also across
+// the wrap of the 32-bit clock; the frames that leave carry their release time, and frames still
+// shared upstream are not re-stamped in place.
+TEST_F(DelayFilterTest, ReleasesEveryFrameExactlyTheDelayLater)
+{
+    zvtest::TempFolder folder(QStringLiteral("zv-delay"));
+    struct Case {
+        const char* what;
+        int storage;
+        uint32_t start;
+    } cases[] = {
+        {"memory", 0, 1000},
+        {"disk", ZVDelayFilter::kDiskStorage, 1000},
+        {"memory across the clock's wrap", 0, 0xFFFFFF00u},
+        {"disk across the clock's wrap", ZVDelayFilter::kDiskStorage, 0xFFFFFF00u},
+    };
+    constexpr int kDelay = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        origin = c.start;
+        clock.Set(c.start);
+        held.clear();
+        Make(c.storage, kDelay, folder.Path());
+
+        Play(kDelay);
+        EXPECT_TRUE(Taken().empty()) << "nothing goes out before the span reaches the delay";
+        EXPECT_FALSE(delay->IsDelayReached());
+        Play(600);
+        EXPECT_TRUE(delay->IsDelayReached());
+
+        const std::vector<Out> out = Taken();
+        int audio = 0;
+        int pictures = 0;
+        uint32_t expectedAudio = 0;
+        uint32_t expectedPicture = 0;
+        for (const Out& o : out) {
+            // The serial is the time (from the origin) the frame was stamped with.
+            EXPECT_EQ(uint32_t(o.stamp - origin), o.serial + kDelay) << "frame " << o.serial;
+            if (o.mediaType == ZV_MEDIA_AUDIO) {
+                EXPECT_EQ(o.serial, expectedAudio) << "audio in order, none lost";
+                expectedAudio += kAudioMs;
+                EXPECT_EQ(o.channel, 0);
+                ++audio;
+            } else {
+                EXPECT_EQ(o.serial, expectedPicture) << "pictures in order, none lost";
+                expectedPicture += kPictureMs;
+                EXPECT_EQ(o.channel, ZVDelayFilter::kDelayChannel);
+                ++pictures;
+            }
+        }
+        EXPECT_EQ(audio, 600 / kAudioMs);
+        EXPECT_EQ(pictures, 600 / kPictureMs);
+        for (const ZvFrameHolder& f : held)
+            EXPECT_EQ(uint32_t(f->m_uiTimestamp - origin), Serial({f->m_pData, f->m_pData + 4}))
+                << "a frame still shared upstream was re-stamped";
+        // About the delay stays queued (less the frame waiting in the release step): 200 ms of
+        // audio and 5 pictures.
+        EXPECT_NEAR(delay->QueuedAudioFrames(), kDelay / kAudioMs, 1);
+        EXPECT_NEAR(delay->QueuedVideoFrames(), kDelay / kPictureMs, 1);
+        delay->Stop();
+        EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files).size(), 0) << "the files go with the delay";
+        delay.reset();
+    }
+}
+
+TEST_F(DelayFilterTest, MemoryModeLogsOnceWhenTheDelayIsReachedAndDiskModeKeepsItsFilesInTheFolder)
+{
+    zvtest::ProgramLog log;
+    Make(0, 5000);
+    Play(5000);
+    EXPECT_TRUE(Taken().empty());
+    EXPECT_EQ(log.Count(QStringLiteral("Dealy "), ZV_LOG_WARNING), 0);
+    Play(2000);
+    EXPECT_EQ(log.Count(QStringLiteral("Dealy audio size    is:251"), ZV_LOG_WARNING), 1);
+    EXPECT_EQ(log.Count(QStringLiteral("Dealy "), ZV_LOG_WARNING), 1);
+    const std::vector<Out> out = Taken();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.front().serial, 0u) << "output starts with the oldest frame";
+    delay->Stop();
+
+    // Disk mode, with a relative folder in the program folder: the pictures and the audio each
+    // have a file there while the delay runs, a leftover of an earlier run is swept at the start,
+    // and nothing stays after the stop.
+    const QString cache = QDir(log.ProgramFolder()).filePath(QStringLiteral("delay"));
+    ASSERT_TRUE(QDir().mkpath(cache));
+    QFile leftover(QDir(cache).filePath(QStringLiteral("42_1_6.tmp")));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    Make(ZVDelayFilter::kDiskStorage, 400, QStringLiteral("delay"));
+    EXPECT_EQ(delay->Folder(), cache);
+    EXPECT_FALSE(QFile::exists(leftover.fileName()));
+    Play(1000);
+    const QStringList files = QDir(cache).entryList(QDir::Files);
+    EXPECT_EQ(files.size(), 2) << files.join(' ').toStdString();
+    EXPECT_EQ(files.filter(QStringLiteral("_1_6.tmp")).size(), 1);
+    EXPECT_EQ(files.filter(QStringLiteral("_2_0.tmp")).size(), 1);
+    EXPECT_FALSE(Taken().empty());
+    EXPECT_EQ(log.Count(QStringLiteral("Dealy "), ZV_LOG_WARNING), 1) << "disk mode logs no line of its own";
+    delay->Stop();
+    EXPECT_TRUE(QDir(cache).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(DelayFilterTest, LateAudioIsLoggedAndStillReleasedAndPicturesWaitForTheAudio)
+{
+    zvtest::ProgramLog log;
+    Make(0, 100);
+    Play(200);
+    Taken();
+    // The release thread is held up for 700 ms while nothing arrives.
+    clock.Advance(700);
+    for (int k = 0; k < 10; ++k)
+        delay->SyncAudioTime();
+    const std::vector<Out> late = Taken();
+    int audio = 0;
+    for (const Out& o : late)
+        audio += o.mediaType == ZV_MEDIA_AUDIO;
+    EXPECT_EQ(audio, 100 / kAudioMs) << "late audio goes out, one block a step";
+    EXPECT_GE(log.Count(QStringLiteral("delete auido frame and the index is:6"), ZV_LOG_WARNING), 1);
+    EXPECT_EQ(delay->QueuedAudioFrames(), 0);
+
+    // A picture beyond the released audio waits, even as the only frame left.
+    const uint32_t now = platform::timeGetTime();
+    Feed(Yuv(0, now + 500, 77));
+    for (int k = 0; k < 20; ++k) {
+        delay->SyncAudioTime();
+        clock.Advance(50);
+    }
+    EXPECT_TRUE(Taken().empty());
+    Feed(Audio(0, now + 500, 78));
+    clock.Advance(1000);
+    delay->SyncAudioTime();
+    const std::vector<Out> out = Taken();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].serial, 78u);
+    EXPECT_EQ(out[1].serial, 77u) << "the picture follows the audio that reached it";
+}
+
+// What goes out for each source channel while the programme keeps filling the queues.
+TEST_F(DelayFilterTest, SourceChannelChoosesWhatGoesOut)
+{
+    struct Case {
+        const char* what;
+        int32_t source;
+        bool programmeOut;
+        bool channel2Out;
+    } cases[] = {
+        {"the delayed programme", 0, true, false},
+        {"safe channel 2", 2, false, true},
+        {"nothing", -1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.Set(origin);
+        Make(0, 100);
+        delay->SetSource(c.source);
+        EXPECT_EQ(delay->Source(), c.source);
+        // Channel 2 live and channel 3 (not chosen) beside the programme.
+        for (int k = 0; k < 400; ++k) {
+            const uint32_t now = platform::timeGetTime();
+            if (k % kPictureMs == 0) {
+                Feed(Yuv(2, now, 100000 + k));
+                Feed(Yuv(3, now, 200000 + k));
+            }
+            if (k % kAudioMs == 0)
+                Feed(Audio(2, now, 100000 + k));
+            Play(1);
+        }
+        int programme = 0;
+        int channel2 = 0;
+        for (const Out& o : Taken()) {
+            ASSERT_LT(o.serial, 200000u) << "channel 3 is never passed";
+            if (o.serial >= 100000) {
+                ++channel2;
+                // At once, as a copy: audio keeps its channel, pictures become the delay's own.
+                EXPECT_EQ(uint32_t(o.stamp - origin), o.serial - 100000);
+                EXPECT_EQ(o.channel, o.mediaType == ZV_MEDIA_AUDIO ? 2 : ZVDelayFilter::kDelayChannel);
+            } else {
+                ++programme;
+            }
+        }
+        EXPECT_EQ(programme > 0, c.programmeOut);
+        EXPECT_EQ(channel2, c.channel2Out ? 400 / kAudioMs + 400 / kPictureMs : 0);
+        // The queues are emptied at the release pace whatever goes out.
+        EXPECT_NEAR(delay->QueuedAudioFrames(), 100 / kAudioMs, 1);
+        delay->Stop();
+        delay.reset();
+    }
+}
+
+TEST_F(DelayFilterTest, RestoringTheProgrammeAfterASafeChannelLosesAndRepeatsNothing)
+{
+    zvtest::TempFolder folder(QStringLiteral("zv-delay"));
+    Make(ZVDelayFilter::kDiskStorage, 200, folder.Path());
+    Play(1000);
+    delay->SetSource(2);
+    Play(400);
+    delay->SetSource(0);
+    Play(400);
+    std::vector<uint32_t> pictures;
+    std::vector<uint32_t> stamps;
+    for (const Out& o : Taken())
+        if (o.mediaType == ZV_MEDIA_VIDEO) {
+            pictures.push_back(o.serial);
+            stamps.push_back(o.stamp - origin);
+        }
+    // The programme of the safe period is dropped at release; before and after it every picture
+    // leaves once, in order, 200 ms late.
+    ASSERT_FALSE(pictures.empty());
+    for (size_t k = 1; k < pictures.size(); ++k) {
+        const uint32_t step = pictures[k] - pictures[k - 1];
+        EXPECT_TRUE(step == kPictureMs || (stamps[k - 1] < 1400 && stamps[k] >= 1400 && step == 440))
+            << "picture " << pictures[k] << " after " << pictures[k - 1];
+        EXPECT_EQ(stamps[k], pictures[k] + 200u);
+    }
+    EXPECT_EQ(pictures.front(), 0u);
+    EXPECT_EQ(pictures.back(), 1560u);
+}
+
+TEST_F(DelayFilterTest, KeepsPicturesAsPackedYUV420PAndUnreadablePicturesAsBlack)
+{
+    Make(0, 100);
+    // An RGB32 picture of 1280 x 720 becomes 1,382,400 bytes; white stays white.
+    ZvFrameHolder white = mixtest::Solid(1280, 720, {255, 255, 255, 255});
+    std::vector<uint8_t> yuv(size_t(ZVDelayFilter::YUV420PSize(1280, 720)));
+    EXPECT_EQ(yuv.size(), 1382400u);
+    EXPECT_TRUE(delay->ConvertToYUV420P(*white, yuv.data()));
+    EXPECT_NEAR(yuv[0], 235, 1);
+    EXPECT_NEAR(yuv[1280 * 720], 128, 1);
+    EXPECT_NEAR(yuv.back(), 128, 1);
+
+    // A YUV420P picture is copied byte for byte.
+    ZvFrameHolder same = Yuv(0, 0, 5, 64, 36);
+    std::vector<uint8_t> copy(size_t(same->m_iLength));
+    EXPECT_TRUE(delay->ConvertToYUV420P(*same, copy.data()));
+    EXPECT_EQ(copy, std::vector<uint8_t>(same->m_pData, same->m_pData + same->m_iLength));
+
+    // Odd sizes keep whole chroma rows and columns (the layout the encoders read).
+    EXPECT_EQ(ZVDelayFilter::YUV420PSize(5, 3), 15 + 2 * 3 * 2);
+    ZvFrameHolder odd = mixtest::Solid(5, 3, {0, 0, 255, 255});
+    std::vector<uint8_t> small(27, 0);
+    EXPECT_TRUE(delay->ConvertToYUV420P(*odd, small.data()));
+    EXPECT_NEAR(small[15], 90, 2) << "U of pure red starts after 15 luma samples";
+    EXPECT_NEAR(small[15 + 6], 240, 2) << "V of pure red starts after 3 x 2 U samples";
+
+    // A picture the filter cannot read -- an unknown format, too little data -- is black, never
+    // left as it was.
+    struct Case {
+        const char* what;
+        int32_t format;
+        int32_t length;
+    } cases[] = {
+        {"unknown format", ZV_PIXFMT_DEFAULT, 64 * 36 * 4},
+        {"BGRA with too little data", ZV_PIXFMT_BGRA, 64 * 36 * 4 - 1},
+        {"YUV420P with too little data", ZV_PIXFMT_YUV420P, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZvFrameHolder bad = mixtest::Solid(64, 36, {255, 255, 255, 255});
+        bad->m_iPixelFormat = c.format;
+        bad->m_iLength = c.length;
+        std::vector<uint8_t> out(size_t(ZVDelayFilter::YUV420PSize(64, 36)), 0xAB);
+        EXPECT_FALSE(delay->ConvertToYUV420P(*bad, out.data()));
+        EXPECT_EQ(std::count(out.begin(), out.begin() + 64 * 36, uint8_t(16)), 64 * 36);
+        EXPECT_EQ(std::count(out.begin() + 64 * 36, out.end(), uint8_t(128)), 64 * 36 / 2);
+    }
+}
+
+TEST_F(DelayFilterTest, ADiskThatCannotTakeTheProgrammeStopsTheDelayAndTheProgrammeGoesOnUndelayed)
+{
+    zvtest::ProgramLog log;
+    zvtest::TempFolder folder(QStringLiteral("zv-delay"));
+    Make(ZVDelayFilter::kDiskStorage, 200, folder.Path());
+    Play(500);
+    ASSERT_FALSE(Taken().empty());
+    {
+        // The disk is full: files cannot grow beyond what they hold now.
+        zvtest::FileSizeLimit full(4096);
+        Play(100);
+    }
+    EXPECT_TRUE(delay->IsUndelayed());
+    EXPECT_EQ(log.Count(QStringLiteral("delayed live stopped"), ZV_LOG_ERROR), 1);
+    EXPECT_EQ(delay->QueuedBytes(), 0);
+    EXPECT_TRUE(QDir(folder.Path()).entryList(QDir::Files).isEmpty()) << "what was held is dropped with its files";
+
+    Taken();
+    Play(200);
+    const std::vector<Out> out = Taken();
+    EXPECT_EQ(out.size(), size_t(200 / kAudioMs + 200 / kPictureMs));
+    for (const Out& o : out) {
+        EXPECT_GE(o.serial, 600u);
+        EXPECT_EQ(uint32_t(o.stamp - origin), o.serial) << "at once, with its own time";
+    }
+    // A safe channel still replaces it.
+    delay->SetSource(2);
+    Play(200);
+    EXPECT_TRUE(Taken().empty());
+}
+
+TEST(DelayFilterThread, ReleasesOnItsOwnThreadAndStopsCleanly)
+{
+    zvtest::TempFolder folder(QStringLiteral("zv-delay"));
+    FrameSink sink;
+    ZVDelayFilter delay(14, ZVDelayFilter::kDiskStorage, 100, folder.Path(), 16, 8, 48000, 2);
+    delay.SetName(QStringLiteral("Delay"), 6);
+    ASSERT_EQ(delay.Start(), 0);
+    delay.AddNext(&sink);
+    const uint32_t start = platform::timeGetTime();
+    for (uint32_t k = 0; k <= 10; ++k) {
+        ZvFrameHolder a = Audio(0, start + 20 * k, k);
+        delay.InputData(a);
+    }
+    EXPECT_TRUE(zvtest::WaitFor([&] { return sink.Count() >= 6; }, 10000));
+    delay.Stop();
+    EXPECT_TRUE(QDir(folder.Path()).entryList(QDir::Files).isEmpty());
+}
+
+} // namespace
