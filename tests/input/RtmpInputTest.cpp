@@ -58,7 +58,8 @@ TEST_F(RtmpInputTest, ReleasesFramesOnItsOwnClockOnceThePreBufferIsFull)
     CInputRtmpUrlSource* source = ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url())));
 
     ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->IsStarted(); }));
-    EXPECT_GE(std::max(source->AudioQueueSpan(), source->VideoQueueSpan()), 1500u);
+    // One queue spanned the buffer time (less the frames stamped 0, which are due at once).
+    EXPECT_GE(std::max(source->AudioQueueSpan(), source->VideoQueueSpan()), 1500u - 40);
     EXPECT_EQ(source->GetFrameRate(), 25);
     EXPECT_EQ(source->GetSampleRate(), 48000);
     EXPECT_EQ(source->GetChannels(), 2);
