@@ -131,10 +131,11 @@ TEST_F(RtmpInputTest, BufferModeZeroTrimsTheQueuesAndJumpsAhead)
     ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>& all) {
         return Reached(all, ZV_MEDIA_VIDEO) >= skipped && Reached(all, ZV_MEDIA_AUDIO) >= skipped;
     }));
-    // And it goes on so: the queues stay near a second while nothing is played.
+    // And it goes on so while nothing is played: once both queues hold more than 1.5 s they are
+    // trimmed, so the shorter one never holds much more (the other leads it by the stream's own
+    // interleaving).
     ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->SkippedMs() > 2 * skipped; }));
-    EXPECT_LE(source->VideoQueueSpan(), 1600u);
-    EXPECT_LE(source->AudioQueueSpan(), 1600u);
+    EXPECT_LE(std::min(source->VideoQueueSpan(), source->AudioQueueSpan()), 1600u);
     EXPECT_FALSE(source->NeedReload());
     ch.Stop();
     for (const Arrival& a : ch.recorder.All())
