@@ -52,7 +52,7 @@ TEST(PrivateStreamUrl, SplitsAtEveryColonAndSlash)
             EXPECT_EQ(port, c.port) << c.url;
         }
     }
-    // Part 1 and 2 are the empty ones between the slashes.
+    // Pieces 1 and 2 are the empty ones between the slashes.
     QString host;
     quint16 port;
     QStringList parts;
