@@ -1,6 +1,8 @@
 #include "input/ZvInputSourceFactory.h"
 
+#include "input/CInputBlackMagicSource.h"
 #include "input/CInputDBLXURLSource.h"
+#include "input/CInputDeviceSource.h"
 #include "input/CInputFileSource.h"
 #include "input/CInputImageSource.h"
 #include "input/CInputRtmpUrlSource.h"
@@ -41,6 +43,10 @@ ZVInputSource* ZvCreateInputSource(const ZvInputSourceInfo& info)
         return new CInputFileSource(info);
     case ZvInputSourceClass::Image:
         return new CInputImageSource(info);
+    case ZvInputSourceClass::Device:
+        return new CInputDeviceSource(info);
+    case ZvInputSourceClass::DeckLink:
+        return new CInputBlackMagicSource(info);
     case ZvInputSourceClass::Url:
         return new CInputURLSource(info);
     case ZvInputSourceClass::RtmpUrl:
