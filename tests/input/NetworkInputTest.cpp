@@ -4,14 +4,20 @@
 #include "NetworkChannel.h"
 
 #include "core/ZvIniConfig.h"
+#include "input/CInputDBLXURLSource.h"
+#include "input/CInputRtmpUrlSource.h"
 #include "input/CInputURLSource.h"
 #include "input/ZvNetworkStreamOptions.h"
 #include "platform/ZvClock.h"
+#include "tests/support/LoopbackPort.h"
+#include "tests/support/ProgramLog.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ToneDetector.h"
 #include "tests/support/ToolProcess.h"
 
 #include <QFile>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +142,40 @@ TEST(NetworkInput, AddressesThatReadLocalFilesAreRefused)
         EXPECT_TRUE(ch.WaitForReload(10000)) << url.toStdString();
         ch.Stop();
         EXPECT_TRUE(ch.recorder.All().empty()) << url.toStdString();
+    }
+}
+
+TEST(NetworkInput, AddressesAreLoggedWithoutTheirKeysOrTokens)
+{
+    // Nothing listens on the port: each source logs the address it failed to open and asks for a
+    // reload. The application part of the address stays readable; keys and tokens do not.
+    const QString host = QString("127.0.0.1:%1").arg(zvtest::LoopbackPort::Pick());
+    struct Case {
+        const char* app;
+        std::function<ZVInputSource*(NetworkChannel&, const QString&)> make;
+        QString url;
+    };
+    const Case cases[] = {
+        {"flvapp",
+         [](NetworkChannel& ch, const QString& url) { return new CInputURLSource(ch.Info(ZV_SOURCE_URL, url)); },
+         "http://" + host + "/flvapp/key-s3cret.flv?token=tok-s3cret&t=1"},
+        {"rtmpapp",
+         [](NetworkChannel& ch, const QString& url) { return new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, url)); },
+         "rtmp://" + host + "/rtmpapp/key-s3cret?sign=tok-s3cret"},
+        {"guestapp",
+         [](NetworkChannel& ch, const QString& url) { return new CInputDBLXURLSource(ch.Info(ZV_SOURCE_GUEST, url)); },
+         "rtmp://user:pw-s3cret@" + host + "/guestapp/key-s3cret?token=tok-s3cret"},
+    };
+    for (const Case& c : cases) {
+        zvtest::ProgramLog log;
+        {
+            NetworkChannel ch(NetworkChannel::Player::Held);
+            ch.Start(c.make(ch, c.url));
+            EXPECT_TRUE(ch.WaitForReload(10000)) << c.app;
+        }
+        const QString text = log.Text();
+        EXPECT_TRUE(text.contains(host + "/" + c.app + "/****")) << c.app << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains("s3cret")) << c.app << "\n" << text.toStdString();
     }
 }
 
