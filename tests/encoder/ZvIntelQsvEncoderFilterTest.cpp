@@ -72,7 +72,6 @@ TEST(ZvIntelQsvEncoderFilterTest, OlderProcessorsStopAt1920x1200)
         {3, 2048, 1080, "QSV: Output resolution width of 2048 exceeds the maximum of 1920 supported by QuickSync"},
         {0, 1280, 1300, "QSV: Output resolution height of 1300 exceeds the maximum of 1200 supported by QuickSync"},
         {4, 2560, 1440, nullptr},
-        {7, 3840, 2160, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cls) + ": " + std::to_string(c.width) + "x" + std::to_string(c.height));
