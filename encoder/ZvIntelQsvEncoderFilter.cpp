@@ -200,6 +200,7 @@ bool ZvIntelQsvEncoderFilter::GetEncoderData()
     encoded.length = buffer->length;
     encoded.data = buffer->data.release();
     encoded.pts = ts;
-    DeliverVideo(encoded);
+    // No stop check in the AAC loop: the tail collected at close takes the sound due by it.
+    DeliverVideo(encoded, true);
     return true;
 }

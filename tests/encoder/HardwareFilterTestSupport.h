@@ -79,6 +79,21 @@ inline void ExpectAudioBehindLaterVideo(const std::vector<ZvFrameHolder>& packet
     }
 }
 
+// Audio packets sent after the video packet stamped `videoTs`: the sound due by pictures that
+// left the encoder only at Stop must follow them out, not be dropped with the codecs.
+inline int AudioAfterVideo(const std::vector<ZvFrameHolder>& packets, uint32_t videoTs)
+{
+    int count = 0;
+    bool seen = false;
+    for (const ZvFrameHolder& p : packets) {
+        if (p->m_iMediaType == ZV_MEDIA_VIDEO && p->m_uiTimestamp == videoTs)
+            seen = true;
+        else if (seen && p->m_iMediaType == ZV_MEDIA_AUDIO)
+            ++count;
+    }
+    return count;
+}
+
 // A filter whose codecs did not open: Start -1, not running, not registered, refusing input.
 inline void ExpectFailedStart(ZvEncoderFilter& filter, const char* name)
 {

@@ -101,6 +101,8 @@ TEST(ZvIAMDVCEEncoderFilterTest, RunDeliversPicturesWithTheirSoundAndTheTailAtSt
     }
     ExpectAudioBehindLaterVideo(sink.Packets());
     EXPECT_GT(sink.Packets(ZV_MEDIA_AUDIO).size(), 60u);
+    // The three pictures held back until Stop take their sound with them.
+    EXPECT_GE(AudioAfterVideo(sink.Packets(), 500u + 40 * (pictures - 3)), 2);
     filter.RemoveNext(&sink);
 }
 

@@ -244,6 +244,8 @@ TEST(ZvIntelQsvEncoderFilterTest, RunDeliversEveryPictureWithItsSoundAndTheTailA
     }
     ExpectAudioBehindLaterVideo(sink.Packets());
     EXPECT_GT(sink.Packets(ZV_MEDIA_AUDIO).size(), 80u);
+    // The three tail pictures (80 ms apart at the ends) take their sound with them.
+    EXPECT_GE(AudioAfterVideo(sink.Packets(), 7000u + 40 * (pictures - 3)), 2);
 
     // What reached the hardware: letterboxed 640 × 480 → 320 × 240, upright, as NV12.
     std::lock_guard<std::mutex> lock(state->mutex);

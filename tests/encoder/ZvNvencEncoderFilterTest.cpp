@@ -113,6 +113,8 @@ TEST(ZvNvencEncoderFilterTest, RunDeliversPicturesWithTheirSoundAndTheTailAtStop
     EXPECT_TRUE(video.front()->m_bKeyFrame);
     ExpectAudioBehindLaterVideo(enc.sink.Packets());
     EXPECT_GT(enc.sink.Packets(ZV_MEDIA_AUDIO).size(), 80u);
+    // The 32 pictures of the ring come out at Stop with the sound due by them.
+    EXPECT_GE(AudioAfterVideo(enc.sink.Packets(), 3000u + 40 * (pictures - 32)), 50);
 
     // Channel 6 pictures reach the card as they are shown: first row first.
     std::lock_guard<std::mutex> lock(state.mutex);
