@@ -162,7 +162,8 @@ int32_t FakeDeckLinkOutput::LineBytes(ZvDeckLinkPixelFormat format, int32_t widt
 ZvDeckLinkResult FakeDeckLinkOutput::EnableVideoOutput(ZvDeckLinkDisplayMode mode, uint32_t flags)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    const ZvDeckLinkResult result = m_state->Answer("EnableVideoOutput", FourCCText(mode) + " " + std::to_string(flags));
+    const ZvDeckLinkResult result =
+        m_state->Answer("EnableVideoOutput", FourCCText(mode) + " " + std::to_string(flags));
     if (result == kZvDeckLinkOk) {
         m_state->videoEnabled = true;
         m_state->mode = mode;
