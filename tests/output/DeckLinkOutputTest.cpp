@@ -6,6 +6,7 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "output/DecklinkWorkThread.h"
 #include "output/ZvDeckLinkOutputFilter.h"
+#include "platform/com/ZvCom.h"
 #include "tests/support/FakeDeckLinkCard.h"
 #include "tests/support/ProgramLog.h"
 #include "tests/support/WaitFor.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using zvtest::FakeDeckLinkCard;
@@ -456,6 +458,41 @@ TEST(DeckLinkOutput, StopEndsTheWorkerBeforeFreeingTheCardAndAStartOpensItAgain)
     running.reset();
     EXPECT_FALSE(card->Output()->VideoEnabled());
     EXPECT_FALSE(card->Output()->AudioEnabled());
+}
+
+TEST(DeckLinkOutput, TheFilterJoinsItsThreadsComponentApartmentAndLeavesItAsItFoundIt)
+{
+    struct Case {
+        const char* what;
+        bool threadAlreadyMultithreaded;
+        std::string errors;
+        HRESULT afterDeletion; // what the thread's own multithreaded initialisation then answers
+    } cases[] = {
+        {"a fresh thread", false, "", S_OK},
+        {"a thread of another apartment model", true, "Initialization of COM failed - result = 80010106.\n",
+         S_FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string errors;
+        HRESULT afterDeletion = E_FAIL;
+        std::thread([&] {
+            if (c.threadAlreadyMultithreaded)
+                ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+            testing::internal::CaptureStderr();
+            auto filter = std::make_unique<ZvDeckLinkOutputFilter>();
+            errors = testing::internal::GetCapturedStderr();
+            filter.reset();
+            // S_OK: the filter's initialisation was undone; S_FALSE: the thread's own one is still counted.
+            afterDeletion = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            if (SUCCEEDED(afterDeletion))
+                CoUninitialize();
+            if (c.threadAlreadyMultithreaded)
+                CoUninitialize();
+        }).join();
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_EQ(afterDeletion, c.afterDeletion);
+    }
 }
 
 } // namespace
