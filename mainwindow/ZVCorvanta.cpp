@@ -107,27 +107,18 @@ ZVCorvanta::ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, in
     ui.m_selectAudioRecordPushButton->setToolTip(ui.m_selectAudioRecordPushButton->text());
     m_strUploadLabelStyle = ui.uploadRateLabel->styleSheet();
 
-    m_pPIPPreviewSurface = new QWidget;
+    m_pPIPPreviewSurface = new QWidget(this);
     m_pPIPPreviewSurface->hide();
 }
 
 ZVCorvanta::~ZVCorvanta()
 {
     // The close sequence normally ends the process before this runs; a window destroyed without
-    // it (a cancelled login, tests) still stops what it started, hosts before the surfaces.
+    // it (a cancelled login, tests) still stops the service worker and the status timer.
     m_javaFilter.Stop();
     if (m_pStatusTimer)
         m_pStatusTimer->stop();
-    qDeleteAll(m_listChannels);
-    m_listChannels.clear();
-    delete m_pDelayChannel;
-    delete m_pPIPSetupChannel;
-    delete m_pPIPChannel;
-    delete m_pPVMChannel;
-    delete m_pPGMChannel;
-    delete m_pPIPPreviewSurface;
-    delete m_pPIPSetupSurface;
-    delete m_pDelayVideoSurface;
+    // The strips, bus hosts and their surfaces are children of the window and go with it.
 }
 
 void ZVCorvanta::LoadStartProject(const QString& path)
@@ -202,9 +193,9 @@ void ZVCorvanta::InitUi()
         QRegExp(QStringLiteral("^0|0{1}[.][1-9]?|[1-9]{1}[.][0-9]?|10$")), ui.m_lineAutoCutTime));
 
     m_bPGMMonitorSilence = true;
-    m_pDelayVideoSurface = new QWidget;
+    m_pDelayVideoSurface = new QWidget(this);
     m_pDelayVideoSurface->hide();
-    m_pPIPSetupSurface = new QWidget;
+    m_pPIPSetupSurface = new QWidget(this);
     m_pPIPSetupSurface->hide();
 
     ui.selectLiveComboBox->clear();
