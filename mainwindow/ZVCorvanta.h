@@ -16,6 +16,7 @@
 #include "core/events/CutControlEvents.h"
 #include "core/events/OutputEvents.h"
 #include "mainwindow/ZVCorvantaClass.h"
+#include "mainwindow/ZVCorvantaOutputState.h"
 #include "service/ZvJavaInterActiveFilter.h"
 
 #include <QList>
@@ -103,10 +104,40 @@ public:
     QTimer* m_pStatusTimer = nullptr;
     ZvJavaInterActiveFilter m_javaFilter;
 
+    // Outputs, recordings, live push and status bar (ZVCorvantaOutputs.cpp, ZVCorvantaRecording.cpp,
+    // ZVCorvantaLive.cpp, ZVCorvantaStatus.cpp).
+    void StopUniqueName(const QString& kind);
+    bool SelectLiveEncoder();
+    bool StartAudioRecord();
+    void StopAudioRecord();
+    // Creates every missing folder of `path` (which ends with "/"); false when one cannot be made.
+    static bool EnsureFolderPath(const QString& path);
+    void CheckRecordDiskSpace();
+    void UpdateLoadInfo();
+    // Free space of the volume holding `directory`, in MiB; 0 when it cannot be read.
+    static int GetDiskFreeSpaceW(QString directory);
+    // Replaces the free-space reading (tests); an empty function restores the real one.
+    static void SetFreeSpaceProbeForTesting(std::function<int(const QString&)> probe);
+    ZVCorvantaOutputState m_outputs;
+
 signals:
     void signalSelectEffect();
+    void signalLive(bool bLive);
+    void signalRecord(bool bRecord);
+    void signalSoundCard(bool bChecked);
+    void signalSDI(bool bChecked);
+    void signalGraphics(bool bChecked);
 
 public slots:
+    bool StartUniqueName(const QString& kind);
+    void SlotClickPGMAudioPushButtonFromKeyboard();
+    void SlotHDMIFromKeyboard();
+    void SlotMultiShowFromKeyboard();
+    void SlotsRestBigScreenButton();
+    void addEnableSelectedAudioRecord();
+    void SlotUpdateAudioRecordButton(QAction* action);
+    void livePlaySetSlot();
+    void slotUpdateActivityInfo();
     // Project menu.
     void SlotCreateFile();
     void SlotOpenFile();
@@ -198,7 +229,6 @@ private:
     void CloseChannel();
     void SetPgmButtonState(int channel);
     void SetPvwButtonState(int channel);
-    void StopUniqueName(const QString& kind);
     void LoadStartProject(const QString& path);
 
     ZvInstanceMutex* m_hInstanceMutex = nullptr;
