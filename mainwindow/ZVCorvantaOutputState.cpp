@@ -2,10 +2,12 @@
 
 #include "config/ZvMainConfiguration.h"
 #include "encoder/CZvEncoderInterface.h"
+#include "encoder/ZvEncoderFilter.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "input/ZvPhysicalAudioDeviceFilter.h"
 #include "output/ZvAACFilter.h"
 #include "output/ZvAuidoRendererCategoryFilter.h"
+#include "output/DecklinkWorkThread.h"
 #include "output/ZvDeckLinkOutputFilter.h"
 #include "output/ZvGraphicsCardFilter.h"
 #include "output/ZvMp3Filter.h"

@@ -12,6 +12,7 @@
 #include "encoder/CZvEncoderInterface.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "output/ZvAuidoRendererCategoryFilter.h"
+#include "output/DecklinkWorkThread.h"
 #include "output/ZvDeckLinkOutputFilter.h"
 #include "output/ZvGraphicsCardFilter.h"
 #include "output/ZvRecOutFilter.h"
