@@ -43,6 +43,22 @@
 
 namespace {
 
+// Keeps every payload of one event-bus signal while it lives.
+template <typename T> class Catch {
+public:
+    template <typename Signal> explicit Catch(Signal signal)
+    {
+        m_connection = QObject::connect(EventManager::instance(), signal, [this](const T& v) { m_got << v; });
+    }
+    ~Catch() { QObject::disconnect(m_connection); }
+    int count() const { return m_got.size(); }
+    const T& at(int i) const { return m_got.at(i); }
+
+private:
+    QList<T> m_got;
+    QMetaObject::Connection m_connection;
+};
+
 // Answers the next modal dialog of type T with `answer` (on the dialog) while it lives.
 template <typename T> class DialogAnswerer {
 public:
@@ -289,8 +305,8 @@ TEST_F(OutputsTest, RefusedSoundCardStartSendsNoStopForADeviceNeverStarted)
     ZVCorvanta& w = Start();
     w.m_outputs.pgmSoundDevice = QStringLiteral("Studio Out");
     main_configuration()->guestSoundCardName = QStringLiteral("Studio Out");
-    QSignalSpy stops(EventManager::instance(), &EventManager::inputSoundCardStop);
-    QSignalSpy starts(EventManager::instance(), &EventManager::inputSoundCardStart);
+    Catch<OutputEvents::SoundCardStop> stops(&EventManager::inputSoundCardStop);
+    Catch<OutputEvents::SoundCardStart> starts(&EventManager::inputSoundCardStart);
     {
         zvtest::MessageBoxAnswerer boxes;
         EXPECT_FALSE(w.StartUniqueName(QStringLiteral("audio")));

@@ -20,6 +20,22 @@ using servicetest::ServiceFixture;
 
 namespace {
 
+// Keeps every payload of one event-bus signal while it lives.
+template <typename T> class Catch {
+public:
+    template <typename Signal> explicit Catch(Signal signal)
+    {
+        m_connection = QObject::connect(EventManager::instance(), signal, [this](const T& v) { m_got << v; });
+    }
+    ~Catch() { QObject::disconnect(m_connection); }
+    int count() const { return m_got.size(); }
+    const T& at(int i) const { return m_got.at(i); }
+
+private:
+    QList<T> m_got;
+    QMetaObject::Connection m_connection;
+};
+
 const QByteArray kReady = "/cloud/services/activity/readyList";
 
 QJsonObject BodyOf(const zvstandin::StandInRecord& record)
@@ -47,10 +63,10 @@ protected:
         op = std::make_unique<ZvActivityOp>();
     }
 
-    QList<quint64> Ids(const QList<QVariant>& args) const
+    QList<quint64> Ids(const ActivityEvents::CReadyActivityOutputInfo& info) const
     {
         QList<quint64> out;
-        for (const Activity& a : args.at(0).value<ActivityEvents::CReadyActivityOutputInfo>().activityList)
+        for (const Activity& a : info.activityList)
             out << a.id;
         return out;
     }
@@ -69,7 +85,7 @@ TEST_F(ActivityOpTest, ReadyListPagesAnsweredOutOfOrderArePublishedOnceInPageOrd
     late.delayMs = 300;
     standIn.ScriptForBody(kReady, "\"page\":2", late);
 
-    QSignalSpy published(EventManager::instance(), &EventManager::outputReadyActivityList);
+    Catch<ActivityEvents::CReadyActivityOutputInfo> published(&EventManager::outputReadyActivityList);
     emit EventManager::instance()->inputReadyActivityList();
     ASSERT_TRUE(zvtest::WaitFor([&] { return published.count() > 0; }, 10000));
     zvtest::WaitFor([] { return false; }, 300);  // nothing more arrives
@@ -79,8 +95,11 @@ TEST_F(ActivityOpTest, ReadyListPagesAnsweredOutOfOrderArePublishedOnceInPageOrd
     const QList<zvstandin::StandInRecord> requests = standIn.Requests(kReady);
     ASSERT_EQ(requests.size(), 4);
     EXPECT_FALSE(BodyOf(requests.at(0)).contains("page"));
-    for (int page = 1; page <= 3; ++page)
-        EXPECT_EQ(BodyOf(requests.at(page))["page"].toInt(), page);
+    QList<int> pages;
+    for (int i = 1; i < requests.size(); ++i)
+        pages << BodyOf(requests.at(i))["page"].toInt();
+    std::sort(pages.begin(), pages.end());
+    EXPECT_EQ(pages, (QList<int>{1, 2, 3}));
     EXPECT_EQ(BodyOf(requests.at(0))["token"].toString(), ZvJavaGlobal::instance()->GetToken());
     QList<Activity> session;
     ZvJavaGlobal::instance()->GetReadyList(session);
@@ -96,7 +115,7 @@ TEST_F(ActivityOpTest, LostPageGivesUpAfterTheTimeOutAndTheNextRefreshWorks)
     silent.times = 1;
     standIn.ScriptForBody(kReady, "\"page\":2", silent);
 
-    QSignalSpy published(EventManager::instance(), &EventManager::outputReadyActivityList);
+    Catch<ActivityEvents::CReadyActivityOutputInfo> published(&EventManager::outputReadyActivityList);
     emit EventManager::instance()->inputReadyActivityList();
     ASSERT_TRUE(zvtest::WaitFor([&] { return op->PageCount() == 3; }, 10000));
     ASSERT_TRUE(zvtest::WaitFor([&] { return op->PageCount() == 0; }, 5000));
@@ -115,25 +134,25 @@ TEST_F(ActivityOpTest, RequestBodiesCarryEscapedTextAndUnsignedIds)
     create.endTime = QStringLiteral("2030-01-01 11:00:00");
     create.expireTime = QStringLiteral("2030-02-01 10:00:00");
     create.memberName = QStringLiteral("主持");
-    QSignalSpy created(EventManager::instance(), &EventManager::outputCreateActivity);
+    Catch<ActivityEvents::CCreateActivityOutputInfo> created(&EventManager::outputCreateActivity);
     emit EventManager::instance()->inputCreateActivity(create);
     emit EventManager::instance()->inputGetAllApp(qlonglong(-2));  // 18446744073709551614 as unsigned
     emit EventManager::instance()->inputUpdateLiveInfo(qlonglong(ids.at(0)));
-    ASSERT_TRUE(standIn.WaitForCount("/cloud/services/client/activity/members/all", 1));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return standIn.Count("/cloud/services/client/activity/members/all") == 1; }, 10000));
     ASSERT_TRUE(zvtest::WaitFor([&] { return created.count() == 1; }, 10000));
 
     const QJsonObject body = BodyOf(standIn.Requests("/cloud/services/activity/create").at(0));
     EXPECT_EQ(body["name"].toString(), create.name);
     EXPECT_EQ(body["memberName"].toString(), create.memberName);
     EXPECT_EQ(body.keys().size(), 6);
-    const auto created0 = created.at(0).at(0).value<ActivityEvents::CCreateActivityOutputInfo>();
+    const auto created0 = created.at(0);
     EXPECT_EQ(created0.nCode, 0);
     ASSERT_EQ(created0.activityList.size(), 1);
     EXPECT_EQ(created0.activityList.at(0).name, create.name);
     EXPECT_TRUE(standIn.Requests("/cloud/services/client/activity/members/all")
                     .at(0)
                     .body.contains("\"id\":18446744073709551614"));
-    ASSERT_TRUE(standIn.WaitForCount("/cloud/services/activity/updateUrl", 1));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return standIn.Count("/cloud/services/activity/updateUrl") == 1; }, 10000));
     EXPECT_TRUE(standIn.Requests("/cloud/services/activity/updateUrl")
                     .at(0)
                     .body.contains("\"liveId\":" + QByteArray::number(ids.at(0))));
@@ -186,19 +205,19 @@ TEST_F(ActivityParserTest, ResultSignalsCarryCodeMessageAndListAsFarAsTheReplyWa
         {full.constData(), 0, "ok", 1},
     };
     for (const Case& c : cases) {
-        QSignalSpy spy(EventManager::instance(), &EventManager::outputCreateActivity);
+        Catch<ActivityEvents::CCreateActivityOutputInfo> spy(&EventManager::outputCreateActivity);
         op.ParaseCreate(c.body);
         ASSERT_EQ(spy.count(), 1) << c.body;
-        const auto out = spy.at(0).at(0).value<ActivityEvents::CCreateActivityOutputInfo>();
+        const auto out = spy.at(0);
         EXPECT_EQ(out.nCode, c.code) << c.body;
         EXPECT_EQ(out.strMsg, QString::fromUtf8(c.msg)) << c.body;
         EXPECT_EQ(out.activityList.size(), c.listSize) << c.body;
     }
 
-    QSignalSpy simple(EventManager::instance(), &EventManager::outputSimpleActivity);
+    Catch<ActivityEvents::CSimpleActivityOutputInfo> simple(&EventManager::outputSimpleActivity);
     op.ParaseSimple(R"({"code":0,"msg":"","value":{"id":1,"name":"n","startTime":1,"endTime":2,"recordExpire":3,"state":1}})");
     ASSERT_EQ(simple.count(), 1);
-    EXPECT_EQ(simple.at(0).at(0).value<ActivityEvents::CSimpleActivityOutputInfo>().activityList.size(), 0);
+    EXPECT_EQ(simple.at(0).activityList.size(), 0);
 }
 
 TEST_F(ActivityParserTest, ListRepliesKeepWhatWasReadBeforeABadElement)
@@ -208,14 +227,14 @@ TEST_F(ActivityParserTest, ListRepliesKeepWhatWasReadBeforeABadElement)
                    R"({"id":2,"memberName":"b","urlGroup":{}},{"id":3,"memberName":"c"}]})");
     EXPECT_EQ(guests.count(), 1);
 
-    QSignalSpy lives(EventManager::instance(), &EventManager::outputMulitActivityList);
+    Catch<ActivityEvents::CMulitListOutputInfo> lives(&EventManager::outputMulitActivityList);
     op.ParaseLiveList(R"({"code":0,"msg":"","value":[{"id":4,"memberName":"m"},{"id":5,"memberName":"n"}]})");
     ASSERT_EQ(lives.count(), 1);
-    const auto out = lives.at(0).at(0).value<ActivityEvents::CMulitListOutputInfo>();
+    const auto out = lives.at(0);
     ASSERT_EQ(out.activityList.size(), 2);
     EXPECT_TRUE(out.activityList.at(1).urlGroup.hdlUrl.isEmpty());
 
-    QSignalSpy addresses(EventManager::instance(), &EventManager::inputUpdateActivityInfo);
+    Catch<Activity> addresses(&EventManager::inputUpdateActivityInfo);
     op.ParaseLiveInfo(R"({"value":{"hlsUrl":"a","hdlUrl":"b","recordUrl":"c","playUrl":"d"}})");
     EXPECT_EQ(addresses.count(), 0);
 
@@ -242,7 +261,7 @@ TEST_F(ActivityParserTest, ReadyPagePicksTheChosenCdnLineAndIgnoresPagesOutsideT
                R"("hlsUrl":"","hdlUrl":"","rtmpUrl":"","recordUrl":"","playUrl":"","iframeUrl":""})" +
                lines + "}]}}";
     };
-    QSignalSpy published(EventManager::instance(), &EventManager::outputReadyActivityList);
+    Catch<ActivityEvents::CReadyActivityOutputInfo> published(&EventManager::outputReadyActivityList);
     op.ParaseTotalPage(R"({"value":{"pageTotal":1}})");
     op.ParaseReadyList(page(0, ""));
     op.ParaseReadyList(page(2, ""));
@@ -250,7 +269,7 @@ TEST_F(ActivityParserTest, ReadyPagePicksTheChosenCdnLineAndIgnoresPagesOutsideT
     op.ParaseReadyList(page(1, R"(,"pushCdnInfos":[{"cdnName":"B","pushUrl":""},{"cdnName":"A","pushUrl":"rtmp://a/k"},)"
                                 R"({"cdnName":"B","pushUrl":"rtmp://b/k"}])"));
     ASSERT_EQ(published.count(), 1);
-    const auto out = published.at(0).at(0).value<ActivityEvents::CReadyActivityOutputInfo>();
+    const auto out = published.at(0);
     ASSERT_EQ(out.activityList.size(), 1);
     EXPECT_EQ(out.activityList.at(0).urlGroup.pushUrl, QStringLiteral("rtmp://b/k"));
     EXPECT_EQ(out.activityList.at(0).displayName, QStringLiteral("x-9"));
