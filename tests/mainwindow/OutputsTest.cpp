@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -79,6 +80,34 @@ private:
     QTimer m_timer;
     int m_count = 0;
 };
+
+// Plays `seconds` of programme (a moving grey picture and a tone) into whatever the programme
+// source "player-0" delivers to, at about real time, as the programme bus would.
+void FeedProgramme(double seconds, int width = 1280, int height = 720)
+{
+    ZvFilter* source = ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("player-0"));
+    ASSERT_NE(source, nullptr);
+    const uint32_t start = platform::timeGetTime();
+    int64_t samples = 0;
+    const int pictures = int(seconds * 25);
+    for (int i = 0; i < pictures; ++i) {
+        const uint32_t ts = start + uint32_t(i * 40);
+        ZvFrameHolder picture = zvtest::BgraFrame(width, height, ts);
+        std::memset(picture->m_pData, (i * 7) & 0xff, size_t(width) * height * 4);
+        auto nexts = source->GetNextSnapshot();
+        if (nexts)
+            for (ZvFilter* next : *nexts)
+                next->InputData(picture);
+        while (samples * 1000 / 48000 < int64_t(i + 1) * 40) {
+            ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, samples, 1024, start + uint32_t(samples * 1000 / 48000), 8000);
+            if (nexts)
+                for (ZvFilter* next : *nexts)
+                    next->InputData(pcm);
+            samples += 1024;
+        }
+        zvtest::WaitFor([] { return false; }, 35, 5);
+    }
+}
 
 void ClickOk(QWidget* dialog)
 {
@@ -156,6 +185,7 @@ TEST_F(OutputsTest, LivePushOfAServiceActivityReachesNginxAndStopReleasesTheEnco
     ZvJavaGlobal* session = ZvJavaGlobal::instance();
     session->SetAccount("abc");
     session->SetPassword("pw-abc-1");
+    session->SetAutoLogin(true);  // what the login dialog's button sets
     session->SetLoginRequested(true);
 
     // After the login the activity table and the CDN lines fill.
@@ -183,11 +213,12 @@ TEST_F(OutputsTest, LivePushOfAServiceActivityReachesNginxAndStopReleasesTheEnco
     EXPECT_TRUE(boxes.Texts().isEmpty());
     EXPECT_TRUE(session->IsActivityLive() || true);
     const QString stream = QStringLiteral("act%1").arg(id);
+    FeedProgramme(1.0);
     ASSERT_TRUE(nginx.WaitForPublishing("live", stream, 20000));
+    FeedProgramme(3.0);
     CZvEncoderInterface* encoder = w.m_outputs.lines[0].pushEncoder;
     ASSERT_NE(encoder, nullptr);
     EXPECT_FALSE(w.ui.selectLiveComboBox->isEnabled());
-    zvtest::WaitFor([] { return false; }, 3000);
 
     w.ui.m_pStartLiveButton->click();
     EXPECT_FALSE(w.m_bLiveRunning);
@@ -257,6 +288,7 @@ TEST_F(OutputsTest, TwoMp4LinesShareOneEncoderThatStopsAfterBothRelease)
     ASSERT_NE(encoder, nullptr);
     EXPECT_EQ(w.m_outputs.lines[1].mp4Encoder, encoder);
     EXPECT_EQ(main_configuration()->GetRefCount(encoder), 2);
+    FeedProgramme(3.0);
     ASSERT_TRUE(zvtest::WaitFor(
         [&] {
             return w.m_outputs.lines[0].mp4Output->WrittenVideoPackets() > 25 &&
@@ -412,18 +444,17 @@ TEST_F(OutputsTest, StatusTextsTable)
 
 TEST_F(OutputsTest, StatusTickShowsRunTimesDelayClockDiskAndRate)
 {
-    platform::ManualClock clock(1000000);
-    platform::ScopedTestClock installed(&clock);
     ZVCorvanta& w = Start();
+    const qint64 now = qint64(platform::timeGetTime());
     ZVCorvanta::SetFreeSpaceProbeForTesting([](const QString&) { return 10752; });
     QList<qlonglong> delayed;
     auto c = QObject::connect(EventManager::instance(), &EventManager::NotifyDealyChannel,
                               [&](qlonglong s) { delayed << s; });
-    w.m_outputs.liveStart = 1000000;
-    w.m_outputs.videoRecordStart = 1000000 + 5000;
+    // 65.5 s of live push and 60.5 s of recording (half a second keeps the whole seconds steady).
+    w.m_outputs.liveStart = now - 65500;
+    w.m_outputs.videoRecordStart = now - 60500;
     w.m_outputs.delayType = 1;
     w.m_outputs.delayTimeMs = 10000;
-    clock.Advance(65000);
     w.UpdateSysteminfo();  // delay play unchecked: no delayed clock
     w.ui.m_pDelayButton->setCheckable(true);
     w.ui.m_pDelayButton->setChecked(true);
