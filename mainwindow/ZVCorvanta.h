@@ -230,6 +230,8 @@ private:
     void SetPgmButtonState(int channel);
     void SetPvwButtonState(int channel);
     void LoadStartProject(const QString& path);
+    // Deletes the strips and the bus hosts in the order of the graph (destructor).
+    void TearDownProduction();
 
     ZvInstanceMutex* m_hInstanceMutex = nullptr;
     int m_iProjectWidth = 1280;
