@@ -4,6 +4,7 @@
 #include "core/ZvUrlMask.h"
 #include "framework/ZvFilter.h"
 #include "output/ZvRtmpAudioPusher.h"
+#include "platform/ZvClock.h"
 
 ZvRtmpAudioSendThread::ZvRtmpAudioSendThread(const QString& url, ZvFilter* filter,
                                              const QString& streamString)
@@ -64,18 +65,42 @@ void ZvRtmpAudioSendThread::slotsSendFrame()
     if (!m_bRunning.load())
         return;
     if (m_iState.load() == -1) {
+        // Paced like the live push: an immediate first retry, then growing delays up to 2 s,
+        // the first failure logged in full and then one summary line per 10 s.
+        if (!m_pacer.AttemptDue(platform::GetTickCount64())) {
+            WaitMs(kIdleWaitMs);
+            return;
+        }
+        const bool logAttempt = m_pacer.LogAttempt();
         const std::string maskedUrl = MaskUrl(m_strUrl).toStdString();
-        if (m_stRtmpPusher->connect(m_strUrl.toLocal8Bit().toStdString()) != 0) {
-            ZVLOG_WARNING("audio push connect failed, %s", maskedUrl.c_str());
+        m_stRtmpPusher->SetQuiet(!logAttempt);
+        const int result = m_stRtmpPusher->connect(m_strUrl.toLocal8Bit().toStdString());
+        m_stRtmpPusher->SetQuiet(false);
+        if (result != 0) {
+            const uint64_t now = platform::GetTickCount64();
+            if (logAttempt) {
+                ZVLOG_WARNING("audio push connect failed, %s", maskedUrl.c_str());
+            } else if (m_pacer.SummaryDue(now)) {
+                ZVLOG_WARNING("audio push connect failed, %s (still failing: %d attempts in %llu s)",
+                              maskedUrl.c_str(), m_pacer.Failures() + 1,
+                              static_cast<unsigned long long>((now - m_pacer.RunStartMs()) / 1000));
+                m_pacer.SummaryLogged(now);
+            }
+            m_pacer.Failed(now);
             WaitMs(kConnectRetryMs);
             return;
         }
-        ZVLOG_WARNING("reconnect succ, %s", maskedUrl.c_str());
+        if (m_pacer.IsFailing())
+            ZVLOG_WARNING("reconnect succ, %s (back after %d failed attempts)", maskedUrl.c_str(), m_pacer.Failures());
+        else
+            ZVLOG_WARNING("reconnect succ, %s", maskedUrl.c_str());
         m_iState = 0;
         if (m_stRtmpPusher->sendMetadate(m_strStreamString) != 0) {
             m_iState = -1;
+            m_pacer.Failed(platform::GetTickCount64());
             return;
         }
+        m_pacer.Succeeded();
         m_bHaveFirstTimestamp = false;
         m_uiFirstTimestamp = 0;
     }

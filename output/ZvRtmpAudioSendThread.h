@@ -1,7 +1,8 @@
 #pragma once
 // ZvRtmpAudioSendThread: drives an audio-only push. Every 1 ms its send loop runs one step:
 // connect when not connected (the address whole, then the audio-only metadata named by the stream
-// string; a failure retries after 2 ms, without end), then send the oldest queued AAC packet.
+// string; failures are retried without end, paced by a ZvReconnectPacer: at once, then after
+// growing delays up to 2 s), then send the oldest queued AAC packet.
 // Each connection starts its own time line at 0 with its first packet. A packet with time stamp
 // 0 is dropped unsent. It keeps no counters and reports nothing on the event bus.
 //
@@ -11,6 +12,7 @@
 // loop, cuts the connection so that a blocked send returns, joins the loop and then closes the
 // pusher. A stopped instance is not started again.
 #include "framework/CFrameHolder.h"
+#include "output/ZvReconnectPacer.h"
 
 #include <QObject>
 #include <QString>
@@ -57,6 +59,7 @@ private:
     ZvFrameHolder m_pendingAudio;  // send loop
     bool m_bHaveFirstTimestamp = false;  // send loop
     uint32_t m_uiFirstTimestamp = 0;     // send loop
+    ZvReconnectPacer m_pacer;            // send loop
     ZvFilter* const m_pFilter;
     const QString m_strStreamString;
     std::thread m_sendThread;
