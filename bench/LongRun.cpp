@@ -21,7 +21,8 @@
 // Usage:
 //   bench_LongRun [--seconds S] [--warmup S] [--channels 1..4] [--size WxH] [--fps F]
 //                 [--split-mb MB] [--cut-every S] [--window S] [--keep-push FILE.flv]
-//   bench_LongRun --analyse FILE [--window S]    (only the offsets of a recording)
+//   bench_LongRun --analyse FILE [--window S] [--timeline]   (only the offsets of a recording;
+//                 --timeline adds the offset of every minute on standard error)
 // The nginx is started here, in a temporary folder, on a free loopback port, and stopped at the
 // end; its recording is read back and removed with the folder.
 #include "tests/e2e/ProductionGraph.h"
@@ -81,6 +82,7 @@ struct Options {
     double window = 60;
     QString analyse;  // only read the marks of this file
     QString keepPush; // copy nginx's recording of the push here
+    bool timeline = false;  // with --analyse: the offset of every minute
 };
 
 [[noreturn]] void Usage(const char* problem)
@@ -132,6 +134,8 @@ Options ParseOptions(const QStringList& args)
             ok = ok && o.cutEvery >= 0;
         } else if (a == "--keep-push") {
             o.keepPush = value();
+        } else if (a == "--timeline") {
+            o.timeline = true;
         } else if (a == "--analyse") {
             o.analyse = value();
         } else if (a == "--window") {
@@ -499,6 +503,25 @@ int main(int argc, char** argv)
             return 1;
         const double a = OffsetMs(start, &pairsStart);
         const double b = OffsetMs(end, &pairsEnd);
+        // With --timeline: the offset of every minute of the whole recording on standard error.
+        if (o.timeline) {
+            Marks all, none;
+            double total = 0;
+            ReadMarks(o.analyse, 1e9, all, none, total);
+            const double t0 = all.flashes.empty() ? 0 : all.flashes.front();
+            for (double from = t0; from < t0 + total; from += 60) {
+                Marks minute;
+                for (double f : all.flashes)
+                    if (f >= from && f < from + 60)
+                        minute.flashes.push_back(f);
+                for (double beep : all.beeps)
+                    if (beep >= from - 1 && beep < from + 61)
+                        minute.beeps.push_back(beep);
+                int pairs = 0;
+                const double offset = OffsetMs(minute, &pairs);
+                std::fprintf(stderr, "minute %3d: offset %7.1f ms (%d pairs)\n", int((from - t0) / 60), offset, pairs);
+            }
+        }
         std::printf("{\"seconds\":%.1f,\"flashes\":[%zu,%zu],\"beeps\":[%zu,%zu],\"av_offset_ms_start\":%.1f,"
                     "\"av_offset_ms_end\":%.1f,\"av_pairs_start\":%d,\"av_pairs_end\":%d}\n",
                     duration, start.flashes.size(), end.flashes.size(), start.beeps.size(), end.beeps.size(), a, b,

@@ -23,8 +23,8 @@ public:
 
     // True when an attempt may be made at `nowMs`.
     bool AttemptDue(uint64_t nowMs) const { return m_iFailures == 0 || nowMs >= m_ullNextAttemptMs; }
-    // True when the attempt about to be made at `nowMs` should be logged in full: the first of a
-    // run. A failing attempt that is not logged in full may still get a summary (SummaryDue).
+    // True when the attempt about to be made should be logged in full: the first of a run. A
+    // failing attempt that is not logged in full may still get a summary (SummaryDue).
     bool LogAttempt() const { return m_iFailures == 0; }
     // True when a failed attempt at `nowMs` should write the summary line (10 s since the last
     // line of the run); the caller then calls SummaryLogged.
