@@ -99,6 +99,12 @@ bool SetExtradata(AVCodecParameters* par, const uint8_t* data, size_t size)
     return true;
 }
 
+bool IsMovFamily(const AVOutputFormat* format)
+{
+    return format && format->name &&
+           (strcmp(format->name, "mp4") == 0 || strcmp(format->name, "mov") == 0 || strcmp(format->name, "ipod") == 0);
+}
+
 QString ErrorText(int error)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {0};
@@ -448,7 +454,17 @@ bool ZvRecOutFilter::WriteHeader(const ZvFrameHolder& key)
                 return false;
         }
     }
-    int ret = avformat_write_header(w.out, nullptr);
+    // MP4 is written fragmented: the movie header first, then one fragment (moof + mdat) per key
+    // picture. A plain MP4 keeps its index in memory and writes it last, so a crash or a full
+    // disk would leave nothing that plays; a fragmented one plays up to its last whole fragment.
+    // The movie header waits for the first fragment (delay_moov), when every stream has its first
+    // packet: a stream that starts later than the picture keeps its start through an edit list
+    // instead of having it stretched into its first sample.
+    AVDictionary* options = nullptr;
+    if (IsMovFamily(w.out->oformat))
+        av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+delay_moov+default_base_moof", 0);
+    int ret = avformat_write_header(w.out, &options);
+    av_dict_free(&options);
     if (ret >= 0 && w.out->pb) {
         avio_flush(w.out->pb);
         if (w.out->pb->error < 0)

@@ -30,6 +30,9 @@
 //  - A new file starts at the first video key packet after the current one has reached the split
 //    size (512 MiB) on disk, provided 80 % of that has been counted in packets; its time stamps
 //    start near 0.
+//  - MP4 files are fragmented: movie header first, then one fragment per video key packet (the
+//    last one and a random-access index at Stop). Whatever a crash or a full disk leaves behind
+//    plays up to its last whole fragment. FLV, Matroska and MPEG-TS play when cut short as they are.
 //  - Every packet is flushed to the file as it is written. When a write fails (the disk is full,
 //    the file may not grow, the device is gone) the recording stops by itself: the file is cut
 //    back to its last whole write, so everything before the failure plays, the log and the event

@@ -1,6 +1,7 @@
 // Recordings that meet a fault: a disk that fills up (the kernel's file-size limit of this
-// process) under a live encoder that also feeds a live push to a private nginx. The files are
-// read back with ffprobe and decoded with ffmpeg; the notice and the log are the program's own.
+// process) under a live encoder that also feeds a live push to a private nginx, and a recorder
+// process killed outright in the middle of a recording. The files are read back with ffprobe and
+// decoded with ffmpeg; the notice and the log are the program's own.
 #include "RecordTestMedia.h"
 #include "ScopedPushProject.h"
 
@@ -10,6 +11,8 @@
 #include "output/ZvRecOutFilter.h"
 #include "output/ZvRtmpOutputFilter.h"
 #include "output/ZvRtmpSendThread.h"
+#include "tests/support/ChildEntry.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FfprobeReader.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/NginxRtmpServer.h"
@@ -18,14 +21,18 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -41,6 +48,7 @@ struct ContainerCase {
 const std::vector<ContainerCase>& FullDiskContainers()
 {
     static const std::vector<ContainerCase> cases = {
+        {ZvRecOutFilter::kMp4, ".mp4"},
         {ZvRecOutFilter::kFlv, ".flv"},
         {ZvRecOutFilter::kMatroska, ".mkv"},
         {ZvRecOutFilter::kMpegTs, ".ts"},
@@ -71,7 +79,130 @@ private:
     QStringList m_texts;
 };
 
+// Prints "recorded <ms>" (from the first one) for each picture the recorder before it in the
+// encoder's list has been handed, on the delivering thread.
+class RecordedReporter : public ZvFilter {
+public:
+    int InputData(ZvFrameHolder& frame) override
+    {
+        if (!frame || frame->m_iMediaType != ZV_MEDIA_VIDEO)
+            return 0;
+        if (!m_bHaveFirst) {
+            m_bHaveFirst = true;
+            m_uiFirst = frame->m_uiTimestamp;
+        }
+        std::printf("recorded %u\n", frame->m_uiTimestamp - m_uiFirst);
+        std::fflush(stdout);
+        return 0;
+    }
+
+private:
+    bool m_bHaveFirst = false;
+    uint32_t m_uiFirst = 0;
+};
+
 } // namespace
+
+// The console's recorder behind a live encoder fed in real time (pictures and sound of the
+// recording tests), recording into args[0] in container args[1] until the process is killed.
+ZV_CHILD_ENTRY(RecordUntilKilled, args)
+{
+    if (args.size() < 2)
+        return 2;
+    const ClipOptions o;
+    ZvX264EncoderFilter encoder(rectest::VideoParam(o), rectest::AudioParam(o));
+    encoder.SetName("encode-crash", 1);
+    if (encoder.Start() != 0)
+        return 1;
+    ZvRecOutFilter rec(1, rectest::VideoParam(o), rectest::AudioParam(o), args[0], 0, args[1].toInt());
+    rec.SetName("mp4", 1);
+    if (rec.Start() != 0)
+        return 1;
+    RecordedReporter reporter;
+    encoder.AddNext(&rec);
+    encoder.AddNext(&reporter);
+
+    const int blockSamples = o.sampleRate / 50;
+    int64_t samples = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int picture = 0;; ++picture) {
+        const int64_t pictureMs = int64_t(picture) * 1000 / o.fps;
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(pictureMs));
+        while (samples * 1000 / o.sampleRate < pictureMs + 200) {
+            ZvFrameHolder pcm = rectest::TonePcm(o.toneHz, o.sampleRate, o.channels, samples, blockSamples,
+                                                 o.firstTs + uint32_t(samples * 1000 / o.sampleRate));
+            encoder.InputData(pcm);
+            samples += blockSamples;
+        }
+        ZvFrameHolder p = rectest::CodedPicture(o.width, o.height, picture, o.firstTs + uint32_t(pictureMs));
+        encoder.InputData(p);
+    }
+}
+
+TEST(RecordFaultTest, ARecorderKilledMidwayLeavesFilesThatPlayInEveryContainer)
+{
+    struct Run {
+        ContainerCase container;
+        zvtest::TempFolder folder;
+        zvtest::ChildProcess process;
+        QByteArray output;
+        int recordedMs = -1;
+    };
+    std::vector<std::unique_ptr<Run>> runs;
+    for (const ContainerCase& c : FullDiskContainers()) {
+        runs.push_back(std::make_unique<Run>());
+        runs.back()->container = c;
+        zvtest::ChildEntry::Start(runs.back()->process, "RecordUntilKilled",
+                                  {runs.back()->folder.Path(), QString::number(c.format)});
+    }
+    // Ten seconds into the recordings, as far as each recorder has been handed pictures.
+    auto progress = [](Run& run) {
+        run.output += run.process.readAllStandardOutput();
+        const int end = run.output.lastIndexOf('\n');
+        const int from = run.output.lastIndexOf("recorded ", end);
+        if (from >= 0 && end > from)
+            run.recordedMs = run.output.mid(from + 9, end - from - 9).trimmed().toInt();
+        return run.recordedMs;
+    };
+    ASSERT_TRUE(zvtest::WaitFor([&] {
+        return std::all_of(runs.begin(), runs.end(), [&](const auto& run) { return progress(*run) >= 10000; });
+    }, 120000)) << "the recorders did not get ten seconds of pictures";
+    for (auto& run : runs) {
+        run->process.kill();  // SIGKILL: no trailer, no flush, no destructor
+        ASSERT_TRUE(run->process.WaitForExit(10000));
+        EXPECT_EQ(run->process.exitStatus(), QProcess::CrashExit);
+        progress(*run);
+    }
+
+    for (auto& run : runs) {
+        SCOPED_TRACE(run->container.extension);
+        const QStringList files = QDir(run->folder.Path()).entryList({QStringLiteral("*") + run->container.extension}, QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        const QString file = run->folder.FilePath(files[0]);
+        EXPECT_EQ(rectest::DecodeErrors(file), QString());
+        zvtest::FfprobeReader::Options options;
+        options.packets = true;
+        zvtest::FfprobeReader probe(file, options);
+        EXPECT_EQ(probe.Video().codec, "h264");
+        EXPECT_EQ(probe.Audio().codec, "aac");
+        const auto video = probe.Packets("video");
+        ASSERT_FALSE(video.isEmpty());
+        EXPECT_TRUE(video[0].key);
+        const double recorded = run->recordedMs / 1000.0;
+        const double played = video.last().pts - video.first().pts + 0.04;
+        if (run->container.format == ZvRecOutFilter::kMp4) {
+            // Lost: at most the fragment under way (one key interval) and what was still queued.
+            EXPECT_NEAR(probe.Duration(), recorded, 2.5);
+            EXPECT_NEAR(played, recorded, 2.5);
+        } else {
+            EXPECT_GT(played, recorded - 6.0);  // Matroska keeps up to 5 s in its open cluster
+            EXPECT_LE(played, recorded + 0.1);
+        }
+        const QVector<int> codes = rectest::FrameCodes(file);
+        EXPECT_TRUE(rectest::Consecutive(codes));
+        EXPECT_EQ(codes.value(0), 0);
+    }
+}
 
 TEST(RecordFaultTest, AFullDiskEndsEachRecordingWithANoticeWhileThePushGoesOn)
 {
