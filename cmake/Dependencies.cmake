@@ -27,6 +27,7 @@ find_library(OPENCV_IMGPROC_LIBRARY opencv_imgproc REQUIRED)
 find_library(YUV_LIBRARY NAMES libyuv.a yuv REQUIRED)  # Debian ships no pkg-config file
 find_library(MP3LAME_LIBRARY mp3lame REQUIRED)
 find_package(Threads REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)  # protection of stored passwords
 
 # Compile settings and third-party libraries shared by every folder library.
 add_library(zv_deps INTERFACE)
@@ -40,4 +41,4 @@ target_link_libraries(zv_deps INTERFACE
   PkgConfig::CAIRO PkgConfig::PROTOBUF PkgConfig::HIDAPI PkgConfig::UDEV PkgConfig::XCB PkgConfig::ACE
   PkgConfig::MFX PkgConfig::NVENC Qt5::X11Extras
   ${HTTP_PARSER_LIBRARY} ${OPENCV_CORE_LIBRARY} ${OPENCV_IMGPROC_LIBRARY}
-  ${YUV_LIBRARY} ${MP3LAME_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS})
+  ${YUV_LIBRARY} ${MP3LAME_LIBRARY} OpenSSL::Crypto Threads::Threads ${CMAKE_DL_LIBS})

@@ -26,3 +26,19 @@ int64_t TimeGetTimeElapsed(uint64_t start)
     // positive instead of turning it into a huge (negative as signed) 64-bit value.
     return int64_t(uint32_t(TimeGetTimeMs() - uint32_t(start)));
 }
+
+uint64_t& StartTickClock(uint64_t& clock)
+{
+    clock = platform::GetTickCount64();
+    return clock;
+}
+
+uint64_t RestartTickClock(uint64_t& clock)
+{
+    return StartTickClock(clock);
+}
+
+int64_t TickElapsed(uint64_t start)
+{
+    return int64_t(platform::GetTickCount64() - start);
+}

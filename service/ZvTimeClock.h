@@ -21,3 +21,12 @@ uint32_t StoreTimeGetTimeMs(int64_t& clock);
 
 // Milliseconds since `start`, a value set by StartTimeGetTimeClock or StoreTimeGetTimeMs.
 int64_t TimeGetTimeElapsed(uint64_t start);
+
+// The 64-bit tick clock (platform::GetTickCount64), which never wraps: deadlines
+// and time-outs are counted on it.
+// Stores the current tick reading in `clock` and returns `clock`.
+uint64_t& StartTickClock(uint64_t& clock);
+// The same, returning the new value.
+uint64_t RestartTickClock(uint64_t& clock);
+// Milliseconds since `start`, a value set by StartTickClock or RestartTickClock.
+int64_t TickElapsed(uint64_t start);

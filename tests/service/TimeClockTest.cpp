@@ -44,3 +44,16 @@ TEST(TimeClock, ElapsedCountsAcrossTheWrap)
         EXPECT_EQ(TimeGetTimeElapsed(uint64_t(start2)), int64_t(c.advance)) << c.startAt;
     }
 }
+
+TEST(TimeClock, TickClockCountsIn64Bits)
+{
+    platform::ManualClock clock(0xFFFFFF00ull);
+    platform::ScopedTestClock scope(&clock);
+    uint64_t start = 0;
+    EXPECT_EQ(&StartTickClock(start), &start);
+    EXPECT_EQ(start, 0xFFFFFF00ull);
+    clock.Advance(0x1000);   // past where a 32-bit reading wraps
+    EXPECT_EQ(TickElapsed(start), 0x1000);
+    EXPECT_EQ(RestartTickClock(start), 0x1'0000'0F00ull);
+    EXPECT_EQ(TickElapsed(start), 0);
+}

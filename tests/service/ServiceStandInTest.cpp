@@ -1,0 +1,371 @@
+// The service stand-in that tests and local runs talk to: TLS and plain HTTP on
+// one port with a certificate the client must verify, the session rules of the
+// login, keep-alive and logout, the activity, CDN and update paths, scripted
+// misbehaviour, and the stand-alone program that scripts start.
+#include "tools/standin/ServiceStandIn.h"
+
+#include "service/JW_HttpClient.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using zvstandin::ServiceStandIn;
+using zvstandin::StandInScript;
+
+namespace {
+
+struct QtReply {
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    int status = 0;
+    QByteArray body;
+};
+
+// A Qt request as the console's login makes it, trusting `caFile` besides the system roots.
+QtReply QtRequest(const QString& url, const QByteArray& body, const QString& caFile, bool post = true)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    request.setTransferTimeout(10000);
+    if (!caFile.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(caFile);
+        request.setSslConfiguration(tls);
+    }
+    QNetworkReply* reply = post ? manager.post(request, body) : manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    QtReply r;
+    r.error = reply->error();
+    r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.body = reply->readAll();
+    delete reply;
+    return r;
+}
+
+QJsonObject Json(const std::string& text)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+}
+
+QJsonObject Json(const QByteArray& text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+QByteArray LoginBody(const char* user, const char* password)
+{
+    return QByteArray("{\"userName\" : \"") + user + "\",\"password\" : \"" + password +
+           "\",\"session\" : \"\",\"clientInfo\" : {\"clientType\" : \"zvclient-cloud\",\"version\" : \"1.0.0.1\","
+           "\"sys\" : \"win_64\",\"machine\" : \"录播系统(administrator)\"}}";
+}
+
+class StandInTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(m_standIn.Start({}, &error)) << error.toStdString();
+        m_standIn.Service().AddAccount("abc", "pw\"1");
+    }
+
+    std::string Http(const char* path) const
+    {
+        return "http://" + m_standIn.HostPort().toStdString() + path;
+    }
+    QString Https(const char* path) const
+    {
+        return "https://" + m_standIn.HostPort() + path;
+    }
+    // Logs "abc" in over TLS; returns {token, session}.
+    QPair<QString, QString> LogIn()
+    {
+        const QtReply r = QtRequest(Https("/cloud/services/client/auth/loginByPC"), LoginBody("abc", "pw\\\"1"),
+                                    m_standIn.CaFile());
+        const QJsonObject value = Json(r.body).value("value").toObject();
+        return {value.value("token").toString(), value.value("session").toString()};
+    }
+    QJsonObject Post(const char* path, const std::string& body)
+    {
+        std::string reply;
+        EXPECT_EQ(JW_HttpPost(Http(path), body, 5000, reply), 0) << path;
+        return Json(reply);
+    }
+
+    ServiceStandIn m_standIn;
+};
+
+} // namespace
+
+TEST_F(StandInTest, LoginNeedsTlsThatTheClientVerifies)
+{
+    // Trusted through the extra CA: a login with the reply values the console reads.
+    m_standIn.Service().SetPushList({{"默认推流", "rtmp://127.0.0.1/live/push1"}});
+    m_standIn.Service().SetInteractServer("127.0.0.1", 19100);
+    QtReply r = QtRequest(Https("/cloud/services/client/auth/loginByPC"), LoginBody("abc", "pw\\\"1"),
+                          m_standIn.CaFile());
+    ASSERT_EQ(r.error, QNetworkReply::NoError) << r.body.toStdString();
+    const QJsonObject reply = Json(r.body);
+    EXPECT_EQ(reply.value("code").toInt(-1), 0);
+    const QJsonObject value = reply.value("value").toObject();
+    EXPECT_FALSE(value.value("token").toString().isEmpty());
+    EXPECT_FALSE(value.value("session").toString().isEmpty());
+    EXPECT_EQ(value.value("keepaliveInterval").toInt(), 30);
+    EXPECT_EQ(value.value("isPrivate").toInt(-1), 0);
+    EXPECT_EQ(value.value("pushList").toArray()[0].toObject().value("uri").toString(), "rtmp://127.0.0.1/live/push1");
+    EXPECT_EQ(value.value("interactPort").toInt(), 19100);
+    EXPECT_TRUE(r.body.contains("\"code\":0"));        // an integer code, not 0.0
+    ASSERT_EQ(m_standIn.Count("/cloud/services/client/auth/loginByPC"), 1);
+    EXPECT_TRUE(m_standIn.Requests().last().tls);
+
+    // A wrong password, an unknown account.
+    for (const QByteArray& body : {LoginBody("abc", "wrong"), LoginBody("nobody", "pw")}) {
+        r = QtRequest(Https("/cloud/services/client/auth/loginByPC"), body, m_standIn.CaFile());
+        EXPECT_EQ(Json(r.body).value("code").toInt(), 30000);
+    }
+    // Without the CA the certificate is refused; over plain HTTP the login is refused.
+    r = QtRequest(Https("/cloud/services/client/auth/loginByPC"), LoginBody("abc", "pw\\\"1"), QString());
+    EXPECT_EQ(r.error, QNetworkReply::SslHandshakeFailedError);
+    std::string plain;
+    ASSERT_EQ(JW_HttpPost(Http("/cloud/services/client/auth/loginByPC"), LoginBody("abc", "pw\\\"1").toStdString(),
+                          5000, plain), 0);
+    EXPECT_NE(Json(plain).value("code").toInt(0), 0);
+    EXPECT_EQ(m_standIn.Service().Sessions().size(), 1);
+}
+
+TEST_F(StandInTest, SessionsLiveUntilLoggedOutOrDropped)
+{
+    const auto first = LogIn();
+    const auto second = LogIn();
+    ASSERT_NE(first.second, second.second);
+    const std::string keepFirst = "{\n\n\"session\" : \"" + first.second.toStdString() + "\"\n}";
+    EXPECT_EQ(Post("/cloud/services/user/keepalive", keepFirst).value("code").toInt(-1), 0);
+
+    // The service forgets a session: its keep-alive gets 10003.
+    ASSERT_TRUE(m_standIn.Service().DropSession(first.second));
+    EXPECT_EQ(Post("/cloud/services/user/keepalive", keepFirst).value("code").toInt(), 10003);
+    EXPECT_EQ(Post("/cloud/services/user/keepalive", "{\n\n\"session\" : \"\"\n}").value("code").toInt(), 10003);
+
+    // Logout needs the pair that belongs together.
+    const std::string wrongPair = "{\"token\":\"" + second.first.toStdString() + "\",\"session\":\"other\"}";
+    EXPECT_EQ(Post("/cloud/services/client/auth/logout", wrongPair).value("code").toInt(), 10003);
+    const std::string logout = "{\"token\":\"" + second.first.toStdString() + "\",\"session\":\"" +
+                               second.second.toStdString() + "\"}";
+    EXPECT_EQ(Post("/cloud/services/client/auth/logout", logout).value("code").toInt(-1), 0);
+    EXPECT_TRUE(m_standIn.Service().Sessions().isEmpty());
+}
+
+TEST_F(StandInTest, ActivityPathsAnswerForAKnownToken)
+{
+    m_standIn.Service().SetPageSize(2);
+    m_standIn.Service().SetCdnLines("127.0.0.1", {{"本地线路", "rtmp://127.0.0.1/live/cdn1"}});
+    m_standIn.Service().SetMicLinks("rtmp://d/push", "http://d/watch", "rtmp://s/push", "http://s/watch");
+    zvstandin::StandInActivity a;
+    a.name = "测试活动";
+    a.startTime = 1700000000000;
+    a.endTime = 1700003600000;
+    a.interactEnable = 1;
+    a.members = {{7, "嘉宾一", "http://127.0.0.1/live/g7.flv"}};
+    a.lives = {{8, "机位二", ""}};
+    a.pushCdnInfos = {{"本地线路", "rtmp://127.0.0.1/live/cdn-a"}};
+    const quint64 id = m_standIn.Service().AddActivity(a);
+    for (int i = 0; i < 2; ++i) {
+        zvstandin::StandInActivity more;
+        more.name = QString("更多%1").arg(i);
+        m_standIn.Service().AddActivity(more);
+    }
+    m_standIn.Service().SetLiveTimeOver(id, true);
+    const std::string token = LogIn().first.toStdString();
+    const std::string ids = std::to_string(id);
+
+    struct Case {
+        const char* path;
+        std::string body;
+        const char* member;   // a member "value" must hold (empty: "value" is an array or a number)
+    } cases[] = {
+        {"/cloud/services/activity/readyList", "{\"token\":\"" + token + "\"}", "pageTotal"},
+        {"/cloud/services/activity/readyList", "{\"token\":\"" + token + "\",\"page\":2}", "pageIndex"},
+        {"/cloud/services/activity/getTestActivity", "{\"token\":\"" + token + "\"}", "pushCdnInfos"},
+        {"/cloud/services/activity/simple", "{\"token\":\"" + token + "\",\"id\":" + ids + "}", "userId"},
+        {"/cloud/services/activity/updateUrl", "{\"token\":\"" + token + "\",\"liveId\":" + ids + "}", "iframeUrl"},
+        {"/cloud/services/activity/create",
+         "{\"token\":\"" + token + "\",\"name\":\"新\\\"活动\",\"startTime\":\"2030-01-01 10:00:00\","
+         "\"endTime\":\"2030-01-01 11:00:00\",\"expireTime\":\"2030-01-04 10:00:00\",\"memberName\":\"主播\"}", "urlGroup"},
+        {"/cloud/services/activity/update",
+         "{\"token\":\"" + token + "\",\"name\":\"改名\",\"id\":" + ids + ",\"startTime\":\"2030-01-01 10:00:00\","
+         "\"endTime\":\"2030-01-01 12:00:00\"}", nullptr},
+        {"/cloud/services/activity/getMultiActivity", "{\"token\":\"" + token + "\",\"id\":" + ids + "}", ""},
+        {"/cloud/services/client/activity/members/all", "{\"token\":\"" + token + "\",\"id\":" + ids + "}", ""},
+        {"/cloud/services/activity/checkLiveTime", "{\n\n\"token\" : \"" + token + "\",\n\"id\" : " + ids + "\n}", ""},
+        {"/cloud/services/client/activity/interact/lives",
+         "{\n\n\"activityId\" :\"" + ids + "\",\n\"token\" : \"" + token + "\"\n}", "live2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QJsonObject reply = Post(c.path, c.body);
+        EXPECT_EQ(reply.value("code").toInt(-1), 0);
+        EXPECT_TRUE(reply.contains("msg"));
+        if (c.member && *c.member) {
+            EXPECT_TRUE(reply.value("value").toObject().contains(c.member));
+        }
+        // Without a known token every one of them is refused.
+        std::string anonymous = c.body;
+        anonymous.replace(anonymous.find(token), token.size(), "tok-unknown");
+        EXPECT_EQ(Post(c.path, anonymous).value("code").toInt(), 10003);
+    }
+
+    // A closer look at what the console's parsers rely on.
+    QJsonObject page = Post("/cloud/services/activity/readyList", cases[0].body);
+    EXPECT_EQ(page.value("value").toObject().value("pageTotal").toInt(), 2);
+    page = Post("/cloud/services/activity/readyList", "{\"token\":\"" + token + "\",\"page\":1}");
+    const QJsonArray data = page.value("value").toObject().value("data").toArray();
+    ASSERT_EQ(data.size(), 2);
+    const QJsonObject first = data[0].toObject();
+    EXPECT_EQ(first.value("name").toString(), "改名");
+    EXPECT_EQ(first.value("urlGroup").toObject().size(), 7);
+    EXPECT_EQ(first.value("pushCdnInfos").toArray()[0].toObject().value("pushUrl").toString(),
+              "rtmp://127.0.0.1/live/cdn-a");
+    EXPECT_EQ(Post("/cloud/services/activity/checkLiveTime", cases[9].body).value("value").toInt(), 1);
+    const QJsonArray members = Post("/cloud/services/client/activity/members/all", cases[8].body).value("value").toArray();
+    EXPECT_EQ(members[0].toObject().value("urlGroup").toObject().value("hdlUrl").toString(),
+              "http://127.0.0.1/live/g7.flv");
+    const QJsonArray lives = Post("/cloud/services/activity/getMultiActivity", cases[7].body).value("value").toArray();
+    EXPECT_FALSE(lives[0].toObject().contains("urlGroup"));
+    EXPECT_EQ(m_standIn.Service().Activities().last().name, "新\"活动");
+}
+
+TEST_F(StandInTest, UpdateServerOffersAVersionAndItsPackage)
+{
+    const QByteArray package(300000, 'p');
+    m_standIn.Service().AddPackage("setup-6.0.0.516.bin", package);
+    m_standIn.Service().SetLatestVersion("6.0.0.516", "修复若干问题", 1, "setup-6.0.0.516.bin");
+    std::string reply;
+    ASSERT_EQ(JW_HttpPost(Http("/UpdateServer/services/version/get_latest"),
+                          "{\"version\":\"6.0.0.515\",\"app_name\":\"zvclient-cloud\"}", 6000, reply), 0);
+    const QJsonObject json = Json(reply);
+    EXPECT_EQ(json.value("result").toString(), "RESULT_OK");
+    const QJsonObject value = json.value("value").toObject();
+    EXPECT_EQ(value.value("version_string").toString(), "6.0.0.516");
+    EXPECT_EQ(value.value("is_current").toInt(-1), 0);
+    EXPECT_EQ(value.value("update_force").toInt(), 1);
+    EXPECT_EQ(value.value("remark").toString(), "修复若干问题");
+    const QString url = value.value("download_url").toString();
+    EXPECT_EQ(url, "http://" + m_standIn.HostPort() + "/download/setup-6.0.0.516.bin");
+
+    const QtReply download = QtRequest(url, QByteArray(), QString(), false);
+    ASSERT_EQ(download.error, QNetworkReply::NoError);
+    EXPECT_EQ(download.body, package);
+    EXPECT_EQ(QtRequest(url + "x", QByteArray(), QString(), false).status, 404);
+    // The running version is current when it is the newest.
+    ASSERT_EQ(JW_HttpPost(Http("/UpdateServer/services/version/get_latest"), "{\"version\":\"6.0.0.516\"}", 6000, reply), 0);
+    EXPECT_EQ(Json(reply).value("value").toObject().value("is_current").toInt(), 1);
+}
+
+TEST_F(StandInTest, ScriptsReplaceTheAnswerForAWhile)
+{
+    const char* path = "/cloud/services/user/keepalive";
+    std::string reply;
+    // A given code, twice, then the service's own answer again.
+    StandInScript gone;
+    gone.body = "{\"code\":10004,\"msg\":\"x\"}";
+    gone.times = 2;
+    m_standIn.Script(path, gone);
+    for (int code : {10004, 10004, 10003}) {
+        ASSERT_EQ(JW_HttpPost(Http(path), "{\"session\":\"s\"}", 5000, reply), 0);
+        EXPECT_EQ(Json(reply).value("code").toInt(), code);
+    }
+    // Chunked framing of the service's reply: the client de-chunks it.
+    StandInScript chunked;
+    chunked.serviceReply = true;
+    chunked.framing = StandInScript::Chunked;
+    m_standIn.Script(path, chunked);
+    ASSERT_EQ(JW_HttpPost(Http(path), "{\"session\":\"s\"}", 5000, reply), 0);
+    EXPECT_EQ(Json(reply).value("code").toInt(), 10003);
+    // Close-delimited, closed, silent, late: no reply for the socket client.
+    for (StandInScript::Action action : {StandInScript::Answer, StandInScript::Close, StandInScript::Silent}) {
+        StandInScript s;
+        s.action = action;
+        s.serviceReply = true;
+        s.framing = StandInScript::CloseDelimited;
+        m_standIn.Script(path, s);
+        reply = "unchanged";
+        EXPECT_EQ(JW_HttpPost(Http(path), "{}", 500, reply), -1);
+        EXPECT_EQ(reply, "unchanged");
+    }
+    StandInScript late;
+    late.serviceReply = true;
+    late.delayMs = 2000;
+    m_standIn.Script(path, late);
+    EXPECT_EQ(JW_HttpPost(Http(path), "{}", 300, reply), -1);
+    StandInScript status;
+    status.status = 503;
+    status.body = "{\"code\":503}";
+    m_standIn.Script(path, status);
+    ASSERT_EQ(JW_HttpPost(Http(path), "{}", 5000, reply), 0);   // an error status still hands back its body
+    EXPECT_EQ(reply, "{\"code\":503}");
+
+    // Every request was recorded, with its headers and body.
+    const QList<zvstandin::StandInRecord> records = m_standIn.Requests(path);
+    ASSERT_EQ(records.size(), 9);
+    EXPECT_EQ(records[0].method, "POST");
+    EXPECT_EQ(records[0].Header("user-agent"), "Zelvo Http Client 1.0");
+    EXPECT_EQ(records[0].body, "{\"session\":\"s\"}");
+    EXPECT_FALSE(records[0].tls);
+    m_standIn.ClearScripts();
+    m_standIn.ClearRequests();
+    EXPECT_EQ(m_standIn.Count(path), 0);
+}
+
+TEST(ServiceStandInProgram, StartsReportsReadyAndStopsOnSigterm)
+{
+    zvtest::TempFolder dir;
+    zvtest::ChildProcess program;
+    program.start(QCoreApplication::applicationDirPath() + "/zv_service_standin",
+                  {"--tls-dir", dir.FilePath("tls"), "--ready-file", dir.FilePath("ready"), "--account",
+                   "director:s3cret", "--rtmp-base", "rtmp://127.0.0.1:1935/live"});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return QFile::exists(dir.FilePath("ready")); }, 30000))
+        << program.readAllStandardError().toStdString();
+    QFile ready(dir.FilePath("ready"));
+    ASSERT_TRUE(ready.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = ready.readAll().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    ASSERT_TRUE(lines[0].startsWith("port="));
+    const QString host = "127.0.0.1:" + QString::fromLatin1(lines[0].mid(5));
+    EXPECT_EQ(lines[1], "ca=" + dir.FilePath("tls/ca.pem").toUtf8());
+    ASSERT_TRUE(zvtest::WaitFor([&] { return program.canReadLine(); }, 10000));
+    EXPECT_TRUE(program.readLine().startsWith("ZV_STANDIN_READY port=" + lines[0].mid(5)));
+
+    // The account given logs in over TLS, and the demo activity is listed.
+    const QtReply login = QtRequest("https://" + host + "/cloud/services/client/auth/loginByPC",
+                                    LoginBody("director", "s3cret"), dir.FilePath("tls/ca.pem"));
+    ASSERT_EQ(login.error, QNetworkReply::NoError);
+    const QString token = Json(login.body).value("value").toObject().value("token").toString();
+    ASSERT_FALSE(token.isEmpty());
+    std::string reply;
+    ASSERT_EQ(JW_HttpPost("http://" + host.toStdString() + "/cloud/services/activity/readyList",
+                          "{\"token\":\"" + token.toStdString() + "\",\"page\":1}", 5000, reply), 0);
+    const QJsonObject activity = Json(reply).value("value").toObject().value("data").toArray()[0].toObject();
+    EXPECT_EQ(activity.value("urlGroup").toObject().value("pushUrl").toString(), "rtmp://127.0.0.1:1935/live/act1001");
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.WaitForExit(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}

@@ -1,0 +1,141 @@
+// The service stand-in as a program of its own, for local runs of the console
+// without a live-platform service: it serves the service's and the update
+// server's paths on one loopback port (TLS and plain HTTP), with a demo account,
+// one activity and one CDN line unless told otherwise.
+//
+//   zv_service_standin [--port N] [--tls-dir DIR] [--account NAME:PASSWORD]...
+//                      [--rtmp-base URL] [--play-base URL] [--latest-version V]
+//                      [--package FILE] [--ready-file FILE] [--empty]
+//
+// Once it listens it prints one line "ZV_STANDIN_READY port=<port> ca=<CA file>"
+// on stdout and, with --ready-file, writes the same two "key=value" lines into
+// that file (written whole, then renamed into place), so a script can wait for it.
+// SIGTERM or SIGINT stops it cleanly.
+#include "tools/standin/ServiceStandIn.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char byte = 1;
+    (void)!write(g_signalPipe[1], &byte, 1);
+}
+
+void SeedDemo(zvstandin::StandInService& service, const QString& rtmpBase)
+{
+    service.SetPushList({{QStringLiteral("默认推流"), rtmpBase + QStringLiteral("/push1")}});
+    service.SetCdnLines(QStringLiteral("127.0.0.1"),
+                        {{QStringLiteral("本地线路"), rtmpBase + QStringLiteral("/cdntest")}});
+    zvstandin::StandInActivity activity;
+    activity.name = QStringLiteral("测试活动");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    activity.startTime = now + 10 * 60 * 1000;
+    activity.endTime = now + 2 * 3600 * 1000;
+    activity.recordExpire = now + 3 * 24 * 3600 * 1000LL;
+    activity.interactEnable = 1;
+    activity.id = 1001;
+    activity.pushCdnInfos = {{QStringLiteral("本地线路"), rtmpBase + QStringLiteral("/act1001")}};
+    service.AddActivity(activity);
+}
+
+bool WriteReadyFile(const QString& path, const QByteArray& text)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zv_service_standin"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Loopback stand-in of the live-platform service"));
+    parser.addHelpOption();
+    const QCommandLineOption port({"p", "port"}, "Port to listen on (0: any free port).", "port", "0");
+    const QCommandLineOption tlsDir("tls-dir", "Folder of the TLS material (made when missing).", "folder");
+    const QCommandLineOption account("account", "An account as NAME:PASSWORD (repeatable).", "account");
+    const QCommandLineOption rtmpBase("rtmp-base", "Base of the push addresses.", "url", "rtmp://127.0.0.1/live");
+    const QCommandLineOption playBase("play-base", "Base of the play addresses.", "url", "http://127.0.0.1/live");
+    const QCommandLineOption latest("latest-version", "Newest version the update server offers.", "version");
+    const QCommandLineOption package("package", "Installer package offered for download.", "file");
+    const QCommandLineOption readyFile("ready-file", "File written once the stand-in listens.", "file");
+    const QCommandLineOption empty("empty", "No demo activity, CDN line or push address.");
+    parser.addOptions({port, tlsDir, account, rtmpBase, playBase, latest, package, readyFile, empty});
+    parser.process(app);
+
+    zvstandin::ServiceStandIn standIn;
+    zvstandin::StandInService& service = standIn.Service();
+    QStringList accounts = parser.values(account);
+    if (accounts.isEmpty())
+        accounts << QStringLiteral("operator:zv-standin");
+    for (const QString& a : accounts) {
+        const int colon = a.indexOf(':');
+        if (colon <= 0) {
+            fprintf(stderr, "bad account \"%s\": use NAME:PASSWORD\n", qPrintable(a));
+            return 2;
+        }
+        service.AddAccount(a.left(colon), a.mid(colon + 1));
+    }
+    service.SetAddressBases(parser.value(rtmpBase), parser.value(playBase));
+    if (!parser.isSet(empty))
+        SeedDemo(service, parser.value(rtmpBase));
+    QString packageName;
+    if (parser.isSet(package)) {
+        QFile file(parser.value(package));
+        if (!file.open(QIODevice::ReadOnly)) {
+            fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
+            return 2;
+        }
+        packageName = QFileInfo(file.fileName()).fileName();
+        service.AddPackage(packageName, file.readAll());
+    }
+    service.SetLatestVersion(parser.value(latest), QStringLiteral("本地测试版本"), 0, packageName);
+
+    zvstandin::ServiceStandIn::Options options;
+    bool portOk = false;
+    options.port = quint16(parser.value(port).toUInt(&portOk));
+    options.tlsFolder = parser.value(tlsDir);
+    QString error;
+    if (!portOk || !standIn.Start(options, &error)) {
+        fprintf(stderr, "stand-in cannot start: %s\n", qPrintable(portOk ? error : QStringLiteral("bad port")));
+        return 1;
+    }
+
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return 1;
+    QSocketNotifier stopper(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopper, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    signal(SIGTERM, OnSignal);
+    signal(SIGINT, OnSignal);
+
+    const QByteArray ready = "port=" + QByteArray::number(standIn.Port()) + "\nca=" + standIn.CaFile().toUtf8() + "\n";
+    if (parser.isSet(readyFile) && !WriteReadyFile(parser.value(readyFile), ready)) {
+        fprintf(stderr, "cannot write %s\n", qPrintable(parser.value(readyFile)));
+        return 1;
+    }
+    printf("ZV_STANDIN_READY port=%u ca=%s\n", unsigned(standIn.Port()), qPrintable(standIn.CaFile()));
+    for (const QString& a : accounts)
+        printf("account: %s\n", qPrintable(a.left(a.indexOf(':'))));
+    fflush(stdout);
+
+    const int code = app.exec();
+    standIn.Stop();
+    return code;
+}
