@@ -1,7 +1,9 @@
 // Entry of every test program: a Qt application exists (offscreen under CTest)
-// before any test runs, so widgets, timers and queued signals work in tests.
+// before any test runs, so widgets, timers and queued signals work in tests, and
+// it has the program's images and font mapping.
 // Run with "--zv-child <name> ..." it is a test's child process instead
 // (tests/support/ChildEntry.h) and runs no test.
+#include "shell/ZvUiEnvironment.h"
 #include "tests/support/ChildEntry.h"
 
 #include <QApplication>
@@ -19,5 +21,7 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // The program's images and font mapping, as the program itself installs them.
+    ZvUiEnvironment::Install();
     return RUN_ALL_TESTS();
 }
