@@ -125,6 +125,7 @@ struct ZvRecOutFilter::Writer {
     bool inputOpen = false;
     AVBSFContext* bsf = nullptr;      // aac_adtstoasc
     int64_t goodSize = 0;             // bytes of the current file known to be on disk whole
+    int refusedPackets = 0;
 
     ~Writer()
     {
@@ -673,7 +674,9 @@ int ZvRecOutFilter::ProcessFrame()
             ret = w.out->pb->error;
         if (ret == AVERROR(EINVAL)) {
             // The muxer refused this packet (a time stamp it cannot take); the file is intact.
-            ZVLOG_WARNING("%s: a packet was refused: %s", qPrintable(m_strCurrentPath), qPrintable(ErrorText(ret)));
+            // Logged sparingly: a muxer that refuses one packet usually refuses a run of them.
+            if (w.refusedPackets++ % 100 == 0)
+                ZVLOG_WARNING("%s: a packet was refused: %s", qPrintable(m_strCurrentPath), qPrintable(ErrorText(ret)));
             return;
         }
         if (ret < 0) {
