@@ -294,5 +294,8 @@ TEST(RecordFaultTest, AFullDiskEndsEachRecordingWithANoticeWhileThePushGoesOn)
         EXPECT_EQ(codes.value(0), 0);
         EXPECT_GE(codes.size(), 25);  // at least a second was recorded before the disk was full
         EXPECT_LE(codes.size(), rec.WrittenVideoPackets());
+        // It plays up to the failure: lost is at most what the muxer still held, the fragment or
+        // cluster under way (one key-picture interval, 25 pictures) and a few interleaved ones.
+        EXPECT_GE(codes.size(), rec.WrittenVideoPackets() - 25 - 5);
     }
 }
