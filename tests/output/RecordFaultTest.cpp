@@ -299,3 +299,84 @@ TEST(RecordFaultTest, AFullDiskEndsEachRecordingWithANoticeWhileThePushGoesOn)
         EXPECT_GE(codes.size(), rec.WrittenVideoPackets() - 25 - 5);
     }
 }
+
+TEST(RecordFaultTest, ADiskThatFillsAfterASplitLeavesTheEarlierFileWholeAndTheNextPlayable)
+{
+    zvtest::TempFolder folder;
+    Notices notices;
+
+    ClipOptions o;
+    o.bitRate = 800000;
+    ZvX264EncoderFilter encoder(rectest::VideoParam(o), rectest::AudioParam(o));
+    encoder.SetName("encode-split-full", 1);
+    ASSERT_EQ(encoder.Start(), 0);
+    constexpr uint64_t kSplit = 64 * 1024;
+    std::vector<std::unique_ptr<ZvRecOutFilter>> recorders;
+    for (const ContainerCase& c : FullDiskContainers()) {
+        const int index = int(recorders.size()) + 1;
+        recorders.push_back(std::make_unique<ZvRecOutFilter>(index, rectest::VideoParam(o), rectest::AudioParam(o),
+                                                             folder.Path(), index - 1, c.format));
+        recorders.back()->SetName("mp4", index);
+        recorders.back()->SetSplitSizeForTesting(kSplit);
+        ASSERT_EQ(recorders.back()->Start(), 0);
+        encoder.AddNext(recorders.back().get());
+    }
+    zvtest::PacketSink pacer;
+    encoder.AddNext(&pacer);
+    rectest::EncoderFeeder feeder(encoder, pacer, o);
+
+    // Every recording has closed its first file and opened a second when the disk fills up.
+    int fed = 0;
+    auto allSplit = [&] {
+        return std::all_of(recorders.begin(), recorders.end(), [](const auto& r) { return r->RecordedFiles().size() >= 2; });
+    };
+    while (!allSplit() && fed < 25 * 60) {
+        fed += 5;
+        feeder.FeedUntil(fed);
+    }
+    ASSERT_TRUE(allSplit()) << "the recordings never split";
+    {
+        zvtest::FileSizeLimit full(32 * 1024);  // below the first files: only the second ones are cut
+        auto anyWriting = [&] {
+            return std::any_of(recorders.begin(), recorders.end(), [](const auto& r) { return r->IsWriting(); });
+        };
+        while (anyWriting() && fed < 25 * 120) {
+            fed += 25;
+            feeder.FeedUntil(fed);
+        }
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !anyWriting(); }, 30000)) << "a recording never filled the disk";
+    }
+    for (auto& r : recorders) {
+        encoder.RemoveNext(r.get());
+        r->Stop();
+    }
+    encoder.Stop();
+
+    const QStringList told = notices.Texts();
+    for (size_t i = 0; i < recorders.size(); ++i) {
+        const ZvRecOutFilter& rec = *recorders[i];
+        SCOPED_TRACE(FullDiskContainers()[i].extension);
+        const QStringList files = rec.RecordedFiles();
+        ASSERT_EQ(files.size(), 2);
+        EXPECT_FALSE(rec.FailureText().isEmpty());
+        // The notice names the file that could not be written, not the one before it.
+        EXPECT_EQ(std::count_if(told.begin(), told.end(), [&](const QString& t) { return t.contains(files[1]); }), 1);
+        EXPECT_EQ(std::count_if(told.begin(), told.end(), [&](const QString& t) { return t.contains(files[0]); }), 0);
+
+        // The first file is whole: it plays from its key picture to the end with its exact duration.
+        EXPECT_GE(uint64_t(QFileInfo(files[0]).size()), kSplit);
+        EXPECT_EQ(rectest::DecodeErrors(files[0]), QString());
+        const QVector<int> first = rectest::FrameCodes(files[0]);
+        EXPECT_TRUE(rectest::Consecutive(first));
+        EXPECT_EQ(first.value(0), 0);
+        EXPECT_NEAR(zvtest::FfprobeReader(files[0]).Duration(), first.size() / 25.0, 0.045);
+
+        // The second goes on from there and plays up to the failure.
+        EXPECT_EQ(rectest::DecodeErrors(files[1]), QString());
+        const QVector<int> second = rectest::FrameCodes(files[1]);
+        ASSERT_FALSE(second.isEmpty());
+        EXPECT_EQ(second.value(0), first.size());
+        EXPECT_TRUE(rectest::Consecutive(second));
+        EXPECT_GE(first.size() + second.size(), rec.WrittenVideoPackets() - 25 - 5);
+    }
+}
