@@ -10,8 +10,9 @@ uint64_t ZvReconnectPacer::DelayAfter(int failures)
     return delay < kMaxDelayMs ? delay : kMaxDelayMs;
 }
 
-void ZvReconnectPacer::Failed(uint64_t nowMs)
+void ZvReconnectPacer::Failed(uint64_t nowMs, bool streamRefused)
 {
+    m_bStreamRefused = streamRefused;
     if (m_iFailures == 0) {
         m_ullRunStartMs = nowMs;
         m_ullLastLogMs = nowMs;  // the first attempt was logged in full
@@ -26,5 +27,6 @@ int ZvReconnectPacer::Succeeded()
     m_iFailures = 0;
     m_ullRunStartMs = 0;
     m_ullNextAttemptMs = 0;
+    m_bStreamRefused = false;
     return failures;
 }

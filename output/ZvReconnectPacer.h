@@ -31,8 +31,11 @@ public:
     bool SummaryDue(uint64_t nowMs) const { return m_iFailures > 0 && nowMs - m_ullLastLogMs >= kLogPeriodMs; }
     void SummaryLogged(uint64_t nowMs) { m_ullLastLogMs = nowMs; }
 
-    // A failed attempt at `nowMs`: schedules the next one.
-    void Failed(uint64_t nowMs);
+    // A failed attempt at `nowMs`: schedules the next one. `streamRefused`: the server took the
+    // connection but not the stream (its metadata), so the next connection is no news either.
+    void Failed(uint64_t nowMs, bool streamRefused = false);
+    // True when the last failed attempt connected and was then refused the stream.
+    bool StreamRefused() const { return m_bStreamRefused; }
     // A working connection: the run (if any) is over. Returns the failed attempts it had.
     int Succeeded();
 
@@ -50,4 +53,5 @@ private:
     uint64_t m_ullRunStartMs = 0;
     uint64_t m_ullNextAttemptMs = 0;
     uint64_t m_ullLastLogMs = 0;
+    bool m_bStreamRefused = false;
 };

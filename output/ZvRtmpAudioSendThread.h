@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class ZvFilter;
@@ -41,6 +42,9 @@ public:
     void Reset();
     void Stop();
     int ConnectionState() const { return m_iState.load(); }
+    // While the push fails: when its next attempt to connect is due (platform clock, ms); 0 while
+    // it is connected or has not failed yet. Any thread.
+    uint64_t NextConnectAttemptMs() const { return m_ullNextAttemptMs.load(); }
 
 public slots:
     // Starts the send loop (once).
@@ -49,6 +53,12 @@ public slots:
     void slotsSendFrame();
 
 private:
+    // One paced attempt to connect and send the metadata; true when the push may send.
+    bool Connect();
+    // The summary of a failing run, at most once per 10 s.
+    void LogStillFailing(uint64_t nowMs, const std::string& maskedUrl);
+    // "reconnect succ", with the tally of the failed attempts before it when there were some.
+    void LogConnected(const std::string& maskedUrl);
     bool WaitMs(int ms);
     void SendLoop();
 
@@ -60,6 +70,7 @@ private:
     bool m_bHaveFirstTimestamp = false;  // send loop
     uint32_t m_uiFirstTimestamp = 0;     // send loop
     ZvReconnectPacer m_pacer;            // send loop
+    std::atomic<uint64_t> m_ullNextAttemptMs{0};  // a copy of the pacer's, for other threads
     ZvFilter* const m_pFilter;
     const QString m_strStreamString;
     std::thread m_sendThread;

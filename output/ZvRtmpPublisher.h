@@ -20,8 +20,10 @@ public:
     ZvRtmpPublisher& operator=(const ZvRtmpPublisher&) = delete;
 
     void close();
-    // While quiet the connection logs nothing (a paced retry that only the summary reports).
+    // While quiet the connection and the publisher's own connect and metadata lines log nothing (a
+    // paced retry that only the summary reports).
     void SetQuiet(bool quiet) { m_connection.SetQuiet(quiet); }
+    bool IsQuiet() const { return m_connection.IsQuiet(); }
     int sendH264Frame(const char* data, int length, bool key, uint32_t timeStamp);
     int sendAacFrame(const char* data, int length, uint32_t timeStamp);
     int sendPacket(int type, const char* header, int headerLength, const char* payload,

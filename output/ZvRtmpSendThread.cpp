@@ -148,6 +148,28 @@ void ZvRtmpSendThread::ReportConnectInfo()
         emit bus->inputRtmpConnectInfo(info);
 }
 
+void ZvRtmpSendThread::LogStillFailing(uint64_t nowMs, const std::string& maskedUrl)
+{
+    if (!m_pacer.SummaryDue(nowMs))
+        return;
+    ZV_STEP_LOG("connect failed, %s (%sstill failing: %d attempts in %llu s, retrying every %llu ms)",
+                maskedUrl.c_str(), m_pacer.StreamRefused() ? "metadata not sent; " : "", m_pacer.Failures() + 1,
+                static_cast<unsigned long long>((nowMs - m_pacer.RunStartMs()) / 1000),
+                static_cast<unsigned long long>(ZvReconnectPacer::DelayAfter(m_pacer.Failures() + 1)));
+    m_pacer.SummaryLogged(nowMs);
+}
+
+void ZvRtmpSendThread::LogConnected(const std::string& maskedUrl)
+{
+    if (m_pacer.IsFailing()) {
+        ZV_STEP_LOG("reconnect succ, %s (back after %d failed attempts in %llu s)", maskedUrl.c_str(),
+                    m_pacer.Failures(),
+                    static_cast<unsigned long long>((platform::GetTickCount64() - m_pacer.RunStartMs()) / 1000));
+    } else {
+        ZV_STEP_LOG("reconnect succ, %s", maskedUrl.c_str());
+    }
+}
+
 bool ZvRtmpSendThread::Connect()
 {
     // While the server stays away, attempts follow the pacer's growing delay; the steps between
@@ -169,39 +191,41 @@ bool ZvRtmpSendThread::Connect()
                                                m_strStreamName.toLocal8Bit().toStdString(),
                                                m_strUser.toLocal8Bit().toStdString(),
                                                m_strPassword.toLocal8Bit().toStdString());
-    m_stRtmpPusher->SetQuiet(false);
     if (result != 0) {
+        m_stRtmpPusher->SetQuiet(false);
         const uint64_t now = platform::GetTickCount64();
-        if (logAttempt) {
+        if (logAttempt)
             ZV_STEP_LOG("connect failed, %s", maskedUrl.c_str());
-        } else if (m_pacer.SummaryDue(now)) {
-            ZV_STEP_LOG("connect failed, %s (still failing: %d attempts in %llu s, retrying every %llu ms)",
-                        maskedUrl.c_str(), m_pacer.Failures() + 1,
-                        static_cast<unsigned long long>((now - m_pacer.RunStartMs()) / 1000),
-                        static_cast<unsigned long long>(ZvReconnectPacer::DelayAfter(m_pacer.Failures() + 1)));
-            m_pacer.SummaryLogged(now);
-        }
+        else
+            LogStillFailing(now, maskedUrl);
         m_pacer.Failed(now);
         m_ullNextAttemptMs = m_pacer.NextAttemptMs();
         ReportConnectInfo();
         m_iStepCount = 0;
         return false;
     }
-    if (m_pacer.IsFailing()) {
-        ZV_STEP_LOG("reconnect succ, %s (back after %d failed attempts in %llu s)", maskedUrl.c_str(),
-                    m_pacer.Failures(),
-                    static_cast<unsigned long long>((platform::GetTickCount64() - m_pacer.RunStartMs()) / 1000));
-    } else {
-        ZV_STEP_LOG("reconnect succ, %s", maskedUrl.c_str());
+    // A server that took the connection before and then refused the stream is not back because it
+    // takes the connection again: that is said once the stream is taken.
+    const bool refusedBefore = m_pacer.StreamRefused();
+    if (!refusedBefore) {
+        LogConnected(maskedUrl);
+        m_stRtmpPusher->SetQuiet(false);
     }
     m_iState = 0;
-    if (m_stRtmpPusher->sendMetadate(m_strEncoderName) != 0) {
+    const int metadata = m_stRtmpPusher->sendMetadate(m_strEncoderName);
+    m_stRtmpPusher->SetQuiet(false);
+    if (metadata != 0) {
         // A server that takes the connection but not the stream is paced like one that is down.
         m_iState = -1;
-        m_pacer.Failed(platform::GetTickCount64());
+        const uint64_t now = platform::GetTickCount64();
+        if (!logAttempt)
+            LogStillFailing(now, maskedUrl);
+        m_pacer.Failed(now, true);
         m_ullNextAttemptMs = m_pacer.NextAttemptMs();
         return false;
     }
+    if (refusedBefore)
+        LogConnected(maskedUrl);
     m_pacer.Succeeded();
     m_ullNextAttemptMs = 0;
     m_bHaveFirstTimestamp = false;

@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class ZvFilter;
@@ -88,6 +89,10 @@ private:
     void ReportRate(int stepMs);
     void ReportConnectInfo();
     bool Connect();
+    // The summary of a failing run, at most once per 10 s (the pacer's period).
+    void LogStillFailing(uint64_t nowMs, const std::string& maskedUrl);
+    // "reconnect succ", with the tally of the failed attempts before it when there were some.
+    void LogConnected(const std::string& maskedUrl);
     void SendOne();
 
     const QString m_strUrl;

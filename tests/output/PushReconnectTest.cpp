@@ -2,6 +2,7 @@
 // and that it comes back. The pace is driven with a manual platform clock (no waiting on real
 // time); the server is a private nginx or a refused loopback port; the log is the program's own,
 // read back from its files.
+#include "LoopbackRtmpServer.h"
 #include "RecordTestMedia.h"
 #include "RtmpTestMedia.h"
 #include "ScopedPushProject.h"
@@ -11,7 +12,9 @@
 #include "core/events/OutputEvents.h"
 #include "output/RtmpFilePusher.h"
 #include "output/ZvReconnectPacer.h"
+#include "output/ZvRtmpAudioOutputFilter.h"
 #include "output/ZvRtmpAudioPusher.h"
+#include "output/ZvRtmpAudioSendThread.h"
 #include "output/ZvRtmpOutputFilter.h"
 #include "output/ZvRtmpPusher.h"
 #include "output/ZvRtmpSendThread.h"
@@ -83,7 +86,8 @@ private:
 // Lets the push make every attempt that falls due until the clock reaches `until`: after each
 // attempt the clock moves to the next one due. Returns the waits between attempts (from the
 // first immediate retry on). The push must be failing when called.
-std::vector<uint64_t> DriveAttempts(platform::ManualClock& clock, ZvRtmpSendThread& push, uint64_t until)
+template <typename Push>
+std::vector<uint64_t> DriveAttempts(platform::ManualClock& clock, Push& push, uint64_t until)
 {
     std::vector<uint64_t> waits;
     for (;;) {
@@ -248,6 +252,86 @@ TEST(PushReconnectTest, APushBackFromATenSecondOutageRecordsCleanlyAfterFewAttem
         EXPECT_EQ(rectest::DecodeErrors(file), QString());
     }
     EXPECT_GT(zvtest::FfprobeReader(files[1]).Duration(), 2.0);
+}
+
+TEST(PushReconnectTest, AServerThatTakesTheConnectionButNotTheStreamIsPacedAndLoggedLikeOneThatIsDown)
+{
+    // The live push without its encoder's settings in the project, and the audio-only push
+    // without a stream string, connect each time and cannot send their metadata.
+    platform::ManualClock clock(2000000);
+    platform::ScopedTestClock useClock(&clock);
+    zvtest::ProgramLog log;
+    {
+        SCOPED_TRACE("live push");
+        LoopbackRtmpServer server;
+        ZvRtmpOutputFilter filter(1, server.Url("live", "key"), "enc1", "", "", "");
+        ASSERT_EQ(filter.Start(), 0);
+        ZvRtmpSendThread& push = *filter.SendThread();
+        const uint64_t start = clock.NowMs();
+        const int mark = log.Text(ZV_LOG_WARNING).size();
+        const std::vector<uint64_t> waits = DriveAttempts(clock, push, start + 60000);
+        EXPECT_EQ(push.ReconnectCount(), 34);
+        EXPECT_EQ(server.Connections(), 34);
+        ASSERT_GE(waits.size(), 5u);
+        EXPECT_EQ(std::vector<uint64_t>(waits.begin(), waits.begin() + 5), (std::vector<uint64_t>{250, 500, 1000, 2000, 2000}));
+
+        // The settings arrive: the next attempt publishes, and that is the return.
+        ScopedPushProject project("enc1", 320, 240);
+        clock.Set(push.NextConnectAttemptMs());
+        ASSERT_TRUE(zvtest::WaitFor([&] { return push.ConnectionState() == 0; }, 10000));
+        const QStringList lines = LinesAfter(log, mark);
+        filter.Stop();
+
+        EXPECT_EQ(CountContaining(lines, "sendMetadate error.bFind == false"), 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(CountContaining(lines, "JRtmpPusher::connect succ"), 1);
+        EXPECT_EQ(CountContaining(lines, "(metadata not sent; still failing: "), 5);
+        EXPECT_EQ(CountContaining(lines, "reconnect succ, "), 2);  // the first attempt and the return
+        EXPECT_EQ(CountContaining(lines, "(back after 34 failed attempts in 61 s)"), 1) << lines.join('\n').toStdString();
+        EXPECT_LE(lines.size(), 15) << lines.join('\n').toStdString();
+    }
+    {
+        SCOPED_TRACE("audio-only push");
+        LoopbackRtmpServer server;
+        ZvRtmpAudioOutputFilter filter(7, server.Url("live", "guest"), "");
+        ASSERT_EQ(filter.Start(), 0);
+        ZvRtmpAudioSendThread& push = *filter.SendThread();
+        const uint64_t start = clock.NowMs();
+        const int mark = log.Text(ZV_LOG_WARNING).size();
+        DriveAttempts(clock, push, start + 60000);
+        EXPECT_EQ(server.Connections(), 34);
+        const QStringList lines = LinesAfter(log, mark);
+        filter.Stop();
+
+        EXPECT_EQ(CountContaining(lines, "sendMetadate error.strEncoderName.length <= 0"), 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(CountContaining(lines, "JRtmpPusher::connect succ"), 1);
+        EXPECT_EQ(CountContaining(lines, "reconnect succ, "), 1);
+        EXPECT_EQ(CountContaining(lines, "audio push connect failed, "), 5);
+        EXPECT_EQ(CountContaining(lines, "(metadata not sent; still failing: "), 5);
+        EXPECT_LE(lines.size(), 10) << lines.join('\n').toStdString();
+    }
+}
+
+TEST(PushReconnectTest, AnAudioOnlyPushWhoseServerIsDownIsPacedAndLoggedOnce)
+{
+    platform::ManualClock clock(3000000);
+    platform::ScopedTestClock useClock(&clock);
+    zvtest::ProgramLog log;
+    ZvRtmpAudioOutputFilter filter(7, RefusedUrl(), "localaudio");
+    ASSERT_EQ(filter.Start(), 0);
+    ZvRtmpAudioSendThread& push = *filter.SendThread();
+    const uint64_t start = clock.NowMs();
+    const std::vector<uint64_t> waits = DriveAttempts(clock, push, start + 60000);
+    filter.Stop();
+
+    // 34 attempts in a minute, as the live push: an immediate retry, then doubling up to 2 s.
+    EXPECT_EQ(waits.size(), 33u);
+    ASSERT_GE(waits.size(), 5u);
+    EXPECT_EQ(std::vector<uint64_t>(waits.begin(), waits.begin() + 5), (std::vector<uint64_t>{250, 500, 1000, 2000, 2000}));
+    const QStringList lines = LinesAfter(log, 0);
+    EXPECT_EQ(CountContaining(lines, "RTMP_Connect failed!"), 1);
+    EXPECT_EQ(CountContaining(lines, "audio push connect failed, rtmp://127.0.0.1:"), 6);
+    EXPECT_EQ(CountContaining(lines, "(still failing: 10 attempts in 11 s)"), 1) << lines.join('\n').toStdString();
+    EXPECT_LE(lines.size(), 12) << lines.join('\n').toStdString();
 }
 
 TEST(PushReconnectTest, LogLinesNameThePublishersOperations)
