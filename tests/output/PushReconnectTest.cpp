@@ -278,7 +278,9 @@ TEST(PushReconnectTest, AServerThatTakesTheConnectionButNotTheStreamIsPacedAndLo
         // The settings arrive: the next attempt publishes, and that is the return.
         ScopedPushProject project("enc1", 320, 240);
         clock.Set(push.NextConnectAttemptMs());
-        ASSERT_TRUE(zvtest::WaitFor([&] { return push.ConnectionState() == 0; }, 10000));
+        // Connected once the metadata is out: the return is logged after it.
+        ASSERT_TRUE(zvtest::WaitFor([&] { return push.ConnectionState() == 0 && push.NextConnectAttemptMs() == 0; }, 10000));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return log.Text(ZV_LOG_WARNING).contains("(back after "); }, 10000));
         const QStringList lines = LinesAfter(log, mark);
         filter.Stop();
 
