@@ -222,6 +222,8 @@ private:
     void LoadStartProject(const QString& path);
     // The fader strips, dispatch panel and update dialog, and the notice line's plain-text look.
     void InitCommands();
+    // Deletes the strips and the bus hosts in the order of the graph (destructor).
+    void TearDownProduction();
 
     ZvInstanceMutex* m_hInstanceMutex = nullptr;
     int m_iProjectWidth = 1280;
