@@ -9,22 +9,15 @@ void ZVCorvanta::slotsReadyActivityList(const ActivityEvents::CReadyActivityOutp
 void ZVCorvanta::SlotPGMPVMChange(const CutControlEvents::HardCut&) {}
 void ZVCorvanta::slotsDisplayCardStop(const OutputEvents::DisplayCardStop&) {}
 void ZVCorvanta::SlotPVMButton() {}
-void ZVCorvanta::slotsNotifyNameChange(const long long&, const QString&) {}
-void ZVCorvanta::slotsNotifyChannelVol(const long long&, const double&, const double&) {}
 void ZVCorvanta::slotsStopActivity(const int&) {}
-void ZVCorvanta::slotssignalUpdateChannelAudio(const long long&, const bool&) {}
-void ZVCorvanta::slotssignalUpdateChannelOutAudio(const long long&, const bool&) {}
 void ZVCorvanta::SlotSoftPGMPVMReplace() {}
 void ZVCorvanta::slotsoutputGetRtmpSpeed(const double&, int) {}
 void ZVCorvanta::SlotPGMPVMReplace() {}
 void ZVCorvanta::SlotLostDataWarning(bool) {}
 void ZVCorvanta::SlotPIPPublish(bool) {}
-void ZVCorvanta::slotsDispatchMsg() {}
-void ZVCorvanta::slotSetSliderShow() {}
 void ZVCorvanta::slotCutAllApp() {}
 void ZVCorvanta::slotconnectSetPushButton() {}
 void ZVCorvanta::slotDoubleClicked(int, int) {}
-void ZVCorvanta::SlotShowProjectInfo() {}
 void ZVCorvanta::SlotRecordSetting() {}
 void ZVCorvanta::SlotAudioRecordSetting() {}
 void ZVCorvanta::SlotHDMI(bool) {}
@@ -58,8 +51,5 @@ void ZVCorvanta::UpdateSysteminfo() {}
 void ZVCorvanta::slotSelectEffect() {}
 void ZVCorvanta::SlotActivityChange(const QString&) {}
 void ZVCorvanta::SlotsStopAudioRecord(int, bool) {}
-void ZVCorvanta::CGClear() {}
-void ZVCorvanta::SlotAboutSoft() {}
-void ZVCorvanta::SlotGetHelpInfo() {}
 void ZVCorvanta::StopUniqueName(const QString&) {}
 void ZVCorvanta::globalSetSlot() {}
