@@ -3,22 +3,16 @@
 // fills its slot in; until then an action on them changes nothing.
 #include "mainwindow/ZVCorvanta.h"
 
-void ZVCorvanta::SlotPGMButton() {}
 void ZVCorvanta::slotsActivityInfo(const ActivityEvents::CSimpleActivityOutputInfo&) {}
 void ZVCorvanta::slotsReadyActivityList(const ActivityEvents::CReadyActivityOutputInfo&) {}
-void ZVCorvanta::SlotPGMPVMChange(const CutControlEvents::HardCut&) {}
 void ZVCorvanta::slotsDisplayCardStop(const OutputEvents::DisplayCardStop&) {}
-void ZVCorvanta::SlotPVMButton() {}
 void ZVCorvanta::slotsNotifyNameChange(const long long&, const QString&) {}
 void ZVCorvanta::slotsNotifyChannelVol(const long long&, const double&, const double&) {}
 void ZVCorvanta::slotsStopActivity(const int&) {}
 void ZVCorvanta::slotssignalUpdateChannelAudio(const long long&, const bool&) {}
 void ZVCorvanta::slotssignalUpdateChannelOutAudio(const long long&, const bool&) {}
-void ZVCorvanta::SlotSoftPGMPVMReplace() {}
 void ZVCorvanta::slotsoutputGetRtmpSpeed(const double&, int) {}
-void ZVCorvanta::SlotPGMPVMReplace() {}
 void ZVCorvanta::SlotLostDataWarning(bool) {}
-void ZVCorvanta::SlotPIPPublish(bool) {}
 void ZVCorvanta::slotsDispatchMsg() {}
 void ZVCorvanta::slotSetSliderShow() {}
 void ZVCorvanta::slotCutAllApp() {}
@@ -33,14 +27,9 @@ void ZVCorvanta::SlotClickPGMAudioPushButton(bool) {}
 void ZVCorvanta::SlotRecordMsg() {}
 void ZVCorvanta::SlotRecord() {}
 void ZVCorvanta::SlotAudioRecord() {}
-void ZVCorvanta::SlotBlackScreen(bool) {}
 void ZVCorvanta::selectLiveSlot(int) {}
-void ZVCorvanta::outputDelaySlot() {}
 void ZVCorvanta::SlotLoginRequest() {}
 void ZVCorvanta::effectsSlot() {}
-void ZVCorvanta::SlotClickDelayPushButton(bool) {}
-void ZVCorvanta::SlotSafeChannelPushButton(bool) {}
-void ZVCorvanta::SlotRestoreDelayPushButton(bool) {}
 void ZVCorvanta::SetSettingEncoder() {}
 void ZVCorvanta::StartLive() {}
 void ZVCorvanta::SlotClickNewLivePushButton() {}
@@ -48,14 +37,8 @@ void ZVCorvanta::slotsRefreshActivity() {}
 void ZVCorvanta::PGMSetSlot() {}
 void ZVCorvanta::outputDelaySetSlot() {}
 void ZVCorvanta::liveActivityMsgSlot() {}
-void ZVCorvanta::SlotNotifyHardReaplace() {}
-void ZVCorvanta::onClickAutoCutButton() {}
-void ZVCorvanta::SlotValueChange(int) {}
 void ZVCorvanta::SlotUserDefineFlowConfig() {}
-void ZVCorvanta::SlotCutTimeInptFinished() {}
-void ZVCorvanta::SlotEmergencyCutOn(int) {}
 void ZVCorvanta::UpdateSysteminfo() {}
-void ZVCorvanta::slotSelectEffect() {}
 void ZVCorvanta::SlotActivityChange(const QString&) {}
 void ZVCorvanta::SlotsStopAudioRecord(int, bool) {}
 void ZVCorvanta::CGClear() {}
