@@ -276,11 +276,7 @@ void ZVPlayerFilter::SystemClockStep()
         if (rechannel)
             picture->m_llChannel = 6;
     }
-    // The programme mixer composes the chosen black-screen picture (black, colour bar or the
-    // operator's picture) itself while black screen is on; the programme player passes it as it
-    // is and blacks out only pictures that did not come composed.
-    const bool composedByMixer = m_llChannelIndex == 0 && picture->m_bComposed;
-    ZvFrameHolder out = m_bBlackScreen && !composedByMixer ? ZeroedClone(picture) : picture;
+    ZvFrameHolder out = m_bBlackScreen ? ZeroedClone(picture) : picture;
     PassToNext(out);
     if (m_pPreview) {
         m_lastPicture = picture;

@@ -132,6 +132,10 @@ TEST_F(DelayControlsTest, DelayMovesTheOutputsAndTheEmergencyCutSendsTheSafeChan
     Parameters(w, kDelaySaveMemory, 3000, "");
     QSignalSpy onOff(&w, &ZVCorvanta::signalDelayOnOff);
     const QStringList outputs = {"SoundPlay-1", "encode-live-1", "encode-rec-1"};
+    auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
     auto without = [](QStringList list, const QStringList& gone) {
         for (const QString& g : gone)
             list.removeAll(g);
@@ -142,8 +146,8 @@ TEST_F(DelayControlsTest, DelayMovesTheOutputsAndTheEmergencyCutSendsTheSafeChan
 
     // Delay on: every output moves behind the delay's output, the programme feeds the delay.
     w.ui.m_pDelayButton->click();
-    EXPECT_EQ(NextOf("player-0"), (without(programmeNext, outputs) << "Delay-6").sorted());
-    EXPECT_EQ(NextOf("input-6"), (QStringList{"player-6"} + outputs).sorted());
+    EXPECT_EQ(NextOf("player-0"), sorted(without(programmeNext, outputs) << "Delay-6"));
+    EXPECT_EQ(NextOf("input-6"), sorted(QStringList{"player-6"} + outputs));
     EXPECT_EQ(NextOf("Delay-6"), QStringList{"input-6"});
     ASSERT_NE(w.m_pDelayChannel->DelayFilter(), nullptr);
     EXPECT_TRUE(w.ui.m_pSafeChannelButton->isEnabled());

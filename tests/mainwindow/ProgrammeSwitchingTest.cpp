@@ -22,7 +22,7 @@ const QString kNoPVW = QStringLiteral("PVW通道为空，不能切换");
 
 class ProgrammeSwitchingTest : public SwitchingWindow
 {
-protected:
+public:
     void ChoosePictureInPicture()
     {
         ZvMainConfiguration* cfg = main_configuration();
@@ -248,7 +248,7 @@ TEST_F(ProgrammeSwitchingTest, AutoCutSendsTheChosenTransitionAndTheEffectKeysTh
         {7, 0, "2", {kErase2s}},
         {1, 5, "2", {"tbar=0/0 d=2000 type=1/5 pip=0,0,0 on=0"}},
         {2, 3, "0.5", {"tbar=0/0 d=500 type=2/3 pip=0,0,0 on=0"}},
-        {3, 7, "2.55", {"tbar=0/0 d=2549 type=3/7 pip=0,0,0 on=0"}}, // 2.55 s is 2549.99.. ms, truncated
+        {3, 7, "2.0005", {"tbar=0/0 d=2000 type=3/7 pip=0,0,0 on=0"}}, // parts of a millisecond are cut off
         {4, 1, "10", {"tbar=0/0 d=10000 type=4/1 pip=0,0,0 on=0"}},
         {4, 0, "abc", {"tbar=0/0 d=0 type=4/0 pip=0,0,0 on=0"}},
         {5, 0, "2", {}},
@@ -401,6 +401,7 @@ TEST_F(ProgrammeSwitchingTest, ClosingTheChannelsClosesEveryStripAndResetsTheSwi
     ZVCorvanta& w = Start(1, 2);
     w.SlotPIPPublish(true);
     m_log.clear();
+    zvtest::MessageBoxAnswerer answers({}, "No"); // no save of the old project
     // A new project closes the channels before the production is rebuilt.
     w.CreateProjectFromMenu(m_program.FilePath("next.xml"), 320, 180, 25);
     EXPECT_EQ(m_log.mid(0, 4), (QStringList{"1:close", "2:close", "3:close", "4:close"}));

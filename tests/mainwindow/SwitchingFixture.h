@@ -168,7 +168,11 @@ protected:
         cfg->m_pipSize = 0.0f;
         return *m_window;
     }
+
+public:
     StripStandIn& Strip(int channel) { return *m_strips.at(size_t(channel - 1)); }
+
+protected:
 
     zvtest::TempFolder m_program;
     ZvInstanceMutex m_mutex{QStringLiteral("ZvSwitchingTest")};
