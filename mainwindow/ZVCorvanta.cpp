@@ -9,6 +9,10 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "input/ZvCaptureDeviceWatcher.h"
 #include "input/ZvDShowDeviceDiscovery.h"
+#include "mixing/ZVDelayChannel.h"
+#include "mixing/ZVPGMChannel.h"
+#include "mixing/ZVPIPChannel.h"
+#include "mixing/ZVPVMChannel.h"
 #include "service/ZvJavaGlobal.h"
 #include "shell/ZVLogInDlg.h"
 #include "shell/ZVPushButton.h"
@@ -114,11 +118,34 @@ ZVCorvanta::ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, in
 ZVCorvanta::~ZVCorvanta()
 {
     // The close sequence normally ends the process before this runs; a window destroyed without
-    // it (a cancelled login, tests) still stops the service worker and the status timer.
+    // it (a cancelled login, tests, the screenshot tool) still takes everything down in order.
     m_javaFilter.Stop();
     if (m_pStatusTimer)
         m_pStatusTimer->stop();
-    // The strips, bus hosts and their surfaces are children of the window and go with it.
+    TearDownProduction();
+}
+
+void ZVCorvanta::TearDownProduction()
+{
+    // Each part goes after everything that feeds it, while the window's widgets (the preview
+    // areas the players draw into) still exist: the strips first (input and player of each
+    // channel), then the preview bus (its player feeds the programme), the picture-in-picture
+    // buses and the delay host, and the programme bus last. Every part ends its own threads.
+    for (ZVChannel*& channel : m_listChannels) {
+        delete channel;
+        channel = nullptr;
+    }
+    m_listChannels.clear();
+    delete m_pPVMChannel;
+    m_pPVMChannel = nullptr;
+    delete m_pPIPSetupChannel;
+    m_pPIPSetupChannel = nullptr;
+    delete m_pPIPChannel;
+    m_pPIPChannel = nullptr;
+    delete m_pDelayChannel;
+    m_pDelayChannel = nullptr;
+    delete m_pPGMChannel;
+    m_pPGMChannel = nullptr;
 }
 
 void ZVCorvanta::LoadStartProject(const QString& path)

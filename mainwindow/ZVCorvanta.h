@@ -240,6 +240,8 @@ private:
     void SetPvwButtonState(int channel);
     void StopUniqueName(const QString& kind);
     void LoadStartProject(const QString& path);
+    // Deletes the strips and the bus hosts in the order of the graph (destructor).
+    void TearDownProduction();
 
     ZvInstanceMutex* m_hInstanceMutex = nullptr;
     int m_iProjectWidth = 1280;

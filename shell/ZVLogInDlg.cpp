@@ -75,6 +75,8 @@ ZVLogInDlg::ZVLogInDlg(QWidget* parent) : ZVBaseDlg(parent)
         keepPasswordCheckBox->setChecked(false);
     if (session->IsAutoLogin())
         SetBtnEnabled(false);
+    // Typing starts in the first empty field: the account, or the password of a stored account.
+    (m_UserNameLineEdit->text().isEmpty() ? m_UserNameLineEdit : m_PwdLineEdit)->setFocus();
 
     EventManager* bus = EventManager::instance();
     connect(bus, &EventManager::LoginErrorMsg, this, &ZVLogInDlg::slotLoginErrorMsg);

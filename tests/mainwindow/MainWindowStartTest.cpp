@@ -14,10 +14,13 @@
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +40,12 @@ QStringList NextOf(const QString& name)
             out << next->GetName();
     out.sort();
     return out;
+}
+
+// Threads of this process.
+int ThreadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
 QString WriteProject(const QString& path, const QStringList& roles, int channels = 4)
@@ -380,6 +389,36 @@ TEST_F(MainWindowStartTest, CloseAsksNamesWhatRunsAndEndsWithZero)
     EXPECT_TRUE(NextOf("player-5").isEmpty());
     ZvInstanceMutex next(QStringLiteral("ZvMainWindowTest"));
     EXPECT_EQ(next.Create(), ZvInstanceMutex::kCreated);
+}
+
+// A window destroyed without the close sequence (a cancelled login, the screenshot tool) takes
+// its whole graph down while the players' pacing, render and mixer threads run: every filter
+// leaves the registry and every thread it started has ended, window after window.
+TEST_F(MainWindowStartTest, DestroyedWindowEndsEveryThreadItStarted)
+{
+    const QString path = WriteProject(m_program.FilePath("d.xml"), {"PGM", "PVM", "", ""});
+    // The first window also starts what lives for the whole process (service worker pool, device
+    // lists); the count is taken after it.
+    Start(path);
+    m_window.reset();
+    QCoreApplication::processEvents();
+    const int before = ThreadCount();
+    const QStringList graph = {"input-1", "input-4", "input-6", "player-0", "player-1", "player-5", "player-6",
+                               "player-a", "player-b", "PGM-0", "PVM-5", "PIP-a", "PIP-b", "mix-0"};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Start(path).show();
+        for (const QString& name : graph)
+            EXPECT_NE(ZvTotalFilterMap::GetInstance()->GetFilter(name), nullptr) << name.toStdString();
+        EXPECT_GT(ThreadCount(), before);
+        // Let the threads run and the previews draw before the window goes.
+        QTest::qWait(300);
+        m_window.reset();
+        QCoreApplication::processEvents();
+        for (const QString& name : graph)
+            EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter(name), nullptr) << name.toStdString();
+        EXPECT_TRUE(zvtest::WaitFor([&] { return ThreadCount() <= before; }, 5000)) << ThreadCount() << " > " << before;
+    }
 }
 
 } // namespace
