@@ -4,6 +4,7 @@
 #include "mainwindow/ZVCorvanta.h"
 #include "mainwindow/ZVCorvantaClass.h"
 #include "shell/ZVAddNewProjectDlg.h"
+#include "shell/ZVBlackFrame.h"
 #include "shell/ZVLogInDlg.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZVMsgDlg.h"
@@ -78,6 +79,7 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"login_dialog", [] { return DemoProgramFolder(), Make<ZVLogInDlg>(nullptr); }},
         {"message_box", [] { return Make<ZVMessageBoxDlg>(nullptr, QStringLiteral("提示"), QStringLiteral("正在直播，确定要退出吗？"), QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes); }},
         {"cg_message_box", [] { return Make<ZVMsgDlg>(QStringLiteral("警告!原始素材大小超过限定大小(50M)."), 2); }},
+        {"black_frame_page", [] { return Make<ZVBlackFrame>(nullptr); }},
     };
     return catalogue;
 }
