@@ -313,6 +313,8 @@ void SingleIcons(AssetWriter& out)
         {"studio476.png", 24, 18, Padlock, kNormal},
         {"studio155.png", 16, 14, BoxEmpty, kNormal},
         {"studio152.png", 16, 14, BoxTicked, kPressed},
+        {"studio180.png", 15, 13, BoxEmpty, kNormal},
+        {"studio182.png", 15, 13, BoxTicked, kPressed},
     };
     for (const Icon& icon : icons)
         out.Png(folder + icon.name, Draw(QSize(icon.size, icon.size), icon.side, icon.glyph, icon.colour));

@@ -4,6 +4,7 @@
 #include "mainwindow/ZVCorvanta.h"
 #include "mainwindow/ZVCorvantaClass.h"
 #include "shell/ZVAddNewProjectDlg.h"
+#include "shell/ZVBlackFrame.h"
 #include "shell/ZVLogInDlg.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZVMsgDlg.h"
@@ -133,6 +134,7 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"dispatch_messages", [] { return DispatchMessages(); }},
         {"update_offer", [] { return UpdateOffer(); }},
         {"cg_message_box", [] { return Make<ZVMsgDlg>(QStringLiteral("警告!原始素材大小超过限定大小(50M)."), 2); }},
+        {"black_frame_page", [] { return Make<ZVBlackFrame>(nullptr); }},
     };
     return catalogue;
 }
