@@ -7,6 +7,7 @@
 #include "framework/ZvPixelFormat.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "mixing/ZvEffectHolder.h"
+#include "mixing/ZvFrameCadence.h"
 #include "platform/ZvClock.h"
 #include "platform/ZvSleep.h"
 
@@ -151,34 +152,58 @@ int ZVPGMFilter::InputData(ZvFrameHolder& frame)
 
 bool ZVPGMFilter::ClockStep()
 {
+    return Snapshot(platform::timeGetTime()) == SnapshotResult::kQueued;
+}
+
+ZVPGMFilter::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropWhenFull)
+{
     ZvFramePair pair;
     {
         std::lock_guard<std::mutex> lock(m_programmeLock);
         if (!m_programmeFrame)
-            return false;
+            return SnapshotResult::kNoFrame;
         pair.programme = m_programmeFrame;
         std::lock_guard<std::mutex> second(m_secondLock);
         pair.second = m_secondFrame;
     }
-    pair.timestamp = platform::timeGetTime();
+    pair.timestamp = timestamp;
     std::lock_guard<std::mutex> lock(m_pairLock);
     if (m_pairs.size() >= size_t(kMaxPairs)) {
-        ZVLOG_WARNING("%s", kSnapshotDropped);
-        return false;
+        if (dropWhenFull)
+            ZVLOG_WARNING("%s", kSnapshotDropped);
+        return SnapshotResult::kFull;
     }
     m_pairs.push_back(std::move(pair));
-    return true;
+    return SnapshotResult::kQueued;
+}
+
+int ZVPGMFilter::ClockTick(uint64_t now)
+{
+    if (!m_cadence)
+        m_cadence = std::make_unique<ZvFrameCadence>(m_iFrameRate, now);
+    if (const uint64_t skipped = m_cadence->SkipStale(now))
+        ZVLOG_WARNING("the programme clock was %llu pictures behind and goes on from now",
+                      static_cast<unsigned long long>(skipped));
+    const uint64_t due = m_cadence->NextDue();
+    if (now < due)
+        return int(due - now);
+    // A tick that is a whole period late is catching up after a stall: it waits for the send
+    // thread to make room instead of being lost. A tick on time that finds three snapshots
+    // waiting is dropped: a slow send path loses pictures rather than holding the clock.
+    const bool catchingUp = now - due >= uint64_t(ClockPeriodMs());
+    if (Snapshot(uint32_t(due), !catchingUp) == SnapshotResult::kFull && catchingUp)
+        return 1;
+    m_cadence->Advance();
+    return 0;
 }
 
 void ZVPGMFilter::ClockLoop()
 {
-    const uint64_t period = uint64_t(ClockPeriodMs());
+    m_cadence.reset();
     while (!m_bStop.load()) {
-        const uint64_t t0 = platform::GetTickCount64();
-        ClockStep();
-        const uint64_t now = platform::GetTickCount64();
-        if (t0 + period > now)
-            platform::Sleep(unsigned(t0 + period - now));
+        const int wait = ClockTick(platform::GetTickCount64());
+        if (wait > 0)
+            platform::Sleep(unsigned(std::min(wait, ClockPeriodMs())));
     }
 }
 

@@ -96,9 +96,15 @@ int ZVPlayerFilter::InputData(ZvFrameHolder& frame)
         std::lock_guard<std::mutex> lock(m_audioQueueLock);
         m_audioQueue.PushBack(frame);
     } else if (frame->m_iMediaType == ZV_MEDIA_VIDEO) {
-        // Pictures of the programme and preview mixers never wait more than two deep.
+        // Pictures of the programme and preview mixers never wait more than two deep, except
+        // in audio-clock mode: there every picture waits for the sound that goes with it, and
+        // the mix's blocks come in bursts on a busy machine, so a picture is dropped only
+        // when the audio is more than the late-audio limit behind it.
         std::lock_guard<std::mutex> lock(m_videoQueueLock);
-        if ((frame->m_llChannel != 0 && frame->m_llChannel != 5) || m_videoQueue.Count() < 2)
+        const bool busPicture = frame->m_llChannel == 0 || frame->m_llChannel == 5;
+        const bool room = m_videoQueue.Count() < 2 ||
+                          (m_iSyncMode == kAudioClockMode && m_videoQueue.Span() < uint32_t(kLateAudioMs));
+        if (!busPicture || room)
             m_videoQueue.PushBack(frame);
     }
     return 0;
@@ -145,6 +151,31 @@ int32_t ZVPlayerFilter::DueTime(const CFrameHolder& frame, std::atomic<int64_t>&
         speed = 1.0;
     const int64_t d = int64_t(double(offset) / speed);
     return int32_t(uint32_t(uint64_t(clockBase.load() + d) - uint64_t(now)));
+}
+
+void ZVPlayerFilter::ShareTimeLine(const CFrameHolder& frame, std::atomic<int64_t>& clockBase,
+                                   std::atomic<int64_t>& tsBase, std::atomic<int64_t>& marker,
+                                   std::atomic<int64_t>& otherClockBase, const std::atomic<int64_t>& otherTsBase,
+                                   const std::atomic<int64_t>& otherMarker, uint32_t now)
+{
+    if (clockBase >= 0 || marker >= 0 || otherClockBase < 0 || otherMarker < 0)
+        return;
+    const int32_t apart = int32_t(frame.m_uiTimestamp - uint32_t(otherTsBase.load()));
+    if (std::abs(apart) > kSharedTimeLineMs)
+        return;  // not one time line: each kind keeps its own clock
+    // The base that would make this frame due now. When this kind comes later than the other
+    // kind's clock says it should (its decoding takes longer), both kinds wait for it: the
+    // later base holds for both, so sound and picture stay together.
+    double speed = m_dSpeed;
+    if (!(speed > 0.0) || !std::isfinite(speed))
+        speed = 1.0;
+    const uint32_t own = now - uint32_t(int32_t(double(apart) / speed));
+    const uint32_t other = uint32_t(otherClockBase.load());
+    const uint32_t shared = int32_t(own - other) > 0 ? own : other;
+    otherClockBase = int64_t(shared);
+    clockBase = int64_t(shared);
+    tsBase = otherTsBase.load();
+    marker = int64_t(frame.m_uiTimestamp);
 }
 
 void ZVPlayerFilter::ResetClocks()
@@ -223,6 +254,8 @@ void ZVPlayerFilter::SystemClockStep()
         ZvFrameHolder front = m_audioQueue.Front();
         if (front) {
             const uint32_t now = TimeGetTimeMs();
+            ShareTimeLine(*front, m_llAudioClockBase, m_llAudioTsBase, m_llAudioPosition, m_llVideoClockBase,
+                          m_llVideoTsBase, m_llVideoStartMarker, now);
             const int32_t due = DueTime(*front, m_llAudioClockBase, m_llAudioTsBase, m_llAudioPosition, now);
             if (due <= 0) {
                 front.reset();
@@ -261,6 +294,8 @@ void ZVPlayerFilter::SystemClockStep()
     if (!front)
         return;
     const uint32_t now = TimeGetTimeMs();
+    ShareTimeLine(*front, m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, m_llAudioClockBase,
+                  m_llAudioTsBase, m_llAudioPosition, now);
     const int32_t due = DueTime(*front, m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, now);
     if (due > 0)
         return;

@@ -14,7 +14,8 @@
 //  - 2 is the system clock without level and progress reports (big-screen views).
 //
 // Due time of a frame stamped ts, against a clock base C and a timestamp base T (both set by the
-// first frame examined after construction, ClearData or SetPlaying on):
+// first frame examined after construction, ClearData or SetPlaying on; in system-clock mode audio
+// and pictures share them when their first stamps lie within 3 s, see ShareTimeLine):
 //     due = C + (ts - T) / speed - now
 // The frame is released when due <= 0. Differences of 32-bit timestamps and clock readings are
 // taken modulo 2^32 and the division is done in double precision, so pacing stays exact to the
@@ -67,6 +68,8 @@ public:
     static constexpr int kReloadAfterDrops = 200;
     static constexpr int kLevelReportEvery = 20;
     static constexpr int kProgressTimerMs = 400;
+    // First audio and picture stamps at most this far apart belong to one time line.
+    static constexpr int kSharedTimeLineMs = 3000;
 
     // With a preview widget the player shows its pictures in it; it makes and starts its monitor
     // and, with Pacing::OwnThread, starts its pacing thread last.
@@ -134,6 +137,15 @@ private:
     // Due time (ms, <= 0: due) of `frame`; sets the bases when they are unset.
     int32_t DueTime(const CFrameHolder& frame, std::atomic<int64_t>& clockBase, std::atomic<int64_t>& tsBase,
                     std::atomic<int64_t>& marker, uint32_t now);
+    // System-clock mode: the audio and the pictures of one source share one time line. The kind
+    // examined second joins the bases the first set, so the order in which the first frames
+    // arrive sets no offset between sound and picture; when it comes later than that clock says
+    // (it takes longer to decode), both kinds take its later clock base and wait for it. Kinds
+    // whose first stamps lie more than kSharedTimeLineMs apart keep clocks of their own.
+    void ShareTimeLine(const CFrameHolder& frame, std::atomic<int64_t>& clockBase, std::atomic<int64_t>& tsBase,
+                       std::atomic<int64_t>& marker, std::atomic<int64_t>& otherClockBase,
+                       const std::atomic<int64_t>& otherTsBase, const std::atomic<int64_t>& otherMarker,
+                       uint32_t now);
     void ResetClocks();
     // The released audio frame with volume and balance applied (a copy when it is shared).
     void ApplyVolume(ZvFrameHolder& frame);

@@ -7,8 +7,10 @@
 #include "framework/ZvFrameQueue.h"
 #include "mixing/ZvAudioMinExFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -131,8 +133,10 @@ int ZvAudioMixFilter::ResampleAudio(ZvFrameHolder& frame, FFmpegAudioResampler* 
     auto q = m_queues.find(frame->m_llChannel);
     if (frame->m_iAudioChannels == m_iChannels && frame->m_iSampleRate == m_iSampleRate) {
         // Already in the mix format; the queue stops growing beyond 1000 ms.
-        if (q != m_queues.end() && q->second->Span() <= kMaxQueueSpanMs)
+        if (q != m_queues.end() && q->second->Span() <= kMaxQueueSpanMs) {
+            PlaceOnTimeLine(frame->m_llChannel, *frame);
             q->second->PushBack(frame);
+        }
         return 0;
     }
     if (resampler->isOpen() &&
@@ -156,9 +160,40 @@ int ZvAudioMixFilter::ResampleAudio(ZvFrameHolder& frame, FFmpegAudioResampler* 
     mixed->m_pData = converted;
     mixed->m_iLength = convertedLength;
     mixed->m_iReadOffset = 0;
-    if (q != m_queues.end())
+    if (q != m_queues.end()) {
+        PlaceOnTimeLine(mixed->m_llChannel, *mixed);
         q->second->PushBack(mixed);
+    }
     return 0;
+}
+
+void ZvAudioMixFilter::PlaceOnTimeLine(int64_t channel, CFrameHolder& frame)
+{
+    TimeLine& line = m_timeLines[channel];
+    const int32_t frameBytes = m_iChannels * m_iBits / 8;
+    const uint64_t samples = frameBytes > 0 ? uint64_t(std::max(frame.m_iLength, 0) / frameBytes) : 0;
+    const uint32_t predicted = line.anchor + uint32_t(line.samples * 1000 / uint64_t(m_iSampleRate));
+    const int32_t late = int32_t(frame.m_uiTimestamp - predicted);
+    if (!line.valid || late < -kStampToleranceMs || late > kStampGapMs) {
+        // The first frame, a stamp earlier than its samples allow (the anchor was late), or a gap
+        // in the channel's sound: the stamps start the count again.
+        line = TimeLine();
+        line.valid = true;
+        line.anchor = frame.m_uiTimestamp;
+    } else {
+        // A stamp a little late is the player's release running late, not the sound: the sample
+        // count places the frame. Stamps that stay late for half a second move the count on.
+        frame.m_uiTimestamp = predicted;
+        line.minLate = std::min(line.minLate, late);
+        line.windowSamples += samples;
+        if (line.windowSamples >= uint64_t(m_iSampleRate / 2)) {
+            if (line.minLate > kStampToleranceMs)
+                line.anchor += uint32_t(line.minLate);
+            line.minLate = std::numeric_limits<int32_t>::max();
+            line.windowSamples = 0;
+        }
+    }
+    line.samples += samples;
 }
 
 void ZvAudioMixFilter::MixAudio(ZvFrameHolder& block)
@@ -180,10 +215,12 @@ void ZvAudioMixFilter::MixAudioFrameEx(ZvFrameHolder& block)
     const int32_t samples = block->m_iLength / 2;
     std::vector<int32_t> sum(size_t(samples), 0);
 
+    const int32_t frameBytes = m_iChannels * m_iBits / 8;
     for (auto& entry : m_queues) {
         ZvFrameQueue& queue = *entry.second;
         int32_t need = block->m_iLength;
         int32_t position = 0; // in samples
+        bool aligned = false;
         while (!queue.IsEmpty()) {
             ZvFrameHolder head = queue.Front();
             // Older than the block by more than 300 ms (compared across the
@@ -197,6 +234,27 @@ void ZvAudioMixFilter::MixAudioFrameEx(ZvFrameHolder& block)
             if (!head->m_pData || head->m_iReadOffset < 0 || available <= 0) {
                 queue.PopFront(); // nothing (left) to read in it
                 continue;
+            }
+            if (!aligned && frameBytes > 0) {
+                // The channel's sound enters the block kMixDelayMs after its own time. A channel
+                // that ran dry and so fell behind skips what it can no longer play in time;
+                // one that is ahead starts later in the block. So a late delivery costs a
+                // dropout, never a lasting delay of the sound behind the picture.
+                aligned = true;
+                const double lagMs = double(int32_t(block->m_uiTimestamp - head->m_uiTimestamp)) -
+                                     double(head->m_iReadOffset / frameBytes) * 1000.0 / m_iSampleRate;
+                const double offMs = lagMs - kMixDelayMs;
+                const int32_t offBytes = int32_t(std::fabs(offMs) * m_iSampleRate / 1000.0) * frameBytes;
+                if (offMs > kAlignToleranceMs) {
+                    DropBytes(queue, offBytes);
+                    continue;
+                }
+                if (offMs < -kAlignToleranceMs) {
+                    if (offBytes >= need)
+                        break; // nothing of this channel in this block
+                    need -= offBytes;
+                    position += offBytes / 2;
+                }
             }
             const uint8_t* from = head->m_pData + head->m_iReadOffset;
             if (need < available) {
@@ -231,6 +289,20 @@ void ZvAudioMixFilter::MixAudioFrameEx(ZvFrameHolder& block)
         WriteSample(block->m_pData + 2 * i, out);
         if (gain < 1.0)
             gain += (1.0 - gain) * 0.03125;
+    }
+}
+
+void ZvAudioMixFilter::DropBytes(ZvFrameQueue& queue, int32_t bytes)
+{
+    while (bytes > 0 && !queue.IsEmpty()) {
+        ZvFrameHolder head = queue.Front();
+        const int32_t available = head->m_iLength - head->m_iReadOffset;
+        if (bytes < available) {
+            head->m_iReadOffset += bytes;
+            return;
+        }
+        bytes -= std::max(available, 0);
+        queue.PopFront();
     }
 }
 
@@ -320,6 +392,7 @@ void ZvAudioMixFilter::SlotsSetMixAudio(const SoundConsoleEvents::SetMixAudio& m
         if (q != m_queues.end()) {
             q->second->Clear();
             m_queues.erase(q);
+            m_timeLines.erase(channel);
             ZVLOG_WARNING("delete pstQueue ");
         }
         auto r = m_resamplers.find(channel);
@@ -354,6 +427,7 @@ void ZvAudioMixFilter::SlotsNotifyMixAudioClearData(qlonglong mixIndex, qlonglon
     auto q = m_queues.find(channel);
     if (q != m_queues.end()) {
         q->second->Clear();
+        m_timeLines.erase(channel);
         ZVLOG_WARNING("clear %d  pstQueue ", int(channel));
     }
 }
