@@ -181,17 +181,18 @@ int ZVPGMFilter::ClockTick(uint64_t now)
 {
     if (!m_cadence)
         m_cadence = std::make_unique<ZvFrameCadence>(m_iFrameRate, now);
-    if (const uint64_t skipped = m_cadence->SkipStale(now))
+    if (const uint64_t skipped = m_cadence->SkipStale(now)) {
+        ZVLOG_WARNING("%s", kSnapshotDropped);
         ZVLOG_WARNING("the programme clock was %llu pictures behind and goes on from now",
                       static_cast<unsigned long long>(skipped));
+    }
     const uint64_t due = m_cadence->NextDue();
     if (now < due)
         return int(due - now);
-    // A tick that is a whole period late is catching up after a stall: it waits for the send
-    // thread to make room instead of being lost. A tick on time that finds three snapshots
-    // waiting is dropped: a slow send path loses pictures rather than holding the clock.
-    const bool catchingUp = now - due >= uint64_t(ClockPeriodMs());
-    if (Snapshot(uint32_t(due), !catchingUp) == SnapshotResult::kFull && catchingUp)
+    // A tick that finds three snapshots waiting waits for the send thread to make room: a send
+    // thread held up for a moment on a busy machine costs no picture. Only a send path slower
+    // than the frame rate for good loses pictures, once the clock is a second behind.
+    if (Snapshot(uint32_t(due), false) == SnapshotResult::kFull)
         return 1;
     m_cadence->Advance();
     return 0;

@@ -25,9 +25,10 @@
 // Threads and locks:
 //  - Players call InputData on their threads; it takes one slot lock briefly.
 //  - The clock thread runs ClockTick: exactly `frame rate` snapshots per second on
-//    average, each stamped with its due time on that cadence; a late tick is made
-//    late, not lost (see ZvFrameCadence). The send thread runs SendStep every
-//    millisecond. With Threads::Manual neither thread exists
+//    average, each stamped with its due time on that cadence; a late tick, or one
+//    that finds three snapshots waiting, is made late, not lost, unless the clock
+//    has fallen a second behind (see ZvFrameCadence). The send thread runs SendStep
+//    every millisecond. With Threads::Manual neither thread exists
 //    and the owner calls the steps (tests drive them with an injected clock).
 //  - The slots run on the thread the mixer lives on (the GUI thread).
 //  - m_programmeLock, m_secondLock, m_previewLock, m_pairLock: leaf locks held

@@ -199,6 +199,29 @@ TEST_F(ProgrammeMixerTest, ClockMakesExactlyTheFrameRateOnItsCadenceAndCatchesUp
     }
 }
 
+TEST_F(ProgrammeMixerTest, ClockWaitsForTheSendThreadInsteadOfDroppingAPicture)
+{
+    auto p = Make(W, H, 25);
+    ZvFrameHolder picture = ChannelPicture(1, 5000, W, H, kRed);
+    p->InputData(picture);
+    const uint64_t start = 1000000;
+    uint64_t now = start;
+    for (int k = 0; k < 3; ++k, now += 40)
+        EXPECT_EQ(p->ClockTick(now), 0);
+    EXPECT_EQ(p->PendingPairs(), 3);
+    EXPECT_EQ(p->ClockTick(now + 10), 1) << "the fourth tick waits while three snapshots wait";
+    EXPECT_EQ(p->ClockTick(now + 11), 1);
+    p->SendStep();
+    EXPECT_EQ(p->ClockTick(now + 12), 0) << "made";
+    EXPECT_EQ(p->ClockTick(now + 12), 28) << "the next is due at its own time";
+    while (p->SendStep()) {
+    }
+    const auto out = sink.Take();
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out.back().frame->m_uiTimestamp, uint32_t(start + 120)) << "stamped with its own due time";
+    p->Stop();
+}
+
 TEST_F(ProgrammeMixerTest, ClockGivesUpTicksMoreThanASecondBehind)
 {
     auto p = Make(W, H, 25);
