@@ -4,7 +4,8 @@
 // encoder), pushed to a private nginx that records it and recorded to MP4 at once. Afterwards
 // both files are decoded; each flash is paired with its beep (offset = sound minus picture).
 //
-// Prints one JSON line per file:
+// The first --warmup seconds of each file (the channel starting) are left out. Prints one JSON
+// line per file:
 //   offsets_ms first / last / min / max / mean   of every flash-beep pair
 //   drift_ms           mean offset of the last minute minus that of the first
 //   minute_means_ms    mean offset of each minute
@@ -14,6 +15,7 @@
 // Usage:
 //   bench_LipSync [--seconds S] [--warmup S] [--size WxH] [--fps F] [--period S] [--channels N]
 //                 [--load N] [--keep FOLDER] [--verbose]
+//   bench_LipSync --analyse RECORDING [--fps F] [--verbose]      (reads back a kept recording only)
 // --load N runs N CPU-heavy ffmpeg encodes beside the console for the whole run (a loaded
 // machine); --channels N plays the clip on N channels (1 on the programme, the rest in the mix's
 // reach but off air). --keep copies the clip and both recordings to FOLDER; --verbose lists every
@@ -24,6 +26,7 @@
 
 #include "core/ZvLogging.h"
 #include "platform/ZvClock.h"
+#include "platform/ZvFrameMemory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,6 +67,7 @@ struct Options {
     int load = 0;
     QString keep;
     bool verbose = false;
+    QString analyse;  // only read back this recording
 };
 
 [[noreturn]] void Usage(const char* problem)
@@ -117,6 +121,8 @@ Options ParseOptions(const QStringList& args)
             o.keep = value();
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--analyse") {
+            o.analyse = value();
         } else {
             Usage(qPrintable("unknown option " + a));
         }
@@ -166,10 +172,18 @@ std::string Join(const std::vector<double>& v, int decimals)
 }
 
 // One file's figures as a JSON line; true when the offsets and the rate meet the aims.
-bool Report(const char* what, const QString& path, int fps, bool verbose)
+bool Report(const char* what, const QString& path, int fps, bool verbose, double skipS = 0)
 {
     FlashBeepReader reader(path);
-    const std::vector<FlashBeepReader::Match> matches = reader.Offsets();
+    // The pairs from `skipS` seconds into the file on: the channel's start (its first frames,
+    // before the source's pictures and sound have both arrived) is not the show.
+    std::vector<FlashBeepReader::Match> matches = reader.Offsets();
+    if (!matches.empty()) {
+        const double from = matches.front().pictureS + skipS;
+        matches.erase(std::remove_if(matches.begin(), matches.end(),
+                                     [from](const FlashBeepReader::Match& m) { return m.pictureS < from; }),
+                      matches.end());
+    }
     if (matches.empty()) {
         std::printf("{\"file\":\"%s\",\"error\":\"no flash and beep pairs (%zu flashes, %zu beeps)\"}\n", what,
                     reader.Flashes().size(), reader.Beeps().size());
@@ -262,11 +276,21 @@ void ReportEncoder(const std::vector<uint32_t>& stamps, int fps)
 
 int main(int argc, char** argv)
 {
+    platform::KeepFrameMemory();  // as the console's own main does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const Options o = ParseOptions(app.arguments());
     InitLogging(argc, argv);
+    if (!o.analyse.isEmpty()) {
+        try {
+            Report("file", o.analyse, o.fps, o.verbose, o.warmup);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
 
     QTemporaryDir work;
     if (!work.isValid()) {
@@ -375,13 +399,13 @@ int main(int argc, char** argv)
             std::printf("{\"file\":\"mp4\",\"error\":\"no recording\"}\n");
             good = false;
         } else {
-            good = Report("mp4", recorded.front(), o.fps, o.verbose) && good;
+            good = Report("mp4", recorded.front(), o.fps, o.verbose, o.warmup) && good;
         }
         if (pushed.isEmpty()) {
             std::printf("{\"file\":\"nginx\",\"error\":\"nginx recorded nothing\"}\n");
             good = false;
         } else {
-            good = Report("nginx", pushed.front(), o.fps, o.verbose) && good;
+            good = Report("nginx", pushed.front(), o.fps, o.verbose, o.warmup) && good;
         }
     } catch (const std::exception& e) {
         std::printf("{\"error\":\"%s\"}\n", e.what());

@@ -207,7 +207,7 @@ void ZvEncoderFilter::AudioWorker()
     bool idle = false;
     while (!m_bStop) {
         if (idle)
-            m_audioEvent.Wait(3);
+            m_audioEvent.Wait(kIdleWaitMs);
         ZvFrameHolder frame;
         {
             std::lock_guard<std::mutex> a(m_audioMutex);
@@ -232,7 +232,7 @@ void ZvEncoderFilter::VideoWorker()
     bool idle = false;
     while (!m_bStop) {
         if (idle)
-            m_videoEvent.Wait(3);
+            m_videoEvent.Wait(kIdleWaitMs);
         ZvFrameHolder frame;
         {
             std::lock_guard<std::mutex> v(m_videoMutex);

@@ -54,6 +54,9 @@ class ZvEncoderFilter : public ZvFilter {
 public:
     static constexpr uint64_t kMaxQueuedVideoBytes = 157286400;  // 150 MiB
     static constexpr int64_t kAacReanchorMs = 80;
+    // An idle worker sleeps on its event, which every frame queued and Stop signal; the time-out
+    // only bounds a wait that nothing ends.
+    static constexpr int kIdleWaitMs = 100;
 
     ZvEncoderFilter(const ZvVideoEncoderParam& video, const ZvAudioEncoderParam& audio);
     ~ZvEncoderFilter() override;

@@ -17,6 +17,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -54,7 +55,11 @@ ZVPGMFilter::ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, 
 
 ZVPGMFilter::~ZVPGMFilter()
 {
-    m_bStop.store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_pairLock);
+        m_bStop.store(true);
+    }
+    m_pairReady.notify_all();
     if (m_clockThread.joinable())
         m_clockThread.join();
     if (m_sendThread.joinable())
@@ -105,7 +110,11 @@ int ZVPGMFilter::Start()
 
 int ZVPGMFilter::Stop()
 {
-    m_bStop.store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_pairLock);
+        m_bStop.store(true);
+    }
+    m_pairReady.notify_all();
     if (m_clockThread.joinable())
         m_clockThread.join();
     if (m_sendThread.joinable())
@@ -174,6 +183,7 @@ ZVPGMFilter::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropW
         return SnapshotResult::kFull;
     }
     m_pairs.push_back(std::move(pair));
+    m_pairReady.notify_one();
     return SnapshotResult::kQueued;
 }
 
@@ -221,7 +231,12 @@ int ZVPGMFilter::PendingPairs()
 void ZVPGMFilter::SendLoop()
 {
     while (!m_bStop.load()) {
-        platform::Sleep(1);
+        {
+            // Woken by each snapshot (and by Stop); the time-out only bounds a wait nothing ends.
+            std::unique_lock<std::mutex> lock(m_pairLock);
+            m_pairReady.wait_for(lock, std::chrono::milliseconds(100),
+                                 [this] { return !m_pairs.empty() || m_bStop.load(); });
+        }
         SendStep();
     }
 }

@@ -27,8 +27,8 @@
 //  - The clock thread runs ClockTick: exactly `frame rate` snapshots per second on
 //    average, each stamped with its due time on that cadence; a late tick, or one
 //    that finds three snapshots waiting, is made late, not lost, unless the clock
-//    has fallen a second behind (see ZvFrameCadence). The send thread runs SendStep
-//    every millisecond. With Threads::Manual neither thread exists
+//    has fallen a second behind (see ZvFrameCadence). The send thread sleeps until
+//    a snapshot is queued and composes it at once. With Threads::Manual neither thread exists
 //    and the owner calls the steps (tests drive them with an injected clock).
 //  - The slots run on the thread the mixer lives on (the GUI thread).
 //  - m_programmeLock, m_secondLock, m_previewLock, m_pairLock: leaf locks held
@@ -51,6 +51,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -172,6 +173,7 @@ private:
     ZvFrameHolder m_previewFrame;     // latest picture of the preview channel
     std::mutex m_pairLock;
     std::deque<ZvFramePair> m_pairs;  // at most kMaxPairs
+    std::condition_variable m_pairReady;  // a snapshot was queued, or the threads stop
 
     std::mutex m_transitionLock;      // guards the members down to m_bTBarReversed
     std::unique_ptr<ZvEffectHolder> m_pEffectHolder; // made at the first cut-start event

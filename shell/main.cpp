@@ -4,9 +4,11 @@
 
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
+#include "platform/ZvFrameMemory.h"
 
 int main(int argc, char* argv[])
 {
+    platform::KeepFrameMemory();
     QApplication app(argc, argv);
     InitLogging(argc, argv);
     EventManager::instance();

@@ -263,10 +263,11 @@ void ExpectAudioBehindLaterVideo(const std::vector<ZvFrameHolder>& packets)
             continue;
         }
         ASSERT_TRUE(haveVideo) << "audio packet " << i << " before any video";
-        if (i < lastVideoAt)
+        if (i < lastVideoAt) {
             EXPECT_TRUE(NotLater(p.m_uiTimestamp, lastVideo)) << "audio " << p.m_uiTimestamp << " after video " << lastVideo;
-        else if (NotLater(p.m_uiTimestamp, lastVideo) == false)
+        } else if (!NotLater(p.m_uiTimestamp, lastVideo)) {
             EXPECT_TRUE(NotLater(lastAudio, p.m_uiTimestamp)) << "the tail's audio " << p.m_uiTimestamp << " in order";
+        }
         lastAudio = p.m_uiTimestamp;
     }
 }
