@@ -1,5 +1,7 @@
 #include "input/ZvInputSourceFactory.h"
 
+#include "input/CInputBlackMagicSource.h"
+#include "input/CInputDeviceSource.h"
 #include "input/CInputFileSource.h"
 #include "input/CInputImageSource.h"
 #include "input/ZVInputSource.h"
@@ -37,6 +39,10 @@ ZVInputSource* ZvCreateInputSource(const ZvInputSourceInfo& info)
         return new CInputFileSource(info);
     case ZvInputSourceClass::Image:
         return new CInputImageSource(info);
+    case ZvInputSourceClass::Device:
+        return new CInputDeviceSource(info);
+    case ZvInputSourceClass::DeckLink:
+        return new CInputBlackMagicSource(info);
     // One line per available source class, e.g.
     //   case ZvInputSourceClass::File: return new CInputFileSource(info);
     default:

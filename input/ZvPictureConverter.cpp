@@ -6,13 +6,24 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include <libyuv/convert.h>
+#include <libyuv/convert_argb.h>
+#include <libyuv/convert_from.h>
+
 #include <cstring>
 
 namespace {
 
 AVPixelFormat TargetFormat(ZvPictureConverter::Target target)
 {
-    return target == ZvPictureConverter::Target::I420 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGRA;
+    switch (target) {
+    case ZvPictureConverter::Target::I420:
+        return AV_PIX_FMT_YUV420P;
+    case ZvPictureConverter::Target::YUY2:
+        return AV_PIX_FMT_YUYV422;
+    default:
+        return AV_PIX_FMT_BGRA;
+    }
 }
 
 void CopyRows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rowBytes, int rows)
@@ -29,6 +40,10 @@ void PackPlanes(ZvPictureConverter::Target target, uint8_t* const planes[], cons
         CopyRows(out, width * 4, planes[0], linesizes[0], width * 4, height);
         return;
     }
+    if (target == ZvPictureConverter::Target::YUY2) {
+        CopyRows(out, width * 2, planes[0], linesizes[0], width * 2, height);
+        return;
+    }
     const int cw = width / 2;
     const int ch = height / 2;
     uint8_t* u = out + static_cast<size_t>(width) * height;
@@ -41,6 +56,52 @@ void PackPlanes(ZvPictureConverter::Target target, uint8_t* const planes[], cons
     const size_t size = static_cast<size_t>(ZvPictureConverter::BufferSize(target, width, height));
     if (size > used)
         memset(end, 0, size - used);
+}
+
+// The conversions of the usual camera and decoder formats that libyuv does in one
+// pass, at the picture's own (even) size. False when libyuv has none for the pair.
+bool FastConvert(ZvPictureConverter::Target target, const AVFrame* p, uint8_t* out)
+{
+    const int w = p->width;
+    const int h = p->height;
+    if (w % 2 || h % 2)
+        return false;
+    const uint8_t* const* d = p->data;
+    const int* ls = p->linesize;
+    const int cw = w / 2;
+    uint8_t* u = out + static_cast<size_t>(w) * h;
+    uint8_t* v = u + static_cast<size_t>(cw) * (h / 2);
+    switch (target) {
+    case ZvPictureConverter::Target::BGRA:
+        switch (p->format) {
+        case AV_PIX_FMT_YUYV422:
+            return libyuv::YUY2ToARGB(d[0], ls[0], out, w * 4, w, h) == 0;
+        case AV_PIX_FMT_UYVY422:
+            return libyuv::UYVYToARGB(d[0], ls[0], out, w * 4, w, h) == 0;
+        case AV_PIX_FMT_YUV420P:
+            return libyuv::I420ToARGB(d[0], ls[0], d[1], ls[1], d[2], ls[2], out, w * 4, w, h) == 0;
+        case AV_PIX_FMT_NV12:
+            return libyuv::NV12ToARGB(d[0], ls[0], d[1], ls[1], out, w * 4, w, h) == 0;
+        default:
+            return false;
+        }
+    case ZvPictureConverter::Target::I420:
+        switch (p->format) {
+        case AV_PIX_FMT_YUYV422:
+            return libyuv::YUY2ToI420(d[0], ls[0], out, w, u, cw, v, cw, w, h) == 0;
+        case AV_PIX_FMT_UYVY422:
+            return libyuv::UYVYToI420(d[0], ls[0], out, w, u, cw, v, cw, w, h) == 0;
+        case AV_PIX_FMT_NV12:
+            return libyuv::NV12ToI420(d[0], ls[0], d[1], ls[1], out, w, u, cw, v, cw, w, h) == 0;
+        default:
+            return false;
+        }
+    case ZvPictureConverter::Target::YUY2:
+        if (p->format == AV_PIX_FMT_YUV420P)
+            return libyuv::I420ToYUY2(d[0], ls[0], d[1], ls[1], d[2], ls[2], out, w * 2, w, h) == 0;
+        return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -58,6 +119,8 @@ int ZvPictureConverter::BufferSize(Target target, int width, int height)
         return 0;
     if (target == Target::BGRA)
         return width * height * 4;
+    if (target == Target::YUY2)
+        return width * height * 2;
     // The planes need w*h + 2*(w/2)*(h/2); an odd size leaves a few zeroed bytes at the end.
     return width * height * 3 / 2;
 }
@@ -100,12 +163,17 @@ std::unique_ptr<uint8_t[]> ZvPictureConverter::Convert(const AVFrame* picture, i
     if (!picture || size <= 0 || picture->width <= 0 || picture->height <= 0)
         return nullptr;
 
-    const bool direct = m_target == Target::I420 && picture->format == AV_PIX_FMT_YUV420P
-                        && picture->width == width && picture->height == height;
+    const bool direct = picture->format == TargetFormat(m_target) && picture->width == width
+                        && picture->height == height;
     if (direct) {
         std::unique_ptr<uint8_t[]> out(new uint8_t[size]);
         PackPlanes(m_target, picture->data, picture->linesize, width, height, out.get());
         return out;
+    }
+    if (picture->width == width && picture->height == height) {
+        std::unique_ptr<uint8_t[]> out(new uint8_t[size]);
+        if (FastConvert(m_target, picture, out.get()))
+            return out;
     }
 
     if (!PrepareScaler(picture, width, height)) {

@@ -5,10 +5,13 @@
 // rows packed without padding: width * height * 3 / 2 bytes. Every FFmpeg input
 // hands its pictures on in this form.
 // BGRA: width x height x 4 bytes, rows packed without padding.
+// YUY2: packed 4:2:2 in the byte order Y U Y V, width x height x 2 bytes (capture devices).
 //
-// A picture that is already I420 at the target size is copied plane by plane; any
-// other is scaled and converted. The scaler and its intermediate picture are made on
-// first need and kept while the source picture keeps its size and format.
+// A picture that is already in the target form and size is copied plane by plane;
+// the usual camera and decoder formats at the target size are converted by libyuv
+// in one pass; any other is scaled and converted by swscale. The scaler and its
+// intermediate picture are made on first need and kept while the source picture
+// keeps its size and format.
 //
 // Thread safety: none of its own; one converter belongs to one decoding thread.
 #include <cstdint>
@@ -19,7 +22,7 @@ struct SwsContext;
 
 class ZvPictureConverter {
 public:
-    enum class Target { I420, BGRA };
+    enum class Target { I420, BGRA, YUY2 };
     enum class Quality { Point, FastBilinear };
 
     ZvPictureConverter(Target target, Quality quality);

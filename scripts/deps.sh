@@ -15,6 +15,7 @@ ZV_PACKAGES=(
   openssl xvfb xdotool x11-utils sqlite3
   gir1.2-gst-rtsp-server-1.0 python3-gi gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav
+  iproute2
 )
 
 zv_install_deps() {

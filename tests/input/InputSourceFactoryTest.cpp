@@ -83,6 +83,20 @@ TEST(InputSourceHandle, WithoutASourceEveryCallIsHarmless)
     }
 }
 
+TEST(InputSourceHandle, CaptureSourcesAreMadeButOpenNothingUntilStarted)
+{
+    for (int32_t type : {1, 5}) {
+        ZvInputSourceInfo info = Descriptor(type, "USB Capture HDMI");
+        info.m_strDeckLinkDevice = "Blackmagic DeckLink Mini Recorder";
+        CZVInputSourceInterface handle(info);
+        EXPECT_TRUE(handle.HasSource()) << "type " << type;
+        EXPECT_DOUBLE_EQ(handle.GetDuration(), -1.0) << "a live input has no duration";
+        EXPECT_EQ(handle.GetWidth(), 0);
+        EXPECT_FALSE(handle.IsFinished());
+        handle.StopService(); // stopping a source that never started is harmless
+    }
+}
+
 // A source that supplies only what every source must: the rest are the base's.
 class MinimalSource : public ZVInputSource {
 public:

@@ -104,6 +104,39 @@ TEST(PictureConverter, EveryPixelFormatBecomesI420OfTheSameColour)
     }
 }
 
+TEST(PictureConverter, CameraFormatsBecomeBgraOrPackedYuvOfTheSameColour)
+{
+    // The capture targets, from the formats cameras deliver (one-pass paths) and one
+    // that goes through the general scaler; both must agree.
+    const uint8_t yuv[3] = {100, 80, 200};
+    const uint8_t rgb[3] = {213, 58, 1}; // the same colour, limited-range BT.601
+    const AVPixelFormat formats[] = {AV_PIX_FMT_YUYV422, AV_PIX_FMT_UYVY422, AV_PIX_FMT_NV12, AV_PIX_FMT_YUV420P,
+                                     AV_PIX_FMT_YUV422P};
+    for (AVPixelFormat format : formats) {
+        SCOPED_TRACE(av_get_pix_fmt_name(format));
+        zvff::FramePtr picture = SolidPicture(format, 64, 48, yuv, rgb);
+        ZvPictureConverter toBgra(ZvPictureConverter::Target::BGRA, ZvPictureConverter::Quality::Point);
+        auto bgra = toBgra.Convert(picture.get(), 64, 48);
+        ASSERT_TRUE(bgra);
+        for (int i : {0, 100, 64 * 48 - 1}) {
+            EXPECT_NEAR(bgra[i * 4], rgb[2], 4) << "blue at " << i;
+            EXPECT_NEAR(bgra[i * 4 + 1], rgb[1], 4) << "green at " << i;
+            EXPECT_NEAR(bgra[i * 4 + 2], rgb[0], 4) << "red at " << i;
+            EXPECT_EQ(bgra[i * 4 + 3], 255) << "alpha at " << i;
+        }
+        ZvPictureConverter toYuy2(ZvPictureConverter::Target::YUY2, ZvPictureConverter::Quality::Point);
+        EXPECT_EQ(ZvPictureConverter::BufferSize(ZvPictureConverter::Target::YUY2, 64, 48), 64 * 48 * 2);
+        auto packed = toYuy2.Convert(picture.get(), 64, 48);
+        ASSERT_TRUE(packed);
+        for (int pair : {0, 7, 32 * 48 - 1}) {
+            EXPECT_NEAR(packed[pair * 4], yuv[0], 2) << "Y0 of pair " << pair;
+            EXPECT_NEAR(packed[pair * 4 + 1], yuv[1], 2) << "U of pair " << pair;
+            EXPECT_NEAR(packed[pair * 4 + 2], yuv[0], 2) << "Y1 of pair " << pair;
+            EXPECT_NEAR(packed[pair * 4 + 3], yuv[2], 2) << "V of pair " << pair;
+        }
+    }
+}
+
 TEST(PictureConverter, ScalesToTheRequestedSizeAndPacksOddSizes)
 {
     const uint8_t yuv[3] = {60, 110, 150};

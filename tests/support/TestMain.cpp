@@ -1,5 +1,8 @@
 // Entry of every test program: a Qt application exists (offscreen under CTest)
-// before any test runs, so widgets, timers and queued signals work in tests.
+// before any test runs, so widgets, timers and queued signals work in tests, and
+// it has the program's images and font mapping.
+#include "shell/ZvUiEnvironment.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -11,5 +14,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The program's images and font mapping, as the program itself installs them.
+    ZvUiEnvironment::Install();
     return RUN_ALL_TESTS();
 }

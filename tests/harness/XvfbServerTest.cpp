@@ -1,0 +1,62 @@
+// The private X server: two at once get their own displays, both answer X clients with the
+// asked screen size, DISPLAY follows Start and Stop, and a stopped server leaves no socket.
+#include "tests/support/ToolProcess.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace zvtest;
+
+namespace {
+
+QString ScreenDimensions(const XvfbServer& x)
+{
+    const ToolResult r = ToolProcess::RunChecked(QStringLiteral("xdpyinfo"), {}, 10000, x.ClientEnvironment());
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("dimensions:\\s+(\\d+x\\d+) pixels")).match(QString::fromLocal8Bit(r.out));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString SocketOf(int display)
+{
+    return QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
+}
+
+} // namespace
+
+TEST(XvfbServerTest, TwoServersRunSideBySideAndCleanUp)
+{
+    const QByteArray displayBefore = qgetenv("DISPLAY");
+    const bool hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
+
+    XvfbServer first(QSize(1280, 720));
+    XvfbServer second(QSize(800, 600));
+    first.Start();
+    second.Start();
+    ASSERT_TRUE(first.IsRunning()) << first.Log().toStdString();
+    ASSERT_TRUE(second.IsRunning()) << second.Log().toStdString();
+    EXPECT_NE(first.DisplayNumber(), second.DisplayNumber());
+    EXPECT_EQ(qgetenv("DISPLAY"), second.Display().toLocal8Bit());
+
+    EXPECT_EQ(ScreenDimensions(first), QStringLiteral("1280x720"));
+    EXPECT_EQ(ScreenDimensions(second), QStringLiteral("800x600"));
+    // xdotool reaches the server it is run against.
+    EXPECT_EQ(first.XdoTool({QStringLiteral("getdisplaygeometry")}).out.trimmed(), QByteArray("1280 720"));
+
+    const int secondDisplay = second.DisplayNumber();
+    ASSERT_TRUE(QFileInfo::exists(SocketOf(secondDisplay)));
+    second.Stop();
+    EXPECT_FALSE(second.IsRunning());
+    EXPECT_TRUE(second.Display().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(SocketOf(secondDisplay)));
+    // The first server is untouched by the second's end.
+    EXPECT_EQ(ScreenDimensions(first), QStringLiteral("1280x720"));
+
+    first.Stop();
+    second.Stop();  // again: nothing happens
+    EXPECT_EQ(qEnvironmentVariableIsSet("DISPLAY"), hadDisplay);
+    EXPECT_EQ(qgetenv("DISPLAY"), displayBefore);
+}

@@ -1,0 +1,100 @@
+// Capture from a sound device: the monitor of a private PulseAudio server's null
+// sink, into which the test plays a tone, and the names of the sound outputs.
+#include "CaptureFixtures.h"
+#include "FrameRecorder.h"
+
+#include "framework/ZvTotalFilterMap.h"
+#include "input/ZvDShowAudioDiscovery.h"
+#include "input/ZvPhysicalAudioDeviceFilter.h"
+#include "tests/support/PulseAudioServer.h"
+#include "tests/support/ToneDetector.h"
+
+#include <gtest/gtest.h>
+
+using zvtest::Arrival;
+using zvtest::FrameRecorder;
+
+namespace {
+
+QByteArray SoundOf(const std::vector<Arrival>& all)
+{
+    QByteArray pcm;
+    for (const Arrival& a : all)
+        pcm.append(reinterpret_cast<const char*>(a.frame->m_pData), a.frame->m_iLength);
+    return pcm;
+}
+
+class SoundDeviceCaptureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zvtest::PulseAudioServer::Shared(); }
+};
+
+TEST_F(SoundDeviceCaptureTest, DeliversTheToneInTheSinkAsFortyEightKilohertzStereo)
+{
+    zvtest::PulseAudioServer& pulse = zvtest::PulseAudioServer::Shared();
+    ZvPhysicalAudioDeviceFilter mic(103, capturetest::kSinkMonitor, 7);
+    EXPECT_EQ(mic.Option(), 0) << "the option is kept only for an [IN] device";
+    mic.SetName("mixapp", 103);
+    FrameRecorder recorder;
+    mic.AddNext(&recorder);
+    ASSERT_EQ(mic.Start(), 0);
+    ASSERT_TRUE(mic.IsRunning());
+    EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter("mixapp", 103), &mic) << "registered once it captures";
+    EXPECT_EQ(mic.SampleRate(), 48000);
+    EXPECT_EQ(mic.Channels(), 2);
+    EXPECT_EQ(mic.SampleBits(), 16);
+
+    pulse.PlayPcm(zvtest::ToneDetector::Sine(1000, 0.5, 1.0));
+    ASSERT_TRUE(recorder.WaitUntil([](const std::vector<Arrival>& all) {
+        return zvtest::ToneDetector::TrimSilence(SoundOf(all), 2).size() >= 48000 * 4 * 9 / 10;
+    }));
+    mic.Stop();
+    EXPECT_FALSE(mic.IsRunning());
+    EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter("mixapp", 103), nullptr);
+
+    const std::vector<Arrival> blocks = recorder.All();
+    for (const Arrival& a : blocks) {
+        ASSERT_EQ(a.frame->m_iMediaType, ZV_MEDIA_AUDIO);
+        ASSERT_EQ(a.frame->m_iSampleRate, 48000);
+        ASSERT_EQ(a.frame->m_iAudioChannels, 2);
+        ASSERT_EQ(a.frame->m_iSampleBits, 16);
+        ASSERT_EQ(a.frame->m_llChannel, 103);
+        ASSERT_EQ(a.frame->m_iLength % 4, 0);
+        ASSERT_LE(a.frame->m_iLength, 4458 * 2) << "blocks of about 23 ms";
+    }
+    const QByteArray heard = zvtest::ToneDetector::TrimSilence(SoundOf(blocks), 2);
+    EXPECT_GT(zvtest::ToneDetector::Amplitude(heard, 2, 0, 48000, 1000), 0.35);
+    EXPECT_GT(zvtest::ToneDetector::Amplitude(heard, 2, 1, 48000, 1000), 0.35);
+    EXPECT_LT(zvtest::ToneDetector::Amplitude(heard, 2, 0, 48000, 440), 0.02);
+
+    // Nothing arrives once it has stopped, whatever plays.
+    pulse.PlayPcm(zvtest::ToneDetector::Sine(1000, 0.5, 0.2));
+    EXPECT_EQ(recorder.All().size(), blocks.size());
+    mic.Stop(); // a second stop does nothing
+}
+
+TEST_F(SoundDeviceCaptureTest, ADeviceThatIsNotThereLeavesTheFilterSilentAndUnregistered)
+{
+    for (const char* name : {"monitor of null output", "No Such Microphone", ""}) {
+        SCOPED_TRACE(name);
+        ZvPhysicalAudioDeviceFilter mic(100, name, 0);
+        mic.SetName("dbaudio", 100);
+        EXPECT_EQ(mic.Start(), 0);
+        EXPECT_FALSE(mic.IsRunning());
+        EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter("dbaudio", 100), nullptr);
+        EXPECT_EQ(mic.Stop(), 0);
+    }
+    ZvPhysicalAudioDeviceFilter lineIn(101, "Line [IN] 2", 5);
+    EXPECT_EQ(lineIn.Option(), 5);
+}
+
+TEST_F(SoundDeviceCaptureTest, SoundOutputsAreListedByTheNamesTheyOpenWith)
+{
+    QStringList names{"left over"};
+    ASSERT_EQ(ZvDShowAudioDiscovery::GetInstance()->GetAudioRendererNames(names), 0);
+    EXPECT_TRUE(names.contains(zvtest::PulseAudioServer::Shared().SinkName())) << names.join(", ").toStdString();
+    EXPECT_FALSE(names.contains("left over")) << "the caller's list is replaced";
+    EXPECT_EQ(ZvDShowAudioDiscovery::Instance(), ZvDShowAudioDiscovery::GetInstance());
+}
+
+} // namespace

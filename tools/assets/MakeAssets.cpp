@@ -1,0 +1,346 @@
+// Draws the console's images into resources/ and writes the resource file that lists them:
+//   zv_make_assets <resources folder>
+// scripts/make-assets builds and runs it; what it writes is committed. To add an image, add a
+// line to one of the tables below (or a call in Main) and run the script again.
+#include "tools/assets/GifWriter.h"
+#include "tools/assets/IconPainter.h"
+#include "tools/assets/TransitionFrames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace IconPainter;
+
+namespace {
+
+const QColor kNormal(0xcb, 0xcb, 0xcb);
+const QColor kHover(0xff, 0xff, 0xff);
+const QColor kPressed(255, 100, 32);
+const QColor kDisabled(0x8a, 0x8a, 0x8a);
+// On the red programme header: light, white under the pointer, yellow when pressed or checked.
+const QColor kBusNormal(255, 255, 255, 170);
+const QColor kBusPressed(0xff, 0xd0, 0x40);
+
+class AssetWriter
+{
+public:
+    explicit AssetWriter(const QString& root) : m_root(root) {}
+
+    // `path` below the resource root, for example "ZVCorvanta/Resources/studio83.png".
+    void Png(const QString& path, const QImage& image)
+    {
+        const QString file = Prepare(path);
+        if (image.isNull() || !image.save(file, "PNG"))
+            Fail(path);
+    }
+
+    void Gif(const QString& path, const QVector<QImage>& frames, int delayCs)
+    {
+        if (frames.isEmpty() || !GifWriter::Write(Prepare(path), frames, delayCs))
+            Fail(path);
+    }
+
+    // Three states of one glyph: normal, hover, pressed (and checked).
+    void States(const QString& folder, const QStringList& names, QSize size, qreal side, const Glyph& glyph,
+                const QColor& normal, const QColor& hover, const QColor& pressed)
+    {
+        const QColor colours[] = {normal, hover, pressed};
+        for (int i = 0; i < 3; ++i)
+            Png(folder + names[i], Draw(size, side, glyph, colours[i]));
+    }
+
+    bool WriteResourceFile(const QString& name)
+    {
+        m_files.sort();
+        QFile file(QDir(m_root).filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            return false;
+        QTextStream out(&file);
+        out << "<!DOCTYPE RCC>\n<!-- Written by scripts/make-assets: edit tools/assets, not this file. -->\n"
+            << "<RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";
+        for (const QString& f : m_files)
+            out << "    <file>" << f << "</file>\n";
+        out << "</qresource>\n</RCC>\n";
+        return out.status() == QTextStream::Ok;
+    }
+
+    int Count() const { return m_files.size(); }
+    bool Failed() const { return m_failed; }
+
+private:
+    QString Prepare(const QString& path)
+    {
+        const QString file = QDir(m_root).filePath(path);
+        QDir().mkpath(QFileInfo(file).path());
+        m_files << path;
+        return file;
+    }
+    void Fail(const QString& path)
+    {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        m_failed = true;
+    }
+
+    QString m_root;
+    QStringList m_files;
+    bool m_failed = false;
+};
+
+// The product mark: an orange tile with a white play triangle.
+QImage Mark(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(0, 0, side, side), side * 0.2, side * 0.2);
+    p.fillPath(tile, kPressed);
+    Play(p, QRectF(side * 0.15, side * 0.15, side * 0.7, side * 0.7), Qt::white);
+    p.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The logo of the top bar, 72 x 32: the mark and the letters Z and V drawn as strokes.
+QImage Logo()
+{
+    QImage image(72, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.drawImage(QPointF(2, 3), Mark(26));
+    QPen pen(Qt::white, 3.2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.drawPolyline(QPolygonF({QPointF(35, 8), QPointF(49, 8), QPointF(35, 24), QPointF(49, 24)}));
+    p.drawPolyline(QPolygonF({QPointF(53, 8), QPointF(60, 24), QPointF(67, 8)}));
+    p.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The T-bar's track, 70 x 108: a dark slot with scale marks on both sides.
+QImage TBarGroove()
+{
+    QImage image(70, 108, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath slot;
+    slot.addRoundedRect(QRectF(29, 4, 12, 100), 4, 4);
+    p.fillPath(slot, QColor(0x2a, 0x2a, 0x2a));
+    p.setPen(QPen(QColor(0x43, 0x43, 0x43), 1));
+    p.drawPath(slot);
+    p.setPen(QPen(QColor(0x8a, 0x8a, 0x8a), 1));
+    for (int i = 0; i <= 10; ++i) {
+        const qreal y = 8 + i * 9.2;
+        const qreal len = (i % 5 == 0) ? 12 : 7;
+        p.drawLine(QPointF(24 - len, y), QPointF(24, y));
+        p.drawLine(QPointF(46, y), QPointF(46 + len, y));
+    }
+    p.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The T-bar's handle, 70 x 38: a grey bar with an orange line across.
+QImage TBarHandle()
+{
+    QImage image(70, 38, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient face(0, 0, 0, 38);
+    face.setColorAt(0, QColor(0xa8, 0xa8, 0xa8));
+    face.setColorAt(1, QColor(0x60, 0x60, 0x60));
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(1, 3, 68, 32), 5, 5);
+    p.fillPath(bar, face);
+    p.setPen(QPen(QColor(0x2d, 0x2d, 0x2d), 1));
+    p.drawPath(bar);
+    p.fillRect(QRectF(6, 17.5, 58, 3), kPressed);
+    p.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The colour-bar picture shown for the black screen: 75 % bars, a reverse strip, a grey ramp and
+// a white circle with a cross in the middle.
+QImage ColourBars()
+{
+    const int w = 1280, h = 720;
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    const QColor top[] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
+                          {191, 0, 191},   {191, 0, 0},   {0, 0, 191}};
+    const QColor strip[] = {{0, 0, 191}, {19, 19, 19}, {191, 0, 191}, {19, 19, 19},
+                            {0, 191, 191}, {19, 19, 19}, {191, 191, 191}};
+    for (int i = 0; i < 7; ++i) {
+        const int x0 = w * i / 7, x1 = w * (i + 1) / 7;
+        p.fillRect(x0, 0, x1 - x0, h * 2 / 3, top[i]);
+        p.fillRect(x0, h * 2 / 3, x1 - x0, h / 12, strip[i]);
+    }
+    const int rampTop = h * 2 / 3 + h / 12;
+    for (int i = 0; i < 8; ++i) {
+        const int level = i * 255 / 7;
+        p.fillRect(w * i / 8, rampTop, w / 8 + 1, h - rampTop, QColor(level, level, level));
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 6));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(w / 2.0, h / 2.0), h * 0.4, h * 0.4);
+    p.setPen(QPen(Qt::white, 3));
+    p.drawLine(QPointF(w / 2.0 - h * 0.4, h / 2.0), QPointF(w / 2.0 + h * 0.4, h / 2.0));
+    p.drawLine(QPointF(w / 2.0, h * 0.1), QPointF(w / 2.0, h * 0.9));
+    p.end();
+    return image;
+}
+
+// The close button of the CG dialogs, one image per state: normal, hover, pressed. Their style
+// sheet gives pixel offsets that Qt's background-position does not take, so each image shows
+// its own state from its top-left corner.
+QImage CloseImage(const QColor& colour)
+{
+    return Draw(QSize(26, 26), 18, Cross, colour);
+}
+
+// The emergency-cut animation: a bolt on the button face that flares and fades.
+QVector<QImage> EmergencyFrames()
+{
+    const QColor colours[] = {{0xff, 0x33, 0x00}, {0xff, 0xcc, 0x00}, {0xff, 0xff, 0xff},
+                              {0xff, 0xcc, 0x00}, {0xff, 0x33, 0x00}, {0x99, 0x33, 0x00}};
+    QVector<QImage> frames;
+    for (const QColor& c : colours) {
+        QImage frame(30, 30, QImage::Format_RGB32);
+        frame.fill(QColor(0x66, 0x66, 0x66));
+        QPainter p(&frame);
+        p.setRenderHint(QPainter::Antialiasing);
+        Bolt(p, QRectF(3, 3, 24, 24), c);
+        p.end();
+        frames << frame;
+    }
+    return frames;
+}
+
+void NavigationIcons(AssetWriter& out)
+{
+    const QString folder = QStringLiteral("ZVCorvanta/Resources/navigationbaricon/");
+    struct Row { QStringList names; Glyph glyph; };
+    const Row rows[] = {
+        {{"studio8.png", "studio9.png", "studio7.png"}, Gear},
+        {{"studio252.png", "studio222.png", "studio269.png"}, Minus},
+        {{"studio210.png", "studio170.png", "studio183.png"}, Cross},
+        {{"studio5.png", "studio6.png", "studio4.png"}, Handset},
+        {{"studio2081.png", "studio193.png", "studio219.png"}, Sparkle},
+        {{"studio271.png", "studio296.png", "studio315.png"}, Bubble},
+    };
+    for (const Row& row : rows)
+        out.States(folder, row.names, QSize(26, 26), 18, row.glyph, kNormal, kHover, kPressed);
+}
+
+void BusIcons(AssetWriter& out)
+{
+    const QString folder = QStringLiteral("ZVCorvanta/Resources/channel/");
+    struct Row { QStringList names; Glyph glyph; };
+    const Row rows[] = {
+        {{"studio212.png", "studio21.png", "studio33.png"}, LevelBars},
+        {{"studio222.png", "studio22.png", "studio34.png"}, Speaker},
+        {{"studio232.png", "studio23.png", "studio35.png"}, Connector},
+        {{"studio242.png", "studio24.png", "studio36.png"}, GraphicsCard},
+        {{"studio252.png", "studio25.png", "studio37.png"}, TwoScreens},
+        {{"studio262.png", "studio26.png", "studio38.png"}, Gear},
+    };
+    for (const Row& row : rows)
+        out.States(folder, row.names, QSize(24, 24), 18, row.glyph, kBusNormal, kHover, kBusPressed);
+    out.Png(folder + "studio4603.png", Draw(QSize(14, 14), 12, Person, kNormal));
+}
+
+void SingleIcons(AssetWriter& out)
+{
+    const QString folder = QStringLiteral("ZVCorvanta/Resources/");
+    struct Icon { const char* name; int size; qreal side; Glyph glyph; QColor colour; };
+    const Icon icons[] = {
+        {"studio163.png", 16, 14, Bell, kNormal},
+        {"studio69.png", 20, 16, Play, kHover},
+        {"studio74.png", 20, 16, StopSquare, kPressed},
+        {"studio73.png", 20, 16, StopSquare, QColor(0xff, 0x25, 0x25)},
+        {"studio17107.png", 20, 18, ListLines, kNormal},
+        {"studio83.png", 20, 18, Gear, kNormal},
+        {"studio471.png", 20, 18, Clock, kNormal},
+        {"studio78.png", 22, 20, Bolt, kPressed},
+        {"sudio_enable3.png", 22, 20, Bolt, kDisabled},
+        {"studio86.png", 22, 18, Restore, kNormal},
+        {"studio_enable4.png", 22, 18, Restore, kDisabled},
+        {"studio125.png", 32, 22, Plus, kNormal},
+        {"studio112.png", 32, 22, Refresh, kNormal},
+        {"studio1051.png", 14, 10, ArrowUp, kNormal},
+        {"studio1031.png", 14, 10, ArrowDown, kNormal},
+        {"studio103.png", 14, 10, ArrowLeft, kNormal},
+        {"studio105.png", 14, 10, ArrowRight, kNormal},
+        {"studio260.png", 12, 10, ArrowDown, kHover},
+        {"studio_messageBox.png", 40, 38, Notice, kPressed},
+    };
+    for (const Icon& icon : icons)
+        out.Png(folder + icon.name, Draw(QSize(icon.size, icon.size), icon.side, icon.glyph, icon.colour));
+    out.Png(folder + "main_logo.png", Mark(64));
+    out.Png(folder + "studio338.png", Logo());
+    out.Png(folder + "studio4071.png", TBarGroove());
+    out.Png(folder + "studio410.png", TBarHandle());
+    out.Png(folder + "tv_ball.png", ColourBars());
+    out.Gif(folder + "stuido_781.gif", EmergencyFrames(), 12);
+    const QString common = QStringLiteral("ZVLive_Studio/Resources/common/");
+    out.Png(common + "Close_1.png", CloseImage(QColor(0xb7, 0xb7, 0xb7)));
+    out.Png(common + "Close_2.png", CloseImage(kHover));
+    out.Png(common + "Close_3.png", CloseImage(kPressed));
+}
+
+// The transition panel's icons, by the effect folders' names.
+void EffectIcons(AssetWriter& out)
+{
+    const QString folder = QStringLiteral("ZVCorvanta/Resources/effect/");
+    const char* const directions[] = {"right", "left", "down", "up", "right_down", "left_down", "right_up", "left_up"};
+    QStringList effects;
+    for (const char* d : directions)
+        effects << QStringLiteral("erase/") + d;
+    for (const char* d : directions)
+        effects << QStringLiteral("slide/") + d;
+    for (const char* n : {"input", "output", "input_output", "switch_input_outpu", "extension", "shrink",
+                          "rotation_shrink", "horizontal_stretch"})
+        effects << QStringLiteral("dissolve/") + n;
+    for (const char* n : {"right_switch_stretch", "left_switch_extension", "down_switch_stretch",
+                          "up_switch_stretch", "stretch", "extension", "horizontal_extension", "vertical_extension"})
+        effects << QStringLiteral("stretch/") + n;
+    for (const QString& effect : effects)
+        out.Gif(folder + effect + ".gif", TransitionFrames::Frames(effect), 10);
+    for (const char* corner : {"left_down", "right_down", "left_up", "right_up"})
+        out.Png(folder + "PIP/" + corner + ".png", TransitionFrames::PipCorner(corner));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: zv_make_assets <resources folder>\n");
+        return 2;
+    }
+    AssetWriter out(args[1]);
+    NavigationIcons(out);
+    BusIcons(out);
+    SingleIcons(out);
+    EffectIcons(out);
+    if (out.Failed() || !out.WriteResourceFile(QStringLiteral("ZVCorvanta.qrc"))) {
+        std::fprintf(stderr, "zv_make_assets: failed\n");
+        return 1;
+    }
+    std::printf("zv_make_assets: %d images in %s\n", out.Count(), qPrintable(args[1]));
+    return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The windows scripts/screenshots photographs, by the name of their picture in docs/screenshots/.
+// To add a window, add one line to the table in ScreenshotCatalogue.cpp: its name and how to
+// build it (shown without a parent, not modal).
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct ScreenshotEntry
+{
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> make;
+};
+
+const std::vector<ScreenshotEntry>& ScreenshotCatalogue();

@@ -1,0 +1,186 @@
+// zv_screenshots: shows the console's windows on the current X display and writes a PNG of each.
+//
+//   zv_screenshots --out <folder> [name...]     every window of the catalogue, or the named ones
+//   zv_screenshots --list                       the catalogue's names
+//   zv_screenshots --out <folder> --report a,b name
+//        also prints "object <objectName> <x> <y> <w> <h>" for the named objects, in the
+//        window's coordinates (tests find a label's box in the picture with it)
+//   zv_screenshots --show <name>
+//        shows one window at (100, 100), prints "ready <x> <y> <w> <h>" once it is on screen and
+//        "geometry <x> <y> <w> <h>" whenever it moves or resizes, and runs until it is closed,
+//        killed, or its standard input ends (tests drive it with xdotool)
+//
+// scripts/screenshots runs it under a private Xvfb. Exit code 0 when every picture was written.
+#include "shell/ZvUiEnvironment.h"
+#include "tools/screenshots/ScreenshotCatalogue.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTest>
+#include <QWindow>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const ScreenshotEntry* Find(const QString& name)
+{
+    for (const ScreenshotEntry& entry : ScreenshotCatalogue()) {
+        if (name == QLatin1String(entry.name))
+            return &entry;
+    }
+    return nullptr;
+}
+
+void Print(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+QString Box(const QRect& r)
+{
+    return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+bool ShowAndWait(QWidget* window, const QPoint& at)
+{
+    window->move(at);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window, 10000))
+        return false;
+    window->raise();
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    window->repaint();
+    return true;
+}
+
+// What the X server shows of the window; the widget's own rendering when that fails.
+QPixmap Picture(QWidget* window)
+{
+    QScreen* screen = window->windowHandle() ? window->windowHandle()->screen() : QGuiApplication::primaryScreen();
+    QPixmap picture = screen ? screen->grabWindow(window->winId()) : QPixmap();
+    if (picture.isNull() || picture.size() != window->size())
+        picture = window->grab();
+    return picture;
+}
+
+int Shoot(const QStringList& names, const QString& folder, const QStringList& report)
+{
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(folder));
+        return 1;
+    }
+    int failures = 0;
+    for (const QString& name : names) {
+        const ScreenshotEntry* entry = Find(name);
+        if (!entry) {
+            std::fprintf(stderr, "no window named %s (see --list)\n", qPrintable(name));
+            ++failures;
+            continue;
+        }
+        std::unique_ptr<QWidget> window = entry->make();
+        if (!ShowAndWait(window.get(), QPoint(0, 0))) {
+            std::fprintf(stderr, "%s never appeared on screen\n", qPrintable(name));
+            ++failures;
+            continue;
+        }
+        const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+        if (!Picture(window.get()).save(file, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            ++failures;
+            continue;
+        }
+        Print(QStringLiteral("wrote %1").arg(file));
+        for (const QString& objectName : report) {
+            QWidget* w = window->findChild<QWidget*>(objectName);
+            if (w)
+                Print(QStringLiteral("object %1 %2").arg(objectName, Box(QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()))));
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+// Reports every move and resize of the shown window.
+class GeometryReporter : public QObject
+{
+public:
+    explicit GeometryReporter(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+            Print(QStringLiteral("geometry %1").arg(Box(m_window->frameGeometry())));
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+int Show(const QString& name)
+{
+    const ScreenshotEntry* entry = Find(name);
+    if (!entry) {
+        std::fprintf(stderr, "no window named %s (see --list)\n", qPrintable(name));
+        return 1;
+    }
+    std::unique_ptr<QWidget> window = entry->make();
+    if (!ShowAndWait(window.get(), QPoint(100, 100))) {
+        std::fprintf(stderr, "%s never appeared on screen\n", qPrintable(name));
+        return 1;
+    }
+    GeometryReporter reporter(window.get());
+    Print(QStringLiteral("ready %1").arg(Box(window->frameGeometry())));
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+            QCoreApplication::quit();
+    });
+    QApplication::setQuitOnLastWindowClosed(true);
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    ZvUiEnvironment::Install();
+
+    QStringList args = app.arguments().mid(1);
+    QString folder = QStringLiteral(".");
+    QStringList report;
+    QStringList names;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--list")) {
+            for (const ScreenshotEntry& entry : ScreenshotCatalogue())
+                Print(QLatin1String(entry.name));
+            return 0;
+        }
+        if (a == QLatin1String("--show") && i + 1 < args.size())
+            return Show(args[i + 1]);
+        if (a == QLatin1String("--out") && i + 1 < args.size())
+            folder = args[++i];
+        else if (a == QLatin1String("--report") && i + 1 < args.size())
+            report = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (a.startsWith(QLatin1String("--"))) {
+            std::fprintf(stderr, "unknown option %s\n", qPrintable(a));
+            return 2;
+        } else
+            names << a;
+    }
+    if (names.isEmpty()) {
+        for (const ScreenshotEntry& entry : ScreenshotCatalogue())
+            names << QLatin1String(entry.name);
+    }
+    return Shoot(names, folder, report);
+}
