@@ -1,6 +1,6 @@
 // Replays a fuzz target's saved inputs in the ordinary build, so every input that
 // once found a fault (and every seed) keeps being checked by CTest without libFuzzer.
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +22,11 @@ static int ReplayFile(const QString& path) {
 }
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // A GUI application (offscreen unless told otherwise), so targets that draw
+  // text or pictures can run.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   int failures = 0, count = 0;
   for (int i = 1; i < argc; ++i) {
     const QFileInfo info(QString::fromLocal8Bit(argv[i]));

@@ -23,6 +23,7 @@ ZvVersionStrings OwnVersionStrings()
     ZvVersionStrings strings;
     strings.insert(QStringLiteral("ProductName"), QStringLiteral("ZVCorvanta"));
     strings.insert(QStringLiteral("ProductVersion"), QStringLiteral(ZV_PRODUCT_VERSION));
+    strings.insert(QStringLiteral("FileVersion"), QStringLiteral(ZV_PRODUCT_VERSION));
     strings.insert(QStringLiteral("CompanyName"), QStringLiteral("Zelvo"));
     strings.insert(QStringLiteral("LegalCopyright"), QStringLiteral("Copyright (C) Zelvo"));
     strings.insert(QStringLiteral("FileDescription"), QStringLiteral("ZVCorvanta 导播台"));

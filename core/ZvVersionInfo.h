@@ -2,8 +2,8 @@
 // The program's version texts, read once at start-up from its version resource.
 //
 // On this platform the version resource is a string table built into the
-// executable ("ProductName", "ProductVersion", "CompanyName", "LegalCopyright",
-// "FileDescription"); a program file other than the running executable has none.
+// executable ("ProductName", "ProductVersion", "FileVersion", "CompanyName",
+// "LegalCopyright", "FileDescription"); a program file other than the running executable has none.
 //
 // Thread safety: the texts are written once on the main thread during start-up,
 // before anything else reads them; afterwards they are read-only.
