@@ -253,7 +253,8 @@ bool ZVPGMFilter::SendStep()
     }
     m_template->m_uiTimestamp = uint32_t(pair.timestamp);
     ZvFrameHolder out = CloneFrameHolder(m_template);
-    out->AllocData(m_iFrameBytes); // a new black picture; downstream queues keep earlier ones
+    // A new picture (downstream queues keep earlier ones); SendFrame writes every byte of it.
+    out->AllocUninitialized(m_iFrameBytes);
     SendFrame(out, pair.programme, pair.second);
     return true;
 }
@@ -271,8 +272,9 @@ void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
         }
     }
 
+    if (!(programme && allowed && Scale(programme, out)))
+        std::memset(out->m_pData, 0, size_t(out->m_iLength));  // black
     if (programme && allowed) {
-        Scale(programme, out);
         if (programme->m_bDeinterlace)
             Deinterlace(*out);
         if (m_pCGOverlay && m_pCGOverlay->HasPendingData())
@@ -380,16 +382,19 @@ void ZVPGMFilter::ReleaseScaler()
     m_fitted.shrink_to_fit();
 }
 
-void ZVPGMFilter::Scale(const ZvFrameHolder& source, ZvFrameHolder& destination)
+bool ZVPGMFilter::Scale(const ZvFrameHolder& source, ZvFrameHolder& destination)
 {
     const CFrameHolder& src = *source;
+    if (!destination->m_pData || destination->m_iLength < m_iFrameBytes)
+        return false;
     if (src.m_iPixelFormat == ZV_PIXFMT_BGRA && src.m_iWidth == m_iWidth && src.m_iHeight == m_iHeight) {
-        if (src.m_pData && src.m_iLength >= m_iFrameBytes)
-            std::memcpy(destination->m_pData, src.m_pData, size_t(m_iFrameBytes));
-        return;
+        if (!src.m_pData || src.m_iLength < m_iFrameBytes)
+            return false;
+        std::memcpy(destination->m_pData, src.m_pData, size_t(m_iFrameBytes));
+        return true;
     }
     if (src.m_iWidth <= 0 || src.m_iHeight <= 0)
-        return;
+        return false;
     const double factor = std::min(double(m_iWidth) / src.m_iWidth, double(m_iHeight) / src.m_iHeight);
     const int fittedWidth = int(src.m_iWidth * factor);
     const int fittedHeight = int(src.m_iHeight * factor);
@@ -404,7 +409,10 @@ void ZVPGMFilter::Scale(const ZvFrameHolder& source, ZvFrameHolder& destination)
         if (format != AV_PIX_FMT_NONE && fittedWidth > 0 && fittedHeight > 0)
             m_pSws = sws_getCachedContext(nullptr, src.m_iWidth, src.m_iHeight, format, fittedWidth, fittedHeight,
                                           AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        m_fitted.assign(size_t(std::max(fittedWidth, 0)) * size_t(std::max(fittedHeight, 0)) * 4, 0);
+        // A picture that fills the programme is scaled straight into it; only a letterboxed
+        // one goes through a buffer of its fitted size.
+        const bool fills = fittedWidth == m_iWidth && fittedHeight == m_iHeight;
+        m_fitted.assign(fills ? 0 : size_t(std::max(fittedWidth, 0)) * size_t(std::max(fittedHeight, 0)) * 4, 0);
         m_iFittedWidth = fittedWidth;
         m_iFittedHeight = fittedHeight;
         m_iSourceWidth = src.m_iWidth;
@@ -412,14 +420,15 @@ void ZVPGMFilter::Scale(const ZvFrameHolder& source, ZvFrameHolder& destination)
     }
     if (!m_pSws) {
         ZVLOG_WARNING("sws_getCachedContext error ");
-        return;
+        return false;
     }
-    if (m_fitted.empty())
-        return;
+    const bool fills = m_iFittedWidth == m_iWidth && m_iFittedHeight == m_iHeight;
+    if (!fills && m_fitted.empty())
+        return false;
 
     const uint8_t* srcPlanes[4] = {nullptr, nullptr, nullptr, nullptr};
     int srcStrides[4] = {0, 0, 0, 0};
-    uint8_t* dstPlanes[4] = {m_fitted.data(), nullptr, nullptr, nullptr};
+    uint8_t* dstPlanes[4] = {fills ? destination->m_pData : m_fitted.data(), nullptr, nullptr, nullptr};
     int dstStrides[4] = {m_iFittedWidth * 4, 0, 0, 0};
     bool ok = ZvHoldsWholePicture(src, format) &&
               av_image_fill_arrays(const_cast<uint8_t**>(srcPlanes), srcStrides, src.m_pData, format, src.m_iWidth,
@@ -430,15 +439,19 @@ void ZVPGMFilter::Scale(const ZvFrameHolder& source, ZvFrameHolder& destination)
         // The next picture builds the scaler again.
         ReleaseScaler();
         ZVLOG_WARNING("sws_scale error m_uiIndex ");
-        return;
+        return false;
     }
+    if (fills)
+        return true;
 
+    std::memset(destination->m_pData, 0, size_t(m_iFrameBytes));  // black around the fitted picture
     const int left = (m_iWidth - m_iFittedWidth) / 2;
     const int top = (m_iHeight - m_iFittedHeight) / 2;
     const size_t fittedRow = size_t(m_iFittedWidth) * 4;
     for (int y = 0; y < m_iFittedHeight; ++y)
         std::memcpy(destination->m_pData + (size_t(top + y) * size_t(m_iWidth) + size_t(left)) * 4,
                     m_fitted.data() + fittedRow * size_t(y), fittedRow);
+    return true;
 }
 
 int ZVPGMFilter::Convert2RGB32(const ZvFrameHolder& source, ZvFrameHolder& destination)

@@ -123,8 +123,9 @@ private:
     void ClockLoop();
     void SendLoop();
     void SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second);
-    // Fits `source` into `destination` (zero-filled BGRA of the programme size).
-    void Scale(const ZvFrameHolder& source, ZvFrameHolder& destination);
+    // Fits `source` into `destination` (BGRA of the programme size), black around it. False
+    // when nothing was drawn (then `destination` is left as it was).
+    bool Scale(const ZvFrameHolder& source, ZvFrameHolder& destination);
     // `source` as BGRA with opaque alpha into `destination` of the source's size.
     int Convert2RGB32(const ZvFrameHolder& source, ZvFrameHolder& destination);
     static void Deinterlace(CFrameHolder& picture);
