@@ -377,7 +377,7 @@ int ZvEncoderFilter::PendingAudioCount()
 // Delivery
 // ------------------------------------------------------------------------------------------
 
-void ZvEncoderFilter::DeliverVideo(const ZvEncodedVideo& encoded)
+void ZvEncoderFilter::DeliverVideo(const ZvEncodedVideo& encoded, bool evenWhenStopping)
 {
     ZvFrameHolder packet = CreateFrameHolder();
     packet->m_iMediaType = ZV_MEDIA_VIDEO;
@@ -390,12 +390,12 @@ void ZvEncoderFilter::DeliverVideo(const ZvEncodedVideo& encoded)
         memcpy(packet->m_pData, encoded.data, size_t(encoded.length));
     OutputData(packet);
     m_llLastSentVideoTs = packet->m_uiTimestamp;
-    DeliverPendingAudio(&packet->m_uiTimestamp);
+    DeliverPendingAudio(&packet->m_uiTimestamp, evenWhenStopping);
 }
 
-void ZvEncoderFilter::DeliverPendingAudio(const uint32_t* notLaterThan)
+void ZvEncoderFilter::DeliverPendingAudio(const uint32_t* notLaterThan, bool evenWhenStopping)
 {
-    while (!StopRequested()) {
+    while (evenWhenStopping || !StopRequested()) {
         EncodedAudioFramePtr unit;
         {
             std::lock_guard<std::mutex> p(m_pendingMutex);

@@ -114,10 +114,12 @@ public:
 protected:
     // Creates and opens the AAC codec from the audio record; logs and returns false on failure.
     bool OpenAudioCodec();
-    // Sends the video packet of `encoded` and then the pending AAC packets due by its time.
-    void DeliverVideo(const ZvEncodedVideo& encoded);
-    // Sends the pending AAC packets stamped no later than `*notLaterThan` (all with null).
-    void DeliverPendingAudio(const uint32_t* notLaterThan);
+    // Sends the video packet of `encoded` and then the pending AAC packets due by its time. The AAC
+    // loop ends early at a stop request unless `evenWhenStopping` (a tail flushed while closing).
+    void DeliverVideo(const ZvEncodedVideo& encoded, bool evenWhenStopping = false);
+    // Sends the pending AAC packets stamped no later than `*notLaterThan` (all with null), with
+    // the same rule for a stop request.
+    void DeliverPendingAudio(const uint32_t* notLaterThan, bool evenWhenStopping = false);
     void KeepPending(EncodedAudioFrameList& units);
     // Joins the workers (the stop flag must be set).
     void JoinWorkers();

@@ -19,17 +19,6 @@ void CFrameHolder::AllocData(int32_t length)
     m_iLength = length;
 }
 
-void CFrameHolder::AllocUninitialized(int32_t length)
-{
-    delete[] m_pData;
-    m_pData = nullptr;
-    m_iLength = 0;
-    if (length <= 0)
-        return;
-    m_pData = new uint8_t[static_cast<size_t>(length)];
-    m_iLength = length;
-}
-
 ZvFrameHolder CreateFrameHolder()
 {
     return std::make_shared<CFrameHolder>();

@@ -47,9 +47,6 @@ public:
     // Replaces the data with a new zero-filled array of `length` bytes
     // (a non-positive length leaves no data) and sets m_iLength.
     void AllocData(int32_t length);
-    // As AllocData, but the bytes are left as the heap gives them: for a caller that writes
-    // every one of them at once (a picture made anew each frame need not be cleared first).
-    void AllocUninitialized(int32_t length);
 
     int32_t m_iMediaType = ZV_MEDIA_NONE;
     uint8_t* m_pData = nullptr;    // owned, new[]; null = no data

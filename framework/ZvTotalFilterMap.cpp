@@ -3,6 +3,8 @@
 #include "core/ZvLogging.h"
 #include "framework/ZvFilter.h"
 
+#include <algorithm>
+
 
 ZvTotalFilterMap* ZvTotalFilterMap::GetInstance()
 {
@@ -131,6 +133,23 @@ void ZvTotalFilterMap::ClearNext(const QString& name)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (ZvFilter* f = FindLocked(name))
         f->ClearNext();
+}
+
+QStringList ZvTotalFilterMap::UnlinkFromAll(ZvFilter* f)
+{
+    QStringList feeders;
+    if (!f)
+        return feeders;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& entry : m_mapFilters) {
+        const auto next = entry.second->GetNextSnapshot();
+        if (std::find(next->begin(), next->end(), f) == next->end())
+            continue;
+        entry.second->RemoveNext(f);
+        feeders.append(entry.first);
+        ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(entry.first), qPrintable(f->GetName()));
+    }
+    return feeders;
 }
 
 void ZvTotalFilterMap::ClearAllNext()

@@ -16,6 +16,7 @@
 // Code holding any filter's next-list mutex must not call into the registry.
 // Link operations log at WARNING; a duplicate AddFilter logs at INFO.
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <map>
@@ -54,6 +55,11 @@ public:
     int RemoveFilterNext(const QString& nameA, ZvFilter* f);
     // Empties the next list of the filter registered under the name, if any.
     void ClearNext(const QString& name);
+    // Removes f from the next list of every registered filter; returns the names of the filters
+    // that listed it, in name order. A filter about to be deleted is first cut off this way, so
+    // no registered filter delivers to it afterwards (a filter that delivers under its next-list
+    // mutex has also finished any delivery to f when this returns).
+    QStringList UnlinkFromAll(ZvFilter* f);
     // Empties the next list of every registered filter, in name order.
     void ClearAllNext();
 

@@ -4,15 +4,14 @@
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
 #include "core/events/SoundConsoleEvents.h"
-#include "framework/ZvPixelFormat.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "mixing/ZvBusCGOverlay.h"
 #include "mixing/ZvEffectHolder.h"
 #include "mixing/ZvFrameCadence.h"
 #include "platform/ZvClock.h"
 #include "platform/ZvSleep.h"
 
 extern "C" {
-#include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
@@ -36,9 +35,11 @@ ZVPGMFilter::ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, 
       m_iHeight(height),
       m_iFrameRate(frameRate > 0 ? frameRate : 25),
       m_iFrameBytes(width * height * 4),
-      m_threads(threads)
+      m_threads(threads),
+      m_fitter(width, height, SWS_BICUBIC)
 {
-    Q_UNUSED(cgLayers);
+    m_pCGOverlay = CreateBusCGOverlay({m_strPathName, m_iWidth, m_iHeight, cgLayers, m_iFrameRate, 1, 1, 19999,
+                                       QStringLiteral("PGM-CG"), 0});
     m_template = CreateFrameHolder();
     m_template->m_iMediaType = ZV_MEDIA_VIDEO;
     m_template->m_iPictureKind = ZV_PICTURE_RGB32;
@@ -71,7 +72,6 @@ ZVPGMFilter::~ZVPGMFilter()
         m_pCGOverlay->Stop();
         m_pCGOverlay.reset();
     }
-    ReleaseScaler();
 }
 
 void ZVPGMFilter::ConnectCutSignals()
@@ -253,8 +253,7 @@ bool ZVPGMFilter::SendStep()
     }
     m_template->m_uiTimestamp = uint32_t(pair.timestamp);
     ZvFrameHolder out = CloneFrameHolder(m_template);
-    // A new picture (downstream queues keep earlier ones); SendFrame writes every byte of it.
-    out->AllocUninitialized(m_iFrameBytes);
+    out->AllocData(m_iFrameBytes); // a new black picture; downstream queues keep earlier ones
     SendFrame(out, pair.programme, pair.second);
     return true;
 }
@@ -272,11 +271,10 @@ void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
         }
     }
 
-    if (!(programme && allowed && Scale(programme, out)))
-        std::memset(out->m_pData, 0, size_t(out->m_iLength));  // black
     if (programme && allowed) {
+        Scale(programme, out);
         if (programme->m_bDeinterlace)
-            Deinterlace(*out);
+            ZvPictureFitter::Deinterlace(*out);
         if (m_pCGOverlay && m_pCGOverlay->HasPendingData())
             m_pCGOverlay->ProcessFrame(out);
     }
@@ -291,9 +289,8 @@ void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
                 preview = m_previewFrame;
             }
             if (preview) {
-                ZvFrameHolder picture = CloneFrameHolder(preview);
-                picture->AllocData(preview->m_iWidth * preview->m_iHeight * 4);
-                if (Convert2RGB32(preview, picture) == 0)
+                ZvFrameHolder picture = Convert2RGB32(preview);
+                if (picture)
                     m_pEffectHolder->Render(out, picture, 0.0f);
             }
         } else {
@@ -358,141 +355,35 @@ ZvFrameHolder ZVPGMFilter::MakeBlackFrame(uint32_t timestamp)
     return black;
 }
 
-void ZVPGMFilter::Deinterlace(CFrameHolder& picture)
-{
-    const int height = picture.m_iHeight;
-    if (height < 3 || !picture.m_pData)
-        return;
-    const size_t row = size_t(picture.m_iWidth) * 4;
-    for (int r = 1; r + 1 < height; r += 2) {
-        const uint8_t* above = picture.m_pData + row * size_t(r - 1);
-        const uint8_t* below = picture.m_pData + row * size_t(r + 1);
-        uint8_t* line = picture.m_pData + row * size_t(r);
-        for (size_t k = 0; k < row; ++k)
-            line[k] = uint8_t((unsigned(above[k]) + unsigned(below[k])) >> 1);
-    }
-}
-
-void ZVPGMFilter::ReleaseScaler()
-{
-    if (m_pSws)
-        sws_freeContext(m_pSws);
-    m_pSws = nullptr;
-    m_fitted.clear();
-    m_fitted.shrink_to_fit();
-}
-
-bool ZVPGMFilter::Scale(const ZvFrameHolder& source, ZvFrameHolder& destination)
+void ZVPGMFilter::Scale(const ZvFrameHolder& source, ZvFrameHolder& destination)
 {
     const CFrameHolder& src = *source;
-    if (!destination->m_pData || destination->m_iLength < m_iFrameBytes)
-        return false;
     if (src.m_iPixelFormat == ZV_PIXFMT_BGRA && src.m_iWidth == m_iWidth && src.m_iHeight == m_iHeight) {
-        if (!src.m_pData || src.m_iLength < m_iFrameBytes)
-            return false;
-        std::memcpy(destination->m_pData, src.m_pData, size_t(m_iFrameBytes));
-        return true;
+        if (src.m_pData && src.m_iLength >= m_iFrameBytes)
+            std::memcpy(destination->m_pData, src.m_pData, size_t(m_iFrameBytes));
+        return;
     }
-    if (src.m_iWidth <= 0 || src.m_iHeight <= 0)
-        return false;
-    const double factor = std::min(double(m_iWidth) / src.m_iWidth, double(m_iHeight) / src.m_iHeight);
-    const int fittedWidth = int(src.m_iWidth * factor);
-    const int fittedHeight = int(src.m_iHeight * factor);
-    const AVPixelFormat format = ZvToAvPixelFormat(src.m_iPixelFormat);
-
-    if (!m_pSws || src.m_iWidth != m_iSourceWidth || src.m_iHeight != m_iSourceHeight ||
-        src.m_iPixelFormat != m_iSourceFormat) {
-        if (m_pSws)
-            sws_freeContext(m_pSws);
-        m_pSws = nullptr;
-        m_iSourceFormat = src.m_iPixelFormat;
-        if (format != AV_PIX_FMT_NONE && fittedWidth > 0 && fittedHeight > 0)
-            m_pSws = sws_getCachedContext(nullptr, src.m_iWidth, src.m_iHeight, format, fittedWidth, fittedHeight,
-                                          AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        // A picture that fills the programme is scaled straight into it; only a letterboxed
-        // one goes through a buffer of its fitted size.
-        const bool fills = fittedWidth == m_iWidth && fittedHeight == m_iHeight;
-        m_fitted.assign(fills ? 0 : size_t(std::max(fittedWidth, 0)) * size_t(std::max(fittedHeight, 0)) * 4, 0);
-        m_iFittedWidth = fittedWidth;
-        m_iFittedHeight = fittedHeight;
-        m_iSourceWidth = src.m_iWidth;
-        m_iSourceHeight = src.m_iHeight;
-    }
-    if (!m_pSws) {
+    switch (m_fitter.Fit(src, *destination)) {
+    case ZvPictureFitter::Result::kNoScaler:
         ZVLOG_WARNING("sws_getCachedContext error ");
-        return false;
-    }
-    const bool fills = m_iFittedWidth == m_iWidth && m_iFittedHeight == m_iHeight;
-    if (!fills && m_fitted.empty())
-        return false;
-
-    const uint8_t* srcPlanes[4] = {nullptr, nullptr, nullptr, nullptr};
-    int srcStrides[4] = {0, 0, 0, 0};
-    uint8_t* dstPlanes[4] = {fills ? destination->m_pData : m_fitted.data(), nullptr, nullptr, nullptr};
-    int dstStrides[4] = {m_iFittedWidth * 4, 0, 0, 0};
-    bool ok = ZvHoldsWholePicture(src, format) &&
-              av_image_fill_arrays(const_cast<uint8_t**>(srcPlanes), srcStrides, src.m_pData, format, src.m_iWidth,
-                                   src.m_iHeight, 1) >= 0;
-    if (ok)
-        ok = sws_scale(m_pSws, srcPlanes, srcStrides, 0, src.m_iHeight, dstPlanes, dstStrides) > 0;
-    if (!ok) {
-        // The next picture builds the scaler again.
-        ReleaseScaler();
+        break;
+    case ZvPictureFitter::Result::kScaleFailed:
         ZVLOG_WARNING("sws_scale error m_uiIndex ");
-        return false;
+        break;
+    default:
+        break;
     }
-    if (fills)
-        return true;
-
-    std::memset(destination->m_pData, 0, size_t(m_iFrameBytes));  // black around the fitted picture
-    const int left = (m_iWidth - m_iFittedWidth) / 2;
-    const int top = (m_iHeight - m_iFittedHeight) / 2;
-    const size_t fittedRow = size_t(m_iFittedWidth) * 4;
-    for (int y = 0; y < m_iFittedHeight; ++y)
-        std::memcpy(destination->m_pData + (size_t(top + y) * size_t(m_iWidth) + size_t(left)) * 4,
-                    m_fitted.data() + fittedRow * size_t(y), fittedRow);
-    return true;
 }
 
-int ZVPGMFilter::Convert2RGB32(const ZvFrameHolder& source, ZvFrameHolder& destination)
+ZvFrameHolder ZVPGMFilter::Convert2RGB32(const ZvFrameHolder& source)
 {
-    const CFrameHolder& src = *source;
-    CFrameHolder& dst = *destination;
-    if (!dst.m_pData)
-        return -1;
-    const AVPixelFormat format = ZvToAvPixelFormat(src.m_iPixelFormat);
-    if (format == AV_PIX_FMT_BGRA) {
-        if (!src.m_pData)
-            return -1;
-        const int bytes = std::min(dst.m_iLength, src.m_iLength);
-        std::memcpy(dst.m_pData, src.m_pData, size_t(bytes));
-        for (int k = 3; k < bytes; k += 4)
-            dst.m_pData[k] = 255;
-        return 0;
-    }
-    SwsContext* sws = nullptr;
-    if (format != AV_PIX_FMT_NONE && src.m_iWidth > 0 && src.m_iHeight > 0)
-        sws = sws_getCachedContext(nullptr, src.m_iWidth, src.m_iHeight, format, src.m_iWidth, src.m_iHeight,
-                                   AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-    if (!sws) {
+    ZvBgraConverter::Result result;
+    ZvFrameHolder picture = m_converter.Convert(source, result);
+    if (result == ZvBgraConverter::Result::kNoScaler)
         ZVLOG_WARNING("sws_getCachedContext error ");
-        return -1;
-    }
-    const uint8_t* srcPlanes[4] = {nullptr, nullptr, nullptr, nullptr};
-    int srcStrides[4] = {0, 0, 0, 0};
-    uint8_t* dstPlanes[4] = {dst.m_pData, nullptr, nullptr, nullptr};
-    int dstStrides[4] = {src.m_iWidth * 4, 0, 0, 0};
-    bool ok = ZvHoldsWholePicture(src, format) && dst.m_iLength >= src.m_iWidth * src.m_iHeight * 4 &&
-              av_image_fill_arrays(const_cast<uint8_t**>(srcPlanes), srcStrides, src.m_pData, format, src.m_iWidth,
-                                   src.m_iHeight, 1) >= 0;
-    if (ok)
-        ok = sws_scale(sws, srcPlanes, srcStrides, 0, src.m_iHeight, dstPlanes, dstStrides) > 0;
-    sws_freeContext(sws);
-    if (!ok) {
+    else if (result == ZvBgraConverter::Result::kScaleFailed)
         ZVLOG_WARNING("sws_scale error m_uiIndex ");
-        return -1;
-    }
-    return 0;
+    return picture;
 }
 
 // ------------------------------------------------------------------------------------------

@@ -45,7 +45,9 @@
 //    atomics.
 #include "core/events/CutControlEvents.h"
 #include "framework/ZvFilter.h"
+#include "mixing/ZvBgraConverter.h"
 #include "mixing/ZvFramePair.h"
+#include "mixing/ZvPictureFitter.h"
 
 #include <QImage>
 #include <QString>
@@ -61,7 +63,6 @@
 
 class ZvEffectHolder;
 class ZvFrameCadence;
-struct SwsContext;
 
 class ZVPGMFilter : public ZvFilter {
     Q_OBJECT
@@ -123,18 +124,16 @@ private:
     void ClockLoop();
     void SendLoop();
     void SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second);
-    // Fits `source` into `destination` (BGRA of the programme size), black around it. False
-    // when nothing was drawn (then `destination` is left as it was).
-    bool Scale(const ZvFrameHolder& source, ZvFrameHolder& destination);
-    // `source` as BGRA with opaque alpha into `destination` of the source's size.
-    int Convert2RGB32(const ZvFrameHolder& source, ZvFrameHolder& destination);
-    static void Deinterlace(CFrameHolder& picture);
+    // Fits `source` into `destination` (zero-filled BGRA of the programme size).
+    void Scale(const ZvFrameHolder& source, ZvFrameHolder& destination);
+    // `source` as BGRA of its own size with opaque alpha, in the converter's own picture (valid
+    // until the next call); empty when it cannot be converted.
+    ZvFrameHolder Convert2RGB32(const ZvFrameHolder& source);
     // Swap, re-link and announce. Caller holds m_transitionLock.
     void EndTransition(bool timedForm);
     // Caller holds m_transitionLock.
     void ResetTransitionLocked();
     ZvFrameHolder MakeBlackFrame(uint32_t timestamp);
-    void ReleaseScaler();
     void ConnectCutSignals();
     void DisconnectCutSignals();
 
@@ -146,18 +145,12 @@ private:
     const int32_t m_iFrameBytes;
     const Threads m_threads;
 
-    // The programme CG layer. None is built yet, so pictures are composed as when
-    // no CG page is listed.
+    // The programme CG layer ("PGM-CG" 0); null while the CG engine is not built
+    // (see ZvBusCGOverlay.h), and pictures are then composed as when no CG page is listed.
     std::unique_ptr<ZvFilter> m_pCGOverlay;
 
-    // Scaler state, send thread only.
-    SwsContext* m_pSws = nullptr;
-    std::vector<uint8_t> m_fitted;    // BGRA picture of the fitted size
-    int32_t m_iFittedWidth = 0;
-    int32_t m_iFittedHeight = 0;
-    int32_t m_iSourceWidth = 0;
-    int32_t m_iSourceHeight = 0;
-    int32_t m_iSourceFormat = -1;
+    ZvPictureFitter m_fitter;         // send thread only
+    ZvBgraConverter m_converter;      // send thread only
 
     std::unique_ptr<ZvFrameCadence> m_cadence;  // clock thread only; made by the first tick
     std::thread m_sendThread;

@@ -1,6 +1,9 @@
 #include "mixing/ZvEffectHolder.h"
 
 #include "mixing/ZvImageDissolveEffectFilter.h"
+#include "mixing/ZvImageErasureEffectFilter.h"
+#include "mixing/ZvImageFlexEffectFilter.h"
+#include "mixing/ZvImageSlideEffectFilter.h"
 #include "mixing/ZvImagePIPEffectFilter.h"
 
 ZvEffectHolder::ZvEffectHolder() = default;
@@ -51,6 +54,15 @@ void ZvEffectHolder::SetEffect(const ZvEffectParam& param)
     switch (param.type) {
     case ZvEffectParam::kPictureInPicture:
         effect = std::make_unique<ZvImagePIPEffectFilter>(param);
+        break;
+    case ZvEffectParam::kStretch:
+        effect = std::make_unique<ZvImageFlexEffectFilter>(param);
+        break;
+    case ZvEffectParam::kSlide:
+        effect = std::make_unique<ZvImageSlideEffectFilter>(param);
+        break;
+    case ZvEffectParam::kWipe:
+        effect = std::make_unique<ZvImageErasureEffectFilter>(param);
         break;
     case ZvEffectParam::kDissolve:
         effect = std::make_unique<ZvImageDissolveEffectFilter>(param);

@@ -34,8 +34,8 @@ public:
     // -1 without an effect; otherwise the effect's RenderStep result.
     int Render(ZvFrameHolder& out, ZvFrameHolder& incoming, float progress);
     // Replaces the effect by one made from `param`: type 0 picture-in-picture,
-    // 4 dissolve. Any other type leaves no effect (a timed transition then
-    // switches at its end without drawing).
+    // 1 stretch, 2 slide, 3 wipe, 4 dissolve. Any other type leaves no effect (a
+    // timed transition then switches at its end without drawing).
     void SetEffect(const ZvEffectParam& param);
 
 private:

@@ -398,4 +398,120 @@ TEST(EndToEndTest, CutAndDissolveReachThePushAndTheRecordingInStep)
     CheckProgramme("live push", ReadProgramme(pushed.front(), one, two), encoded, actions);
 }
 
+// The programme picture's middle row, as the programme mixer sends it (its send thread).
+class RowLog {
+public:
+    void Add(const ZvFrameHolder& picture)
+    {
+        if (picture->m_iMediaType != ZV_MEDIA_VIDEO || !picture->m_pData)
+            return;
+        const int y = picture->m_iHeight / 2;
+        const uint8_t* row = picture->m_pData + size_t(y) * size_t(picture->m_iWidth) * 4;
+        std::vector<int> side(size_t(picture->m_iWidth));
+        for (int x = 0; x < picture->m_iWidth; ++x) {
+            const int b = row[4 * x], r = row[4 * x + 2];
+            side[size_t(x)] = b > r + 60 ? 2 : r > b + 60 ? 1 : 0; // channel 2 blue, channel 1 red
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_rows.push_back(std::move(side));
+    }
+    std::vector<std::vector<int>> Take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<std::vector<int>> rows;
+        rows.swap(m_rows);
+        return rows;
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_rows.size();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::vector<int>> m_rows;
+};
+
+// Where a row changes from channel 2 to channel 1: the first column of channel 1 when every
+// column before it shows channel 2 and every column from it channel 1; -1 when the row is not
+// split that way.
+int SplitColumn(const std::vector<int>& row)
+{
+    size_t k = 0;
+    while (k < row.size() && row[k] == 2)
+        ++k;
+    const size_t split = k;
+    while (k < row.size() && row[k] == 1)
+        ++k;
+    return k == row.size() ? int(split) : -1;
+}
+
+TEST(EndToEndTest, AWipeSplitsTheProgrammeBetweenTwoChannelsAsItsVariantSays)
+{
+    MediaFixtures media;
+    MediaFixtures::VideoParams params;
+    params.width = kWidth;
+    params.height = kHeight;
+    params.fps = kFps;
+    params.seconds = 10;
+    params.toneHz = kTone1Hz;
+    const QString red = media.Video(QStringLiteral("red.mp4"), params.Solid(QColor(220, 30, 30)));
+    params.toneHz = kTone2Hz;
+    const QString blue = media.Video(QStringLiteral("blue.mp4"), params.Solid(QColor(30, 30, 220)));
+
+    // Outlive the graph that delivers to them.
+    RowLog rows;
+    FrameTap programmeTap([&rows](const ZvFrameHolder& picture) { rows.Add(picture); });
+    std::atomic<int> previewBusPictures{0};
+    FrameTap previewTap([&previewBusPictures](const ZvFrameHolder& picture) {
+        if (picture->m_iMediaType == ZV_MEDIA_VIDEO && picture->m_llChannel == 5)
+            ++previewBusPictures;
+    });
+    GraphSettings settings;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.fps = kFps;
+    ProductionGraph graph(settings);
+    graph.AddFileChannel(1, red);
+    graph.AddFileChannel(2, blue);
+    graph.SetRoles(1, 2);
+    graph.ProgrammeMixer()->AddNext(&programmeTap);
+    graph.PreviewHost()->Player()->AddNext(&previewTap);
+    graph.StartSources();
+
+    // Both buses run: the programme shows channel 1, the preview bus carries channel 2.
+    ASSERT_TRUE(WaitFor([&] { return rows.Count() >= 10 && previewBusPictures.load() >= 10; }, kWaitMs));
+    for (const auto& row : rows.Take())
+        ASSERT_EQ(SplitColumn(row), 0) << "channel 1 alone before the wipe";
+
+    // A wipe from the left edge (wipe variant 1): channel 2 is uncovered from the left.
+    std::atomic<bool> ended{false};
+    QObject context;
+    QObject::connect(EventManager::instance(), &EventManager::InputAutoCutEnd, &context, [&] { ended = true; });
+    graph.AutoCut(2000, 3, 1);
+    ASSERT_TRUE(WaitFor([&] { return ended.load(); }, kWaitMs)) << "the programme mixer ends the wipe";
+    EXPECT_EQ(graph.Config()->m_iPGMIndex.load(), 2);
+    EXPECT_EQ(graph.Config()->m_iPVMIndex.load(), 1);
+    const std::vector<std::vector<int>> during = rows.Take();
+
+    int previous = 0;
+    int middle = 0; // pictures grabbed with the split well inside the picture
+    for (size_t k = 0; k < during.size(); ++k) {
+        const int split = SplitColumn(during[k]);
+        ASSERT_GE(split, 0) << "picture " << k << " is channel 2 on the left, channel 1 on the right";
+        EXPECT_GE(split, previous) << "the wipe moves to the right, picture " << k;
+        previous = split;
+        if (split > kWidth / 5 && split < kWidth * 4 / 5)
+            ++middle;
+    }
+    EXPECT_GE(middle, 10) << "the wipe is drawn over its duration";
+
+    // After the wipe the programme is channel 2.
+    ASSERT_TRUE(WaitFor([&] { return rows.Count() >= 10; }, kWaitMs));
+    for (const auto& row : rows.Take())
+        EXPECT_EQ(SplitColumn(row), kWidth) << "channel 2 alone after the wipe";
+    graph.Shutdown();
+}
+
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // ProductionGraph: the production graph of a running console, wired by name the way the main
-// window wires it, without the windows: file channels, the programme bus (PGM-0, mix-0,
-// player-0), the preview bus (PVM-5, player-5), one shared encoder from the encoder registry and
-// its outputs (a live push and a container recording).
+// window wires it, without the windows: file channels, the programme bus host (PGM-0, mix-0,
+// player-0), the preview bus host (PVM-5, player-5), one shared encoder from the encoder registry
+// and its outputs (a live push and a container recording), and the delay bus host.
 //
 //   input-i -> player-i -> mix-0 ---------------------> player-0 -> encode-<name>-1 -> rtmp-1
 //                       -> PGM-0 (programme channel) ->                               -> mp4-1
@@ -20,10 +20,8 @@
 // exchanges the two buses. A timed transition is started over the event bus; at its end the
 // programme mixer exchanges the buses itself.
 //
-// The preview mixer is not part of this build yet, so PVM-5 is PreviewBusFeed below: it turns
-// each picture of the preview channel into a BGRA picture of the bus size stamped with bus 5,
-// which is what the programme mixer draws a transition from. Nor is the delay bus host: the graph
-// builds its input filter and player itself, the first time delayed live starts.
+// The buses take the picture size and frame rate of the graph's project. The delay bus host is
+// built the first time delayed live starts.
 //
 // Shared by the end-to-end test and the end-to-end benchmark, so it uses nothing of the test
 // support code. Owner's thread (the Qt main thread) for every call; the graph's own threads run
@@ -41,8 +39,11 @@
 #include "framework/ZvInputSourceInfo.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "input/CZVInputSourceInterface.h"
+#include "mixing/ZVDelayChannel.h"
 #include "mixing/ZVDelayFilter.h"
+#include "mixing/ZVPGMChannel.h"
 #include "mixing/ZVPGMFilter.h"
+#include "mixing/ZVPVMChannel.h"
 #include "mixing/ZVPlayerFilter.h"
 #include "mixing/ZvAudioMixFilter.h"
 #include "output/ZvRecOutFilter.h"
@@ -50,9 +51,6 @@
 
 #include <QMutexLocker>
 #include <QString>
-
-#include <libyuv/convert_argb.h>
-#include <libyuv/scale_argb.h>
 
 #include <atomic>
 #include <chrono>
@@ -83,71 +81,6 @@ private:
     Callback m_callback;
 };
 
-// PVM-5 of this graph: each picture of the preview channel becomes a BGRA picture of the bus size
-// (I420 converted, then stretched to the bus size when it differs), stamped with bus 5 and the
-// picture's own time, and goes to the next filters (the preview bus player). Runs on the
-// delivering player's thread; pictures of other channels and audio are ignored.
-class PreviewBusFeed : public ZvFilter {
-public:
-    PreviewBusFeed(int width, int height) : m_iWidth(width), m_iHeight(height) {}
-
-    int InputData(ZvFrameHolder& frame) override
-    {
-        ZvMainConfiguration* config = main_configuration();
-        if (!frame || frame->m_iMediaType != ZV_MEDIA_VIDEO || !config ||
-            frame->m_llChannel != config->m_iPVMIndex.load())
-            return 0;
-        ZvFrameHolder bus = ToBusPicture(*frame);
-        if (bus)
-            DeliverToNext(bus);
-        return 0;
-    }
-
-private:
-    ZvFrameHolder ToBusPicture(const CFrameHolder& in) const
-    {
-        const int w = in.m_iWidth;
-        const int h = in.m_iHeight;
-        if (w <= 0 || h <= 0 || !in.m_pData)
-            return {};
-        std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
-        if (in.m_iPixelFormat == ZV_PIXFMT_BGRA) {
-            if (in.m_iLength < w * h * 4)
-                return {};
-            std::copy(in.m_pData, in.m_pData + bgra.size(), bgra.begin());
-        } else if (in.m_iPixelFormat == ZV_PIXFMT_YUV420P) {
-            const int cw = (w + 1) / 2;
-            const int ch = (h + 1) / 2;
-            if (in.m_iLength < w * h + 2 * cw * ch)
-                return {};
-            const uint8_t* y = in.m_pData;
-            const uint8_t* u = y + w * h;
-            const uint8_t* v = u + cw * ch;
-            libyuv::I420ToARGB(y, w, u, cw, v, cw, bgra.data(), w * 4, w, h);
-        } else {
-            return {};
-        }
-        ZvFrameHolder out = CreateFrameHolder();
-        out->m_iMediaType = ZV_MEDIA_VIDEO;
-        out->m_iPictureKind = ZV_PICTURE_RGB32;
-        out->m_iPixelFormat = ZV_PIXFMT_BGRA;
-        out->m_iWidth = m_iWidth;
-        out->m_iHeight = m_iHeight;
-        out->m_llChannel = 5;
-        out->m_uiTimestamp = in.m_uiTimestamp;
-        out->AllocData(m_iWidth * m_iHeight * 4);
-        if (w == m_iWidth && h == m_iHeight)
-            std::copy(bgra.begin(), bgra.end(), out->m_pData);
-        else
-            libyuv::ARGBScale(bgra.data(), w * 4, w, h, out->m_pData, m_iWidth * 4, m_iWidth, m_iHeight,
-                              libyuv::kFilterBilinear);
-        return out;
-    }
-
-    const int m_iWidth;
-    const int m_iHeight;
-};
-
 struct GraphSettings {
     int width = 1280;   // programme picture and encode size
     int height = 720;
@@ -171,6 +104,12 @@ public:
         {
             QMutexLocker lock(&m_model.EncoderSettingsMutex());
             m_model.SetEncoderSettings({EncoderSetting()});
+        }
+        {
+            QMutexLocker lock(&m_model.ProjectMutex());
+            m_model.GetMedia().SetWidth(settings.width);
+            m_model.GetMedia().SetHeight(settings.height);
+            m_model.GetMedia().SetFps(settings.fps);
         }
         ZvProjectModel::SetInstance(&m_model);
         m_config = std::make_unique<ZvMainConfiguration>();
@@ -312,27 +251,24 @@ public:
         BuildDelayHost();
         for (int i = 0; i <= kMaxChannels; ++i)
             Unlink(Player(i), DelayName());
-        StopDelayFilter();
-        m_delay = std::make_unique<ZVDelayFilter>(14, storageMode, delayMs, folder, m_settings.width,
-                                                  m_settings.height, 48000, 2);
-        m_delay->SetName(QStringLiteral("Delay"), 6);
-        m_delay->Start();
-        Link(DelayName(), DelayInputName());
+        m_delayHost->StartDelay(14, storageMode, delayMs, folder, m_settings.width, m_settings.height, 48000, 2);
+        if (!Delay())
+            return nullptr;
         if (m_encoder) {
             Registry()->RemoveFilterNext(QStringLiteral("player"), 0, EncoderName(), 1);
             Registry()->AddFilterNext(QStringLiteral("input"), 6, EncoderName(), 1);
         }
-        SetDelaySource(0);
+        m_delayHost->SetDelaySource(0);
         Link(Player(0), DelayName());
-        return m_delay.get();
+        return Delay();
     }
 
     // The safe picture: input channel `channel` goes out live in place of the delayed programme.
     void SendSafeChannel(int channel)
     {
-        if (!m_delay || channel < 1 || channel > kMaxChannels)
+        if (!Delay() || channel < 1 || channel > kMaxChannels)
             return;
-        SetDelaySource(channel);
+        m_delayHost->SetDelaySource(channel);
         Link(Player(channel), DelayName());
         m_safeChannel = channel;
     }
@@ -340,12 +276,12 @@ public:
     // Back from the safe picture to the delayed programme.
     void RestoreDelayedProgramme()
     {
-        if (!m_delay)
+        if (!Delay())
             return;
         if (m_safeChannel > 0)
             Unlink(Player(m_safeChannel), DelayName());
         m_safeChannel = 0;
-        SetDelaySource(0);
+        m_delayHost->SetDelaySource(0);
         Link(DelayName(), DelayInputName());
     }
 
@@ -353,21 +289,21 @@ public:
     // any more, the players are unlinked from it and the delay host stops and deletes it.
     void StopDelay()
     {
-        if (!m_delay)
+        if (!Delay())
             return;
         if (m_encoder) {
             Registry()->RemoveFilterNext(QStringLiteral("input"), 6, EncoderName(), 1);
             Registry()->AddFilterNext(QStringLiteral("player"), 0, EncoderName(), 1);
         }
-        SetDelaySource(-1);
+        m_delayHost->SetDelaySource(-1);
         for (int i = 0; i <= kMaxChannels; ++i)
             Unlink(Player(i), DelayName());
         m_safeChannel = 0;
-        StopDelayFilter();
+        m_delayHost->StopDelay();
     }
 
-    ZVDelayFilter* Delay() const { return m_delay.get(); }
-    ZVInputFilter* DelayInput() const { return m_delayInput.get(); }
+    ZVDelayFilter* Delay() const { return m_delayHost ? m_delayHost->DelayFilter() : nullptr; }
+    ZVInputFilter* DelayInput() const { return m_delayHost ? m_delayHost->Input() : nullptr; }
 
     CZvEncoderInterface* Encoder() const { return m_encoder; }
 
@@ -504,9 +440,10 @@ public:
     }
 
     ZvMainConfiguration* Config() const { return m_config.get(); }
-    ZVPGMFilter* ProgrammeMixer() const { return m_pgm.get(); }
-    ZvAudioMixFilter* ProgrammeMix() const { return m_mix.get(); }
-    ZVPlayerFilter* ProgrammePlayer() const { return m_programmePlayer.get(); }
+    ZVPGMFilter* ProgrammeMixer() const { return m_programmeHost->Mixer(); }
+    ZvAudioMixFilter* ProgrammeMix() const { return m_programmeHost->AudioMix(); }
+    ZVPlayerFilter* ProgrammePlayer() const { return m_programmeHost->Player(); }
+    ZVPVMChannel* PreviewHost() const { return m_previewHost.get(); }
     ZVPlayerFilter* ChannelPlayer(int index) const
     {
         auto it = m_channels.find(index);
@@ -528,27 +465,15 @@ public:
         StopOutputs();
         StopDelay();
         Registry()->ClearAllNext();
-        if (m_delayInput) {
-            m_delayPlayer->Stop();
-            m_delayInput->Stop();
-            m_delayPlayer.reset();
-            m_delayInput.reset();
-        }
+        m_delayHost.reset();
         for (auto& [index, c] : m_channels) {
             c.source.reset();
             c.player->Stop();
             c.input->Stop();
         }
-        m_mix->Stop();
-        m_pgm->Stop();
-        m_previewPlayer->Stop();
-        m_programmePlayer->Stop();
         m_channels.clear();
-        m_mix.reset();
-        m_pgm.reset();
-        m_pvm.reset();
-        m_previewPlayer.reset();
-        m_programmePlayer.reset();
+        m_previewHost.reset();
+        m_programmeHost.reset();
         m_push.reset();
         m_record.reset();
         m_config.reset();
@@ -569,7 +494,7 @@ private:
     static ZvTotalFilterMap* Registry() { return ZvTotalFilterMap::GetInstance(); }
     QString EncoderName() const { return QStringLiteral("encode-") + m_settings.encoderName; }
     // Where the encoder takes the programme from.
-    Name EncoderFeed() const { return m_delay ? DelayInputName() : Player(0); }
+    Name EncoderFeed() const { return Delay() ? DelayInputName() : Player(0); }
     static Name DelayName() { return {QStringLiteral("Delay"), 6}; }
     static Name DelayInputName() { return {QStringLiteral("input"), 6}; }
     static Name Player(int i) { return {QStringLiteral("player"), i}; }
@@ -596,84 +521,32 @@ private:
         emit EventManager::instance()->inputSetMixAudio(mix);
     }
 
-    // What the delay bus host builds at start-up: input-6 feeding the delay monitor player-6.
+    // The delay bus host: input-6 feeding the delay monitor player-6.
     void BuildDelayHost()
     {
-        if (m_delayInput)
-            return;
-        m_delayInput = std::make_unique<ZVInputFilter>(6, 1);
-        m_delayInput->SetName(QStringLiteral("input"), 6);
-        m_delayInput->Start();
-        m_delayPlayer = std::make_unique<ZVPlayerFilter>(6, nullptr, ZVPlayerFilter::kSystemClockMode);
-        m_delayPlayer->SetName(QStringLiteral("player"), 6);
-        m_delayPlayer->SetMonitorSilence(true);
-        m_delayPlayer->Start();
-        Link(DelayInputName(), Player(6));
+        if (!m_delayHost)
+            m_delayHost = std::make_unique<ZVDelayChannel>(6, nullptr);
     }
 
-    // The delay host's SetDelaySource: the filter's source, and the delay monitor starts afresh.
-    void SetDelaySource(int channel)
-    {
-        if (m_delay)
-            m_delay->SetSource(channel);
-        if (m_delayPlayer)
-            m_delayPlayer->ClearData();
-    }
-
-    // The delay host's StopDelay.
-    void StopDelayFilter()
-    {
-        if (!m_delay)
-            return;
-        Unlink(DelayName(), DelayInputName());
-        m_delay->Stop();
-        m_delay.reset();
-    }
-
-    // What the programme and preview bus hosts build.
+    // The programme and preview bus hosts, without preview areas.
     void BuildBuses()
     {
-        const int w = m_settings.width;
-        const int h = m_settings.height;
-        m_pgm = std::make_unique<ZVPGMFilter>(QStringLiteral("PGM"), 0, w, h, m_settings.fps, 4);
-        m_pgm->SetName(QStringLiteral("PGM"), 0);
-        m_pgm->Start();
-        m_programmePlayer = std::make_unique<ZVPlayerFilter>(0, nullptr, ZVPlayerFilter::kAudioClockMode);
-        m_programmePlayer->SetName(QStringLiteral("player"), 0);
-        m_programmePlayer->Start();
-        Link(Pgm(), Player(0));
-        m_mix = std::make_unique<ZvAudioMixFilter>(48000, 2, 16, 1024);
-        m_mix->SetName(QStringLiteral("mix"), 0);
-        m_mix->Start();
-        Link({QStringLiteral("mix"), 0}, Player(0));
-
-        m_pvm = std::make_unique<PreviewBusFeed>(w, h);
-        m_pvm->SetName(QStringLiteral("PVM"), 5);
-        m_pvm->Start();
-        m_previewPlayer = std::make_unique<ZVPlayerFilter>(5, nullptr, ZVPlayerFilter::kSystemClockMode);
-        m_previewPlayer->SetName(QStringLiteral("player"), 5);
-        m_previewPlayer->SetMonitorSilence(true);
-        m_previewPlayer->Start();
-        Link(Pvm(), Player(5));
+        m_programmeHost = std::make_unique<ZVPGMChannel>(0, nullptr);
+        m_previewHost = std::make_unique<ZVPVMChannel>(5, nullptr);
     }
 
     GraphSettings m_settings;
     ZvProjectModel m_model;
     ZvProjectModel* m_previousModel = nullptr;
     std::unique_ptr<ZvMainConfiguration> m_config;
-    std::unique_ptr<ZVPGMFilter> m_pgm;
-    std::unique_ptr<ZVPlayerFilter> m_programmePlayer;
-    std::unique_ptr<ZvAudioMixFilter> m_mix;
-    std::unique_ptr<PreviewBusFeed> m_pvm;
-    std::unique_ptr<ZVPlayerFilter> m_previewPlayer;
+    std::unique_ptr<ZVPGMChannel> m_programmeHost;
+    std::unique_ptr<ZVPVMChannel> m_previewHost;
     std::map<int, Channel> m_channels;
     CZvEncoderInterface* m_encoder = nullptr;  // owned by the registry
     std::unique_ptr<ZvRtmpOutputFilter> m_push;
     std::unique_ptr<ZvRecOutFilter> m_record;
     std::vector<FrameTap*> m_encoderTaps;
-    std::unique_ptr<ZVInputFilter> m_delayInput;    // the delay host's input-6 and player-6
-    std::unique_ptr<ZVPlayerFilter> m_delayPlayer;
-    std::unique_ptr<ZVDelayFilter> m_delay;
+    std::unique_ptr<ZVDelayChannel> m_delayHost;
     int m_safeChannel = 0;
     bool m_shutDown = false;
 };

@@ -165,6 +165,32 @@ TEST(FilterRegistry, ClearAllNextEmptiesEveryRegisteredListOnly)
     b.Stop();
 }
 
+TEST(FilterRegistry, UnlinkFromAllCutsAFilterOffEveryRegisteredFeederAndNamesThem)
+{
+    RecordingFilter p2, p1, other, target, sink;
+    p2.SetName("player", 2);
+    p1.SetName("player", 1);
+    other.SetName("player", 3);
+    target.SetName("PGM", 0);
+    for (RecordingFilter* f : {&p2, &p1, &other, &target})
+        f->Start();
+    p2.AddNext(&sink);
+    p2.AddNext(&target);
+    p1.AddNext(&target);
+    other.AddNext(&sink);
+    target.AddNext(&sink);
+
+    EXPECT_EQ(Registry()->UnlinkFromAll(&target), QStringList({"player-1", "player-2"}));
+    EXPECT_EQ(*p2.GetNextSnapshot(), ZvFilterList({&sink}));
+    EXPECT_TRUE(p1.GetNextSnapshot()->empty());
+    EXPECT_EQ(*other.GetNextSnapshot(), ZvFilterList({&sink}));
+    EXPECT_EQ(*target.GetNextSnapshot(), ZvFilterList({&sink})) << "its own next filters stay";
+    EXPECT_TRUE(Registry()->UnlinkFromAll(&target).isEmpty());
+    EXPECT_TRUE(Registry()->UnlinkFromAll(nullptr).isEmpty());
+    for (RecordingFilter* f : {&p2, &p1, &other, &target})
+        f->Stop();
+}
+
 TEST(FilterRegistry, DeletingARegisteredFilterRemovesOnlyItsOwnEntry)
 {
     {

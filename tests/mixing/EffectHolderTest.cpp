@@ -32,7 +32,8 @@ TEST(EffectHolder, MakesTheEffectOfTheType)
         int type;
         int answeredType;
         bool draws;
-    } cases[] = {{0, 0, true}, {4, 4, true}, {5, ZvEffectHolder::kNoEffectType, false},
+    } cases[] = {{0, 0, true}, {1, 1, true}, {2, 2, true}, {3, 3, true}, {4, 4, true},
+                 {5, ZvEffectHolder::kNoEffectType, false},
                  {-1, ZvEffectHolder::kNoEffectType, false}, {99, ZvEffectHolder::kNoEffectType, false}};
     for (const Case& c : cases) {
         ZvEffectHolder holder;

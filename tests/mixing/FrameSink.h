@@ -3,6 +3,7 @@
 // copy of its bytes as they were on arrival.
 #include "framework/ZvFilter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -44,6 +45,23 @@ public:
 private:
     std::mutex m_mutex;
     std::vector<Arrival> m_arrivals;
+};
+
+// A registered stand-in for a channel player or another named filter, so links made by name
+// can be read back from the registry.
+class NamedSink : public FrameSink {
+public:
+    NamedSink(const char* prefix, int index)
+    {
+        SetName(prefix, index);
+        Start();
+    }
+    ~NamedSink() override { Stop(); }
+    bool Feeds(ZvFilter* f) const
+    {
+        auto next = GetNextSnapshot();
+        return std::find(next->begin(), next->end(), f) != next->end();
+    }
 };
 
 inline int16_t SampleAt(const std::vector<uint8_t>& bytes, size_t index)

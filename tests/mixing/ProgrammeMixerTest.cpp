@@ -25,6 +25,7 @@
 
 using mixtest::Bgra;
 using mixtest::FrameSink;
+using mixtest::NamedSink;
 using mixtest::PixelAt;
 
 namespace {
@@ -58,23 +59,6 @@ ZvFrameHolder I420Picture(int64_t channel, int width, int height, uint8_t y, uin
     std::fill(f->m_pData + luma + luma / 4, f->m_pData + luma * 3 / 2, v);
     return f;
 }
-
-// A registered stand-in for a channel player or the preview mixer, so the
-// re-linking at a transition's end can be read back from the registry.
-class NamedSink : public FrameSink {
-public:
-    NamedSink(const char* prefix, int index)
-    {
-        SetName(prefix, index);
-        Start();
-    }
-    ~NamedSink() override { Stop(); }
-    bool Feeds(ZvFilter* f) const
-    {
-        auto next = GetNextSnapshot();
-        return std::find(next->begin(), next->end(), f) != next->end();
-    }
-};
 
 class ProgrammeMixerTest : public ::testing::Test {
 protected:
@@ -538,6 +522,59 @@ TEST_F(ProgrammeMixerTest, TBarTravelsBothWaysAndSwitchesAtEachEnd)
         EXPECT_EQ(cfg.m_iPGMIndex.load(), m.programme) << "position " << m.position;
     }
     EXPECT_EQ(cutEnds, 2);
+}
+
+TEST_F(ProgrammeMixerTest, WipeSlideAndStretchRunAsTBarAndTimedTransitions)
+{
+    // The T-bar half way: the programme (red) and the preview bus (blue) split as each effect says.
+    struct Split {
+        const char* what;
+        int type;
+        int variant;
+        Bgra left;  // column 31
+        Bgra right; // column 32
+    } splits[] = {
+        {"wipe from the left edge", 3, 1, kBlue, kRed},
+        {"wipe from the right edge", 3, 0, kRed, kBlue},
+        {"slide in from the left", 2, 0, kBlue, kRed},
+        {"stretch in from the right", 1, 1, kRed, kBlue},
+    };
+    for (const Split& s : splits) {
+        SCOPED_TRACE(s.what);
+        Feed(ChannelPicture(5, 1, W, H, kBlue));
+        Cut(TBar(50, s.type, s.variant));
+        Feed(ChannelPicture(1, 5000, W, H, kRed));
+        ZvFrameHolder out = Compose();
+        ASSERT_TRUE(out);
+        for (int y : {0, H / 2, H - 1}) {
+            EXPECT_EQ(PixelAt(out, 31, y), s.left) << y;
+            EXPECT_EQ(PixelAt(out, 32, y), s.right) << y;
+        }
+        Cut(TBar(0, s.type, s.variant)); // back to the start, no switch
+        EXPECT_EQ(cfg.m_iPGMIndex.load(), 1);
+    }
+
+    // A timed wipe from the bottom edge over 1000 ms of programme time, then the switch.
+    Feed(ChannelPicture(5, 1, W, H, kBlue));
+    Cut(Timed(3, 2, 1000));
+    struct Step {
+        uint32_t timestamp;
+        int firstBlueRow; // -1: nothing sent
+    } steps[] = {{5000, H}, {5250, 27}, {5500, 18}, {6000, 0}, {6001, -1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.timestamp);
+        Feed(ChannelPicture(1, step.timestamp, W, H, kRed));
+        ZvFrameHolder out = Compose();
+        if (step.firstBlueRow < 0) {
+            EXPECT_FALSE(out);
+            continue;
+        }
+        ASSERT_TRUE(out);
+        for (int y = 0; y < H; ++y)
+            ASSERT_EQ(PixelAt(out, 20, y), y < step.firstBlueRow ? kRed : kBlue) << "row " << y;
+    }
+    EXPECT_EQ(cfg.m_iPGMIndex.load(), 2);
+    EXPECT_EQ(cutEnds, 1);
 }
 
 TEST_F(ProgrammeMixerTest, TBarIsRefusedWhileATimedTransitionRuns)

@@ -1,0 +1,89 @@
+#include "mixing/ZVPGMChannel.h"
+
+#include "core/ZvProjectRecords.h"
+#include "framework/ZvTotalFilterMap.h"
+#include "mixing/ZVPGMFilter.h"
+#include "mixing/ZVPlayerFilter.h"
+#include "mixing/ZvAudioMixFilter.h"
+
+ZVPGMChannel::ZVPGMChannel(int32_t hostIndex, QWidget* parent) : ZvBusHost(hostIndex, parent)
+{
+    m_pFilter = MakeMixer();
+    CreatePlayer(ZVPlayerFilter::kAudioClockMode, false);
+    StartPlayerThread();
+    AttachBusFilter(m_pFilter.get(), {});
+
+    m_pAudioMix = std::make_unique<ZvAudioMixFilter>(48000, 2, 16, 1024);
+    m_pAudioMix->SetName(QStringLiteral("mix"), 0);
+    m_pAudioMix->Start();
+    AttachBusFilter(m_pAudioMix.get(), {});
+}
+
+ZVPGMChannel::~ZVPGMChannel()
+{
+    EndPlayerThread();
+    for (ZvFilter* bus : {static_cast<ZvFilter*>(m_pAudioMix.get()), static_cast<ZvFilter*>(m_pFilter.get())}) {
+        DetachBusFilter(bus);
+        bus->Stop();
+    }
+    m_pAudioMix.reset();
+    m_pFilter.reset();
+}
+
+std::unique_ptr<ZVPGMFilter> ZVPGMChannel::MakeMixer() const
+{
+    const ZvProjectMedia media = ProjectMedia();
+    auto mixer = std::make_unique<ZVPGMFilter>(QStringLiteral("PGM"), m_iHostIndex, media.GetWidth(),
+                                               media.GetHeight(), media.GetFps(), 4);
+    mixer->SetName(QStringLiteral("PGM"), 0);
+    mixer->Start();
+    return mixer;
+}
+
+void ZVPGMChannel::RebuildFilter()
+{
+    const QStringList feeders = DetachBusFilter(m_pFilter.get());
+    const bool black = m_pFilter->IsBlackScreen();
+    m_pFilter->Stop();
+    m_pFilter.reset();
+    m_pFilter = MakeMixer();
+    // Black screen stays on across the rebuild, as the player's does.
+    m_pFilter->SetBlackScreen(black);
+    AttachBusFilter(m_pFilter.get(), feeders);
+}
+
+void ZVPGMChannel::ShowBlackFrame()
+{
+    if (m_pPlayer)
+        m_pPlayer->ShowBlackFrame();
+}
+
+void ZVPGMChannel::SetBlackScreen(bool black)
+{
+    if (m_pPlayer)
+        m_pPlayer->SetBlackScreen(black);
+    if (m_pFilter)
+        m_pFilter->SetBlackScreen(black);
+}
+
+void ZVPGMChannel::SetOutputSilence(bool silent)
+{
+    if (m_pPlayer)
+        m_pPlayer->SetOutputSilence(silent);
+}
+
+void ZVPGMChannel::SetMonitorSilence(bool silent)
+{
+    if (m_pPlayer)
+        m_pPlayer->SetMonitorSilence(silent);
+}
+
+bool ZVPGMChannel::IsBlackScreen() const
+{
+    return m_pPlayer ? m_pPlayer->IsBlackScreen() : false;
+}
+
+bool ZVPGMChannel::IsOutputSilenced() const
+{
+    return m_pPlayer ? m_pPlayer->IsOutputSilenced() : false;
+}

@@ -1,0 +1,381 @@
+#include "mixing/ZVPIPFilter.h"
+
+#include "core/EventManager.h"
+#include "core/ZvLogging.h"
+#include "framework/ZvTotalFilterMap.h"
+#include "mixing/ZvBusCGOverlay.h"
+#include "mixing/ZvEffectHolder.h"
+#include "platform/ZvClock.h"
+#include "platform/ZvSleep.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QTimer>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+
+namespace {
+
+const char* const kSnapshotDropped =
+    "PGM ERROR---------------------------------------------------------------";
+
+} // namespace
+
+ZVPIPFilter::ZVPIPFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
+                         int32_t cgLayers, Threads threads)
+    : ZvFilter(false),
+      m_strPathName(pathName),
+      m_iIndex(index),
+      m_iWidth(width),
+      m_iHeight(height),
+      m_iFrameRate(frameRate > 0 ? frameRate : 25),
+      m_iFrameBytes(width * height * 4),
+      m_threads(threads),
+      m_fitter(width, height, SWS_BICUBIC)
+{
+    m_template = CreateFrameHolder();
+    m_template->m_iMediaType = ZV_MEDIA_VIDEO;
+    m_template->m_iPictureKind = ZV_PICTURE_RGB32;
+    m_template->m_iPixelFormat = ZV_PIXFMT_BGRA;
+    m_template->m_iWidth = m_iWidth;
+    m_template->m_iHeight = m_iHeight;
+    m_template->m_llChannel = m_iIndex;
+    m_template->m_bPlaceholder = true;
+    m_template->m_iLength = m_iFrameBytes;
+
+    // Both compositors' layers carry index 10.
+    m_pCGOverlay = CreateBusCGOverlay({m_strPathName, m_iWidth, m_iHeight, cgLayers, m_iFrameRate, 1, 1, 19999,
+                                       QStringLiteral("PIP-CG"), kProgrammeBus});
+
+    m_pTimer = new QTimer(this);
+    connect(m_pTimer, &QTimer::timeout, this, &ZVPIPFilter::SlotHandleTimeout);
+    if (EventManager* bus = EventManager::instance()) {
+        connect(bus, &EventManager::NotifyPIPValueChange, this, &ZVPIPFilter::slotPIPValueChange);
+        connect(bus, &EventManager::NotifyPIPSetUPDlgShow, this, &ZVPIPFilter::SlotShowOrHide);
+        connect(bus, &EventManager::NotifyPGMChanged, this, &ZVPIPFilter::SlotPGMChange);
+    }
+
+    // A zero-size picture draws nothing until a layout is applied.
+    m_pEffectHolder = std::make_unique<ZvEffectHolder>();
+    m_pEffectHolder->SetEffect(ZvEffectParam());
+}
+
+ZVPIPFilter::~ZVPIPFilter()
+{
+    m_bStop.store(true);
+    if (m_clockThread.joinable())
+        m_clockThread.join();
+    if (m_sendThread.joinable())
+        m_sendThread.join();
+    if (m_pCGOverlay) {
+        m_pCGOverlay->Stop();
+        m_pCGOverlay.reset();
+    }
+}
+
+int ZVPIPFilter::Start()
+{
+    if (m_threads == Threads::Own) {
+        if (!m_sendThread.joinable() && !m_clockThread.joinable())
+            m_bStop.store(false);
+        if (!m_sendThread.joinable())
+            m_sendThread = std::thread([this] { SendLoop(); });
+        if (!m_clockThread.joinable())
+            m_clockThread = std::thread([this] { ClockLoop(); });
+    }
+    return ZvFilter::Start();
+}
+
+int ZVPIPFilter::Stop()
+{
+    m_bStop.store(true);
+    if (m_clockThread.joinable())
+        m_clockThread.join();
+    if (m_sendThread.joinable())
+        m_sendThread.join();
+    {
+        std::lock_guard<std::mutex> lock(m_pairLock);
+        m_pairs.clear();
+    }
+    return ZvFilter::Stop();
+}
+
+// ------------------------------------------------------------------------------------------
+// Receiving and the clock
+// ------------------------------------------------------------------------------------------
+
+bool ZVPIPFilter::BusModel(ZvPIPModel& out) const
+{
+    out.clear();
+    const ZvMainConfiguration* cfg = main_configuration();
+    if (!cfg || !IsCompositorBus())
+        return false;
+    // The index and the list are read together, under the lock the layout editors hold.
+    QMutexLocker lock(&cfg->m_pipLock);
+    const int index = m_iIndex == kProgrammeBus ? cfg->m_publishedModelIndex.load() : cfg->m_setupModelIndex.load();
+    if (index < 0 || index >= cfg->m_pipModels.size())
+        return false;
+    out = cfg->m_pipModels.at(index);
+    return true;
+}
+
+void ZVPIPFilter::Store(std::mutex& lock, ZvFrameHolder& slot, const ZvFrameHolder& frame)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    slot = frame;
+}
+
+int ZVPIPFilter::InputData(ZvFrameHolder& frame)
+{
+    if (!IsCompositorBus() || !frame || frame->m_iMediaType != ZV_MEDIA_VIDEO)
+        return 0;
+    const ZvMainConfiguration* cfg = main_configuration();
+    const int64_t channel = frame->m_llChannel;
+    if (cfg && channel == cfg->m_iPGMIndex.load())
+        Store(m_backgroundLock, m_background, frame);
+
+    ZvPIPModel model;
+    if (!BusModel(model))
+        return 0;
+    if (model.size() == 2) {
+        // Picture B over the programme; the full-size picture A is the background itself.
+        for (const ZvPIPPicture& picture : model) {
+            if (picture.channel == channel && picture.role == 2) {
+                Store(m_firstLock, m_first, frame);
+                break;
+            }
+        }
+    } else if (model.size() == 3) {
+        for (const ZvPIPPicture& picture : model) {
+            if (picture.channel != channel)
+                continue;
+            if (picture.role == 1)
+                Store(m_firstLock, m_first, frame);
+            else if (picture.role == 2)
+                Store(m_secondLock, m_second, frame);
+        }
+    }
+    return 0;
+}
+
+bool ZVPIPFilter::ClockStep()
+{
+    ZvFramePair pair;
+    {
+        std::lock_guard<std::mutex> lock(m_backgroundLock);
+        if (!m_background)
+            return false;
+        pair.programme = m_background;
+    }
+    pair.timestamp = platform::timeGetTime();
+    std::lock_guard<std::mutex> lock(m_pairLock);
+    if (m_pairs.size() >= size_t(kMaxPairs)) {
+        ZVLOG_WARNING("%s", kSnapshotDropped);
+        return false;
+    }
+    m_pairs.push_back(std::move(pair));
+    return true;
+}
+
+void ZVPIPFilter::ClockLoop()
+{
+    const uint64_t period = uint64_t(ClockPeriodMs());
+    while (!m_bStop.load()) {
+        const uint64_t t0 = platform::GetTickCount64();
+        ClockStep();
+        const uint64_t now = platform::GetTickCount64();
+        if (t0 + period > now)
+            platform::Sleep(unsigned(t0 + period - now));
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// Composing and sending
+// ------------------------------------------------------------------------------------------
+
+void ZVPIPFilter::SendLoop()
+{
+    while (!m_bStop.load()) {
+        platform::Sleep(1);
+        SendStep();
+    }
+}
+
+bool ZVPIPFilter::SendStep()
+{
+    ZvFramePair pair;
+    {
+        std::lock_guard<std::mutex> lock(m_pairLock);
+        if (m_pairs.empty())
+            return false;
+        pair = std::move(m_pairs.front());
+        m_pairs.pop_front();
+    }
+    m_template->m_uiTimestamp = uint32_t(pair.timestamp);
+    ZvFrameHolder out = CloneFrameHolder(m_template);
+    out->AllocData(m_iFrameBytes); // a new black picture; downstream queues keep earlier ones
+    SendFrame(out, pair.programme);
+    return true;
+}
+
+void ZVPIPFilter::SendFrame(ZvFrameHolder& out, const ZvFrameHolder& background)
+{
+    const ZvMainConfiguration* cfg = main_configuration();
+    if (m_iIndex == kPreviewBus && !m_bShown.load())
+        return;
+    if (m_iIndex == kProgrammeBus && !(cfg && cfg->m_pipOnProgramme.load()))
+        return;
+
+    // The background frame is shared and never written, so it is read without its slot lock.
+    if (background)
+        Scale(*background, *out);
+    else
+        qDebug("Empty!");
+
+    std::lock_guard<std::mutex> draw(m_drawLock);
+    ZvPIPModel model;
+    BusModel(model);
+    if (model.size() == 2) {
+        ZvFrameHolder first = SmallPicture(m_firstLock, m_first, m_firstConverter);
+        if (first)
+            m_pEffectHolder->Render(out, first, 0.0f);
+    } else if (model.size() == 3) {
+        ZvFrameHolder first = SmallPicture(m_firstLock, m_first, m_firstConverter);
+        ZvFrameHolder second = SmallPicture(m_secondLock, m_second, m_secondConverter);
+        if (first || second)
+            m_pEffectHolder->Prepare(out, first, second, 0);
+    }
+    m_template->m_bComposed = true;
+    out->m_bComposed = true;
+    DeliverToNextLocked(out);
+}
+
+ZvFrameHolder ZVPIPFilter::SmallPicture(std::mutex& lock, const ZvFrameHolder& slot, ZvBgraConverter& converter)
+{
+    ZvFrameHolder frame;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        frame = slot;
+    }
+    ZvBgraConverter::Result result;
+    ZvFrameHolder picture = converter.Convert(frame, result);
+    if (result == ZvBgraConverter::Result::kNoScaler)
+        ZVLOG_WARNING("sws_getCachedContext error ");
+    else if (result == ZvBgraConverter::Result::kScaleFailed)
+        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+    return picture;
+}
+
+void ZVPIPFilter::Scale(const CFrameHolder& src, CFrameHolder& destination)
+{
+    if (src.m_iPixelFormat == ZV_PIXFMT_BGRA && src.m_iWidth == m_iWidth && src.m_iHeight == m_iHeight) {
+        if (src.m_pData && src.m_iLength >= m_iFrameBytes)
+            std::memcpy(destination.m_pData, src.m_pData, size_t(m_iFrameBytes));
+        return;
+    }
+    switch (m_fitter.Fit(src, destination)) {
+    case ZvPictureFitter::Result::kNoScaler:
+        ZVLOG_WARNING("sws_getCachedContext error ");
+        break;
+    case ZvPictureFitter::Result::kScaleFailed:
+        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+        break;
+    default:
+        break;
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// Layout, show and programme slots (GUI thread)
+// ------------------------------------------------------------------------------------------
+
+void ZVPIPFilter::ClearSmallPictures()
+{
+    Store(m_firstLock, m_first, {});
+    std::lock_guard<std::mutex> first(m_firstLock);
+    std::lock_guard<std::mutex> second(m_secondLock);
+    m_second.reset();
+}
+
+void ZVPIPFilter::slotPIPValueChange(int type)
+{
+    if (type == 1)
+        ClearSmallPictures();
+    m_pEffectHolder->Reset();
+    ZvPIPModel model;
+    if (!BusModel(model))
+        return;
+
+    ZvEffectParam param; // type 0: picture-in-picture
+    if (model.size() == 2) {
+        for (const ZvPIPPicture& picture : model) {
+            if (picture.role != 2)
+                continue;
+            param.firstX = picture.x;
+            param.firstY = picture.y;
+            param.firstWidth = picture.xsize;
+            param.firstHeight = picture.ysize;
+            if (picture.channel < 0)
+                Store(m_firstLock, m_first, {});
+        }
+    } else if (model.size() == 3) {
+        for (const ZvPIPPicture& picture : model) {
+            if (picture.role == 1) {
+                param.firstX = picture.x;
+                param.firstY = picture.y;
+                param.firstWidth = picture.xsize;
+                param.firstHeight = picture.ysize;
+                if (picture.channel < 0)
+                    Store(m_firstLock, m_first, {});
+            } else if (picture.role == 2) {
+                param.secondX = picture.x;
+                param.secondY = picture.y;
+                param.secondWidth = picture.xsize;
+                param.secondHeight = picture.ysize;
+                if (picture.channel < 0)
+                    Store(m_secondLock, m_second, {});
+            }
+        }
+    } else {
+        return;
+    }
+    m_pEffectHolder->SetEffect(param);
+}
+
+void ZVPIPFilter::SlotShowOrHide(int, int, bool show)
+{
+    if (m_iIndex != kPreviewBus)
+        return;
+    m_bShown.store(show);
+    if (!show)
+        ClearSmallPictures();
+}
+
+void ZVPIPFilter::SlotPGMChange(bool)
+{
+    if (m_iIndex != kProgrammeBus)
+        return;
+    m_pTimer->start(kBackOnProgrammeMs);
+}
+
+void ZVPIPFilter::SlotHandleTimeout()
+{
+    Store(m_backgroundLock, m_background, {});
+    {
+        std::lock_guard<std::mutex> lock(m_pairLock);
+        m_pairs.clear();
+    }
+    ZvMainConfiguration* cfg = main_configuration();
+    ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
+    const QString player = QStringLiteral("player");
+    if (cfg) {
+        registry->AddFilterNext(player, cfg->m_iPGMIndex.load(), QStringLiteral("PIP"), kProgrammeBus);
+        registry->AddFilterNext(player, kProgrammeBus, QStringLiteral("PGM"), 0);
+        cfg->m_pipOnProgramme.store(true);
+    }
+    m_pTimer->stop();
+}

@@ -1,0 +1,176 @@
+#include "mixing/ZVPVMFilter.h"
+
+#include "core/ZvLogging.h"
+#include "mixing/ZvBusCGOverlay.h"
+#include "platform/ZvClock.h"
+#include "platform/ZvSleep.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+
+ZVPVMFilter::ZVPVMFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
+                         int32_t cgLayers, Threads threads)
+    : ZvFilter(false),
+      m_strPathName(pathName),
+      m_iIndex(index),
+      m_iWidth(width),
+      m_iHeight(height),
+      m_iFrameRate(frameRate > 0 ? frameRate : 25),
+      m_iFrameBytes(width * height * 4),
+      m_threads(threads),
+      m_fitter(width, height, SWS_FAST_BILINEAR)
+{
+    m_pCGOverlay = CreateBusCGOverlay({m_strPathName, m_iWidth, m_iHeight, cgLayers, m_iFrameRate, 0, 0, 19999,
+                                       QStringLiteral("PVM-CG"), 5});
+}
+
+ZVPVMFilter::~ZVPVMFilter()
+{
+    m_bStop.store(true);
+    if (m_sendThread.joinable())
+        m_sendThread.join();
+    if (m_clockThread.joinable())
+        m_clockThread.join();
+    if (m_pCGOverlay) {
+        m_pCGOverlay->Stop();
+        m_pCGOverlay.reset();
+    }
+}
+
+int ZVPVMFilter::Start()
+{
+    if (m_threads == Threads::Own) {
+        if (!m_sendThread.joinable() && !m_clockThread.joinable())
+            m_bStop.store(false);
+        if (!m_sendThread.joinable())
+            m_sendThread = std::thread([this] { SendLoop(); });
+        if (!m_clockThread.joinable())
+            m_clockThread = std::thread([this] { ClockLoop(); });
+    }
+    return ZvFilter::Start();
+}
+
+int ZVPVMFilter::Stop()
+{
+    m_bStop.store(true);
+    if (m_sendThread.joinable())
+        m_sendThread.join();
+    if (m_clockThread.joinable())
+        m_clockThread.join();
+    return ZvFilter::Stop();
+}
+
+int ZVPVMFilter::InputData(ZvFrameHolder& frame)
+{
+    if (!frame)
+        return 0;
+    if (frame->m_iMediaType == ZV_MEDIA_AUDIO) {
+        DeliverToNextLocked(frame);
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(m_currentLock);
+    m_current = frame;
+    return 0;
+}
+
+bool ZVPVMFilter::ClockStep()
+{
+    ZvFrameHolder picture;
+    {
+        std::lock_guard<std::mutex> lock(m_currentLock);
+        picture = m_current;
+    }
+    if (!picture)
+        return false;
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    if (m_queue.size() >= size_t(kMaxQueued))
+        return false;
+    m_queue.push_back(std::move(picture));
+    return true;
+}
+
+void ZVPVMFilter::ClockLoop()
+{
+    const uint64_t period = uint64_t(ClockPeriodMs());
+    while (!m_bStop.load()) {
+        const uint64_t t0 = platform::GetTickCount64();
+        ClockStep();
+        const uint64_t now = platform::GetTickCount64();
+        if (t0 + period > now)
+            platform::Sleep(unsigned(t0 + period - now));
+    }
+}
+
+int ZVPVMFilter::Queued()
+{
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    return int(m_queue.size());
+}
+
+void ZVPVMFilter::SendLoop()
+{
+    while (!m_bStop.load()) {
+        platform::Sleep(kSendPollMs);
+        SendStep();
+    }
+}
+
+bool ZVPVMFilter::SendStep()
+{
+    ZvFrameHolder picture;
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        if (m_queue.empty())
+            return false;
+        picture = std::move(m_queue.front());
+        m_queue.pop_front();
+    }
+    SendFrame(picture);
+    return true;
+}
+
+void ZVPVMFilter::SendFrame(const ZvFrameHolder& picture)
+{
+    // Each preview picture is a new black frame, stamped when it is composed; downstream queues
+    // keep earlier ones.
+    ZvFrameHolder out = CreateFrameHolder();
+    out->m_iMediaType = ZV_MEDIA_VIDEO;
+    out->m_iPictureKind = ZV_PICTURE_RGB32;
+    out->m_iPixelFormat = ZV_PIXFMT_BGRA;
+    out->m_iWidth = m_iWidth;
+    out->m_iHeight = m_iHeight;
+    out->m_llChannel = m_iIndex;
+    out->m_bPlaceholder = true;
+    out->m_uiTimestamp = platform::timeGetTime();
+    out->AllocData(m_iFrameBytes);
+
+    Scale(*picture, *out);
+    if (picture->m_bDeinterlace)
+        ZvPictureFitter::Deinterlace(*out);
+    if (m_pCGOverlay && m_pCGOverlay->HasPendingData())
+        m_pCGOverlay->ProcessFrame(out);
+    DeliverToNextLocked(out);
+}
+
+void ZVPVMFilter::Scale(const CFrameHolder& src, CFrameHolder& destination)
+{
+    // A 32-bit colour picture of the preview size is taken as it is.
+    if (src.m_iPictureKind == ZV_PICTURE_RGB32 && src.m_iWidth == m_iWidth && src.m_iHeight == m_iHeight) {
+        if (src.m_pData && src.m_iLength >= m_iFrameBytes)
+            std::memcpy(destination.m_pData, src.m_pData, size_t(m_iFrameBytes));
+        return;
+    }
+    switch (m_fitter.Fit(src, destination)) {
+    case ZvPictureFitter::Result::kNoScaler:
+        ZVLOG_WARNING("sws_getCachedContext error ");
+        break;
+    case ZvPictureFitter::Result::kScaleFailed:
+        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+        break;
+    default:
+        break;
+    }
+}

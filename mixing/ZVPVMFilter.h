@@ -1,0 +1,92 @@
+#pragma once
+// ZVPVMFilter: the preview bus mixer ("PVM-5"). The player of the preview channel delivers to it.
+// At the project frame rate it makes the preview picture: the latest picture received, fitted
+// into a BGRA picture of the project size (fast bilinear, aspect kept, centred on black),
+// deinterlaced on request, with the preview CG layer on top. Each picture is a new frame stamped
+// with the bus index (5) and the time it was composed; it goes to every next filter (the preview
+// bus player, which shows it and passes it to the programme mixer, where it is the incoming
+// picture of the transitions). Audio passes straight through to the next filters as it arrives.
+//
+// Unlike the programme mixer it takes whatever picture is linked to it (no routing by channel),
+// keeps at most 2 snapshots waiting (a full queue skips the snapshot without a message), and has
+// no transitions, black screen or remote-CG server.
+//
+// Threads and locks:
+//  - Senders call InputData on their threads. Audio is delivered at once, holding the next-list
+//    mutex; a picture is stored under m_currentLock.
+//  - The clock thread runs ClockStep every 1000 / frame rate ms; the send thread runs SendStep
+//    every 2 ms and delivers holding the next-list mutex, so audio and picture deliveries are
+//    serialised with each other and with re-linking. With Threads::Manual neither thread exists
+//    and the owner calls the steps (tests drive them with an injected clock).
+//  - m_currentLock and m_queueLock are leaf locks held only to store, copy or pop a handle.
+//  - The fitter is used by the send thread alone.
+#include "framework/ZvFilter.h"
+#include "mixing/ZvPictureFitter.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class ZVPVMFilter : public ZvFilter {
+    Q_OBJECT
+public:
+    enum class Threads { Own, Manual };
+
+    static constexpr int kMaxQueued = 2;
+    static constexpr int kSendPollMs = 2;
+
+    // pathName "PVM", index 5, the project's size and frame rate (0 or less: 25), 4 CG layers.
+    ZVPVMFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
+                int32_t cgLayers, Threads threads = Threads::Own);
+    ~ZVPVMFilter() override;
+
+    // Starts the send and clock threads (each when not running), registers.
+    int Start() override;
+    // Stops and joins the send, then the clock thread, unregisters. Waiting snapshots stay.
+    int Stop() override;
+    // Audio goes on at once; a picture becomes the current one. Always 0.
+    int InputData(ZvFrameHolder& frame) override;
+
+    // One clock tick: queues the current picture when there is one and fewer than 2 wait.
+    bool ClockStep();
+    // Composes and sends the oldest waiting picture; false when none was waiting.
+    bool SendStep();
+
+    int ClockPeriodMs() const { return 1000 / m_iFrameRate; }
+    int32_t Width() const { return m_iWidth; }
+    int32_t Height() const { return m_iHeight; }
+    int32_t FrameRate() const { return m_iFrameRate; }
+    int Queued();
+
+private:
+    void ClockLoop();
+    void SendLoop();
+    void SendFrame(const ZvFrameHolder& picture);
+    void Scale(const CFrameHolder& source, CFrameHolder& destination);
+
+    const QString m_strPathName;
+    const int32_t m_iIndex;
+    const int32_t m_iWidth;
+    const int32_t m_iHeight;
+    const int32_t m_iFrameRate;
+    const int32_t m_iFrameBytes;
+    const Threads m_threads;
+
+    // The preview CG layer ("PVM-CG" 5); null while the CG engine is not built.
+    std::unique_ptr<ZvFilter> m_pCGOverlay;
+    ZvPictureFitter m_fitter;            // send thread only
+
+    std::thread m_sendThread;
+    std::thread m_clockThread;
+    std::atomic<bool> m_bStop{false};
+
+    std::mutex m_currentLock;
+    ZvFrameHolder m_current;             // the latest picture received
+    std::mutex m_queueLock;
+    std::deque<ZvFrameHolder> m_queue;   // at most kMaxQueued
+};
