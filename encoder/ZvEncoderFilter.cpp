@@ -246,10 +246,8 @@ void ZvEncoderFilter::VideoWorker()
             m_iCodecDelayed = DelayedPictures();
             m_llLastTakenVideoTs = frame->m_uiTimestamp;
         } else if (m_bFinishing && m_bAudioFinished) {
-            // Every AAC unit is pending by now: the held-back pictures take theirs along, and
-            // what is left after the last picture follows it.
+            // Every AAC unit is pending by now: the held-back pictures take theirs along.
             flushVideo();
-            DeliverPendingAudio(nullptr);
             return;
         }
     }

@@ -89,9 +89,10 @@ public:
     // 1 when a packet went out, 0 otherwise.
     virtual int32_t processVideoFrame(ZvFrameHolder& frame) = 0;
     virtual int32_t processAudioFrame(ZvFrameHolder& frame);
-    // The end of the stream, on the video worker: delivers the pictures the video codec still
-    // holds (each with the AAC due by then). Members with a codec that holds pictures back
-    // override it.
+    // The end of the stream, on the video worker, once the AAC tail is pending: delivers the
+    // pictures the video codec still holds (each with the AAC due by then). Members with a codec
+    // that holds pictures back override it; members that send their tail when they close keep
+    // this empty one.
     virtual void flushVideo() {}
     // Pictures the video codec holds back (video worker).
     virtual int32_t DelayedPictures() { return 0; }

@@ -64,6 +64,8 @@ void ZvX264EncoderFilter::flushVideo()
     ZvEncodedVideo encoded;
     while (!StopRequested() && m_pVideoCodec->flush(encoded) == 0)
         DeliverVideo(encoded);
+    // The sound after the last picture follows it, so that the recording's sound runs to its end.
+    DeliverPendingAudio(nullptr);
 }
 
 int32_t ZvX264EncoderFilter::DelayedPictures()

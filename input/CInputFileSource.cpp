@@ -8,8 +8,6 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -23,10 +21,6 @@ constexpr uint32_t kPrimeAudioMs = 1000;    // ... or above this much audio
 constexpr int kMaxDecodedPictures = 10;
 constexpr int64_t kIndependentClocksMs = 3000; // stream starts further apart: mode 2
 constexpr int32_t kLateAudioMs = -250;
-// The longest a pacer or the decoder sleeps at a time: a seek, a speed or a mode change is
-// seen within this.
-constexpr int32_t kMaxPacerWaitMs = 10;
-constexpr unsigned kDecodeStepMs = 2;
 
 constexpr int kSyncAudioMaster = 0;
 constexpr int kSyncVideoClock = 1;
@@ -74,7 +68,6 @@ void CInputFileSource::StartService()
 void CInputFileSource::StopService()
 {
     m_bStop = true;
-    WakeVideoPacer();
     {
         std::lock_guard<std::mutex> threads(m_threadMutex);
         for (std::thread* t : {&m_readThread, &m_decodeThread, &m_videoPacerThread, &m_audioPacerThread}) {
@@ -324,18 +317,20 @@ void CInputFileSource::QueueAudioBlock(const AVFrame* block)
 
 void CInputFileSource::DecodeLoop()
 {
-    while (!m_bStop)
-        platform::Sleep(DecodeVideoStep() ? kDecodeStepMs : unsigned(kMaxPacerWaitMs));
+    while (!m_bStop) {
+        DecodeVideoStep();
+        platform::Sleep(2);
+    }
 }
 
-bool CInputFileSource::DecodeVideoStep()
+void CInputFileSource::DecodeVideoStep()
 {
     if (!m_bPlaying || m_bSeeking)
-        return true;
+        return;
     if (!m_bPrimed) {
         if (m_iPacketCount > kPrimePackets || m_bEndOfFile)
             m_bPrimed = true;
-        return true;
+        return;
     }
     // The audio that paces the pictures is used up: at the end of the file, or when
     // the reader is held back by queued pictures and so can never reach more audio.
@@ -353,11 +348,11 @@ bool CInputFileSource::DecodeVideoStep()
         ZVLOG_WARNING("Reset Sync system org Sync is audio.");
     }
     if (m_videoFrames.Count() >= kMaxDecodedPictures)
-        return false;  // 400 ms of pictures wait: no hurry
+        return;
 
     std::lock_guard<std::mutex> demux(m_demuxMutex);
     if (m_bSeeking || !m_videoDecoder.IsOpen())
-        return true;
+        return;
     AVPacket* taken = nullptr;
     {
         std::lock_guard<std::mutex> packets(m_packetMutex);
@@ -374,12 +369,11 @@ bool CInputFileSource::DecodeVideoStep()
             m_videoDecoder.Decode(nullptr, queuePicture);
             m_bVideoDrained = true;
         }
-        return true;
+        return;
     }
     zvff::PacketPtr packet(taken);
     if (packet->stream_index == m_iVideoStream)
         m_videoDecoder.Decode(packet.get(), queuePicture);
-    return true;
 }
 
 void CInputFileSource::QueueVideoPicture(const AVFrame* picture)
@@ -417,7 +411,6 @@ void CInputFileSource::QueueVideoPicture(const AVFrame* picture)
     frame->m_uiTimestamp = static_cast<uint32_t>(ts);
     frame->m_llDuration = duration;
     m_videoFrames.PushBack(frame);
-    WakeVideoPacer();
 }
 
 // ---------------------------------------------------------------------------
@@ -446,51 +439,33 @@ void CInputFileSource::Deliver(ZvFrameHolder& frame)
 void CInputFileSource::VideoPacerLoop()
 {
     while (!m_bStop) {
-        const int32_t wait = VideoPacerStep();
-        std::unique_lock<std::mutex> lock(m_pacerWakeMutex);
-        if (wait != 0 && !m_bVideoPacerWake && !m_bStop) {
-            const int32_t ms = wait < 0 ? kMaxPacerWaitMs : std::min(wait, kMaxPacerWaitMs);
-            m_videoPacerWake.wait_for(lock, std::chrono::milliseconds(ms),
-                                      [this] { return m_bVideoPacerWake || m_bStop; });
-        }
-        m_bVideoPacerWake = false;
+        VideoPacerStep();
+        platform::Sleep(2);
     }
 }
 
-void CInputFileSource::WakeVideoPacer()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_pacerWakeMutex);
-        m_bVideoPacerWake = true;
-    }
-    m_videoPacerWake.notify_one();
-}
-
-int32_t CInputFileSource::VideoPacerStep()
+void CInputFileSource::VideoPacerStep()
 {
     std::lock_guard<std::mutex> release(m_videoReleaseMutex);
     ZvFrameHolder picture = m_videoFrames.Front();
     if (!picture)
-        return -1;  // queuing a picture wakes the pacer
+        return;
+    bool due;
     if (m_iSyncMode == kSyncAudioMaster) {
-        // A picture goes out once the audio has reached its time; the audio pacer wakes this
-        // one at each block it releases.
+        // A picture goes out once the audio has reached its time.
         std::lock_guard<std::mutex> clock(m_audioClockMutex);
-        const bool due = m_audioClock.lastTs >= 0 &&
-                         static_cast<int32_t>(picture->m_uiTimestamp - static_cast<uint32_t>(m_audioClock.lastTs)) <= 0;
-        if (!due)
-            return -1;
+        due = m_audioClock.lastTs >= 0
+              && static_cast<int32_t>(picture->m_uiTimestamp - static_cast<uint32_t>(m_audioClock.lastTs)) <= 0;
     } else {
         std::lock_guard<std::mutex> clock(m_videoClockMutex);
-        const int32_t due = DueLocked(m_videoClock, picture->m_uiTimestamp);
-        if (due > 0)
-            return due;
+        due = DueLocked(m_videoClock, picture->m_uiTimestamp) <= 0;
     }
+    if (!due)
+        return;
     // The pictures of an audio file (cover art) are decoded but never shown.
     if (!m_bAudioOnly)
         Deliver(picture);
     m_videoFrames.PopFront();
-    return 0;
 }
 
 void CInputFileSource::AudioPacerLoop()
@@ -506,36 +481,29 @@ void CInputFileSource::AudioPacerLoop()
             platform::Sleep(2);
             continue;
         }
-        const int32_t wait = AudioPacerStep();
-        if (wait > 0)
-            platform::Sleep(unsigned(std::min(wait, kMaxPacerWaitMs)));
+        if (!AudioPacerStep())
+            platform::Sleep(1);
     }
 }
 
-int32_t CInputFileSource::AudioPacerStep()
+bool CInputFileSource::AudioPacerStep()
 {
     std::lock_guard<std::mutex> release(m_audioReleaseMutex);
     ZvFrameHolder block = m_audioFrames.Front();
     if (!block)
-        return 1;
+        return false;
     int32_t due;
-    bool audioMoved;
     {
         std::lock_guard<std::mutex> clock(m_audioClockMutex);
-        const int64_t before = m_audioClock.lastTs;
         due = DueLocked(m_audioClock, block->m_uiTimestamp);
-        audioMoved = m_audioClock.lastTs != before;
     }
-    // The audio clock's last time is what pictures wait for in audio-master mode.
-    if (audioMoved)
-        WakeVideoPacer();
     if (due > 0)
-        return due;
+        return false;
     if (due < kLateAudioMs)
         ZVLOG_WARNING("Audio slow and the time  is : %d :", due);
     Deliver(block);
     m_audioFrames.PopFront();
-    return 0;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

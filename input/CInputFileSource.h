@@ -24,13 +24,9 @@
 // Threads: four workers, owned, started by StartService and joined by StopService
 // (and by the destructor when StopService was not called):
 //   read thread    demuxes, decodes audio into the audio queue, queues video packets;
-//   decode thread  decodes one video packet every 2 ms into the video queue (and looks
-//                  again every 10 ms while the queue is full: it holds 400 ms of pictures);
-//   video pacer    releases pictures by the sync mode; it sleeps until the next picture is
-//                  due on the video clock, or, in audio-master mode, until the audio pacer
-//                  releases a block or a picture is queued (at most 10 ms at a time);
-//   audio pacer    releases audio against the clock, sleeping until the next block is due
-//                  (at most 10 ms at a time), not polling.
+//   decode thread  decodes one video packet every 2 ms into the video queue;
+//   video pacer    releases pictures by the sync mode;
+//   audio pacer    releases audio against the clock.
 // The owner's thread calls StartService, StopService, SetPlaying, SetPlaySpeed,
 // SetSourceSeek, SetProgram and the getters; none of them waits for playback.
 // InputData of the input filter is called from the two pacer threads.
@@ -49,7 +45,6 @@
 #include "input/ZvStreamDecoder.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -113,17 +108,10 @@ private:
     void AudioPacerLoop();
 
     bool ReaderHeldBack();
-    // True when it decoded a packet (or more work may be waiting).
-    bool DecodeVideoStep();
-    // How long the video pacer may sleep: 0 after a release, ms until the next picture is due
-    // on the video clock, or -1 when only a wake-up (audio released, picture queued) can make
-    // one due.
-    int32_t VideoPacerStep();
-    // 0 when it released a block (or should be called again at once), else ms until the next
-    // block is due (or until it is worth looking again).
-    int32_t AudioPacerStep();
-    // Ends the video pacer's sleep: audio went out or a picture came that may now be due.
-    void WakeVideoPacer();
+    void DecodeVideoStep();
+    void VideoPacerStep();
+    // Returns true when it released a frame or should be polled again at once.
+    bool AudioPacerStep();
 
     // Callers hold m_demuxMutex.
     void DecodeAudioPacket(const AVPacket* packet);
@@ -184,10 +172,6 @@ private:
     std::atomic<bool> m_bReading{false};      // the read thread is running
     std::atomic<bool> m_bVideoDrained{false}; // the video decoder gave out its last pictures
     std::atomic<int> m_iSyncMode{0};
-
-    std::mutex m_pacerWakeMutex;               // guards m_bVideoPacerWake; a leaf lock
-    std::condition_variable m_videoPacerWake;
-    bool m_bVideoPacerWake = false;
 
     std::mutex m_threadMutex;
     std::thread m_readThread;
