@@ -6,6 +6,7 @@
 #include "framework/ZvAudioDenoiser.h"
 #include "framework/ZvFrameQueue.h"
 #include "mixing/ZvAudioMinExFilter.h"
+#include "platform/ZvClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,68 +211,14 @@ void ZvAudioMixFilter::MixAudio(ZvFrameHolder& block)
 void ZvAudioMixFilter::MixAudioFrameEx(ZvFrameHolder& block)
 {
     std::lock_guard<std::mutex> lock(m_mixLock);
-    if (m_queues.empty() || !block->m_pData || block->m_iLength <= 0)
+    if ((m_queues.empty() && m_leaving.empty()) || !block->m_pData || block->m_iLength <= 0)
         return;
     const int32_t samples = block->m_iLength / 2;
     std::vector<int32_t> sum(size_t(samples), 0);
 
-    const int32_t frameBytes = m_iChannels * m_iBits / 8;
-    for (auto& entry : m_queues) {
-        ZvFrameQueue& queue = *entry.second;
-        int32_t need = block->m_iLength;
-        int32_t position = 0; // in samples
-        bool aligned = false;
-        while (!queue.IsEmpty()) {
-            ZvFrameHolder head = queue.Front();
-            // Older than the block by more than 300 ms (compared across the
-            // clock's wrap): too late to be heard with the picture.
-            if (int32_t(block->m_uiTimestamp - (head->m_uiTimestamp + kStaleAudioMs)) > 0) {
-                ZVLOG_WARNING("delete stTempFrame");
-                queue.PopFront();
-                continue;
-            }
-            const int32_t available = head->m_iLength - head->m_iReadOffset;
-            if (!head->m_pData || head->m_iReadOffset < 0 || available <= 0) {
-                queue.PopFront(); // nothing (left) to read in it
-                continue;
-            }
-            if (!aligned && frameBytes > 0) {
-                // The channel's sound enters the block kMixDelayMs after its own time. A channel
-                // that ran dry and so fell behind skips what it can no longer play in time;
-                // one that is ahead starts later in the block. So a late delivery costs a
-                // dropout, never a lasting delay of the sound behind the picture.
-                aligned = true;
-                const double lagMs = double(int32_t(block->m_uiTimestamp - head->m_uiTimestamp)) -
-                                     double(head->m_iReadOffset / frameBytes) * 1000.0 / m_iSampleRate;
-                const double offMs = lagMs - kMixDelayMs;
-                const int32_t offBytes = int32_t(std::fabs(offMs) * m_iSampleRate / 1000.0) * frameBytes;
-                if (offMs > kAlignToleranceMs) {
-                    DropBytes(queue, offBytes);
-                    continue;
-                }
-                if (offMs < -kAlignToleranceMs) {
-                    if (offBytes >= need)
-                        break; // nothing of this channel in this block
-                    need -= offBytes;
-                    position += offBytes / 2;
-                }
-            }
-            const uint8_t* from = head->m_pData + head->m_iReadOffset;
-            if (need < available) {
-                for (int32_t k = 0; k < need / 2; ++k)
-                    sum[size_t(position + k)] += ReadSample(from + 2 * k);
-                head->m_iReadOffset += need;
-                break;
-            }
-            for (int32_t k = 0; k < available / 2; ++k)
-                sum[size_t(position + k)] += ReadSample(from + 2 * k);
-            queue.PopFront();
-            need -= available;
-            position += available / 2;
-            if (need == 0)
-                break;
-        }
-    }
+    for (auto& entry : m_queues)
+        MixChannel(*entry.second, *block, sum, block->m_iLength);
+    MixLeavingChannels(*block, sum);
 
     // Limit to 16 bits: a clipped sample sets the gain to what would just have
     // fitted; the gain recovers by 1/32 of its distance to 1 per sample.
@@ -289,6 +236,84 @@ void ZvAudioMixFilter::MixAudioFrameEx(ZvFrameHolder& block)
         WriteSample(block->m_pData + 2 * i, out);
         if (gain < 1.0)
             gain += (1.0 - gain) * 0.03125;
+    }
+}
+
+void ZvAudioMixFilter::MixChannel(ZvFrameQueue& queue, const CFrameHolder& block, std::vector<int32_t>& sum,
+                                  int32_t limit)
+{
+    const int32_t frameBytes = m_iChannels * m_iBits / 8;
+    int32_t need = std::min(limit, block.m_iLength);
+    int32_t position = 0; // in samples
+    bool aligned = false;
+    while (!queue.IsEmpty()) {
+        ZvFrameHolder head = queue.Front();
+        // Older than the block by more than 300 ms (compared across the
+        // clock's wrap): too late to be heard with the picture.
+        if (int32_t(block.m_uiTimestamp - (head->m_uiTimestamp + kStaleAudioMs)) > 0) {
+            ZVLOG_WARNING("delete stTempFrame");
+            queue.PopFront();
+            continue;
+        }
+        const int32_t available = head->m_iLength - head->m_iReadOffset;
+        if (!head->m_pData || head->m_iReadOffset < 0 || available <= 0) {
+            queue.PopFront(); // nothing (left) to read in it
+            continue;
+        }
+        if (!aligned && frameBytes > 0) {
+            // The channel's sound enters the block kMixDelayMs after its own time. A channel
+            // that ran dry and so fell behind skips what it can no longer play in time;
+            // one that is ahead starts later in the block. So a late delivery costs a
+            // dropout, never a lasting delay of the sound behind the picture.
+            aligned = true;
+            const double lagMs = double(int32_t(block.m_uiTimestamp - head->m_uiTimestamp)) -
+                                 double(head->m_iReadOffset / frameBytes) * 1000.0 / m_iSampleRate;
+            const double offMs = lagMs - kMixDelayMs;
+            const int32_t offBytes = int32_t(std::fabs(offMs) * m_iSampleRate / 1000.0) * frameBytes;
+            if (offMs > kAlignToleranceMs) {
+                DropBytes(queue, offBytes);
+                continue;
+            }
+            if (offMs < -kAlignToleranceMs) {
+                if (offBytes >= need)
+                    break; // nothing of this channel in this block
+                need -= offBytes;
+                position += offBytes / 2;
+            }
+        }
+        const uint8_t* from = head->m_pData + head->m_iReadOffset;
+        if (need < available) {
+            for (int32_t k = 0; k < need / 2; ++k)
+                sum[size_t(position + k)] += ReadSample(from + 2 * k);
+            head->m_iReadOffset += need;
+            break;
+        }
+        for (int32_t k = 0; k < available / 2; ++k)
+            sum[size_t(position + k)] += ReadSample(from + 2 * k);
+        queue.PopFront();
+        need -= available;
+        position += available / 2;
+        if (need == 0)
+            break;
+    }
+}
+
+void ZvAudioMixFilter::MixLeavingChannels(const CFrameHolder& block, std::vector<int32_t>& sum)
+{
+    const int32_t frameBytes = m_iChannels * m_iBits / 8;
+    for (auto it = m_leaving.begin(); it != m_leaving.end();) {
+        const int32_t msLeft = int32_t(it->endsAt - block.m_uiTimestamp);
+        if (msLeft <= 0 || frameBytes <= 0) {
+            it = m_leaving.erase(it);
+            continue;
+        }
+        const int64_t framesLeft = (int64_t(msLeft) * m_iSampleRate + 999) / 1000;
+        const int32_t limit = int32_t(std::min<int64_t>(framesLeft * frameBytes, block.m_iLength));
+        MixChannel(*it->queue, block, sum, limit);
+        if (limit < block.m_iLength)
+            it = m_leaving.erase(it);
+        else
+            ++it;
     }
 }
 
@@ -387,10 +412,18 @@ void ZvAudioMixFilter::SlotsSetMixAudio(const SoundConsoleEvents::SetMixAudio& m
     if (!IsMine(mix.nMixIndex))
         return;
     std::lock_guard<std::mutex> lock(m_mixLock);
+    // A channel's sound reaches the blocks kMixDelayMs after it was released, so a channel
+    // taken out now still plays what it released until now: it leaves the blocks at now +
+    // kMixDelayMs, where a channel added now starts. Sound and picture switch together at a
+    // cut. A channel named in both lists starts again empty.
+    const uint32_t endsAt = platform::timeGetTime() + uint32_t(kMixDelayMs);
     for (qint64 channel : mix.listRemove) {
         auto q = m_queues.find(channel);
         if (q != m_queues.end()) {
-            q->second->Clear();
+            if (mix.listAdd.contains(channel))
+                q->second->Clear();
+            else
+                m_leaving.push_back(Leaving{channel, std::move(q->second), endsAt});
             m_queues.erase(q);
             m_timeLines.erase(channel);
             ZVLOG_WARNING("delete pstQueue ");
@@ -430,4 +463,7 @@ void ZvAudioMixFilter::SlotsNotifyMixAudioClearData(qlonglong mixIndex, qlonglon
         m_timeLines.erase(channel);
         ZVLOG_WARNING("clear %d  pstQueue ", int(channel));
     }
+    for (auto& leaving : m_leaving)
+        if (leaving.channel == channel)
+            leaving.queue->Clear();
 }

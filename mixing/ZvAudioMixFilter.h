@@ -120,6 +120,18 @@ private:
     // Stamps the mixer's copy of a channel frame with its place on the channel's time line.
     // Caller holds m_mixLock.
     void PlaceOnTimeLine(int64_t channel, CFrameHolder& frame);
+    // A channel taken out of the mix: it keeps playing what it had released until `endsAt`
+    // (block time), then goes.
+    struct Leaving {
+        int64_t channel = 0;
+        std::unique_ptr<ZvFrameQueue> queue;
+        uint32_t endsAt = 0;
+    };
+    // Sums the channel's queued sound into the block's first `limit` bytes. Caller holds m_mixLock.
+    void MixChannel(ZvFrameQueue& queue, const CFrameHolder& block, std::vector<int32_t>& sum, int32_t limit);
+    // Sums the leaving channels' sound up to their end and lets go of the ended ones. Caller holds
+    // m_mixLock.
+    void MixLeavingChannels(const CFrameHolder& block, std::vector<int32_t>& sum);
     // Drops `bytes` from the head of the queue. Caller holds m_mixLock.
     static void DropBytes(ZvFrameQueue& queue, int32_t bytes);
     bool IsMine(int64_t mixIndex) const { return mixIndex == GetIndex(); }
@@ -133,6 +145,7 @@ private:
     std::map<int64_t, std::unique_ptr<ZvFrameQueue>> m_queues;
     std::map<int64_t, std::unique_ptr<FFmpegAudioResampler>> m_resamplers;
     std::map<int64_t, TimeLine> m_timeLines;
+    std::vector<Leaving> m_leaving;
 
     const int32_t m_iSampleRate;
     const int32_t m_iChannels;

@@ -279,6 +279,31 @@ TEST_F(AudioMixerTest, EachChannelIsPlacedByItsTimeSoADryRunNeverDelaysTheSoundF
     EXPECT_LE(mixer->QueuedFrames(1), 3) << "frames 3 and 4 are gone";
 }
 
+TEST_F(AudioMixerTest, AChannelTakenOutPlaysWhatItReleasedAndTheNewOneTakesOverThere)
+{
+    // A cut at kStart + 22: what channel 1 released before it is heard until kStart + 42, where
+    // the sound channel 2 releases from the cut on begins. Nothing is cut short, nothing overlaps.
+    SuppressorOff();
+    Emit(MixChange(0, {1}, {}));
+    for (auto& f : CountingSound(1, kOnTime, 0, 3, 1024))
+        mixer->InputData(f);
+    ASSERT_EQ(RunBlocks(1).size(), 1u);
+    Emit(MixChange(0, {2}, {1, 2, 3, 4}));
+    EXPECT_EQ(mixer->MixedChannels(), (std::vector<int64_t>{2}));
+    // Channel 2 counts from 10000; its first frame is released at the cut.
+    for (auto& f : CountingSound(2, uint32_t(kStart + 22 - 10000 * 1000 / 48000), 10000, 3, 1024))
+        mixer->InputData(f);
+    const auto blocks = RunBlocks(3);
+    ASSERT_EQ(blocks.size(), 2u);
+    // Block 1 starts at kStart + 21: channel 1 for 21 ms (1008 samples), then channel 2.
+    for (int n : {0, 1007})
+        EXPECT_EQ(SampleAt(blocks[0].bytes, size_t(2 * n)), 1024 + n) << "sample " << n;
+    for (int n : {1008, 1023})
+        EXPECT_EQ(SampleAt(blocks[0].bytes, size_t(2 * n)), 10000 + n - 1008) << "sample " << n;
+    for (int n : {0, 1023})
+        EXPECT_EQ(SampleAt(blocks[1].bytes, size_t(2 * n)), 10016 + n) << "block 2, sample " << n;
+}
+
 TEST_F(AudioMixerTest, SoundAheadOfItsSlotStartsLaterInTheBlock)
 {
     SuppressorOff();
