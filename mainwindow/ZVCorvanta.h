@@ -12,11 +12,13 @@
 //
 // Threads: GUI thread only. Event-bus signals from worker threads arrive queued.
 #include "core/ZvCpuUsage.h"
+#include "core/ZvDelaySaveType.h"
 #include "core/events/ActivityEvents.h"
 #include "core/events/CutControlEvents.h"
 #include "core/events/OutputEvents.h"
 #include "mainwindow/ZVCorvantaClass.h"
 #include "mainwindow/ZVCorvantaOutputState.h"
+#include "mainwindow/ZvSwitchStrip.h"
 #include "service/ZvJavaInterActiveFilter.h"
 
 #include <QList>
@@ -25,11 +27,16 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QMovie;
 class QTimer;
+class CZvEncoderInterface;
 class ZVChannel;
+class ZVDorrikKeyboardContrlProcess;
 class ZVDelayChannel;
 class ZVLogInDlg;
 class ZVPGMChannel;
@@ -37,9 +44,16 @@ class ZVPIPChannel;
 class ZVPVMChannel;
 class ZVPushButton;
 class ZvCaptureDeviceWatcher;
+class ZvFilter;
 class ZvInstanceMutex;
 class ZvMainConfiguration;
 class ZvProjectModel;
+class ZVDispatchMsgDlg;
+class ZVTuneSubWidget;
+class ZvCheckVersionDlg;
+namespace VersionEvents {
+struct struCheckVersion;
+}
 
 // The 36 transition icons, by position; filled by the main window before the transition panel.
 extern QStringList g_listEffectIcons;
@@ -120,8 +134,34 @@ public:
     static void SetFreeSpaceProbeForTesting(std::function<int(const QString&)> probe);
     ZVCorvantaOutputState m_outputs;
 
+    // Commands and notices (ZVCorvantaCommands.cpp): the four input fader strips of the audio
+    // tab in channel order, the dispatch-message panel and the update dialog, all made at start-up.
+    std::deque<ZVTuneSubWidget*> m_listTuneWidgets;
+    ZVDispatchMsgDlg* m_pDispatchMsgDlg = nullptr;
+    ZvCheckVersionDlg* m_pCheckVersionDlg = nullptr;
+    bool m_bSliderShow = true; // channel players report their levels while set
+
+    // Programme switching and delayed live (see ZVCorvantaSwitching.cpp, ZVCorvantaDelay.cpp).
+    // Channel numbers are 1-based; CutPGM / CutPVM take the 0-based position of the strip.
+    void CutPGM(int index);
+    void CutPVM(int index);
+    void AutoCut(int effectGroup, int effectIndex);
+    // n for "通道<n>", n = 1..12; -1 for any other text.
+    static int ChannelIndexFromName(const QString& name);
+    // The strips switching reaches, in channel order (by default the window's own strips). The
+    // window does not own the given strips; an empty list goes back to the window's own.
+    void SetSwitchStripsForTesting(const QList<ZvSwitchStrip*>& strips);
+
+    // The output-delay window once it exists; delayed live shows it.
+    QWidget* m_pOutputDelayDlg = nullptr;
+    // The open control keyboard, or null; the bus buttons light its lamps while it is set.
+    ZVDorrikKeyboardContrlProcess* m_pKeyboard = nullptr;
+
 signals:
-    void signalSelectEffect();
+    void signalSelectEffect(int iIndex);
+    void signalSelectPGM(int iIndex);
+    void signalSelectPVM(int iIndex);
+    void signalDelayOnOff(bool bOn);
     void signalLive(bool bLive);
     void signalRecord(bool bRecord);
     void signalSoundCard(bool bChecked);
@@ -207,12 +247,27 @@ public slots:
     void SlotCutTimeInptFinished();
     void SlotEmergencyCutOn(int frame);
     void UpdateSysteminfo();
-    void slotSelectEffect();
+    void slotSelectEffect(int iIndex);
+    void slotSelectPGM(int iChannel);
+    void slotSelectPVM(int iChannel);
+    void slotsSetHardCut(const CutControlEvents::HardCut& cut);
+    void slotTBarChange(int iTBarVol);
+    void SlotStopDelayPushButton();
+    void delayTypeAndTimeSlot(DelaySaveType type, double timeMs, const QString& folder);
+    void slotDelayOnOff();
+    void slotEmergencyCut();
+    void slotRecoveryDelay();
     void SlotActivityChange(const QString& text);
     void SlotsStopAudioRecord(int channel, bool recordable);
     void CGClear();
     void SlotAboutSoft();
     void SlotGetHelpInfo();
+    void CGEdit();
+    void UpdateVersion();
+    void slotsCheckVerison();
+    void slotsDispatchVersionReturn(const VersionEvents::struCheckVersion& version);
+    void slotMonitorChannel(int channelId);
+    void slotSetChannnelVol(int channelId, int volume);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -230,6 +285,8 @@ private:
     void SetPgmButtonState(int channel);
     void SetPvwButtonState(int channel);
     void LoadStartProject(const QString& path);
+    // The fader strips, dispatch panel and update dialog, and the notice line's plain-text look.
+    void InitCommands();
     // Deletes the strips and the bus hosts in the order of the graph (destructor).
     void TearDownProduction();
 
@@ -255,4 +312,33 @@ private:
     QString m_strUploadLabelStyle;
     QString m_strUserDefinePushName;
     QString m_strUserDefinePushUrl;
+
+    // Programme switching.
+    QList<ZvSwitchStrip*> SwitchStrips();
+    // The strip of channel n (1-based), or null when n names no existing channel.
+    ZvSwitchStrip* SwitchStrip(int channel);
+    // Shows the "提示" box with `text` and refuses when channel n exists, has no open source and
+    // is not a file channel.
+    bool RefuseEmpty(int channel, const QString& text, int button);
+    // Plays a paused file channel (or one without a source type).
+    void WakeFile(int channel);
+    // Takes a picture-in-picture effect off the programme when that group is chosen.
+    void StopPictureInPictureEffect();
+    std::vector<std::unique_ptr<ZvSwitchStrip>> m_ownStrips;
+    QList<ZvSwitchStrip*> m_testStrips;
+    bool m_bPIPOn = false;
+    bool m_bTBarReverse = false;
+    bool m_bTBarNewStroke = true;
+
+    // Delayed live.
+    int SafeChannel() const;
+    // Feeds everything the output controls started (encoders of both lines, the sound-card
+    // output) from the delay's output (true) or the programme player (false); later starts
+    // follow. Nothing happens when they already take the programme from there.
+    void FeedOutputsFromDelay(bool delayed);
+    void StopEmergencyAnimation();
+    int m_iDelayType = -1;
+    int m_iEmergencyChannel = 0; // the safe channel linked to the delay by the emergency cut
+    int m_iDelayTime = 0;
+    QString m_strDelayDir;
 };

@@ -7,6 +7,7 @@
 #include "core/events/SoundConsoleEvents.h"
 #include "core/ZvProjectModel.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "mainwindow/ZvSwitchStrip.h"
 #include "mixing/ZVDelayChannel.h"
 #include "mixing/ZVPGMChannel.h"
 #include "mixing/ZVPIPChannel.h"
@@ -151,11 +152,16 @@ void ZVCorvanta::ProductionEpilogue()
 
 void ZVCorvanta::CloseChannel()
 {
-    // Every input player lets go of its buses; the switcher starts from nothing.
+    // Every strip closes its source and every input player lets go of its buses; the switcher
+    // starts from nothing.
+    for (ZvSwitchStrip* strip : SwitchStrips())
+        strip->SlotsCloseSource();
     for (ZVChannel* channel : m_listChannels) {
         if (channel)
             Registry()->ClearNext(ZvFilter::MakeName(kPlayer, channel->GetChannelIndex()));
     }
+    Registry()->RemoveFilterNext(kPlayer, 5, kPGM, 0);
+    Registry()->RemoveFilterNext(kPlayer, 10, kPGM, 0);
     m_pConfiguration->ResetSwitching();
 }
 
@@ -163,6 +169,8 @@ void ZVCorvanta::SetPgmButtonState(int channel)
 {
     for (int i = 0; i < m_listPGMButtons.size(); ++i) {
         m_listPGMButtons[i]->SetActiveStyle(i + 1 == channel);
+        if (i + 1 == channel && m_pKeyboard)
+            emit signalSelectPGM(channel);
     }
 }
 
@@ -170,5 +178,7 @@ void ZVCorvanta::SetPvwButtonState(int channel)
 {
     for (int i = 0; i < m_listPVMButtons.size(); ++i) {
         m_listPVMButtons[i]->SetActiveStyle(i + 1 == channel);
+        if (i + 1 == channel && m_pKeyboard)
+            emit signalSelectPVM(channel);
     }
 }

@@ -98,8 +98,10 @@ void ZVCorvanta::StartLive()
 {
     EventManager* bus = EventManager::instance();
     if (!m_bLiveRunning) {
+        // A refusal tells the lamps that no push runs, as every start and stop does.
         if (!SelectLiveEncoder()) {
             Notice(this, QStringLiteral("未选择编码器，请选择编码器后开始直播"), QDialogButtonBox::Yes);
+            emit signalLive(false);
             return;
         }
         const QString target = ui.selectLiveComboBox->currentText();
@@ -128,6 +130,7 @@ void ZVCorvanta::StartLive()
         }
         if (!found) {
             Notice(this, QStringLiteral("未选择活动，请选择活动后开始直播"), QDialogButtonBox::Yes);
+            emit signalLive(false);
             return;
         }
         ActivityEvents::SendActivityInfo send{true, activity};
@@ -138,6 +141,7 @@ void ZVCorvanta::StartLive()
             m_outputs.pushUser.clear();
             m_outputs.pushPassword.clear();
             Notice(this, text, QDialogButtonBox::Yes);
+            emit signalLive(false);
         };
         if (!userDefined) {
             const qint64 now = QDateTime::currentSecsSinceEpoch() * 1000;

@@ -1,6 +1,7 @@
 #include "mainwindow/ZVCorvantaOutputState.h"
 
 #include "config/ZvMainConfiguration.h"
+#include "core/ZvLogging.h"
 #include "encoder/CZvEncoderInterface.h"
 #include "encoder/ZvEncoderFilter.h"
 #include "framework/ZvTotalFilterMap.h"
@@ -14,6 +15,10 @@
 #include "output/ZvRecOutFilter.h"
 #include "output/ZvRtmpOutputFilter.h"
 
+#include <QThread>
+
+#include <algorithm>
+
 namespace {
 
 template <typename T> void Dispose(T*& filter)
@@ -26,32 +31,67 @@ template <typename T> void Dispose(T*& filter)
     filter = nullptr;
 }
 
-void Release(CZvEncoderInterface*& encoder, ZvFilter* output)
+// Cuts `f` off whatever feeds it (the programme player or the delay's output).
+void StopFeeding(ZvFilter* f)
 {
-    if (!encoder)
-        return;
-    if (output)
-        encoder->RemoveOutput(output);
-    if (ZvMainConfiguration* registry = main_configuration()) {
-        registry->ReleaseEncoder(encoder);
-        if (registry->GetRefCount(encoder) < 1) {
-            ZvTotalFilterMap::GetInstance()->UnlinkFromAll(encoder->GetFilter());
-            encoder->Stop();
+    ZvTotalFilterMap::GetInstance()->UnlinkFromAll(f);
+}
+
+// Waits up to 2 s until `encoder` has handed over everything it was fed.
+void Drain(CZvEncoderInterface* encoder)
+{
+    encoder->SetDrain(true);
+    int polls = 0;
+    while (!encoder->IsDrained()) {
+        if (++polls > 200) {
+            ZVLOG_WARNING("wait mp4 timeout and the time is:2 s");
+            break;
         }
+        QThread::msleep(10);
     }
-    encoder = nullptr;
+    encoder->SetDrain(false);
 }
 
 } // namespace
 
+void EndEncodedOutputs(std::vector<ZvOutputLine>& lines, bool mp4)
+{
+    ZvMainConfiguration* registry = main_configuration();
+    std::vector<CZvEncoderInterface*> encoders;  // each once, though lines may share one
+    for (ZvOutputLine& line : lines) {
+        CZvEncoderInterface* encoder = mp4 ? line.mp4Encoder : line.pushEncoder;
+        if (!encoder)
+            continue;
+        if (registry)
+            registry->ReleaseEncoder(encoder);
+        if (std::find(encoders.begin(), encoders.end(), encoder) == encoders.end())
+            encoders.push_back(encoder);
+    }
+    for (CZvEncoderInterface* encoder : encoders) {
+        if (!registry || registry->GetRefCount(encoder) < 1) {
+            StopFeeding(encoder->GetFilter());
+            encoder->Stop();
+        } else {
+            Drain(encoder);
+        }
+    }
+    for (ZvOutputLine& line : lines) {
+        CZvEncoderInterface*& encoder = mp4 ? line.mp4Encoder : line.pushEncoder;
+        ZvFilter* output = mp4 ? static_cast<ZvFilter*>(line.mp4Output) : static_cast<ZvFilter*>(line.pushOutput);
+        if (encoder && output)
+            encoder->RemoveOutput(output);
+        encoder = nullptr;
+        if (mp4)
+            Dispose(line.mp4Output);
+        else
+            Dispose(line.pushOutput);
+    }
+}
+
 ZVCorvantaOutputState::~ZVCorvantaOutputState()
 {
-    for (ZvOutputLine& line : lines) {
-        Release(line.mp4Encoder, line.mp4Output);
-        Release(line.pushEncoder, line.pushOutput);
-        Dispose(line.mp4Output);
-        Dispose(line.pushOutput);
-    }
+    EndEncodedOutputs(lines, true);
+    EndEncodedOutputs(lines, false);
     Dispose(aac);
     Dispose(mp3);
     Dispose(deviceCapture);

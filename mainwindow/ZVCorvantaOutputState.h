@@ -41,6 +41,12 @@ struct ZvOutputLine {
     QString recordFolder;
 };
 
+// Ends the MP4 (`mp4` true) or push outputs of every line so that each ends with the last
+// picture fed: the lines give their encoder shares back and an encoder nobody holds any more is
+// no longer fed; each encoder then hands over what it was fed (it stops, which flushes its codecs,
+// when no share is left, else it drains) before its outputs are detached, stopped and deleted.
+void EndEncodedOutputs(std::vector<ZvOutputLine>& lines, bool mp4);
+
 // A push target the operator typed in; kept for the run, never saved.
 struct UserDefineFlowEntry {
     QString user;
@@ -64,6 +70,10 @@ struct ZVCorvantaOutputState {
     ZvDeckLinkOutputFilter* deckLink = nullptr;
     ZvGraphicsCardFilter* display = nullptr;
     int displayScreen = 1;             // screen of the full-screen output
+
+    // Where the outputs take the programme from: the delay's output ("input" 6) while delayed
+    // live runs, else the programme player ("player" 0).
+    bool fedFromDelay = false;
 
     QString pgmSoundDevice;
     int pgmSoundDelay = 0;
@@ -93,8 +103,6 @@ struct ZVCorvantaOutputState {
     int audioFeedIndex = -1;           // "input" index feeding the writer; -1 none
 
     // Status bar.
-    int delayType = -1;                // -1: no delay
-    int delayTimeMs = 0;
     bool lostData = false;
     ZvRecordDiskGuard mp4DiskGuard{ZvRecordDiskGuard::kMp4Drive};
     ZvRecordDiskGuard recordDiskGuard{ZvRecordDiskGuard::kRecordDrive};

@@ -20,7 +20,6 @@
 #include "shell/ZVMessageBoxDlg.h"
 
 #include <QDir>
-#include <QThread>
 
 #include <deque>
 
@@ -105,22 +104,12 @@ void UnlinkIdleEncoders(ZvProjectModel* model, ZvMainConfiguration* registry)
     }
 }
 
-// Gives the encoder back; stops it when nobody holds it any more.
-void ReleaseShared(ZvProjectModel* model, ZvMainConfiguration* registry, CZvEncoderInterface* encoder)
-{
-    registry->ReleaseEncoder(encoder);
-    if (registry->GetRefCount(encoder) < 1) {
-        UnlinkIdleEncoders(model, registry);
-        encoder->Stop();
-    }
-}
-
 } // namespace
 
 bool ZVCorvanta::StartUniqueName(const QString& kind)
 {
     std::vector<ZvEncoderConfig> records = CopyOutputRecords(m_pProjectModel);
-    const bool delayed = ui.m_pDelayButton->isChecked();
+    const bool delayed = m_outputs.fedFromDelay;
     const QString sourcePrefix = delayed ? kInput : kPlayer;
     const int sourceIndex = delayed ? 6 : 0;
     ZvTotalFilterMap* map = ZvTotalFilterMap::GetInstance();
@@ -269,31 +258,8 @@ void ZVCorvanta::StopUniqueName(const QString& kind)
     }
 
     if (kind == QLatin1String("mp4")) {
+        EndEncodedOutputs(m_outputs.lines, true);
         UnlinkIdleEncoders(m_pProjectModel, m_pConfiguration);
-        for (ZvOutputLine& line : m_outputs.lines) {
-            if (line.mp4Output && line.mp4Encoder) {
-                line.mp4Encoder->SetDrain(true);
-                int polls = 0;
-                while (!line.mp4Encoder->IsDrained()) {
-                    if (++polls > 200) {
-                        ZVLOG_WARNING("wait mp4 timeout and the time is:2 s");
-                        break;
-                    }
-                    QThread::msleep(10);
-                }
-                line.mp4Encoder->SetDrain(false);
-                line.mp4Encoder->RemoveOutput(line.mp4Output);
-            }
-            if (line.mp4Output) {
-                line.mp4Output->Stop();
-                delete line.mp4Output;
-                line.mp4Output = nullptr;
-            }
-            if (line.mp4Encoder) {
-                ReleaseShared(m_pProjectModel, m_pConfiguration, line.mp4Encoder);
-                line.mp4Encoder = nullptr;
-            }
-        }
         const std::vector<ZvEncoderConfig> records = CopyOutputRecords(m_pProjectModel);
         for (size_t j = 0; j < m_outputs.lines.size(); ++j) {
             OutputEvents::EncodeStauts status{int(j), false, false, QString()};
@@ -309,22 +275,9 @@ void ZVCorvanta::StopUniqueName(const QString& kind)
 
     if (kind == QLatin1String("rtmp")) {
         QMutexLocker lock(&m_outputs.outputMutex);
+        ZVLOG_WARNING("remove rtmp filter");
+        EndEncodedOutputs(m_outputs.lines, false);
         UnlinkIdleEncoders(m_pProjectModel, m_pConfiguration);
-        for (ZvOutputLine& line : m_outputs.lines) {
-            if (line.pushOutput) {
-                if (line.pushEncoder) {
-                    ZVLOG_WARNING("remove rtmp filter");
-                    line.pushEncoder->RemoveOutput(line.pushOutput);
-                }
-                line.pushOutput->Stop();
-                delete line.pushOutput;
-                line.pushOutput = nullptr;
-            }
-            if (line.pushEncoder) {
-                ReleaseShared(m_pProjectModel, m_pConfiguration, line.pushEncoder);
-                line.pushEncoder = nullptr;
-            }
-        }
         const std::vector<ZvEncoderConfig> records = CopyOutputRecords(m_pProjectModel);
         for (size_t i = 0; i < m_outputs.lines.size() && i < records.size(); ++i)
             MarkSetting(m_pProjectModel, records[i].pushSetting.codername, false, false);

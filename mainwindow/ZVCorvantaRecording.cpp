@@ -86,6 +86,7 @@ void ZVCorvanta::SlotRecord()
         if (!any) {
             ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("未设置编码器，请设置编码器后进行录像"),
                                          QDialogButtonBox::Yes, QDialogButtonBox::Yes);
+            emit signalRecord(false);  // the lamps learn of the refusal too
             return;
         }
         StartUniqueName(QStringLiteral("mp4"));

@@ -14,8 +14,8 @@ void ZVCorvanta::UpdateSysteminfo()
     const qint64 now = qint64(platform::timeGetTime());
     if (m_outputs.liveStart > 0) {
         const qint64 elapsed = (now - m_outputs.liveStart) / 1000;
-        if (m_outputs.delayType != -1 && ui.m_pDelayButton->isChecked() && m_outputs.delayTimeMs > 0)
-            emit EventManager::instance()->NotifyDealyChannel(qlonglong(elapsed - m_outputs.delayTimeMs / 1000));
+        if (m_iDelayType != -1 && ui.m_pDelayButton->isChecked() && m_iDelayTime > 0)
+            emit EventManager::instance()->NotifyDealyChannel(qlonglong(elapsed - m_iDelayTime / 1000));
         ui.liveTimeLabel->setText(ZvStatusTexts::Elapsed(elapsed));
     }
     if (m_outputs.videoRecordStart > 0)

@@ -8,7 +8,9 @@
 #include "core/ZvProjectModel.h"
 #include "dialog/mp4_config/selectcoderdialog.h"
 #include "encoder/CZvEncoderInterface.h"
+#include "encoder/ZvEncoderFilter.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "mixing/ZVDelayChannel.h"
 #include "mainwindow/ZVCorvanta.h"
 #include "mainwindow/ZvRecordDiskGuard.h"
 #include "output/ZvAACFilter.h"
@@ -21,6 +23,7 @@
 #include "settings/ZVUserDefineLiveDlg.h"
 #include "tests/service/ServiceFixture.h"
 #include "tests/support/FfprobeReader.h"
+#include "tests/support/MediaDecoder.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
 #include "tests/support/SyntheticFrames.h"
@@ -81,9 +84,10 @@ private:
     int m_count = 0;
 };
 
-// Plays `seconds` of programme (a moving grey picture and a tone) into whatever the programme
-// source "player-0" delivers to, at about real time, as the programme bus would.
-void FeedProgramme(double seconds, int width = 1280, int height = 720)
+// Plays `seconds` of programme (a moving grey picture, or one grey `level` when given, and a
+// tone) into whatever the programme source "player-0" delivers to, at about real time, as the
+// programme bus would.
+void FeedProgramme(double seconds, int width = 1280, int height = 720, int level = -1)
 {
     ZvFilter* source = ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("player-0"));
     ASSERT_NE(source, nullptr);
@@ -93,7 +97,7 @@ void FeedProgramme(double seconds, int width = 1280, int height = 720)
     for (int i = 0; i < pictures; ++i) {
         const uint32_t ts = start + uint32_t(i * 40);
         ZvFrameHolder picture = zvtest::BgraFrame(width, height, ts);
-        std::memset(picture->m_pData, (i * 7) & 0xff, size_t(width) * height * 4);
+        std::memset(picture->m_pData, level >= 0 ? level : (i * 7) & 0xff, size_t(width) * height * 4);
         auto nexts = source->GetNextSnapshot();
         if (nexts)
             for (ZvFilter* next : *nexts)
@@ -107,6 +111,17 @@ void FeedProgramme(double seconds, int width = 1280, int height = 720)
         }
         zvtest::WaitFor([] { return false; }, 35, 5);
     }
+}
+
+// The names of the filters `name` delivers to.
+QStringList NextNames(const QString& name)
+{
+    QStringList names;
+    if (ZvFilter* f = ZvTotalFilterMap::GetInstance()->GetFilter(name))
+        if (auto nexts = f->GetNextSnapshot())
+            for (ZvFilter* next : *nexts)
+                names << next->GetName();
+    return names;
 }
 
 void ClickOk(QWidget* dialog)
@@ -312,6 +327,127 @@ TEST_F(OutputsTest, TwoMp4LinesShareOneEncoderThatStopsAfterBothRelease)
     }
 }
 
+TEST_F(OutputsTest, RunningRecordingFollowsTheDelayOnAndOffAndEndsWithTheLastPictureFed)
+{
+    ZVCorvanta& w = Start();
+    zvtest::TempFolder media;
+    SetRecordLine(0, QStringLiteral("2"), media.FilePath("rec"));
+    w.delayTypeAndTimeSlot(kDelaySaveMemory, 1000, QString());
+    w.ui.m_pStartRecordingPushButton->click();
+    ASSERT_TRUE(w.m_bRecording);
+    CZvEncoderInterface* encoder = w.m_outputs.lines[0].mp4Encoder;
+    ASSERT_NE(encoder, nullptr);
+    const QString name = encoder->GetFilter()->GetName();
+    EXPECT_TRUE(NextNames("player-0").contains(name));
+    FeedProgramme(2.0, 1280, 720, 40);
+
+    // Delay on: the running recording takes the delayed programme, which comes out a second late.
+    w.ui.m_pDelayButton->click();
+    ASSERT_TRUE(w.m_pDelayChannel->IsDelaying());
+    EXPECT_FALSE(NextNames("player-0").contains(name));
+    EXPECT_TRUE(NextNames("input-6").contains(name));
+    ZvRecOutFilter* file = w.m_outputs.lines[0].mp4Output;
+    const int beforeDelay = int(file->WrittenVideoPackets());
+    FeedProgramme(3.0, 1280, 720, 120);
+    EXPECT_TRUE(zvtest::WaitFor([&] { return int(file->WrittenVideoPackets()) > beforeDelay + 25; }, 10000));
+
+    // Delay off: back on the programme player; a start now would be fed from there too.
+    w.ui.m_pDelayButton->click();
+    EXPECT_TRUE(NextNames("player-0").contains(name));
+    EXPECT_FALSE(NextNames("input-6").contains(name));
+    FeedProgramme(2.0, 1280, 720, 200);
+
+    w.ui.m_pStartRecordingPushButton->click();
+    EXPECT_FALSE(w.m_bRecording);
+    EXPECT_EQ(main_configuration()->GetRefCount(encoder), 0);
+    EXPECT_FALSE(encoder->IsRunning());
+    EXPECT_FALSE(NextNames("player-0").contains(name));
+    const QStringList files = QDir(media.FilePath("rec")).entryList({"*.mp4"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString path = media.FilePath("rec") + "/" + files.at(0);
+    zvtest::FfprobeReader probe(path);
+    EXPECT_EQ(probe.Video().codec, QStringLiteral("h264"));
+    EXPECT_EQ(probe.Audio().codec, QStringLiteral("aac"));
+
+    // The three stretches in order, and the file ends with the last picture fed.
+    const QVector<QImage> pictures = zvtest::MediaDecoder::VideoFrames(path, 1000, QSize(64, 36));
+    ASSERT_FALSE(pictures.isEmpty());
+    QList<int> stretches;
+    int last = 0;  // pictures of the last stretch
+    for (const QImage& picture : pictures) {
+        const int grey = qRed(picture.pixel(32, 18));
+        const int level = grey < 80 ? 40 : grey < 160 ? 120 : 200;
+        if (stretches.isEmpty() || stretches.last() != level) {
+            stretches << level;
+            last = 0;
+        }
+        ++last;
+    }
+    EXPECT_EQ(stretches, (QList<int>{40, 120, 200}));
+    EXPECT_NEAR(qRed(pictures.last().pixel(32, 18)), 200, 12);
+    EXPECT_EQ(last, 50);  // every picture fed after the delay, the encoder's tail included
+}
+
+TEST_F(OutputsTest, OutputControlsTellTheLampsOnEveryStartStopAndRefusal)
+{
+    ZVCorvanta& w = Start();
+    zvtest::TempFolder media;
+    struct Case {
+        const char* name;
+        void (ZVCorvanta::*signal)(bool);
+        std::function<void()> act;
+        QList<bool> told;
+    };
+    const std::vector<Case> cases = {
+        {"recording refused without a recording line", &ZVCorvanta::signalRecord,
+         [&] { w.ui.m_pStartRecordingPushButton->click(); }, {false}},
+        {"recording started and stopped", &ZVCorvanta::signalRecord,
+         [&] {
+             SetRecordLine(0, QStringLiteral("2"), media.FilePath("lamp"));
+             w.ui.m_pStartRecordingPushButton->click();
+             w.ui.m_pStartRecordingPushButton->click();
+         },
+         {true, false}},
+        {"live refused without an activity", &ZVCorvanta::signalLive,
+         [&] {
+             DialogAnswerer<selectcoderdialog> coder([](selectcoderdialog* d) {
+                 d->ChooseRow(0);
+                 ClickOk(d);
+             });
+             w.StartLive();
+         },
+         {false}},
+        {"sound card refused without a device, then unchecked", &ZVCorvanta::signalSoundCard,
+         [&] {
+             w.ui.m_PGMAudioButton->setChecked(true);  // a refusal leaves the button checked
+             w.ui.m_PGMAudioButton->setChecked(false);
+         },
+         {true, false}},
+        {"DeckLink output on and off", &ZVCorvanta::signalSDI,
+         [&] {
+             w.SlotHDMIFromKeyboard();
+             w.SlotHDMIFromKeyboard();
+         },
+         {true, false}},
+        {"display output on, reset from the big screen", &ZVCorvanta::signalGraphics,
+         [&] {
+             w.SlotMultiShowFromKeyboard();
+             w.SlotsRestBigScreenButton();
+         },
+         {true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy spy(&w, c.signal);
+        zvtest::MessageBoxAnswerer boxes;
+        c.act();
+        QList<bool> told;
+        for (const QList<QVariant>& call : spy)
+            told << call.at(0).toBool();
+        EXPECT_EQ(told, c.told);
+    }
+}
+
 TEST_F(OutputsTest, SecondPushStartTakesNoSecondShareOfTheEncoder)
 {
     ZVCorvanta& w = Start();
@@ -453,8 +589,7 @@ TEST_F(OutputsTest, StatusTickShowsRunTimesDelayClockDiskAndRate)
     // 65.5 s of live push and 60.5 s of recording (half a second keeps the whole seconds steady).
     w.m_outputs.liveStart = now - 65500;
     w.m_outputs.videoRecordStart = now - 60500;
-    w.m_outputs.delayType = 1;
-    w.m_outputs.delayTimeMs = 10000;
+    w.delayTypeAndTimeSlot(kDelaySaveMemory, 10000, QString());
     w.UpdateSysteminfo();  // delay play unchecked: no delayed clock
     w.ui.m_pDelayButton->setCheckable(true);
     w.ui.m_pDelayButton->setChecked(true);

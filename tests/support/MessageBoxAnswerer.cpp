@@ -26,6 +26,11 @@ void MessageBoxAnswerer::Poll()
         return;
     m_lastBox = box;
     m_texts << box->m_pTextLabel->text();
+    QStringList shown;
+    for (QPushButton* button : box->findChildren<QPushButton*>())
+        if (button->isVisibleTo(box) && button != box->m_pClosePushButton && !button->objectName().isEmpty())
+            shown << button->objectName();
+    m_buttons << shown.join(QLatin1Char('+'));
     const QString answer = m_answers.isEmpty() ? m_fallback : m_answers.takeFirst();
     if (answer == QLatin1String("Escape")) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

@@ -23,6 +23,8 @@ public:
     ~MessageBoxAnswerer() override;
 
     QStringList Texts() const { return m_texts; }
+    // For each box answered, the object names of its shown buttons joined by "+" ("Ok", "Yes+No").
+    QStringList Buttons() const { return m_buttons; }
 
 private:
     void Poll();
@@ -30,6 +32,7 @@ private:
     QStringList m_answers;
     QString m_fallback;
     QStringList m_texts;
+    QStringList m_buttons;
     QTimer m_timer;
     QPointer<QWidget> m_lastBox;
 };
