@@ -319,7 +319,7 @@ bool ZVCorvanta::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui.m_selectAudioRecordPushButton && event->type() == QEvent::MouseButtonPress &&
         !m_bAudioRecording) {
-        // The audio-source choice of the recording controls hangs here.
+        addEnableSelectedAudioRecord();
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -17,6 +17,7 @@
 #include "core/events/CutControlEvents.h"
 #include "core/events/OutputEvents.h"
 #include "mainwindow/ZVCorvantaClass.h"
+#include "mainwindow/ZVCorvantaOutputState.h"
 #include "mainwindow/ZvSwitchStrip.h"
 #include "service/ZvJavaInterActiveFilter.h"
 
@@ -117,6 +118,22 @@ public:
     QTimer* m_pStatusTimer = nullptr;
     ZvJavaInterActiveFilter m_javaFilter;
 
+    // Outputs, recordings, live push and status bar (ZVCorvantaOutputs.cpp, ZVCorvantaRecording.cpp,
+    // ZVCorvantaLive.cpp, ZVCorvantaStatus.cpp).
+    void StopUniqueName(const QString& kind);
+    bool SelectLiveEncoder();
+    bool StartAudioRecord();
+    void StopAudioRecord();
+    // Creates every missing folder of `path` (which ends with "/"); false when one cannot be made.
+    static bool EnsureFolderPath(const QString& path);
+    void CheckRecordDiskSpace();
+    void UpdateLoadInfo();
+    // Free space of the volume holding `directory`, in MiB; 0 when it cannot be read.
+    static int GetDiskFreeSpaceW(QString directory);
+    // Replaces the free-space reading (tests); an empty function restores the real one.
+    static void SetFreeSpaceProbeForTesting(std::function<int(const QString&)> probe);
+    ZVCorvantaOutputState m_outputs;
+
     // Commands and notices (ZVCorvantaCommands.cpp): the four input fader strips of the audio
     // tab in channel order, the dispatch-message panel and the update dialog, all made at start-up.
     std::deque<ZVTuneSubWidget*> m_listTuneWidgets;
@@ -135,11 +152,6 @@ public:
     // window does not own the given strips; an empty list goes back to the window's own.
     void SetSwitchStripsForTesting(const QList<ZvSwitchStrip*>& strips);
 
-    // Output encoders and the sound-card output the output controls start; delayed live moves
-    // their filters between the programme player and the delay's output. Two output lines.
-    CZvEncoderInterface* m_pRecordEncoders[2] = {nullptr, nullptr};
-    CZvEncoderInterface* m_pLiveEncoders[2] = {nullptr, nullptr};
-    ZvFilter* m_pSoundPlayFilter = nullptr;
     // The output-delay window once it exists; delayed live shows it.
     QWidget* m_pOutputDelayDlg = nullptr;
     // The open control keyboard, or null; the bus buttons light its lamps while it is set.
@@ -150,8 +162,22 @@ signals:
     void signalSelectPGM(int iIndex);
     void signalSelectPVM(int iIndex);
     void signalDelayOnOff(bool bOn);
+    void signalLive(bool bLive);
+    void signalRecord(bool bRecord);
+    void signalSoundCard(bool bChecked);
+    void signalSDI(bool bChecked);
+    void signalGraphics(bool bChecked);
 
 public slots:
+    bool StartUniqueName(const QString& kind);
+    void SlotClickPGMAudioPushButtonFromKeyboard();
+    void SlotHDMIFromKeyboard();
+    void SlotMultiShowFromKeyboard();
+    void SlotsRestBigScreenButton();
+    void addEnableSelectedAudioRecord();
+    void SlotUpdateAudioRecordButton(QAction* action);
+    void livePlaySetSlot();
+    void slotUpdateActivityInfo();
     // Project menu.
     void SlotCreateFile();
     void SlotOpenFile();
@@ -258,7 +284,6 @@ private:
     void CloseChannel();
     void SetPgmButtonState(int channel);
     void SetPvwButtonState(int channel);
-    void StopUniqueName(const QString& kind);
     void LoadStartProject(const QString& path);
     // The fader strips, dispatch panel and update dialog, and the notice line's plain-text look.
     void InitCommands();
@@ -307,7 +332,10 @@ private:
 
     // Delayed live.
     int SafeChannel() const;
-    void MoveOutputFilters(const QString& fromPrefix, int fromIndex, const QString& toPrefix, int toIndex);
+    // Feeds everything the output controls started (encoders of both lines, the sound-card
+    // output) from the delay's output (true) or the programme player (false); later starts
+    // follow. Nothing happens when they already take the programme from there.
+    void FeedOutputsFromDelay(bool delayed);
     void StopEmergencyAnimation();
     int m_iDelayType = -1;
     int m_iEmergencyChannel = 0; // the safe channel linked to the delay by the emergency cut
