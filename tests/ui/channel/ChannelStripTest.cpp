@@ -10,6 +10,7 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "mixing/ZVPlayerFilter.h"
 #include "service/ZvJavaGlobal.h"
+#include "tests/support/MediaFixtures.h"
 #include "ui/channel/ZVChannel.h"
 
 #include <QApplication>
@@ -102,7 +103,7 @@ protected:
         ZvChannelSlot& slot = ZvProjectModel::Instance()->GetChannels()[channel - 1];
         slot.Type = 2;
         slot.VideoName = QStringLiteral("/nonexistent/clip%1.mp4").arg(channel);
-        slot.VideoList = {slot.VideoName};
+        slot.VideoList = QStringList{slot.VideoName};
         Strip(channel).LoadFromProject();
     }
     void Link(int channel, const char* bus, int index)
@@ -217,17 +218,26 @@ TEST_F(ChannelStrip, ProjectSlotRoundTrip)
     EXPECT_EQ(strip.GetSourceType(), -1);
     EXPECT_TRUE(strip.PlayList().isEmpty());
 
-    QSignalSpy lists(EventManager::instance(), &EventManager::UpdatePlayList);
+    PlayControlEvents::SetControlType announced;
+    QList<QString> announcedList;
+    int lists = 0;
+    QObject guard;
+    QObject::connect(EventManager::instance(), &EventManager::UpdatePlayList, &guard,
+                     [&](qlonglong channel, const QList<QString>& list, const PlayControlEvents::SetControlType& t) {
+                         ++lists;
+                         EXPECT_EQ(channel, 2);
+                         announcedList = list;
+                         announced = t;
+                     });
     slot.Type = 2;
-    slot.VideoList = {QStringLiteral("/m/a.mp4"), QString(), QStringLiteral("/m/b.mp4")};
+    slot.VideoList = QStringList{QStringLiteral("/m/a.mp4"), QString(), QStringLiteral("/m/b.mp4")};
     slot.VideoName = QStringLiteral("/m/b.mp4");
     slot.AudioName = QStringLiteral("mic");
     EXPECT_FALSE(strip.LoadFromProject());
     EXPECT_EQ(strip.PlayList(), (QList<QString>{QStringLiteral("/m/a.mp4"), QStringLiteral("/m/b.mp4")}));
     EXPECT_EQ(strip.CurrentIndex(), 1);
-    ASSERT_EQ(lists.count(), 1);
-    EXPECT_EQ(lists.at(0).at(0).toLongLong(), 2);
-    const auto announced = lists.at(0).at(2).value<PlayControlEvents::SetControlType>();
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(announcedList, strip.PlayList());
     EXPECT_EQ(announced.strName, QStringLiteral("/m/b.mp4"));
     EXPECT_EQ(announced.nSourceType, 2);
 
@@ -390,15 +400,31 @@ TEST_F(ChannelStrip, GuestNoticesByPlace)
     }
 }
 
-TEST_F(ChannelStrip, DestroyedWhilePlayingEndsItsThreads)
+TEST_F(ChannelStrip, DestroyedWhilePlayingStopsEverySource)
 {
+    zvtest::MediaFixtures media;
+    zvtest::MediaFixtures::VideoParams params;
+    params.seconds = 5;
+    const QString clip = media.Video("clip.mp4", params);
     for (int round = 0; round < 3; ++round) {
         auto strip = std::make_unique<ZVChannel>(1);
         strip->InitFilterGraph();
         ZvChannelSlot& slot = ZvProjectModel::Instance()->GetChannels()[0];
-        slot.Type = 3;
-        strip->LoadFromProject();
-        strip->SetPlayState(true);
+        slot.Type = 2;
+        slot.VideoName = clip;
+        slot.VideoList = QStringList{clip};
+        ASSERT_FALSE(strip->LoadFromProject());
+        strip->SlotsReloadSource();
+        EXPECT_FALSE(strip->IsSourceEmpty());
+        EXPECT_EQ(strip->CurrentIndex(), 0);
+        EXPECT_TRUE(strip->IsPlaying());
+        QTest::qWait(200);
+        if (round == 2) {
+            // Closing forgets the descriptor and leaves the strip empty.
+            strip->SlotsCloseSource();
+            EXPECT_TRUE(strip->IsSourceEmpty());
+            EXPECT_EQ(strip->GetSourceType(), -1);
+        }
         strip.reset();
         EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("player-1")), nullptr);
         EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("input-1")), nullptr);
