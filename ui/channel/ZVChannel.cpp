@@ -8,6 +8,7 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "input/CZVInputSourceInterface.h"
 #include "mixing/ZVPlayerFilter.h"
+#include "shell/ZVMessageBoxDlg.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -135,7 +136,7 @@ void ZVChannel::BuildForm()
     m_pChannelTimeLabel->setAlignment(Qt::AlignCenter);
     m_pChannelTimeLabel->setMinimumSize(62, 20);
     m_pChannelTimeLabel->setStyleSheet(QStringLiteral(
-        "color: white; font: 9pt \"新宋体\"; background-image: url(./Resources/channel/studio53.png);"));
+        "color: white; font: 9pt \"新宋体\"; background-image: url(:/ZVCorvanta/Resources/channel/studio53.png);"));
 
     m_pbStartButton = new QPushButton(title);
     m_pbStartButton->setObjectName(QStringLiteral("m_pbStartButton"));
@@ -201,31 +202,15 @@ void ZVChannel::BuildSourceMenu()
         if (i < 6)
             m_sourceMenu.addSeparator();
     }
-    // Reload and clear act on what the strip already holds; the opening entries grow with the
-    // source dialogs.
-    QList<QAction*> actions;
+    // In menu order; the separators sit between the entries.
+    void (ZVChannel::*const handlers[])() = {
+        &ZVChannel::SlotsOpenDevice,        &ZVChannel::SlotsOpenVideoFile,    &ZVChannel::SlotsOpenImageFile,
+        &ZVChannel::SlotsOpenURL,           &ZVChannel::SlotsInputSourceConfig, &ZVChannel::SlotsReloadSourceHand,
+        &ZVChannel::SlotsCloseSourceEx};
+    int entry = 0;
     for (QAction* a : m_sourceMenu.actions())
         if (!a->isSeparator())
-            actions << a;
-    connect(actions.at(5), &QAction::triggered, this, [this] {
-        if (GetSourceType() > 5)
-            return;
-        emit signalStopAudioRecord(int(m_nChannelIndex), true);
-        SlotsReloadSource();
-    });
-    connect(actions.at(6), &QAction::triggered, this, [this] {
-        emit signalStopAudioRecord(int(m_nChannelIndex), false);
-        NotifyGuestOnChannel(false);
-        m_stSourceInfo.m_bRemoteGuest = false;
-        SlotsCloseSource();
-        QMutexLocker lock(&m_mutexPlayList);
-        m_playList.clear();
-        m_nCurrentIndex = -1;
-        m_pChannelTimeLabel->setText(QStringLiteral("00:00:00"));
-        m_pLeftLevel->setValue(0);
-        m_pRightLevel->setValue(0);
-        emit EventManager::instance()->NotifyDDR(m_nChannelIndex, m_bPlaying, 1);
-    });
+            connect(a, &QAction::triggered, this, handlers[entry++]);
     m_pOpenSourceButton->setMenu(&m_sourceMenu);
     m_pbRecordURL->hide();
 }
@@ -234,6 +219,7 @@ void ZVChannel::ConnectSignals()
 {
     EventManager* bus = EventManager::instance();
     connect(m_pChannelNameEdit, &QLineEdit::editingFinished, this, &ZVChannel::finishEditChannelNameSlot);
+    connect(m_pOpenSourceButton, &QPushButton::clicked, this, &ZVChannel::SlotsOpenSource);
     connect(&m_clickTimer, &QTimer::timeout, this, &ZVChannel::slotsMouseClick);
     connect(bus, &EventManager::signalUpdateChannelAudio, this, &ZVChannel::slotssignalUpdateChannelAudio);
     connect(bus, &EventManager::signalUpdateChannelOutAudio, this,
@@ -312,6 +298,8 @@ void ZVChannel::CloseCurrentSource()
     if (!m_pSource)
         return;
     if (m_stSourceInfo.m_iSourceType == ZV_SOURCE_URL) {
+        // Stopping a network source may wait on the network: the retire thread does it.
+        m_pSource->ClearData();
         std::lock_guard<std::mutex> lock(m_mutexRetire);
         m_retiredSources.emplace_back(0, m_pSource);
     } else {
@@ -394,6 +382,56 @@ void ZVChannel::SlotsCloseSource()
     emit signalSetStartOrPauseButton(false);
     SetPlayState(false);
     emit EventManager::instance()->inputPlayProcess(m_nChannelIndex, -1, 0);
+}
+
+void ZVChannel::SlotsOpenSource()
+{
+    m_sourceMenu.exec(mapToGlobal(m_pOpenSourceButton->mapTo(this, QPoint(0, m_pOpenSourceButton->height()))));
+}
+
+void ZVChannel::SlotsReloadSourceHand()
+{
+    if (GetSourceType() > 5)
+        return;
+    emit signalStopAudioRecord(int(m_nChannelIndex), true);
+    SlotsReloadSource();
+}
+
+void ZVChannel::SlotsCloseSourceEx()
+{
+    ZvMainConfiguration* config = main_configuration();
+    if (config && config->m_iPGMIndex.load() == m_nChannelIndex
+        && ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("是否清空PGM通道？"),
+                                        QDialogButtonBox::Yes | QDialogButtonBox::No,
+                                        QDialogButtonBox::Yes) != QDialogButtonBox::Yes)
+        return;
+    emit signalStopAudioRecord(int(m_nChannelIndex), false);
+    NotifyGuestOnChannel(false);
+    m_stSourceInfo.m_bRemoteGuest = false;
+    SlotsCloseSource();
+    {
+        QMutexLocker lock(&m_mutexPlayList);
+        m_playList.clear();
+        m_nCurrentIndex = -1;
+    }
+    m_pChannelTimeLabel->setText(QStringLiteral("00:00:00"));
+    m_pLeftLevel->setValue(0);
+    m_pRightLevel->setValue(0);
+    emit EventManager::instance()->NotifyDDR(m_nChannelIndex, m_bPlaying, 1);
+}
+
+void ZVChannel::SetSourceInfoForTesting(const ZvInputSourceInfo& info)
+{
+    QMutexLocker lock(&m_mutexSource);
+    m_stSourceInfo = info;
+    m_stSourceInfo.m_pPlayerFilter = m_pPlayer;
+    m_stSourceInfo.m_pInputFilter = m_pInput;
+}
+
+int ZVChannel::RetiredSourceCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutexRetire);
+    return int(m_retiredSources.size());
 }
 
 void ZVChannel::SetPlayState(bool play)
