@@ -1,13 +1,12 @@
 #include "mainwindow/ZvChannelSwitchStrip.h"
 
-#include "mixing/ZVPlayerFilter.h"
 #include "ui/channel/ZVChannel.h"
 
 ZvChannelSwitchStrip::ZvChannelSwitchStrip(ZVChannel* channel) : m_channel(channel) {}
 
 bool ZvChannelSwitchStrip::IsSourceEmpty() const
 {
-    return true;
+    return m_channel ? m_channel->IsSourceEmpty() : true;
 }
 
 int ZvChannelSwitchStrip::GetSourceType() const
@@ -17,7 +16,7 @@ int ZvChannelSwitchStrip::GetSourceType() const
 
 bool ZvChannelSwitchStrip::IsPaused() const
 {
-    return m_bPaused;
+    return m_channel && !m_channel->IsPlaying();
 }
 
 void ZvChannelSwitchStrip::SlotsReloadSource()
@@ -26,19 +25,26 @@ void ZvChannelSwitchStrip::SlotsReloadSource()
         m_channel->SlotsReloadSource();
 }
 
-void ZvChannelSwitchStrip::SlotsCloseSource() {}
+void ZvChannelSwitchStrip::SlotsCloseSource()
+{
+    if (m_channel)
+        m_channel->SlotsCloseSource();
+}
 
 void ZvChannelSwitchStrip::SetPlayState(int state)
 {
-    m_bPaused = state == 0;
-    if (m_channel && m_channel->Player())
-        m_channel->Player()->SetPlaying(state != 0);
+    if (m_channel)
+        m_channel->SetPlayState(state != 0);
 }
 
-void ZvChannelSwitchStrip::NotifyGuestOnChannel(int) {}
+void ZvChannelSwitchStrip::NotifyGuestOnChannel(int state)
+{
+    if (m_channel)
+        m_channel->NotifyGuestOnChannel(state != 0);
+}
 
 void ZvChannelSwitchStrip::EnsurePlaying()
 {
-    if (m_bPaused)
-        SetPlayState(1);
+    if (m_channel)
+        m_channel->EnsurePlaying();
 }

@@ -1,8 +1,6 @@
 #pragma once
-// ZvChannelSwitchStrip: a channel strip (ZVChannel) seen through ZvSwitchStrip. The strip core
-// opens no source yet, so the strip reads as empty with its project slot's source type; pausing
-// and playing reach the strip's player. Once the strip grows its source handling, these calls go
-// straight to it.
+// ZvChannelSwitchStrip: a channel strip (ZVChannel) seen through ZvSwitchStrip; every call goes
+// straight to the strip.
 //
 // Threads: GUI thread only.
 #include "mainwindow/ZvSwitchStrip.h"
@@ -27,5 +25,4 @@ public:
 
 private:
     QPointer<ZVChannel> m_channel;
-    bool m_bPaused = false;
 };

@@ -1,45 +1,250 @@
 #include "ui/channel/ZVChannel.h"
 
+#include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
 #include "core/ZvProjectModel.h"
+#include "core/events/PlayControlEvents.h"
 #include "framework/ZVInputFilter.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "input/CZVInputSourceInterface.h"
 #include "mixing/ZVPlayerFilter.h"
+#include "shell/ZVMessageBoxDlg.h"
 
-ZVChannel::ZVChannel(int channelIndex, QWidget* parent) : QWidget(parent), m_iChannelIndex(channelIndex)
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kMenuStyle =
+    "QMenu{background-color:#000000;color:#000000;font:11pt \"宋体\";}"
+    "QMenu::item{padding:0px 40px 0px 30px;height:25px;color:#cbcbcb;}"
+    "QMenu::item:selected{background-color:#ff6420;color:#ffffff;}"
+    "QMenu::separator{height:1px;background:#d3d3d3;margin:5px 0px 5px 0px;}";
+
+const char* const kLevelStyle =
+    "QSlider::groove:vertical{background:#383838;width:3px;}"
+    "QSlider::add-page:vertical{background:#50991e;}"
+    "QSlider::sub-page:vertical{background:#383838;}"
+    "QSlider::handle:vertical{height:0px;}";
+
+bool IsDevice(int type)
 {
-    setObjectName(QStringLiteral("ZVChannel%1").arg(channelIndex));
-    m_source.Id = channelIndex;
+    return type == ZV_SOURCE_DEVICE || type == ZV_SOURCE_DECKLINK;
+}
+
+QSlider* MakeLevelBar(const QString& name, QWidget* parent)
+{
+    auto* bar = new QSlider(Qt::Vertical, parent);
+    bar->setObjectName(name);
+    bar->setFixedWidth(3);
+    bar->setRange(0, 99);
+    bar->setEnabled(false);
+    bar->setStyleSheet(QLatin1String(kLevelStyle));
+    return bar;
+}
+
+} // namespace
+
+ZVChannel::ZVChannel(qint64 channelIndex, QWidget* parent)
+    : QWidget(parent), m_nChannelIndex(channelIndex)
+{
+    setObjectName(QStringLiteral("ZVChannel"));
+    m_strChannelName = QStringLiteral("通道%1").arg(channelIndex);
     m_playerThread.setObjectName(QStringLiteral("player-%1").arg(channelIndex));
+    m_clickTimer.setSingleShot(true);
+    BuildForm();
+    BuildSourceMenu();
+    ConnectSignals();
+    m_pbRecordURL->setEnabled(false);
+    m_pbStartButton->setEnabled(false);
+    SetChannelBorderColor();
 }
 
 ZVChannel::~ZVChannel()
 {
+    disconnect(EventManager::instance(), nullptr, this, nullptr);
+    m_clickTimer.stop();
+    {
+        std::lock_guard<std::mutex> lock(m_mutexRetire);
+        m_bStopThreads = true;
+    }
+    m_retireWake.notify_all();
+    if (m_retireThread.joinable())
+        m_retireThread.join();
+    // The player's slots run on its thread: end that thread before the player goes.
     if (m_playerThread.isRunning()) {
         m_playerThread.quit();
         m_playerThread.wait();
     }
-    if (m_pInput)
+    {
+        QMutexLocker lock(&m_mutexSource);
+        if (m_pSource) {
+            m_pSource->StopService();
+            delete m_pSource;
+            m_pSource = nullptr;
+        }
+    }
+    for (auto& entry : m_retiredSources) {
+        entry.second->StopService();
+        delete entry.second;
+    }
+    m_retiredSources.clear();
+    if (m_pInput) {
         m_pInput->Stop();
+        delete m_pInput;
+    }
     if (m_pPlayer) {
         m_pPlayer->Stop();
         delete m_pPlayer;
     }
 }
 
-QString ZVChannel::GetChannelName() const
+void ZVChannel::BuildForm()
 {
-    return QStringLiteral("通道%1").arg(m_iChannelIndex);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_pBody = new QWidget(this);
+    m_pBody->setObjectName(QStringLiteral("widget_3"));
+    m_pBody->setStyleSheet(QStringLiteral("QWidget#widget_3{background-color: rgb(83, 83, 83);}"));
+    outer->addWidget(m_pBody);
+    auto* body = new QVBoxLayout(m_pBody);
+    body->setSpacing(0);
+    body->setContentsMargins(0, 0, 0, 2);
+
+    auto* title = new QWidget(m_pBody);
+    title->setObjectName(QStringLiteral("widget_2"));
+    title->setMinimumSize(0, 24);
+    title->setMaximumSize(16777215, 24);
+    auto* row = new QHBoxLayout(title);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(2);
+
+    m_pChannelNameEdit = new QLineEdit(title);
+    m_pChannelNameEdit->setObjectName(QStringLiteral("channelNameLineEdit"));
+    m_pChannelNameEdit->setReadOnly(true);
+    m_pChannelNameEdit->setFocusPolicy(Qt::ClickFocus);
+    m_pChannelNameEdit->setContextMenuPolicy(Qt::NoContextMenu);
+    m_pChannelNameEdit->setFixedHeight(20);
+    m_pChannelNameEdit->setStyleSheet(QStringLiteral(
+        "color: rgb(203, 203, 203); font: 9pt \"宋体\"; background: transparent; border: none;"));
+    m_pChannelNameEdit->setText(m_strChannelName);
+    m_pChannelNameEdit->setToolTip(m_strChannelName);
+
+    m_pChannelTimeLabel = new QLabel(QStringLiteral("00:00:00"), title);
+    m_pChannelTimeLabel->setObjectName(QStringLiteral("channelTimeLabel"));
+    m_pChannelTimeLabel->setAlignment(Qt::AlignCenter);
+    m_pChannelTimeLabel->setMinimumSize(62, 20);
+    m_pChannelTimeLabel->setStyleSheet(QStringLiteral(
+        "color: white; font: 9pt \"新宋体\"; background-image: url(:/ZVCorvanta/Resources/channel/studio53.png);"));
+
+    m_pbStartButton = new QPushButton(title);
+    m_pbStartButton->setObjectName(QStringLiteral("m_pbStartButton"));
+    m_pbStartButton->setCheckable(true);
+    m_pbStartButton->setFixedSize(20, 20);
+    m_pbStartButton->setToolTip(QStringLiteral("播放/暂停"));
+    m_pbStartButton->setStyleSheet(QStringLiteral(
+        "QPushButton{border:none;image:url(:/ZVCorvanta/Resources/channel/studio70.png);}"
+        "QPushButton:checked{image:url(:/ZVCorvanta/Resources/channel/studio71.png);}"));
+
+    m_pbRecordURL = new QPushButton(title);
+    m_pbRecordURL->setObjectName(QStringLiteral("m_pbRecordURL"));
+    m_pbRecordURL->setCheckable(true);
+    m_pbRecordURL->setToolTip(QStringLiteral("通道录像"));
+
+    m_pOpenSourceButton = new QPushButton(title);
+    m_pOpenSourceButton->setObjectName(QStringLiteral("openSourcePushButton"));
+    m_pOpenSourceButton->setFixedSize(20, 20);
+    m_pOpenSourceButton->setToolTip(QStringLiteral("打开输入源"));
+    m_pOpenSourceButton->setStyleSheet(QStringLiteral(
+        "QPushButton{border:none;}"
+        "QPushButton::menu-indicator{image:url(:/ZVCorvanta/Resources/channel/studio69.png);}"
+        "QPushButton::menu-indicator:hover{image:url(:/ZVCorvanta/Resources/channel/studio51.png);}"
+        "QPushButton::menu-indicator:pressed{image:url(:/ZVCorvanta/Resources/channel/studio80.png);}"));
+
+    row->addWidget(m_pChannelNameEdit, 1);
+    row->addWidget(m_pChannelTimeLabel);
+    row->addWidget(m_pbStartButton);
+    row->addWidget(m_pbRecordURL);
+    row->addWidget(m_pOpenSourceButton);
+    body->addWidget(title);
+
+    auto* pictureRow = new QHBoxLayout();
+    pictureRow->setSpacing(2);
+    pictureRow->setContentsMargins(2, 2, 2, 0);
+    m_pLeftLevel = MakeLevelBar(QStringLiteral("channelLeftVerticalSlider"), m_pBody);
+    m_pRightLevel = MakeLevelBar(QStringLiteral("channelRightVerticalSlider"), m_pBody);
+    m_pChannelPlayWidget = new QWidget(m_pBody);
+    m_pChannelPlayWidget->setObjectName(QStringLiteral("m_pChannelPlayWidget"));
+    auto* playLayout = new QVBoxLayout(m_pChannelPlayWidget);
+    playLayout->setContentsMargins(1, 1, 1, 1);
+    m_pChannelWidget = new QWidget(m_pChannelPlayWidget);
+    m_pChannelWidget->setObjectName(QStringLiteral("channelWidget"));
+    m_pChannelWidget->setFixedSize(268, 170);
+    playLayout->addWidget(m_pChannelWidget);
+    pictureRow->addWidget(m_pLeftLevel);
+    pictureRow->addWidget(m_pChannelPlayWidget);
+    pictureRow->addWidget(m_pRightLevel);
+    body->addLayout(pictureRow);
+    SetRecordURLButton();
+}
+
+void ZVChannel::BuildSourceMenu()
+{
+    m_sourceMenu.setStyleSheet(QLatin1String(kMenuStyle));
+    const QStringList texts = {QStringLiteral("设备输入"),      QStringLiteral("音视频文件输入"),
+                               QStringLiteral("图片输入"),      QStringLiteral("网络流输入"),
+                               QStringLiteral("输入源配置(&F)"), QStringLiteral("重新加载源"),
+                               QStringLiteral("清空")};
+    for (int i = 0; i < texts.size(); ++i) {
+        QAction* action = m_sourceMenu.addAction(texts.at(i));
+        action->setObjectName(QStringLiteral("sourceAction%1").arg(i));
+        if (i < 6)
+            m_sourceMenu.addSeparator();
+    }
+    // In menu order; the separators sit between the entries.
+    void (ZVChannel::*const handlers[])() = {
+        &ZVChannel::SlotsOpenDevice,        &ZVChannel::SlotsOpenVideoFile,    &ZVChannel::SlotsOpenImageFile,
+        &ZVChannel::SlotsOpenURL,           &ZVChannel::SlotsInputSourceConfig, &ZVChannel::SlotsReloadSourceHand,
+        &ZVChannel::SlotsCloseSourceEx};
+    int entry = 0;
+    for (QAction* a : m_sourceMenu.actions())
+        if (!a->isSeparator())
+            connect(a, &QAction::triggered, this, handlers[entry++]);
+    m_pOpenSourceButton->setMenu(&m_sourceMenu);
+    m_pbRecordURL->hide();
+}
+
+void ZVChannel::ConnectSignals()
+{
+    EventManager* bus = EventManager::instance();
+    connect(m_pChannelNameEdit, &QLineEdit::editingFinished, this, &ZVChannel::finishEditChannelNameSlot);
+    connect(m_pOpenSourceButton, &QPushButton::clicked, this, &ZVChannel::SlotsOpenSource);
+    connect(&m_clickTimer, &QTimer::timeout, this, &ZVChannel::slotsMouseClick);
+    connect(bus, &EventManager::signalUpdateChannelAudio, this, &ZVChannel::slotssignalUpdateChannelAudio);
+    connect(bus, &EventManager::signalUpdateChannelOutAudio, this,
+            &ZVChannel::slotssignalUpdateChannelOutAudio);
+    connect(bus, &EventManager::UpdateChannelStatus, this, &ZVChannel::SetChannelBorderColor);
+    connect(bus, &EventManager::NotifyChannelVol, this, &ZVChannel::slotsNotifyChannelVol);
+    connect(this, &ZVChannel::signalSetStartOrPauseButton, this, &ZVChannel::SetStartOrPauseButton,
+            Qt::QueuedConnection);
+    connect(this, &ZVChannel::signalSetStartButton, this, &ZVChannel::SetButtonStatus, Qt::QueuedConnection);
 }
 
 void ZVChannel::InitFilterGraph()
 {
-    if (m_pInput)
+    if (!m_pInput) {
+        m_pInput = new ZVInputFilter(m_nChannelIndex, 1);
+        m_pInput->SetName(QStringLiteral("input"), int32_t(m_nChannelIndex));
+        m_pInput->Start();
+    }
+    if (!m_retireThread.joinable())
+        m_retireThread = std::thread([this] { RetireLoop(); });
+    if (m_pPlayer)
         return;
-    m_pInput = std::make_unique<ZVInputFilter>(m_iChannelIndex, 1);
-    m_pInput->SetName(QStringLiteral("input"), m_iChannelIndex);
-    m_pInput->Start();
-    m_pPlayer = new ZVPlayerFilter(m_iChannelIndex, this, ZVPlayerFilter::kSystemClockMode);
-    m_pPlayer->SetName(QStringLiteral("player"), m_iChannelIndex);
+    m_pPlayer = new ZVPlayerFilter(m_nChannelIndex, m_pChannelWidget, ZVPlayerFilter::kSystemClockMode);
+    m_pPlayer->SetName(QStringLiteral("player"), int32_t(m_nChannelIndex));
+    m_pPlayer->SetMonitorSilence(m_bMonitorSilent);
     m_pPlayer->Start();
     // The player goes back to this thread when its thread ends, so it is deleted here.
     ZVPlayerFilter* player = m_pPlayer;
@@ -48,9 +253,294 @@ void ZVChannel::InitFilterGraph()
         &m_playerThread, &QThread::finished, player, [player, home] { player->moveToThread(home); },
         Qt::DirectConnection);
     m_pPlayer->moveToThread(&m_playerThread);
-    m_playerThread.start();
-    ZvTotalFilterMap::GetInstance()->AddFilterNext(QStringLiteral("input"), m_iChannelIndex,
-                                                   QStringLiteral("player"), m_iChannelIndex);
+    m_playerThread.start(QThread::InheritPriority);
+    ZvTotalFilterMap::GetInstance()->AddFilterNext(QStringLiteral("input"), int32_t(m_nChannelIndex), m_pPlayer);
+    m_stSourceInfo.m_pPlayerFilter = m_pPlayer;
+    m_stSourceInfo.m_pInputFilter = m_pInput;
+}
+
+void ZVChannel::RetireLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutexRetire);
+    while (!m_bStopThreads) {
+        m_retireWake.wait_for(lock, std::chrono::milliseconds(500));
+        if (m_bStopThreads || m_retiredSources.empty())
+            continue;
+        CZVInputSourceInterface* source = m_retiredSources.front().second;
+        m_retiredSources.erase(m_retiredSources.begin());
+        lock.unlock();
+        source->StopService();
+        delete source;
+        lock.lock();
+    }
+}
+
+bool ZVChannel::IsSourceEmpty()
+{
+    QMutexLocker lock(&m_mutexSource);
+    return m_pSource == nullptr;
+}
+
+QList<QString> ZVChannel::PlayList()
+{
+    QMutexLocker lock(&m_mutexPlayList);
+    return m_playList;
+}
+
+int ZVChannel::CurrentIndex()
+{
+    QMutexLocker lock(&m_mutexPlayList);
+    return m_nCurrentIndex;
+}
+
+void ZVChannel::CloseCurrentSource()
+{
+    if (!m_pSource)
+        return;
+    if (m_stSourceInfo.m_iSourceType == ZV_SOURCE_URL) {
+        // Stopping a network source may wait on the network: the retire thread does it.
+        m_pSource->ClearData();
+        std::lock_guard<std::mutex> lock(m_mutexRetire);
+        m_retiredSources.emplace_back(0, m_pSource);
+    } else {
+        m_pSource->StopService();
+        delete m_pSource;
+    }
+    m_pSource = nullptr;
+}
+
+void ZVChannel::OpenFromDescriptor()
+{
+    m_stSourceInfo.m_uiIndex = m_nChannelIndex;
+    m_stSourceInfo.m_dPlayRate = m_dPlayRate;
+    m_stSourceInfo.m_pPlayerFilter = m_pPlayer;
+    m_stSourceInfo.m_pInputFilter = m_pInput;
+    m_pSource = new CZVInputSourceInterface(m_stSourceInfo);
+    m_pSource->StartService();
+}
+
+void ZVChannel::SlotsReloadSource()
+{
+    const bool wasRecording = m_bRecording;
+    const int type = m_stSourceInfo.m_iSourceType;
+    if (type < 0 || type > 5)
+        return;
+    {
+        QMutexLocker lock(&m_mutexSource);
+        CloseCurrentSource();
+        if (m_pPlayer)
+            m_pPlayer->ClearData();
+        OpenFromDescriptor();
+        m_pbRecordURL->setEnabled(type == ZV_SOURCE_DEVICE || type == ZV_SOURCE_URL);
+    }
+    int index = -1;
+    if (type == ZV_SOURCE_FILE) {
+        QMutexLocker lock(&m_mutexPlayList);
+        const QByteArray path = m_stSourceInfo.m_strPath.toLocal8Bit();
+        for (int i = m_playList.size() - 1; i >= 0; --i)
+            if (m_playList.at(i).toLocal8Bit() == path) {
+                m_nCurrentIndex = i;
+                break;
+            }
+        index = m_nCurrentIndex;
+    }
+    EventManager* bus = EventManager::instance();
+    emit bus->UpdateChannelStatus();
+    emit signalSetStartOrPauseButton(true);
+    m_bRecording = m_stSourceInfo.m_bRecord;
+    SetPlayState(true);
+    if (type != ZV_SOURCE_FILE) {
+        emit signalSetStartOrPauseButton(false);
+        PlayControlEvents::SetControlType announce;
+        announce.strName = m_stSourceInfo.m_strPath;
+        announce.nChannel = m_nChannelIndex;
+        announce.nSourceType = type;
+        emit bus->inputSetChannelType(announce);
+    }
+    emit bus->NotifyDDRPlayFileName(m_nChannelIndex, m_stSourceInfo.m_strPath, index);
+    emit bus->NotifyMixAudioClearData(0, m_nChannelIndex);
+    if (wasRecording)
+        emit m_pbRecordURL->clicked(false);
+}
+
+void ZVChannel::SlotsCloseSource()
+{
+    {
+        QMutexLocker lock(&m_mutexSource);
+        CloseCurrentSource();
+        if (m_pPlayer) {
+            m_pPlayer->ClearData();
+            m_pPlayer->SetDropLateAudio(false);
+            m_pPlayer->ShowBlackFrame();
+        }
+        const ZvInputSourceInfo kept = m_stSourceInfo;
+        m_stSourceInfo = ZvInputSourceInfo();
+        m_stSourceInfo.m_pPlayerFilter = kept.m_pPlayerFilter;
+        m_stSourceInfo.m_pInputFilter = kept.m_pInputFilter;
+    }
+    m_pbRecordURL->setEnabled(false);
+    emit signalSetStartOrPauseButton(false);
+    SetPlayState(false);
+    emit EventManager::instance()->inputPlayProcess(m_nChannelIndex, -1, 0);
+}
+
+void ZVChannel::SlotsOpenSource()
+{
+    m_sourceMenu.exec(mapToGlobal(m_pOpenSourceButton->mapTo(this, QPoint(0, m_pOpenSourceButton->height()))));
+}
+
+void ZVChannel::SlotsReloadSourceHand()
+{
+    if (GetSourceType() > 5)
+        return;
+    emit signalStopAudioRecord(int(m_nChannelIndex), true);
+    SlotsReloadSource();
+}
+
+void ZVChannel::SlotsCloseSourceEx()
+{
+    ZvMainConfiguration* config = main_configuration();
+    if (config && config->m_iPGMIndex.load() == m_nChannelIndex
+        && ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("是否清空PGM通道？"),
+                                        QDialogButtonBox::Yes | QDialogButtonBox::No,
+                                        QDialogButtonBox::Yes) != QDialogButtonBox::Yes)
+        return;
+    emit signalStopAudioRecord(int(m_nChannelIndex), false);
+    NotifyGuestOnChannel(false);
+    m_stSourceInfo.m_bRemoteGuest = false;
+    SlotsCloseSource();
+    {
+        QMutexLocker lock(&m_mutexPlayList);
+        m_playList.clear();
+        m_nCurrentIndex = -1;
+    }
+    m_pChannelTimeLabel->setText(QStringLiteral("00:00:00"));
+    m_pLeftLevel->setValue(0);
+    m_pRightLevel->setValue(0);
+    emit EventManager::instance()->NotifyDDR(m_nChannelIndex, m_bPlaying, 1);
+}
+
+void ZVChannel::SetSourceInfoForTesting(const ZvInputSourceInfo& info)
+{
+    QMutexLocker lock(&m_mutexSource);
+    m_stSourceInfo = info;
+    m_stSourceInfo.m_pPlayerFilter = m_pPlayer;
+    m_stSourceInfo.m_pInputFilter = m_pInput;
+}
+
+int ZVChannel::RetiredSourceCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutexRetire);
+    return int(m_retiredSources.size());
+}
+
+void ZVChannel::SetPlayState(bool play)
+{
+    if (m_pPlayer) {
+        const int type = m_stSourceInfo.m_iSourceType;
+        m_pPlayer->SetPlaying(play);
+        if (IsDevice(type)) {
+            // A device cannot pause: drop what is queued instead.
+            m_pPlayer->ClearData();
+        } else {
+            QMutexLocker lock(&m_mutexSource);
+            if (m_pSource)
+                m_pSource->SetPlaying(play);
+        }
+    }
+    m_bPlaying = play;
+    emit signalSetStartButton();
+    emit EventManager::instance()->NotifyDDR(m_nChannelIndex, m_bPlaying, 0);
+}
+
+void ZVChannel::EnsurePlaying()
+{
+    if (!m_bPlaying)
+        SetPlayState(true);
+}
+
+void ZVChannel::SetStartOrPauseButton(bool enable)
+{
+    m_pbStartButton->setEnabled(enable);
+}
+
+void ZVChannel::SetButtonStatus()
+{
+    m_pbRecordURL->setChecked(m_bRecording);
+    m_pbStartButton->setChecked(m_bPlaying);
+    SetRecordURLButton();
+}
+
+void ZVChannel::SetRecordURLButton()
+{
+    const QString base = m_pbRecordURL->isEnabled() ? QStringLiteral("studio45.png") : QStringLiteral("studio46.png");
+    m_pbRecordURL->setStyleSheet(
+        QStringLiteral("QPushButton{background-image:url(:/ZVCorvanta/Resources/channel/%1);border:none;"
+                       "min-width:20px;min-height:20px;background-position:center;}"
+                       "QPushButton:hover{background-image:url(:/ZVCorvanta/Resources/channel/studio4623.png);}"
+                       "QPushButton:checked{background-image:url(:/ZVCorvanta/Resources/channel/studio461.png);}")
+            .arg(base));
+}
+
+void ZVChannel::SetChannelBorderColor()
+{
+    ZvMainConfiguration* config = main_configuration();
+    const int pgm = config ? config->m_iPGMIndex.load() : 0;
+    const int pvw = config ? config->m_iPVMIndex.load() : 0;
+    QString colour = QStringLiteral("#000000");
+    if (pvw == m_nChannelIndex)
+        colour = QStringLiteral("green");
+    else if (pgm == m_nChannelIndex)
+        colour = QStringLiteral("red");
+    m_pChannelPlayWidget->setStyleSheet(
+        QStringLiteral("QWidget{background-color: #000000; border: 1px solid %1;}").arg(colour));
+    emit signalSetStartButton();
+}
+
+void ZVChannel::slotsNotifyChannelVol(qlonglong channel, double left, double right)
+{
+    if (channel != m_nChannelIndex)
+        return;
+    m_pLeftLevel->setValue(int(left * 100));
+    m_pRightLevel->setValue(int(right * 100));
+}
+
+void ZVChannel::slotssignalUpdateChannelAudio(qlonglong channel, bool on)
+{
+    if (channel == m_nChannelIndex && m_pPlayer)
+        m_pPlayer->SetMonitorSilence(on);
+}
+
+void ZVChannel::slotssignalUpdateChannelOutAudio(qlonglong channel, bool on)
+{
+    if (channel == m_nChannelIndex && m_pPlayer)
+        m_pPlayer->SetOutputSilence(on);
+}
+
+void ZVChannel::finishEditChannelNameSlot()
+{
+    m_pChannelNameEdit->clearFocus();
+    QString name = m_pChannelNameEdit->text();
+    if (name.isEmpty()) {
+        name = QStringLiteral("通道%1").arg(m_nChannelIndex);
+        m_pChannelNameEdit->setText(name);
+    }
+    m_strChannelName = name;
+    m_pChannelNameEdit->setToolTip(name);
+    emit EventManager::instance()->NotifyNameChange(m_nChannelIndex, name);
+}
+
+void ZVChannel::SlotRenameChannel()
+{
+    m_pChannelNameEdit->selectAll();
+    m_pChannelNameEdit->setFocus();
+}
+
+void ZVChannel::resizeEvent(QResizeEvent* event)
+{
+    if (event->size().width() == 0 || event->size().height() == 0)
+        return;
+    QWidget::resizeEvent(event);
 }
 
 bool ZVChannel::LoadFromProject()
@@ -58,17 +548,53 @@ bool ZVChannel::LoadFromProject()
     ZvProjectModel* model = ZvProjectModel::Instance();
     if (!model)
         return false;
-    ZvChannelRoleEntry slot;
+    ZvChannelSlot slot;
+    int fps = 25;
     {
         QMutexLocker lock(&model->ProjectMutex());
         const auto& channels = model->GetChannels();
-        if (m_iChannelIndex < 1 || m_iChannelIndex > channels.size())
+        if (m_nChannelIndex < 1 || m_nChannelIndex > channels.size())
             return false;
-        slot = channels.at(m_iChannelIndex - 1);
+        slot = channels.at(int(m_nChannelIndex) - 1);
+        fps = model->GetMedia().Fps;
     }
-    if (slot.Type == 3)
+    if (slot.Type == ZV_SOURCE_URL)
         return true;
-    m_source = slot;
+    m_stSourceInfo.m_iSourceType = slot.Type;
+    m_stSourceInfo.m_strAudioDevice = slot.AudioName;
+    m_stSourceInfo.m_strPath = slot.VideoName;
+    m_stSourceInfo.m_uiIndex = m_nChannelIndex;
+    if (IsDevice(slot.Type)) {
+        m_stSourceInfo.m_iWidth = 0;
+        m_stSourceInfo.m_iHeight = 0;
+        m_stSourceInfo.m_iFrameRate = fps;
+        m_stSourceInfo.m_strVideoFormat = m_strVideoFormat;
+        m_stSourceInfo.m_strCaptureOption = m_strCaptureOption;
+        m_stSourceInfo.m_strDeckLinkMode = m_strDeckLinkMode;
+        if (slot.Type == ZV_SOURCE_DECKLINK)
+            m_stSourceInfo.m_strDeckLinkDevice = slot.VideoName;
+    }
+    QList<QString> list;
+    {
+        QMutexLocker lock(&m_mutexPlayList);
+        m_playList.clear();
+        for (const QString& entry : slot.VideoList)
+            if (!entry.isEmpty())
+                m_playList.append(entry);
+        for (int i = m_playList.size() - 1; i >= 0; --i)
+            if (m_playList.at(i) == m_stSourceInfo.m_strPath) {
+                m_nCurrentIndex = i;
+                break;
+            }
+        list = m_playList;
+    }
+    if (slot.Type <= 5) {
+        PlayControlEvents::SetControlType type;
+        type.strName = m_stSourceInfo.m_strPath;
+        type.nChannel = m_nChannelIndex;
+        type.nSourceType = slot.Type;
+        emit EventManager::instance()->UpdatePlayList(m_nChannelIndex, list, type);
+    }
     return false;
 }
 
@@ -78,17 +604,21 @@ void ZVChannel::SaveToProject()
     if (!model)
         return;
     auto& channels = model->GetChannels();
-    if (m_iChannelIndex < 1 || m_iChannelIndex > channels.size())
+    if (m_nChannelIndex < 1 || m_nChannelIndex > channels.size())
         return;
-    ZvChannelRoleEntry& slot = channels[m_iChannelIndex - 1];
-    slot.Type = m_source.Type;
-    slot.VideoList = m_source.VideoList;
-    slot.AudioList = m_source.AudioList;
-    slot.VideoName = m_source.VideoName;
-    slot.AudioName = m_source.AudioName;
-}
-
-void ZVChannel::SlotsReloadSource()
-{
-    // No source is opened by the strip core; a strip without a source shows nothing.
+    ZvChannelSlot slot = channels.at(int(m_nChannelIndex) - 1);
+    slot.Id = int(m_nChannelIndex);
+    slot.Type = m_stSourceInfo.m_iSourceType;
+    const QList<QString> list = PlayList();
+    slot.VideoList = list;
+    slot.AudioList = list;
+    slot.VideoName = m_stSourceInfo.m_strPath;
+    slot.AudioName = m_stSourceInfo.m_strAudioDevice;
+    if (ZvMainConfiguration* config = main_configuration()) {
+        if (config->m_iPGMIndex.load() == m_nChannelIndex)
+            slot.ConnectionType = QStringLiteral("PGM");
+        if (config->m_iPVMIndex.load() == m_nChannelIndex)
+            slot.ConnectionType = QStringLiteral("PVM");
+    }
+    channels[int(m_nChannelIndex) - 1] = slot;
 }

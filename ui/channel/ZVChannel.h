@@ -1,19 +1,36 @@
 #pragma once
-// ZVChannel: an input channel strip (channel index 1..4). This is the strip's core the main
-// window builds on: its filter chain "input-<i>" -> "player-<i>" (the player shows the channel
-// in the strip and runs on a Qt thread of the strip's own), its project slot (LoadFromProject /
-// SaveToProject) and the state the main window asks about. The strip's look, source menu,
-// selection, clip commands and recording grow on this class.
+// ZVChannel: an input channel strip (channel index 1..4): name, play time, play/pause and record
+// buttons, the source button with its menu, and the 268 x 170 preview between two level bars.
+// The strip owns its filter chain "input-<i>" -> "player-<i>" (the player shows the channel in
+// the strip and runs on a Qt thread of the strip's own), its source, its playlist and project
+// slot, and it is a bus selector: a click puts the channel on preview, a double click on
+// programme (ZVChannelSelection.cpp), with notices to a remote guest shown on the strip.
 //
-// Threads: every operation runs on the GUI thread; the player's slots and timer run on the
-// strip's player thread, its pacing thread is its own.
-#include "core/ZvProjectRecords.h"
+// Threads: every widget, slot and operation runs on the GUI thread. The player's Qt objects live
+// on m_playerThread. The retire thread stops queued network sources off the GUI thread; it takes
+// only m_mutexRetire and never waits for the GUI thread, so the destructor can join it.
+// Lock order: m_mutexSource, then m_mutexPlayList; m_mutexRetire innermost.
+#include "framework/ZvInputSourceInfo.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QMenu>
+#include <QMutex>
+#include <QPushButton>
+#include <QSlider>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
-#include <memory>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
+class CZVInputSourceInterface;
 class ZVInputFilter;
 class ZVPlayerFilter;
 
@@ -22,38 +39,137 @@ class ZVChannel : public QWidget
     Q_OBJECT
 
 public:
-    explicit ZVChannel(int channelIndex, QWidget* parent = nullptr);
-    // Ends the player thread (quit and wait) before the filters are stopped and deleted.
+    explicit ZVChannel(qint64 channelIndex, QWidget* parent = nullptr);
+    // Stops the worker thread and the player thread and joins both, stops every source (the
+    // open one and those still queued for retirement), then stops and deletes the player.
     ~ZVChannel() override;
 
-    int GetChannelIndex() const { return m_iChannelIndex; }
-    QString GetChannelName() const;
-    // Creates and starts input-<i> and player-<i> and links them; once.
+    int GetChannelIndex() const { return int(m_nChannelIndex); }
+    QString GetChannelName() const { return m_strChannelName; }
+    // Creates and starts input-<i> and player-<i> and links them; the player once.
     void InitFilterGraph();
-    // The strip's source description from its project slot. True, restoring nothing, for a
+    // The strip's descriptor and playlist from its project slot. True, restoring nothing, for a
     // network-stream slot (source type 3); false otherwise.
     bool LoadFromProject();
-    // Writes the strip's source description into its project slot (GUI thread, no lock).
+    // Writes the strip's descriptor, playlist and bus role into its project slot.
     void SaveToProject();
     bool IsRecording() const { return m_bRecording; }
-    int GetSourceType() const { return m_source.Type; }
+    bool IsPlaying() const { return m_bPlaying; }
+    int GetSourceType() const { return m_stSourceInfo.m_iSourceType; }
+    bool IsSourceEmpty();
+    const ZvInputSourceInfo& SourceInfo() const { return m_stSourceInfo; }
+    QList<QString> PlayList();
+    int CurrentIndex();
+    void SetPlayState(bool play);
+    void EnsurePlaying();
+    // Tells a remote guest shown on the strip that it joined (true) or left (false) its place.
+    void NotifyGuestOnChannel(bool joined);
+    // Puts the strip on a free bus when it is on neither (while it opens a source).
+    void AssignFreeBus();
+    // Marks the strip as showing a remote guest's stream (set when an activity is opened).
+    void SetRemoteGuest(bool guest, qint64 guestId);
+    // Tests: the descriptor the next SlotsReloadSource opens; the strip's filters stay its own.
+    void SetSourceInfoForTesting(const ZvInputSourceInfo& info);
+    // Sources closed and not yet stopped by the retire thread.
+    int RetiredSourceCount();
 
-    ZVInputFilter* Input() const { return m_pInput.get(); }
+    ZVInputFilter* Input() const { return m_pInput; }
     ZVPlayerFilter* Player() const { return m_pPlayer; }
+    QWidget* PlayWidget() const { return m_pChannelPlayWidget; }
+    QPushButton* StartButton() const { return m_pbStartButton; }
+    QPushButton* RecordButton() const { return m_pbRecordURL; }
+    QLineEdit* NameEdit() const { return m_pChannelNameEdit; }
+    QLabel* TimeLabel() const { return m_pChannelTimeLabel; }
+    QSlider* LeftLevel() const { return m_pLeftLevel; }
+    QSlider* RightLevel() const { return m_pRightLevel; }
+    QMenu* SourceMenu() { return &m_sourceMenu; }
+
+    // Time between a press and the single-click action.
+    static constexpr int kClickMs = 300;
 
 signals:
-    void signalStopAudioRecord(int channel, bool recordable);
+    void signalSetStartButton();
+    void signalSetStartOrPauseButton(bool enable);
+    void signalStopAudioRecord(int channel, bool restart);
 
 public slots:
-    // Reopens the strip's source from its description; a strip without a source keeps showing
-    // nothing.
+    void SetStartOrPauseButton(bool enable);
+    void SetButtonStatus();
+    void slotsNotifyChannelVol(qlonglong channel, double left, double right);
+    void SetChannelBorderColor();
+    // Reopens the strip's source from its descriptor; a descriptor without a type does nothing.
     void SlotsReloadSource();
+    void SlotsCloseSource();
+    // The source button and the entries of its menu.
+    void SlotsOpenSource();
+    void SlotsOpenDevice();
+    void SlotsOpenVideoFile();
+    void SlotsOpenImageFile();
+    void SlotsOpenURL();
+    void SlotsInputSourceConfig();
+    void SlotsReloadSourceHand();
+    void SlotsCloseSourceEx();
+    void finishEditChannelNameSlot();
+    void SlotRenameChannel();
+    void slotsMouseClick();
+    void slotssignalUpdateChannelAudio(qlonglong channel, bool on);
+    void slotssignalUpdateChannelOutAudio(qlonglong channel, bool on);
+    void SetRecordURLButton();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    const int m_iChannelIndex;
-    ZvChannelRoleEntry m_source;
-    bool m_bRecording = false;
-    std::unique_ptr<ZVInputFilter> m_pInput;
+    void BuildForm();
+    void BuildSourceMenu();
+    void ConnectSignals();
+    // Closes the open source: network sources go to the retire queue, others stop here.
+    // Called with m_mutexSource held.
+    void CloseCurrentSource();
+    // Builds and starts a source from the descriptor. Called with m_mutexSource held.
+    void OpenFromDescriptor();
+    void RetireLoop();
+    QString GuestText(bool joined) const;
+
+    // Form.
+    QWidget* m_pBody = nullptr;
+    QLineEdit* m_pChannelNameEdit = nullptr;
+    QLabel* m_pChannelTimeLabel = nullptr;
+    QPushButton* m_pbStartButton = nullptr;
+    QPushButton* m_pbRecordURL = nullptr;
+    QPushButton* m_pOpenSourceButton = nullptr;
+    QSlider* m_pLeftLevel = nullptr;
+    QSlider* m_pRightLevel = nullptr;
+    QWidget* m_pChannelPlayWidget = nullptr;
+    QWidget* m_pChannelWidget = nullptr;
+    QMenu m_sourceMenu;
+
     ZVPlayerFilter* m_pPlayer = nullptr; // owned; deleted after its thread has ended
+    ZVInputFilter* m_pInput = nullptr;   // owned
+    CZVInputSourceInterface* m_pSource = nullptr; // owned; guarded by m_mutexSource
+    double m_dPlayRate = 1.0;
+    ZvInputSourceInfo m_stSourceInfo;
+    const qint64 m_nChannelIndex;
+    bool m_bMonitorSilent = true;
+    QMutex m_mutexSource;
+    QTimer m_clickTimer;
+    QString m_strVideoFormat = QStringLiteral("自动");
+    QString m_strCaptureOption = QStringLiteral("自动");
+    QString m_strDeckLinkMode = QStringLiteral("HD 1080i 50");
+    bool m_bPlaying = false;
+    QMutex m_mutexPlayList;
+    QList<QString> m_playList;
+    int m_nCurrentIndex = -1;
+    bool m_bRecording = false;
+    QString m_strChannelName;
     QThread m_playerThread;
+
+    // Retirement of network sources, whose stop may take a while, off the GUI thread.
+    std::mutex m_mutexRetire;
+    std::condition_variable m_retireWake;
+    std::vector<std::pair<qint64, CZVInputSourceInterface*>> m_retiredSources;
+    bool m_bStopThreads = false; // guarded by m_mutexRetire
+    std::thread m_retireThread;
 };
