@@ -284,10 +284,18 @@ void SingleIcons(AssetWriter& out)
         {"studio105.png", 14, 10, ArrowRight, kNormal},
         {"studio260.png", 12, 10, ArrowDown, kHover},
         {"studio_messageBox.png", 40, 38, Notice, kPressed},
+        {"studio171.png", 20, 16, Folder, kNormal},
+        {"studio473.png", 24, 18, Person, kNormal},
+        {"studio476.png", 24, 18, Padlock, kNormal},
+        {"studio155.png", 16, 14, BoxEmpty, kNormal},
+        {"studio152.png", 16, 14, BoxTicked, kPressed},
+        {"studio180.png", 15, 13, BoxEmpty, kNormal},
+        {"studio182.png", 15, 13, BoxTicked, kPressed},
     };
     for (const Icon& icon : icons)
         out.Png(folder + icon.name, Draw(QSize(icon.size, icon.size), icon.side, icon.glyph, icon.colour));
     out.Png(folder + "main_logo.png", Mark(64));
+    out.Png(folder + "logo.png", Mark(22));
     out.Png(folder + "studio338.png", Logo());
     out.Png(folder + "studio4071.png", TBarGroove());
     out.Png(folder + "studio410.png", TBarHandle());

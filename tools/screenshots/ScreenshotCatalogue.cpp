@@ -1,10 +1,19 @@
 #include "tools/screenshots/ScreenshotCatalogue.h"
 
+#include "core/ZvIniConfig.h"
+#include "mainwindow/ZVCorvanta.h"
 #include "mainwindow/ZVCorvantaClass.h"
+#include "shell/ZVAddNewProjectDlg.h"
+#include "shell/ZVBlackFrame.h"
+#include "shell/ZVLogInDlg.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZVMsgDlg.h"
+#include "shell/ZVNewProjectDlg.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMainWindow>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -15,6 +24,42 @@ public:
     FormWindow() { ui.setupUi(this); }
     Ui::ZVCorvantaClass ui;
 };
+
+// The windows that read "config.ini" and the project folder beside the program see a program
+// folder of their own, made once per run: three recent projects and no stored login. The
+// pictures then show the same thing on every machine, and no real settings are touched.
+QString DemoProgramFolder()
+{
+    static QTemporaryDir folder;
+    static bool made = false;
+    if (!made) {
+        made = true;
+        const QDir dir(folder.path());
+        dir.mkpath(QStringLiteral("project"));
+        const QString ini = dir.filePath(QStringLiteral("config.ini"));
+        const QStringList names = {QStringLiteral("晚间新闻"), QStringLiteral("体育直播"), QStringLiteral("产品发布会")};
+        for (int i = 0; i < names.size(); ++i) {
+            const QString path = dir.filePath(QStringLiteral("project/") + names[i] + QStringLiteral(".xml"));
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.close();
+            WriteIniValue(ini, QStringLiteral("RecentFile"), QStringLiteral("file%1").arg(i + 1), path);
+        }
+        WriteIniValue(ini, QStringLiteral("RecentFile"), QStringLiteral("RecentOpenCount"),
+                      QString::number(names.size()));
+        SetExeDirectoryForTesting(folder.path().toStdString());
+    }
+    return folder.path();
+}
+
+// The real main window on a new project, with its production graph built, as after a login.
+std::unique_ptr<QWidget> MakeMainWindow()
+{
+    const QString project = QDir(DemoProgramFolder()).filePath(QStringLiteral("project/演播室.xml"));
+    auto window = std::make_unique<ZVCorvanta>(nullptr, 1280, 720, 25, project);
+    window->InitChannels();
+    return window;
+}
 
 template <class T, class... Args>
 std::unique_ptr<QWidget> Make(Args... args)
@@ -28,8 +73,13 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
 {
     static const std::vector<ScreenshotEntry> catalogue = {
         {"main_window", [] { return Make<FormWindow>(); }},
+        {"console_main_window", [] { return MakeMainWindow(); }},
+        {"project_chooser", [] { return DemoProgramFolder(), Make<ZVNewProjectDlg>(nullptr); }},
+        {"new_project_dialog", [] { return DemoProgramFolder(), Make<ZVAddNewProjectDlg>(nullptr); }},
+        {"login_dialog", [] { return DemoProgramFolder(), Make<ZVLogInDlg>(nullptr); }},
         {"message_box", [] { return Make<ZVMessageBoxDlg>(nullptr, QStringLiteral("提示"), QStringLiteral("正在直播，确定要退出吗？"), QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes); }},
         {"cg_message_box", [] { return Make<ZVMsgDlg>(QStringLiteral("警告!原始素材大小超过限定大小(50M)."), 2); }},
+        {"black_frame_page", [] { return Make<ZVBlackFrame>(nullptr); }},
     };
     return catalogue;
 }
