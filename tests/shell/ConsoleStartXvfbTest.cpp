@@ -208,4 +208,25 @@ TEST_F(ConsoleStartXvfbTest, TypedLoginOpensTheMainWindow)
     EXPECT_TRUE(logins.first().body.contains("operator"));
 }
 
+// Leaving the login (Escape) ends the program: the window and its whole graph are destroyed
+// without the close sequence, and the process ends normally with code 0, lock released.
+TEST_F(ConsoleStartXvfbTest, LeavingTheLoginEndsTheProgramCleanly)
+{
+    const QProcessEnvironment env = x.ClientEnvironment();
+    {
+        Console console(x, folder, env);
+        ASSERT_TRUE(console.Started());
+        const QString login = console.WaitForWindow(kLogin);
+        ASSERT_FALSE(login.isEmpty());
+        console.Keys(login, {{QStringLiteral("key"), QStringLiteral("Escape")}});
+        ASSERT_TRUE(console.Process().WaitForExit(60000)) << "still running after the login was left";
+        EXPECT_EQ(console.Process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(console.Process().exitCode(), 0);
+    }
+    Console next(x, folder, env);
+    ASSERT_TRUE(next.Started());
+    EXPECT_FALSE(next.WaitForWindow(kLogin).isEmpty());
+    EXPECT_TRUE(next.Windows(kMessageBox).isEmpty());
+}
+
 } // namespace
