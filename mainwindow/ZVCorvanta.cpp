@@ -100,6 +100,7 @@ ZVCorvanta::ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, in
     connect(this, &ZVCorvanta::signalSelectEffect, this, &ZVCorvanta::slotSelectEffect, Qt::QueuedConnection);
 
     m_pLoginDlg = new ZVLogInDlg(this);
+    InitCommands();
     m_javaFilter.Start();
 
     connect(ui.selectLiveComboBox, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,

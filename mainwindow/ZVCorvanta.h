@@ -26,6 +26,7 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -46,6 +47,12 @@ class ZvFilter;
 class ZvInstanceMutex;
 class ZvMainConfiguration;
 class ZvProjectModel;
+class ZVDispatchMsgDlg;
+class ZVTuneSubWidget;
+class ZvCheckVersionDlg;
+namespace VersionEvents {
+struct struCheckVersion;
+}
 
 // The 36 transition icons, by position; filled by the main window before the transition panel.
 extern QStringList g_listEffectIcons;
@@ -130,6 +137,13 @@ public:
     QWidget* m_pOutputDelayDlg = nullptr;
     // The open control keyboard, or null; the bus buttons light its lamps while it is set.
     ZVDorrikKeyboardContrlProcess* m_pKeyboard = nullptr;
+
+    // Commands and notices (ZVCorvantaCommands.cpp): the four input fader strips of the audio
+    // tab in channel order, the dispatch-message panel and the update dialog, all made at start-up.
+    std::deque<ZVTuneSubWidget*> m_listTuneWidgets;
+    ZVDispatchMsgDlg* m_pDispatchMsgDlg = nullptr;
+    ZvCheckVersionDlg* m_pCheckVersionDlg = nullptr;
+    bool m_bSliderShow = true; // channel players report their levels while set
 
 signals:
     void signalSelectEffect(int iIndex);
@@ -222,6 +236,12 @@ public slots:
     void CGClear();
     void SlotAboutSoft();
     void SlotGetHelpInfo();
+    void CGEdit();
+    void UpdateVersion();
+    void slotsCheckVerison();
+    void slotsDispatchVersionReturn(const VersionEvents::struCheckVersion& version);
+    void slotMonitorChannel(int channelId);
+    void slotSetChannnelVol(int channelId, int volume);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -240,6 +260,8 @@ private:
     void SetPvwButtonState(int channel);
     void StopUniqueName(const QString& kind);
     void LoadStartProject(const QString& path);
+    // The fader strips, dispatch panel and update dialog, and the notice line's plain-text look.
+    void InitCommands();
     // Deletes the strips and the bus hosts in the order of the graph (destructor).
     void TearDownProduction();
 

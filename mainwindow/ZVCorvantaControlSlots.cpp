@@ -6,19 +6,12 @@
 void ZVCorvanta::slotsActivityInfo(const ActivityEvents::CSimpleActivityOutputInfo&) {}
 void ZVCorvanta::slotsReadyActivityList(const ActivityEvents::CReadyActivityOutputInfo&) {}
 void ZVCorvanta::slotsDisplayCardStop(const OutputEvents::DisplayCardStop&) {}
-void ZVCorvanta::slotsNotifyNameChange(const long long&, const QString&) {}
-void ZVCorvanta::slotsNotifyChannelVol(const long long&, const double&, const double&) {}
 void ZVCorvanta::slotsStopActivity(const int&) {}
-void ZVCorvanta::slotssignalUpdateChannelAudio(const long long&, const bool&) {}
-void ZVCorvanta::slotssignalUpdateChannelOutAudio(const long long&, const bool&) {}
 void ZVCorvanta::slotsoutputGetRtmpSpeed(const double&, int) {}
 void ZVCorvanta::SlotLostDataWarning(bool) {}
-void ZVCorvanta::slotsDispatchMsg() {}
-void ZVCorvanta::slotSetSliderShow() {}
 void ZVCorvanta::slotCutAllApp() {}
 void ZVCorvanta::slotconnectSetPushButton() {}
 void ZVCorvanta::slotDoubleClicked(int, int) {}
-void ZVCorvanta::SlotShowProjectInfo() {}
 void ZVCorvanta::SlotRecordSetting() {}
 void ZVCorvanta::SlotAudioRecordSetting() {}
 void ZVCorvanta::SlotHDMI(bool) {}
@@ -41,8 +34,5 @@ void ZVCorvanta::SlotUserDefineFlowConfig() {}
 void ZVCorvanta::UpdateSysteminfo() {}
 void ZVCorvanta::SlotActivityChange(const QString&) {}
 void ZVCorvanta::SlotsStopAudioRecord(int, bool) {}
-void ZVCorvanta::CGClear() {}
-void ZVCorvanta::SlotAboutSoft() {}
-void ZVCorvanta::SlotGetHelpInfo() {}
 void ZVCorvanta::StopUniqueName(const QString&) {}
 void ZVCorvanta::globalSetSlot() {}
