@@ -18,8 +18,10 @@
 #include "core/events/OutputEvents.h"
 #include "mainwindow/ZVCorvantaClass.h"
 #include "mainwindow/ZvSwitchStrip.h"
+#include "platform/ZvDeviceMonitor.h"
 #include "service/ZvJavaInterActiveFilter.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMenu>
@@ -31,7 +33,11 @@
 #include <memory>
 #include <vector>
 
+class MyGlobalShortCut;
+class QKeyEvent;
 class QMovie;
+class ZvDeviceMonitor;
+class ZvHidBackend;
 class QTimer;
 class CZvEncoderInterface;
 class ZVChannel;
@@ -62,6 +68,17 @@ class ZVCorvanta : public QMainWindow
     Q_OBJECT
 
 public:
+    // Opens the control keyboard when one is plugged in (a keyboard object exists either way);
+    // closes and deletes it. Both return true.
+    bool InitControlKeyboard();
+    bool CloseControlKeyboard();
+    // The keyboard backend a new keyboard object uses (tests give a scripted device); null: hidapi.
+    static void SetKeyboardBackendForTesting(std::function<std::unique_ptr<ZvHidBackend>()> factory);
+    // The interface name of a HID device ("HID\\VID_054C&PID_0001") from its sysfs folder, or empty.
+    static QString HidInterfaceName(const QString& sysPath);
+    // The three global hot keys ("Ctrl+Alt+Esc", "Ctrl+Up", "Ctrl+Down"), deleted when closing.
+    void DeleteGlobalShortcuts();
+
     // `instanceMutex` is held by the program entry and released by the close sequence.
     ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, int fps, const QString& projectPath,
                QWidget* parent = nullptr);
@@ -150,6 +167,18 @@ signals:
     void signalSelectPGM(int iIndex);
     void signalSelectPVM(int iIndex);
     void signalDelayOnOff(bool bOn);
+    // Keyboard operation (ZVCorvantaKeyboard.cpp): 1 raises the programme volume, other values lower it.
+    void signalChangePgmVol(int iType);
+    void signalSubtitles();
+    void signalSuperScripit();
+    void signalClock();
+    void signalChannelRecord(int iChannel);
+    // States the control keyboard's lamps follow.
+    void signalLive(bool bOn);
+    void signalRecord(bool bOn);
+    void signalSDI(bool bOn);
+    void signalGraphics(bool bOn);
+    void signalSoundCard(bool bOn);
 
 public slots:
     // Project menu.
@@ -236,6 +265,14 @@ public slots:
     void CGClear();
     void SlotAboutSoft();
     void SlotGetHelpInfo();
+
+    // Keyboard operation (ZVCorvantaKeyboard.cpp): the three global hot keys, and the arrival and
+    // removal of devices (the control keyboard opens and closes with them).
+    void slotActivated();
+    void slotIncreasePgmVol();
+    void slotReducePgmVol();
+    void SlotDeviceArrived(const ZvDeviceChange& change);
+    void SlotDeviceRemoved(const ZvDeviceChange& change);
     void CGEdit();
     void UpdateVersion();
     void slotsCheckVerison();
@@ -247,6 +284,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void InitUi();
@@ -304,6 +342,16 @@ private:
     bool m_bPIPOn = false;
     bool m_bTBarReverse = false;
     bool m_bTBarNewStroke = true;
+
+    // Keyboard operation.
+    void InitKeyboardOperation();
+    void ConnectControlKeyboard();
+    // Key code of the control keyboard's interface names, and the product id it must have (0: any).
+    QString m_strKeyboardVendor = QStringLiteral("VID_054C");
+    quint16 m_iKeyboardProductId = 0;
+    MyGlobalShortCut* m_pShortcuts[3] = {nullptr, nullptr, nullptr};
+    ZvDeviceMonitor* m_pHidMonitor = nullptr;
+    QHash<QString, QString> m_hidNames; // sysfs path -> interface name, to name removed devices
 
     // Delayed live.
     int SafeChannel() const;
