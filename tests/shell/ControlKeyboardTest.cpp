@@ -5,6 +5,7 @@
 #include "tests/support/FakeHidDevice.h"
 #include "tests/support/WaitFor.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <gtest/gtest.h>
