@@ -124,9 +124,7 @@ ZVCorvanta::~ZVCorvanta()
     m_javaFilter.Stop();
     if (m_pStatusTimer)
         m_pStatusTimer->stop();
-    DeleteGlobalShortcuts();
-    delete m_pKeyboard;
-    m_pKeyboard = nullptr;
+    EndKeyboardOperation();
     TearDownProduction();
 }
 

@@ -345,6 +345,8 @@ private:
 
     // Keyboard operation.
     void InitKeyboardOperation();
+    // Hot keys, device watch and keyboard object gone, without notices (destructor).
+    void EndKeyboardOperation();
     void ConnectControlKeyboard();
     // Key code of the control keyboard's interface names, and the product id it must have (0: any).
     QString m_strKeyboardVendor = QStringLiteral("VID_054C");

@@ -86,6 +86,19 @@ void ZVCorvanta::DeleteGlobalShortcuts()
     }
 }
 
+void ZVCorvanta::EndKeyboardOperation()
+{
+    DeleteGlobalShortcuts();
+    delete m_pHidMonitor;
+    m_pHidMonitor = nullptr;
+    if (m_pKeyboard) {
+        m_pKeyboard->CloseDevice();
+        m_pKeyboard->ExitHid();
+        delete m_pKeyboard;
+        m_pKeyboard = nullptr;
+    }
+}
+
 QString ZVCorvanta::HidInterfaceName(const QString& sysPath)
 {
     // The HID device above the hidraw node announces "HID_ID=<bus>:<vendor>:<product>" in hex.

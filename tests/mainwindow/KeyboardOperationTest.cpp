@@ -46,7 +46,8 @@ protected:
     void SetUp() override
     {
         SwitchingWindow::SetUp();
-        main_configuration()->SetShortcutEnabled(false);
+        if (ZvMainConfiguration* cfg = main_configuration())
+            cfg->SetShortcutEnabled(false);
         m_hid = std::make_shared<FakeHidState>();
         ZVCorvanta::SetKeyboardBackendForTesting(
             [hid = m_hid] { return std::make_unique<FakeHidBackend>(hid); });
@@ -55,7 +56,8 @@ protected:
     {
         SwitchingWindow::TearDown();
         ZVCorvanta::SetKeyboardBackendForTesting(nullptr);
-        main_configuration()->SetShortcutEnabled(false);
+        if (ZvMainConfiguration* cfg = main_configuration())
+            cfg->SetShortcutEnabled(false);
     }
     // Presses `key`; true when the window kept the key from the default handling.
     static bool Press(ZVCorvanta& w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
