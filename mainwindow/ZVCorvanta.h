@@ -164,6 +164,13 @@ public:
 
 signals:
     void signalSelectEffect(int iIndex);
+    // Output states, emitted by the live, recording and output controls; the control keyboard's
+    // lamps follow them.
+    void signalLive(bool bLive);
+    void signalRecord(bool bRecord);
+    void signalSoundCard(bool bChecked);
+    void signalSDI(bool bChecked);
+    void signalGraphics(bool bChecked);
     void signalSelectPGM(int iIndex);
     void signalSelectPVM(int iIndex);
     void signalDelayOnOff(bool bOn);
@@ -173,12 +180,6 @@ signals:
     void signalSuperScripit();
     void signalClock();
     void signalChannelRecord(int iChannel);
-    // States the control keyboard's lamps follow.
-    void signalLive(bool bOn);
-    void signalRecord(bool bOn);
-    void signalSDI(bool bOn);
-    void signalGraphics(bool bOn);
-    void signalSoundCard(bool bOn);
 
 public slots:
     // Project menu.

@@ -8,6 +8,7 @@
 #include "core/ZvIniConfig.h"
 #include "core/ZvLogging.h"
 #include "mainwindow/ZVCorvanta.h"
+#include "platform/ZvFrameMemory.h"
 #include "platform/ZvInstanceMutex.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZVNewProjectDlg.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char* argv[])
 {
+    platform::KeepFrameMemory();
     auto* app = new QApplication(argc, argv);
     ZvUiEnvironment::Install();
     InitLogging(argc, argv);
