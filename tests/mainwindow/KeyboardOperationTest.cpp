@@ -249,3 +249,49 @@ TEST_F(KeyboardOperationTest, AProductIdSettingAcceptsOnlyThatKeyboard)
     EXPECT_FALSE(m_hid->calls.contains("open /dev/hidraw1"));
     EXPECT_TRUE(m_hid->calls.contains("open /dev/hidraw2"));
 }
+
+TEST_F(KeyboardOperationTest, KeyboardButtonsDriveTheDelayAndTheTBarAndItsLampsFollow)
+{
+    m_hid->devices << FakeHidBackend::Entry(0x054C, 1, 3);
+    ZVCorvanta& w = Start(1, 2);
+    ASSERT_NE(w.m_pKeyboard, nullptr);
+    ASSERT_TRUE(w.m_pKeyboard->IsOpen());
+    w.delayTypeAndTimeSlot(kDelaySaveMemory, 2000, QString());
+    w.ui.saftyChannelComboBox->setCurrentIndex(2); // channel 3
+    zvtest::MessageBoxAnswerer answers;
+
+    // One report per press; the T-bar byte (10) and the knobs keep their last place.
+    QByteArray held(ZVDorrikKeyboardContrlProcess::kInputReportSize, '\0');
+    auto press = [&](int byte, unsigned char bits) {
+        QByteArray report = held;
+        report[byte] = char(bits);
+        m_hid->reports.push_back(report);
+        m_hid->reports.push_back(held); // released
+    };
+    auto lamp = [&](int byte, unsigned char bit) { return (w.m_pKeyboard->LampReport()[byte] & bit) != 0; };
+
+    press(14, 0x40); // delay on
+    ASSERT_TRUE(zvtest::WaitFor([&] { return w.ui.m_pDelayButton->isChecked(); }, 5000));
+    EXPECT_TRUE(zvtest::WaitFor([&] { return lamp(5, 0x40); }, 5000));
+    press(15, 0x08); // emergency cut to the safe channel
+    ASSERT_TRUE(zvtest::WaitFor([&] { return w.ui.m_pSafeChannelButton->isChecked(); }, 5000));
+    EXPECT_TRUE(NextOf("player-3").contains("Delay-6"));
+    press(16, 0x01); // restore
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !NextOf("player-3").contains("Delay-6"); }, 5000));
+    press(14, 0x40); // delay off
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !w.ui.m_pDelayButton->isChecked(); }, 5000));
+    EXPECT_TRUE(zvtest::WaitFor([&] { return !lamp(5, 0x40); }, 5000));
+
+    // The T-bar byte becomes the slider's value, kept within the slider's 1..100.
+    const struct {
+        unsigned char byte;
+        int slider;
+    } tbar[] = {{40, 40}, {150, 100}, {0, 1}};
+    for (const auto& t : tbar) {
+        held[10] = char(t.byte);
+        m_hid->reports.push_back(held);
+        EXPECT_TRUE(zvtest::WaitFor([&] { return w.ui.switchVerticalSlider->value() == t.slider; }, 5000))
+            << int(t.byte) << " -> " << w.ui.switchVerticalSlider->value();
+    }
+    EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
+}
