@@ -19,8 +19,10 @@
 #include "mainwindow/ZVCorvantaClass.h"
 #include "mainwindow/ZVCorvantaOutputState.h"
 #include "mainwindow/ZvSwitchStrip.h"
+#include "platform/ZvDeviceMonitor.h"
 #include "service/ZvJavaInterActiveFilter.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMenu>
@@ -32,7 +34,11 @@
 #include <memory>
 #include <vector>
 
+class MyGlobalShortCut;
+class QKeyEvent;
 class QMovie;
+class ZvDeviceMonitor;
+class ZvHidBackend;
 class QTimer;
 class CZvEncoderInterface;
 class ZVChannel;
@@ -63,6 +69,17 @@ class ZVCorvanta : public QMainWindow
     Q_OBJECT
 
 public:
+    // Opens the control keyboard when one is plugged in (a keyboard object exists either way);
+    // closes and deletes it. Both return true.
+    bool InitControlKeyboard();
+    bool CloseControlKeyboard();
+    // The keyboard backend a new keyboard object uses (tests give a scripted device); null: hidapi.
+    static void SetKeyboardBackendForTesting(std::function<std::unique_ptr<ZvHidBackend>()> factory);
+    // The interface name of a HID device ("HID\\VID_054C&PID_0001") from its sysfs folder, or empty.
+    static QString HidInterfaceName(const QString& sysPath);
+    // The three global hot keys ("Ctrl+Alt+Esc", "Ctrl+Up", "Ctrl+Down"), deleted when closing.
+    void DeleteGlobalShortcuts();
+
     // `instanceMutex` is held by the program entry and released by the close sequence.
     ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, int fps, const QString& projectPath,
                QWidget* parent = nullptr);
@@ -134,13 +151,6 @@ public:
     static void SetFreeSpaceProbeForTesting(std::function<int(const QString&)> probe);
     ZVCorvantaOutputState m_outputs;
 
-    // Commands and notices (ZVCorvantaCommands.cpp): the four input fader strips of the audio
-    // tab in channel order, the dispatch-message panel and the update dialog, all made at start-up.
-    std::deque<ZVTuneSubWidget*> m_listTuneWidgets;
-    ZVDispatchMsgDlg* m_pDispatchMsgDlg = nullptr;
-    ZvCheckVersionDlg* m_pCheckVersionDlg = nullptr;
-    bool m_bSliderShow = true; // channel players report their levels while set
-
     // Programme switching and delayed live (see ZVCorvantaSwitching.cpp, ZVCorvantaDelay.cpp).
     // Channel numbers are 1-based; CutPGM / CutPVM take the 0-based position of the strip.
     void CutPGM(int index);
@@ -157,16 +167,31 @@ public:
     // The open control keyboard, or null; the bus buttons light its lamps while it is set.
     ZVDorrikKeyboardContrlProcess* m_pKeyboard = nullptr;
 
+    // Commands and notices (ZVCorvantaCommands.cpp): the four input fader strips of the audio
+    // tab in channel order, the dispatch-message panel and the update dialog, all made at start-up.
+    std::deque<ZVTuneSubWidget*> m_listTuneWidgets;
+    ZVDispatchMsgDlg* m_pDispatchMsgDlg = nullptr;
+    ZvCheckVersionDlg* m_pCheckVersionDlg = nullptr;
+    bool m_bSliderShow = true; // channel players report their levels while set
+
 signals:
     void signalSelectEffect(int iIndex);
-    void signalSelectPGM(int iIndex);
-    void signalSelectPVM(int iIndex);
-    void signalDelayOnOff(bool bOn);
+    // Output states, emitted by the live, recording and output controls; the control keyboard's
+    // lamps follow them.
     void signalLive(bool bLive);
     void signalRecord(bool bRecord);
     void signalSoundCard(bool bChecked);
     void signalSDI(bool bChecked);
     void signalGraphics(bool bChecked);
+    void signalSelectPGM(int iIndex);
+    void signalSelectPVM(int iIndex);
+    void signalDelayOnOff(bool bOn);
+    // Keyboard operation (ZVCorvantaKeyboard.cpp): 1 raises the programme volume, other values lower it.
+    void signalChangePgmVol(int iType);
+    void signalSubtitles();
+    void signalSuperScripit();
+    void signalClock();
+    void signalChannelRecord(int iChannel);
 
 public slots:
     bool StartUniqueName(const QString& kind);
@@ -262,6 +287,14 @@ public slots:
     void CGClear();
     void SlotAboutSoft();
     void SlotGetHelpInfo();
+
+    // Keyboard operation (ZVCorvantaKeyboard.cpp): the three global hot keys, and the arrival and
+    // removal of devices (the control keyboard opens and closes with them).
+    void slotActivated();
+    void slotIncreasePgmVol();
+    void slotReducePgmVol();
+    void SlotDeviceArrived(const ZvDeviceChange& change);
+    void SlotDeviceRemoved(const ZvDeviceChange& change);
     void CGEdit();
     void UpdateVersion();
     void slotsCheckVerison();
@@ -273,6 +306,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void InitUi();
@@ -329,6 +363,18 @@ private:
     bool m_bPIPOn = false;
     bool m_bTBarReverse = false;
     bool m_bTBarNewStroke = true;
+
+    // Keyboard operation.
+    void InitKeyboardOperation();
+    // Hot keys, device watch and keyboard object gone, without notices (destructor).
+    void EndKeyboardOperation();
+    void ConnectControlKeyboard();
+    // Key code of the control keyboard's interface names, and the product id it must have (0: any).
+    QString m_strKeyboardVendor = QStringLiteral("VID_054C");
+    quint16 m_iKeyboardProductId = 0;
+    MyGlobalShortCut* m_pShortcuts[3] = {nullptr, nullptr, nullptr};
+    ZvDeviceMonitor* m_pHidMonitor = nullptr;
+    QHash<QString, QString> m_hidNames; // sysfs path -> interface name, to name removed devices
 
     // Delayed live.
     int SafeChannel() const;
