@@ -1,8 +1,10 @@
 #include "cg/ZVCG.h"
 
+#include "cg/ZVCGChannel.h"
 #include "cg/ZVCGGlobalSetting.h"
 #include "cg/ZVCGSubItem.h"
 #include "cg/ZVCGWord.h"
+#include "ui/cg/CZvCGChannelWindow.h"
 #include "ui/cg/ZVCGItemWindow.h"
 #include "ui/cg/ZVCGShowWidget.h"
 #include "ui/cg/ZVCGWordWindow.h"
@@ -116,8 +118,14 @@ ZVCGSubItem* ZVCG::ConstructLayer(int kind, int layerIndex, const ZVCGLayerParam
         layer = word;
         break;
     }
+    case 4: {
+        auto* channel = new ZVCGChannel(layerIndex);
+        channel->SetChannel(param.channel);
+        layer = channel;
+        break;
+    }
     default:
-        // Picture, sequence, GIF, channel, countdown, clock and ticker layers
+        // Picture, sequence, GIF, countdown, clock and ticker layers
         // are not part of this program yet.
         return nullptr;
     }
@@ -474,6 +482,9 @@ QWidget* ZVCG::CreateLayerWindow(ZVCGSubItem* layer)
     switch (layer->GetType()) {
     case 2:
         window = new ZVCGWordWindow(m_canvas, static_cast<ZVCGWord*>(layer));
+        break;
+    case 4:
+        window = new CZvCGChannelWindow(m_canvas, static_cast<ZVCGChannel*>(layer));
         break;
     default:
         return nullptr;
