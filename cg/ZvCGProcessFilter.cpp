@@ -7,7 +7,9 @@
 #include "cg/MyZVCGGlobalThread.h"
 #include "cg/ZVCGSubItem.h"
 #include "cg/ZvCGChannelPicture.h"
+#include "cg/ZvCGLocalTitles.h"
 #include "cg/ZvCGPageEntry.h"
+#include "cg/ZvCGRemoteServer.h"
 #include "core/EventManager.h"
 #include "core/ZvIniConfig.h"
 #include "core/ZvLogging.h"
@@ -37,15 +39,6 @@ void MakeOpaque(uint8_t* data, int64_t pixels)
         words[i] |= 0xFF000000u; // BGRA in memory: alpha is the high byte of each little-endian word
 }
 
-int ReadRemotePort()
-{
-    bool ok = false;
-    const int port = ReadIniValue(QString::fromStdString(GetExeDirectory()) + QStringLiteral("/config.ini"),
-                                  QStringLiteral("config"), QStringLiteral("CG_PORT"))
-                         .toInt(&ok);
-    return ok ? port : 19999;
-}
-
 } // namespace
 
 ZvCGProcessFilter::ZvCGProcessFilter(const QString& pathName, int width, int height, int channelCount,
@@ -67,7 +60,15 @@ ZvCGProcessFilter::ZvCGProcessFilter(const QString& pathName, int width, int hei
     for (int i = 0; i <= std::max(channelCount, 0); ++i)
         m_channels.push_back(std::make_unique<ZvCGChannelPicture>());
 
-    ZVLOG_WARNING("The port is :%d", ReadRemotePort());
+    const int port = ZvCGRemoteServer::ReadPort(defaultPort);
+    ZVLOG_WARNING("The port is :%d", port);
+    if (m_serverFlag) {
+        // A port in use leaves the instance without a server, silently: the
+        // picture-in-picture instances try the programme's port after it.
+        m_remoteServer = new ZvCGRemoteServer(width, height, this);
+        m_remoteServer->Listen(quint16(port));
+    }
+    m_localTitles = std::make_unique<ZvCGLocalTitles>(m_programmeBus, &m_pageMutex, &m_pages);
 
     EventManager* bus = EventManager::instance();
     if (!bus)
@@ -88,6 +89,9 @@ ZvCGProcessFilter::~ZvCGProcessFilter()
 {
     if (EventManager* bus = EventManager::instance())
         disconnect(bus, nullptr, this, nullptr);
+    delete m_remoteServer;
+    m_remoteServer = nullptr;
+    m_localTitles->DestroyAll();
     // Pages first: their live-channel layers let go of the channel pictures.
     for (ZvCGPageEntry* entry : TakeAllEntries())
         ReleaseEntry(entry);
@@ -221,6 +225,8 @@ std::vector<ZvCGPageEntry*> ZvCGProcessFilter::TakeAllEntries()
 
 void ZvCGProcessFilter::SlotsSignalClearAllCG()
 {
+    // The local titles are taken off the list and destroyed by their owner.
+    m_localTitles->DestroyAll();
     for (ZvCGPageEntry* entry : TakeAllEntries())
         ReleaseEntry(entry);
 }
@@ -239,9 +245,13 @@ void ZvCGProcessFilter::SlotsClearPVMCG()
 
 void ZvCGProcessFilter::slotsInputLocalCGInfo(InputEvents::CLoaclCGInfo localcginfo)
 {
-    // Local titles (clock, subtitle, corner logos) are built by the local
-    // titles work; until then their records are not drawn.
-    Q_UNUSED(localcginfo);
+    m_localTitles->Apply(localcginfo);
+}
+
+void ZvCGProcessFilter::slotDelConnect(QString peer)
+{
+    if (m_remoteServer)
+        m_remoteServer->slotDelConnect(peer);
 }
 
 void ZvCGProcessFilter::ReleaseEntry(ZvCGPageEntry* entry)

@@ -39,10 +39,11 @@
 #include <memory>
 #include <vector>
 
-class QTcpServer;
 class ZVCG;
 struct ZvCGChannelPicture;
 struct ZvCGPageEntry;
+class ZvCGRemoteServer;
+class ZvCGLocalTitles;
 
 class ZvCGProcessFilter : public ZvFilter {
     Q_OBJECT
@@ -65,6 +66,10 @@ public:
     // The resolved pages listed now, in drawing order (test and status use).
     QList<ZVCG*> GetPages();
 
+    // The remote title server (null without the server flag).
+    ZvCGRemoteServer* GetRemoteServer() const { return m_remoteServer; }
+    bool IsProgrammeBus() const { return m_programmeBus; }
+
     // A picture of any graph format as 32-bit BGRA (QImage::Format_ARGB32);
     // a null picture when it cannot be converted.
     static QImage ConvertToARGB32(const CFrameHolder& frame);
@@ -79,6 +84,8 @@ public slots:
     void AddCGInPGMFromThread(ZVCG* pCG, QUuid uuid, QString strFileName, void* pUserData);
     void slotsInputLocalCGInfo(InputEvents::CLoaclCGInfo localcginfo);
     void SlotsSignalClearAllCG();
+    // Closes the remote title connection with this peer text.
+    void slotDelConnect(QString peer);
 
 private:
     void Send(const QString& path, const QByteArray& page, const QUuid& id);
@@ -94,7 +101,8 @@ private:
     int m_height;
     int m_frameRate;
     std::vector<std::unique_ptr<ZvCGChannelPicture>> m_channels;
-    QTcpServer* m_remoteServer = nullptr; // the remote title server is not part of this build
+    ZvCGRemoteServer* m_remoteServer = nullptr; // child; only with the server flag
+    std::unique_ptr<ZvCGLocalTitles> m_localTitles;
     QMutex m_pageMutex;
     QList<ZvCGPageEntry*> m_pages;
     QString m_pathName;

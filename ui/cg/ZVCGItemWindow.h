@@ -73,6 +73,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // Renders the layer into m_picture; the caller holds m_mutex.
     void RenderLocked();
+    // Puts the picture on the label and sizes the window to it, on the GUI thread.
+    void ShowPicture(const QImage& picture);
 
     ZVCGSubItem* m_layer;
     QMenu* m_menu = nullptr;
@@ -85,8 +87,5 @@ protected:
     mutable QMutex m_mutex;
 
 private:
-    // Puts the picture on the label and sizes the window to it, on the GUI thread.
-    void ShowPicture(const QImage& picture);
-
     QPoint m_picturePos;
 };
