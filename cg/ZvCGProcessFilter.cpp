@@ -15,6 +15,7 @@
 #include "core/ZvLogging.h"
 #include "core/events/InputEvents.h"
 #include "framework/ZvPixelFormat.h"
+#include "framework/ZvTotalFilterMap.h"
 
 #include <QThread>
 
@@ -89,6 +90,7 @@ ZvCGProcessFilter::~ZvCGProcessFilter()
 {
     if (EventManager* bus = EventManager::instance())
         disconnect(bus, nullptr, this, nullptr);
+    ZvTotalFilterMap::GetInstance()->UnlinkFromAll(this); // in case Stop was not called
     delete m_remoteServer;
     m_remoteServer = nullptr;
     m_localTitles->DestroyAll();
@@ -119,6 +121,31 @@ QList<ZVCG*> ZvCGProcessFilter::GetPages()
         if (entry->page)
             pages.append(entry->page);
     return pages;
+}
+
+int ZvCGProcessFilter::Start()
+{
+    ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
+    ZvFilter* previous = registry->GetFilter(GetName());
+    if (previous && previous != this) {
+        // A rebuilt mixer makes its new overlay before the old one goes: the
+        // channel players move over to the new one.
+        const QStringList feeders = registry->UnlinkFromAll(previous);
+        registry->RemoveFilterIfSame(GetName(), previous);
+        for (const QString& feeder : feeders)
+            registry->AddFilterNext(feeder, this);
+    }
+    return ZvFilter::Start();
+}
+
+int ZvCGProcessFilter::Stop()
+{
+    // A player still listing this filter would deliver to freed memory once
+    // the mixer deletes it.
+    ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
+    registry->UnlinkFromAll(this);
+    registry->RemoveFilterIfSame(GetName(), this);
+    return 0;
 }
 
 // --- Pages on and off the air (GUI thread) ---

@@ -52,6 +52,12 @@ public:
                       bool programmeBus, bool serverFlag, int defaultPort);
     ~ZvCGProcessFilter() override;
 
+    // Registers the filter. An overlay of the same name still registered (the
+    // one of a bus mixer being rebuilt) hands over its entry and its feeders.
+    int Start() override;
+    // Cuts the filter off every filter that lists it, then unregisters it
+    // (only when the entry is still its own).
+    int Stop() override;
     // Keeps the latest picture of a channel that a live-channel layer shows.
     int InputData(ZvFrameHolder& frame) override;
     // Draws every listed page onto the bus picture in place; always 0.

@@ -162,6 +162,10 @@ public:
         c.player->Start();
         Registry()->AddFilterNext(QStringLiteral("input"), index, QStringLiteral("player"), index);
         Registry()->AddFilterNext(QStringLiteral("player"), index, QStringLiteral("mix"), 0);
+        // As the main window does: the titles overlays keep the channel's pictures for
+        // live-channel layers.
+        Registry()->AddFilterNext(QStringLiteral("player"), index, QStringLiteral("PGM-CG"), 0);
+        Registry()->AddFilterNext(QStringLiteral("player"), index, QStringLiteral("PVM-CG"), 5);
         c.path = path;
     }
 
