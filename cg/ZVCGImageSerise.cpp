@@ -132,7 +132,8 @@ QJsonObject ZVCGImageSerise::ToAdvancedJson()
         image.insert(QStringLiteral("imageindex"), it.key());
         image.insert(QStringLiteral("imagepath"), it->path);
         image.insert(QStringLiteral("imageformat"), it->format);
-        image.insert(QStringLiteral("imagedata"), QString::fromLatin1(it->data));
+        // With the size: the QByteArray overload stops at the first zero byte.
+        image.insert(QStringLiteral("imagedata"), QString::fromLatin1(it->data.constData(), it->data.size()));
         images.append(image);
     }
     json.insert(QStringLiteral("ImageArray"), images);

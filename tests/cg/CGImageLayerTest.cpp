@@ -146,7 +146,7 @@ TEST_F(ImageLayerTest, JsonCarriesTheFilesByteForByte)
                          {"ImageArray", QJsonArray{QJsonObject{{"imageindex", 3},
                                                                {"imagepath", "C:/old/all.bin"},
                                                                {"imageformat", "PNG"},
-                                                               {"imagedata", QString::fromLatin1(everyByte)}}}}};
+                                                               {"imagedata", QString::fromLatin1(everyByte.constData(), everyByte.size())}}}}};
     QJsonObject envelope{{"AdvancedSet", advanced}};
     // Through the binary JSON a page travels in.
     const QJsonObject travelled = QJsonDocument::fromBinaryData(QJsonDocument(envelope).toBinaryData()).object();
@@ -173,10 +173,10 @@ TEST_F(ImageLayerTest, APageOfPicturesSurvivesItsJson)
     ZVCG page(1, "pictures");
     ZVCGLayerParam param;
     const QString gifPath = Gif("anim.gif", 4);
-    param.imagePaths = {gifPath};
+    param.imagePaths = QStringList{gifPath};
     param.frameRate = 25;
     ZVCGSubItem* gif = page.CreateLayer(7, param);
-    param.imagePaths = {Png("p.png", Qt::magenta, QSize(8, 6))};
+    param.imagePaths = QStringList{Png("p.png", Qt::magenta, QSize(8, 6))};
     ZVCGSubItem* still = page.CreateLayer(1, param);
     ASSERT_TRUE(gif && still);
     EXPECT_EQ(gif->GetType(), 7);
@@ -206,7 +206,7 @@ TEST_F(ImageLayerTest, WindowDeliversEveryNewFrame)
     ZVCG page(1, "page");
     page.CreateCanvas();
     ZVCGLayerParam param;
-    param.imagePaths = {Gif("w.gif", 3)};
+    param.imagePaths = QStringList{Gif("w.gif", 3)};
     auto* layer = static_cast<ZVCGImageSerise*>(page.AddLayer(7, param));
     ASSERT_TRUE(layer);
     auto* window = qobject_cast<CZvCGImageSeriseWindow*>(layer->GetWindow());

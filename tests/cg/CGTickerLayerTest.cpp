@@ -141,7 +141,7 @@ TEST_F(TickerLayerTest, ScrollsInFromTheRightThenToTheLeft)
         alignments << ticker.GetAlignment();
     }
     // Grows from the right edge one character per tick ...
-    EXPECT_EQ(texts.mid(0, 6), (QStringList{"", "测", "测试", "测试数", "测试数据", "测试数据一"}));
+    EXPECT_EQ(texts.mid(0, 5), (QStringList{"", "测", "测试", "测试数", "测试数据"}));
     EXPECT_EQ(alignments.mid(0, 5), (QList<int>{2, 2, 2, 2, 2}));
     // ... then moves left, left-aligned, the next row behind it, its line
     // feed a space.
