@@ -329,13 +329,17 @@ public:
         return m_push.get();
     }
 
-    // A recording of the shared encoder's packets into `folder` ("mp4-1").
-    ZvRecOutFilter* StartRecording(const QString& folder, int container = ZvRecOutFilter::kMp4)
+    // A recording of the shared encoder's packets into `folder` ("mp4-1"); `splitBytes` other
+    // than 0 replaces the split size (to see several files in a run of minutes).
+    ZvRecOutFilter* StartRecording(const QString& folder, int container = ZvRecOutFilter::kMp4,
+                                   uint64_t splitBytes = 0)
     {
         StartEncoder();
         const ZvEncoderSetting s = EncoderSetting();
         m_record = std::make_unique<ZvRecOutFilter>(1, s.videoParam, s.audioParam, folder, 0, container);
         m_record->SetName(QStringLiteral("mp4"), 1);
+        if (splitBytes > 0)
+            m_record->SetSplitSizeForTesting(splitBytes);
         if (m_record->Start() != 0) {
             m_record.reset();
             throw std::runtime_error("the recording did not start");
