@@ -19,6 +19,7 @@ endfunction()
 # zv_link_program(<target>): links every folder library inside one group, so the
 # libraries may call each other in either direction.
 function(zv_link_program target)
+  add_dependencies(${target} zv_generated_sources)  # generated headers come first
   target_link_libraries(${target} PRIVATE
     -Wl,--start-group ${ZV_FOLDER_LIBRARIES} -Wl,--end-group zv_deps)
 endfunction()

@@ -2,28 +2,48 @@
 
 #include "core/ZvLogging.h"
 #include "encoder/HardwareProbes.h"
+#include "encoder/ZvIAMDVCEEncoderFilter.h"
+#include "encoder/ZvIntelQsvEncoderFilter.h"
+#include "encoder/ZvNvencEncoderFilter.h"
 #include "encoder/ZvX264EncoderFilter.h"
+
+#include <new>
 
 CZvEncoderInterface::CZvEncoderInterface(ZvEncoderCreateParam& param)
 {
     param.video.EncoderType = param.type;
-    switch (param.type) {
-    case ZV_CPU:
-        m_pFilter = std::make_unique<ZvX264EncoderFilter>(param.video, param.audio);
-        ZVLOG_WARNING("Create encoder success, the type is: CPU");
-        break;
-    case ZV_INTEL:
-    case ZV_NVENC:
-    case ZV_AMD_VCE:
-        // The hardware members are not built on this platform yet: no filter, so the
-        // registry builds the software encoder instead.
-        break;
-    default:
-        m_pFilter = std::make_unique<ZvX264EncoderFilter>(param.video, param.audio);
-        ZVLOG_WARNING("Default Create encoder success, the type is: CPU");
-        break;
+    // Only the filter object is made here: a codec whose hardware is missing fails later, when
+    // the filter starts.
+    try {
+        switch (param.type) {
+        case ZV_CPU:
+            m_pFilter = std::make_unique<ZvX264EncoderFilter>(param.video, param.audio);
+            ZVLOG_WARNING("Create encoder success, the type is: CPU");
+            break;
+        case ZV_INTEL:
+            m_pFilter = std::make_unique<ZvIntelQsvEncoderFilter>(param.video, param.audio);
+            ZVLOG_WARNING("Create encoder success, the type is: intel");
+            break;
+        case ZV_NVENC:
+            m_pFilter = std::make_unique<ZvNvencEncoderFilter>(param.video, param.audio);
+            break;
+        case ZV_AMD_VCE:
+            m_pFilter = std::make_unique<ZvIAMDVCEEncoderFilter>(param.video, param.audio);
+            ZVLOG_WARNING("Create encoder success, the type is: AMD");
+            break;
+        default:
+            m_pFilter = std::make_unique<ZvX264EncoderFilter>(param.video, param.audio);
+            ZVLOG_WARNING("Default Create encoder success, the type is: CPU");
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        // No filter: every forwarder gives its fixed answer and the registry falls back.
+        m_pFilter.reset();
+        ZVLOG_WARNING("no memory for the encoder filter of type %d", int(param.type));
     }
 }
+
+CZvEncoderInterface::CZvEncoderInterface() = default;
 
 CZvEncoderInterface::~CZvEncoderInterface() = default;
 

@@ -4,9 +4,11 @@
 // every other operation forwards to that filter, with a fixed answer when there is none.
 //
 //   type 0, 2 and any unknown type  ZvX264EncoderFilter (software)
-//   type 1 (Intel Quick Sync), 3 (NVENC), 4 (AMD VCE)
-//                                    no filter yet on this platform: the handle stays empty, and the
-//                                    registry falls back to the software type
+//   type 1                           ZvIntelQsvEncoderFilter (Intel Quick Sync)
+//   type 3                           ZvNvencEncoderFilter (NVIDIA NVENC)
+//   type 4                           ZvIAMDVCEEncoderFilter (AMD VCE plug-in)
+// Only the filter object is made: on a machine without the hardware a type's filter exists but
+// its Start returns -1. The handle stays empty only when memory runs out.
 //
 // Packets leave the filter as frames (CFrameHolder) to every output added with AddOutput:
 //  - video (media type 1): H.264 Annex B; every key packet carries the sequence and picture
@@ -57,6 +59,10 @@ public:
     // An Intel adapter with a working Quick Sync runtime / the AMD VCE plug-in with its hardware.
     static bool HasIntelQsv();
     static bool HasAmdVce();
+
+protected:
+    // A handle without filter (what memory exhaustion leaves).
+    CZvEncoderInterface();
 
 private:
     std::unique_ptr<ZvEncoderFilter> m_pFilter;

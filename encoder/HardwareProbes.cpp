@@ -1,5 +1,7 @@
 #include "encoder/HardwareProbes.h"
 
+#include "encoder/VcePlugin.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -85,7 +87,10 @@ bool HasQuickSyncRuntime()
     return true;
 }
 
-bool HasVceHardware(bool /*verbose*/, bool /*mft*/) { return false; }
+bool HasVceHardware(bool verbose, bool mft)
+{
+    return ::HasVceHardware(verbose, mft);
+}
 
 int ProbeNvencWith(const CudaDriverCalls& calls)
 {

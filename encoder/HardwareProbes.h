@@ -9,9 +9,11 @@
 //    loaded at run time, able to open a hardware session.
 //  - NVENC needs libcuda.so.1 and libnvidia-encode.so.1, loaded at run time, and a CUDA device 0
 //    of compute capability 3.0 or higher.
-//  - The AMD VCE plug-in exists only for another platform: always absent here.
+//  - AMD VCE needs the VCE plug-in in the program's folder (plain variant, else the AMF one)
+//    reporting hardware it can use; the plug-in stays loaded when it loaded.
 //
-// Thread safety: every function may be called from any thread; none keeps state.
+// Thread safety: every function may be called from any thread; only the VCE test keeps state
+// (the plug-in it loaded, see VcePlugin.h).
 #include <QList>
 #include <QString>
 
@@ -30,7 +32,7 @@ bool HasIntelAdapter(const QString& sysfsPciDevices = QString());
 // The Media SDK dispatcher loads and opens a hardware session (closed again at once).
 bool HasQuickSyncRuntime();
 
-// The AMD VCE plug-in's hardware test; the plug-in does not exist on this platform.
+// The AMD VCE plug-in's hardware test (see VcePlugin.h).
 bool HasVceHardware(bool verbose, bool mft);
 
 // The entry points of the CUDA driver that the NVENC test calls, so the test's decisions can be

@@ -311,7 +311,7 @@ int ZvEncoderFilter::PendingAudioCount()
 // Delivery
 // ------------------------------------------------------------------------------------------
 
-void ZvEncoderFilter::DeliverVideo(const ZvEncodedVideo& encoded)
+void ZvEncoderFilter::DeliverVideo(const ZvEncodedVideo& encoded, bool evenWhenStopping)
 {
     ZvFrameHolder packet = CreateFrameHolder();
     packet->m_iMediaType = ZV_MEDIA_VIDEO;
@@ -324,7 +324,7 @@ void ZvEncoderFilter::DeliverVideo(const ZvEncodedVideo& encoded)
         memcpy(packet->m_pData, encoded.data, size_t(encoded.length));
     OutputData(packet);
 
-    while (!StopRequested()) {
+    while (evenWhenStopping || !StopRequested()) {
         EncodedAudioFramePtr unit;
         {
             std::lock_guard<std::mutex> p(m_pendingMutex);

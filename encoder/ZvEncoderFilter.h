@@ -96,8 +96,9 @@ public:
 protected:
     // Creates and opens the AAC codec from the audio record; logs and returns false on failure.
     bool OpenAudioCodec();
-    // Sends the video packet of `encoded` and then the pending AAC packets due by its time.
-    void DeliverVideo(const ZvEncodedVideo& encoded);
+    // Sends the video packet of `encoded` and then the pending AAC packets due by its time. The AAC
+    // loop ends early at a stop request unless `evenWhenStopping` (a tail flushed while closing).
+    void DeliverVideo(const ZvEncodedVideo& encoded, bool evenWhenStopping = false);
     // Joins the workers (the stop flag must be set).
     void JoinWorkers();
     bool StopRequested() const { return m_bStop.load(); }

@@ -55,8 +55,14 @@ bool ZvAudioConverter::Prepare(const AVFrame* block)
     int ret = swr_alloc_set_opts2(&m_swr, &outLayout, AV_SAMPLE_FMT_S16, kSampleRate, &inLayout,
                                   static_cast<AVSampleFormat>(block->format), block->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&inLayout);
-    if (ret < 0 || !m_swr || swr_init(m_swr) < 0) {
+    if (ret < 0 || !m_swr) {
         Reset();
+        m_lastFailure = Failure::Layout;
+        return false;
+    }
+    if (swr_init(m_swr) < 0) {
+        Reset();
+        m_lastFailure = Failure::Init;
         return false;
     }
     m_inFormat = block->format;
@@ -69,8 +75,11 @@ bool ZvAudioConverter::Prepare(const AVFrame* block)
 ZvAudioConverter::Block ZvAudioConverter::Convert(const AVFrame* block)
 {
     Block out;
-    if (!block || block->nb_samples <= 0 || block->sample_rate <= 0 || block->ch_layout.nb_channels <= 0)
+    m_lastFailure = Failure::None;
+    if (!block || block->nb_samples <= 0 || block->sample_rate <= 0 || block->ch_layout.nb_channels <= 0) {
+        m_lastFailure = Failure::Layout;
         return out;
+    }
     if (!Prepare(block))
         return out;
 
@@ -86,6 +95,7 @@ ZvAudioConverter::Block ZvAudioConverter::Convert(const AVFrame* block)
                                       block->nb_samples);
     if (converted < 0) {
         Reset();
+        m_lastFailure = Failure::Convert;
         return out;
     }
     if (converted == 0)

@@ -25,6 +25,10 @@ public:
         int samples = 0;                 // per channel; 0 = the block was dropped
     };
 
+    // Why the last Convert gave nothing (None after a block that converted, or that only
+    // filled the resampler).
+    enum class Failure { None, Layout, Init, Convert };
+
     ZvAudioConverter();
     ~ZvAudioConverter();
     ZvAudioConverter(const ZvAudioConverter&) = delete;
@@ -37,6 +41,8 @@ public:
 
     void Reset();
 
+    Failure LastFailure() const { return m_lastFailure; }
+
 private:
     bool Prepare(const AVFrame* block);
 
@@ -45,4 +51,5 @@ private:
     int m_inRate = 0;
     uint64_t m_inMask = 0;
     int m_inChannels = 0;
+    Failure m_lastFailure = Failure::None;
 };

@@ -1,10 +1,14 @@
 #include "input/ZvInputSourceFactory.h"
 
 #include "input/CInputBlackMagicSource.h"
+#include "input/CInputDBLXURLSource.h"
 #include "input/CInputDeviceSource.h"
 #include "input/CInputFileSource.h"
 #include "input/CInputImageSource.h"
+#include "input/CInputRtmpUrlSource.h"
+#include "input/CInputURLSource.h"
 #include "input/ZVInputSource.h"
+#include "protocol/pb/ZvPrivateUrlInputFilter.h"
 
 // Each source class adds its header here and one line to the table below.
 
@@ -43,6 +47,14 @@ ZVInputSource* ZvCreateInputSource(const ZvInputSourceInfo& info)
         return new CInputDeviceSource(info);
     case ZvInputSourceClass::DeckLink:
         return new CInputBlackMagicSource(info);
+    case ZvInputSourceClass::Url:
+        return new CInputURLSource(info);
+    case ZvInputSourceClass::RtmpUrl:
+        return new CInputRtmpUrlSource(info);
+    case ZvInputSourceClass::GuestUrl:
+        return new CInputDBLXURLSource(info);
+    case ZvInputSourceClass::PrivateUrl:
+        return new ZvPrivateUrlInputFilter(info);
     // One line per available source class, e.g.
     //   case ZvInputSourceClass::File: return new CInputFileSource(info);
     default:

@@ -13,6 +13,7 @@
 #include <string>
 
 class ZvDeckLinkInput;
+class ZvDeckLinkOutput;
 
 class ZvDeckLinkCard {
 public:
@@ -22,4 +23,6 @@ public:
     virtual ZvDeckLinkResult GetModelName(std::string& name) = 0;
     // The card's capture side; null when the card has none. Every call answers the same input.
     virtual std::shared_ptr<ZvDeckLinkInput> QueryInput() = 0;
+    // The card's playout side; null when the card has none. Every call answers the same output.
+    virtual std::shared_ptr<ZvDeckLinkOutput> QueryOutput() = 0;
 };

@@ -2,8 +2,9 @@
 // Codes and results shared by the DeckLink card interfaces of platform/.
 //
 // A DeckLink card is driven through a small set of abstract classes of our own
-// (ZvDeckLinkCard, ZvDeckLinkInput, the frames and the input callback), found
-// through ZvDeckLinkDiscovery. Display modes and pixel formats are the cards'
+// (ZvDeckLinkCard; its capture side ZvDeckLinkInput with its frames and callback;
+// its playout side ZvDeckLinkOutput with its frames and their ancillary data),
+// found through ZvDeckLinkDiscovery. Display modes and pixel formats are the cards'
 // four-character codes, so mode tables read as the card's documentation writes
 // them ("Hi50" for 1080i50, "2vuy" for 8-bit 4:2:2 YUV).
 //
@@ -16,6 +17,8 @@ constexpr ZvDeckLinkResult kZvDeckLinkOk = 0;
 constexpr ZvDeckLinkResult kZvDeckLinkFail = static_cast<ZvDeckLinkResult>(0x80004005u);
 constexpr ZvDeckLinkResult kZvDeckLinkInvalidArg = static_cast<ZvDeckLinkResult>(0x80070057u);
 constexpr ZvDeckLinkResult kZvDeckLinkAccessDenied = static_cast<ZvDeckLinkResult>(0x80070005u);
+// The card has no such side (a capture-only card asked for its output).
+constexpr ZvDeckLinkResult kZvDeckLinkNoInterface = static_cast<ZvDeckLinkResult>(0x80004002u);
 
 // A four-character code, first character in the high byte.
 constexpr uint32_t ZvFourCC(char a, char b, char c, char d)
@@ -32,6 +35,21 @@ using ZvDeckLinkPixelFormat = uint32_t;
 constexpr ZvDeckLinkPixelFormat kZvDeckLinkFormat8BitYUV = ZvFourCC('2', 'v', 'u', 'y');
 // 8-bit BGRA (four bytes per pixel).
 constexpr ZvDeckLinkPixelFormat kZvDeckLinkFormat8BitBGRA = ZvFourCC('B', 'G', 'R', 'A');
+// 10-bit 4:2:2 YUV packed three samples to a 32-bit little-endian word (bits 0-9,
+// 10-19, 20-29), words carrying Cb Y Cr, Y Cb Y, Cr Y Cb, Y Cr Y in turn; a row is
+// padded to whole groups of 48 pixels (128 bytes).
+constexpr ZvDeckLinkPixelFormat kZvDeckLinkFormat10BitYUV = ZvFourCC('v', '2', '1', '0');
+
+// The playout mode: 1920 x 1080 progressive at 25 frames a second.
+constexpr ZvDeckLinkDisplayMode kZvDeckLinkModeHD1080p25 = ZvFourCC('H', 'p', '2', '5');
+
+// Video output flags: the frames may carry ancillary data in the vertical blanking.
+constexpr uint32_t kZvDeckLinkVideoOutputFlagDefault = 0;
+constexpr uint32_t kZvDeckLinkVideoOutputVANC = 1;
+// Flags of a frame made for output.
+constexpr uint32_t kZvDeckLinkFrameFlagDefault = 0;
+// Audio output stream kinds: one continuous stream written as it comes.
+constexpr uint32_t kZvDeckLinkAudioOutputStreamContinuous = 0;
 
 // Audio sample types: bits per integer sample.
 constexpr uint32_t kZvDeckLinkAudioSampleType16bit = 16;

@@ -173,8 +173,9 @@ TEST(EncoderRegistryTest, RegistryEmptiedIsLoadedAgainOnAcquire)
 
 TEST(EncoderRegistryTest, MissingHardwareGivesSoftwareEncodersInEveryPath)
 {
-    // Quick Sync (1), NVENC (3) and AMD (4) settings on a machine without that hardware, built
-    // at start-up, by AddEncoder and by the rebuild of AcquireEncoder: each is the x264 encoder.
+    // Quick Sync (1) settings on a machine without it, built at start-up, by AddEncoder and by the
+    // rebuild of AcquireEncoder: each is the x264 encoder. NVENC (3) and AMD (4) settings keep
+    // their own filters, whose Start reports that the hardware is missing.
     ProjectWithSettings project({Setting("qsv", ZV_INTEL, 320, 240), Setting("nv", ZV_NVENC, 320, 240),
                                  Setting("amd", ZV_AMD_VCE, 320, 240)});
     ZvMainConfiguration registry;
@@ -183,14 +184,24 @@ TEST(EncoderRegistryTest, MissingHardwareGivesSoftwareEncodersInEveryPath)
     registry.m_bHasAmdVce = false;
     EXPECT_EQ(registry.EffectiveEncoderType(ZV_INTEL), ZV_CPU);
     EXPECT_EQ(registry.EffectiveEncoderType(2), 2);
+    EXPECT_EQ(registry.EffectiveEncoderType(ZV_NVENC), ZV_NVENC);
+    EXPECT_EQ(registry.EffectiveEncoderType(ZV_AMD_VCE), ZV_AMD_VCE);
     ASSERT_TRUE(registry.AddEncoder(Setting("qsv-added", ZV_INTEL, 320, 240)));
 
-    for (const char* name : {"qsv", "nv", "amd", "qsv-added"}) {
+    for (const char* name : {"qsv", "qsv-added"}) {
         CZvEncoderInterface* e = registry.AcquireEncoder(name);
         ASSERT_NE(e, nullptr) << name;
         EXPECT_EQ(e->GetFilter()->EncoderType(), ZV_CPU) << name;
         EXPECT_EQ(e->Start(), 0) << name;  // and it really encodes
         e->Stop();
+    }
+    for (auto [name, type] : {std::pair<const char*, int>{"nv", ZV_NVENC}, {"amd", ZV_AMD_VCE}}) {
+        CZvEncoderInterface* e = registry.AcquireEncoder(name);
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_EQ(e->GetFilter()->EncoderType(), type) << name;
+        EXPECT_EQ(e->Start(), -1) << name;  // no silent encoder that sends nothing
+        EXPECT_FALSE(e->IsRunning()) << name;
+        EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter(QString("encode-") + name, 1), nullptr);
     }
     // The stored settings keep their types.
     QMutexLocker lock(&ZvProjectModel::Instance()->EncoderSettingsMutex());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 namespace {
 
 ZvEncoderCreateParam Param(int32_t type)
@@ -40,24 +42,47 @@ TEST(CZvEncoderInterfaceTest, SoftwareTypesGetTheX264FilterKeepingTheirType)
     }
 }
 
-TEST(CZvEncoderInterfaceTest, HandleWithoutFilterGivesFixedAnswers)
+TEST(CZvEncoderInterfaceTest, HardwareTypesGetTheirFiltersWhichCannotStartHere)
 {
-    // The hardware types have no filter on this platform.
-    for (int32_t type : {ZV_INTEL, ZV_NVENC, ZV_AMD_VCE}) {
+    // The filter objects exist whatever the machine; without the hardware their Start fails.
+    const std::pair<int32_t, const char*> types[] = {
+        {ZV_INTEL, "ZvIntelQsvEncoderFilter"}, {ZV_NVENC, "ZvNvencEncoderFilter"}, {ZV_AMD_VCE, "ZvIAMDVCEEncoderFilter"}};
+    for (const auto& [type, filterClass] : types) {
         ZvEncoderCreateParam p = Param(type);
         CZvEncoderInterface encoder(p);
-        EXPECT_EQ(encoder.GetFilter(), nullptr);
-        EXPECT_TRUE(encoder.IsDrained());
+        ASSERT_NE(encoder.GetFilter(), nullptr) << type;
+        EXPECT_NE(std::string(typeid(*encoder.GetFilter()).name()).find(filterClass), std::string::npos);
+        EXPECT_EQ(encoder.GetFilter()->EncoderType(), type);
+        EXPECT_TRUE(encoder.SetName("encode-hw", 1));
+        EXPECT_EQ(encoder.Start(), -1) << type;
         EXPECT_FALSE(encoder.IsRunning());
-        EXPECT_EQ(encoder.Start(), -1);
         ZvFrameHolder frame = CreateFrameHolder();
+        frame->m_iMediaType = ZV_MEDIA_VIDEO;
         EXPECT_EQ(encoder.InputData(frame), -1);
-        EXPECT_FALSE(encoder.SetName("encode-x", 1));
-        encoder.SetDrain(true);  // no effect, no crash
-        encoder.AddOutput(nullptr);
-        encoder.RemoveOutput(nullptr);
         encoder.Stop();
     }
+}
+
+// What memory exhaustion leaves: a handle without filter.
+class FilterlessHandle : public CZvEncoderInterface {
+public:
+    FilterlessHandle() = default;
+};
+
+TEST(CZvEncoderInterfaceTest, HandleWithoutFilterGivesFixedAnswers)
+{
+    FilterlessHandle encoder;
+    EXPECT_EQ(encoder.GetFilter(), nullptr);
+    EXPECT_TRUE(encoder.IsDrained());
+    EXPECT_FALSE(encoder.IsRunning());
+    EXPECT_EQ(encoder.Start(), -1);
+    ZvFrameHolder frame = CreateFrameHolder();
+    EXPECT_EQ(encoder.InputData(frame), -1);
+    EXPECT_FALSE(encoder.SetName("encode-x", 1));
+    encoder.SetDrain(true);  // no effect, no crash
+    encoder.AddOutput(nullptr);
+    encoder.RemoveOutput(nullptr);
+    encoder.Stop();
 }
 
 } // namespace

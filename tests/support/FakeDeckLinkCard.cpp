@@ -183,8 +183,9 @@ bool FakeDeckLinkInput::Deliver(const std::vector<uint8_t>& uyvy, int32_t width,
 // ---------------------------------------------------------------------------
 // FakeDeckLinkCard
 
-FakeDeckLinkCard::FakeDeckLinkCard(std::string modelName, bool hasInput)
-    : m_modelName(std::move(modelName)), m_input(hasInput ? std::make_shared<FakeDeckLinkInput>() : nullptr)
+FakeDeckLinkCard::FakeDeckLinkCard(std::string modelName, bool hasInput, bool hasOutput)
+    : m_modelName(std::move(modelName)), m_input(hasInput ? std::make_shared<FakeDeckLinkInput>() : nullptr),
+      m_output(hasOutput ? std::make_shared<FakeDeckLinkOutput>() : nullptr)
 {
 }
 
@@ -199,6 +200,11 @@ ZvDeckLinkResult FakeDeckLinkCard::GetModelName(std::string& name)
 std::shared_ptr<ZvDeckLinkInput> FakeDeckLinkCard::QueryInput()
 {
     return m_input;
+}
+
+std::shared_ptr<ZvDeckLinkOutput> FakeDeckLinkCard::QueryOutput()
+{
+    return m_output;
 }
 
 std::vector<uint8_t> FakeDeckLinkCard::SolidUyvy(int32_t width, int32_t height, uint8_t y, uint8_t u, uint8_t v)

@@ -2,7 +2,7 @@
 // A DeckLink card that exists only in the test, installed where the program looks
 // for cards (ZvDeckLinkDiscovery), so the capture code runs unchanged against it.
 //
-// The card answers its model name and its input; the input records every call
+// The card answers its model name, its input and its output; the input records every call
 // made to it as a line of text ("EnableVideoInput Hi50 2vuy 0"), can be told to
 // fail a call with a given result, and delivers pictures and sound through the
 // callback it was given, on the thread that calls Deliver (the test's stand-in
@@ -15,11 +15,14 @@
 //   card->Input()->Deliver(zvtest::FakeDeckLinkCard::SolidUyvy(1920, 1080, 235, 128, 128),
 //                          1920, 1080, 0, pcm);
 //
-// Issue-specific checks stay in the tests; a playout side can be added to the card
-// beside the input.
+// The card's playout side is a FakeDeckLinkOutput (tests/support/FakeDeckLinkOutput.h),
+// which keeps what is scheduled on it.
+//
+// Issue-specific checks stay in the tests.
 #include "platform/ZvDeckLinkCard.h"
 #include "platform/ZvDeckLinkDriver.h"
 #include "platform/ZvDeckLinkInput.h"
+#include "tests/support/FakeDeckLinkOutput.h"
 
 #include <cstdint>
 #include <map>
@@ -73,13 +76,16 @@ private:
 
 class FakeDeckLinkCard : public ZvDeckLinkCard {
 public:
-    explicit FakeDeckLinkCard(std::string modelName, bool hasInput = true);
+    explicit FakeDeckLinkCard(std::string modelName, bool hasInput = true, bool hasOutput = true);
 
     ZvDeckLinkResult GetModelName(std::string& name) override;
     std::shared_ptr<ZvDeckLinkInput> QueryInput() override;
+    std::shared_ptr<ZvDeckLinkOutput> QueryOutput() override;
 
     // The card's input; null for a card made without one.
     FakeDeckLinkInput* Input() const { return m_input.get(); }
+    // The card's output; null for a card made without one.
+    FakeDeckLinkOutput* Output() const { return m_output.get(); }
     // GetModelName answers this failure from now on (kZvDeckLinkOk to undo).
     void FailModelName(ZvDeckLinkResult result) { m_modelResult = result; }
 
@@ -89,6 +95,7 @@ public:
 private:
     std::string m_modelName;
     std::shared_ptr<FakeDeckLinkInput> m_input;
+    std::shared_ptr<FakeDeckLinkOutput> m_output;
     ZvDeckLinkResult m_modelResult = kZvDeckLinkOk;
 };
 

@@ -77,8 +77,11 @@ NginxRtmpServer::NginxRtmpServer(const Options& options)
 {
     m_folder->SubFolder(QStringLiteral("tmp"));
     m_folder->SubFolder(QStringLiteral("www"));
-    for (const QString& app : m_options.applications)
+    for (const QString& app : m_options.applications) {
         m_folder->SubFolder(QStringLiteral("record/") + app);
+        if (m_options.hls)
+            m_folder->SubFolder(QStringLiteral("www/hls/") + app);
+    }
 }
 
 NginxRtmpServer::~NginxRtmpServer()
@@ -111,6 +114,12 @@ void NginxRtmpServer::WriteConfig() const
             s << "      record all;\n"
               << "      record_path " << RecordFolder(app) << ";\n"
               << "      record_unique " << (m_options.recordUnique ? "on" : "off") << ";\n";
+        }
+        if (m_options.hls) {
+            s << "      hls on;\n"
+              << "      hls_path " << WwwFolder() << "/hls/" << app << ";\n"
+              << "      hls_fragment 1s;\n"
+              << "      hls_playlist_length 4s;\n";
         }
         s << "    }\n";
     }
@@ -229,6 +238,11 @@ QString NginxRtmpServer::RtmpUrl(const QString& app, const QString& stream) cons
 QString NginxRtmpServer::HttpUrl(const QString& relativePath) const
 {
     return QStringLiteral("http://127.0.0.1:%1/files/%2").arg(m_httpPort).arg(relativePath);
+}
+
+QString NginxRtmpServer::HlsUrl(const QString& app, const QString& stream) const
+{
+    return HttpUrl(QStringLiteral("hls/%1/%2.m3u8").arg(app, stream));
 }
 
 QString NginxRtmpServer::WwwFolder() const

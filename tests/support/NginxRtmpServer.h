@@ -35,6 +35,7 @@ public:
         QStringList applications{QStringLiteral("live")};
         bool record = true;
         bool recordUnique = false;  // one file per publish instead of overwriting
+        bool hls = false;           // also cut what is published into HLS, served by HlsUrl()
     };
 
     NginxRtmpServer();
@@ -62,6 +63,8 @@ public:
     // http://127.0.0.1:<port>/files/<relativePath>, served from WwwFolder().
     QString HttpUrl(const QString& relativePath) const;
     QString WwwFolder() const;
+    // With Options::hls: http://127.0.0.1:<port>/files/hls/<app>/<stream>.m3u8 (1-s fragments).
+    QString HlsUrl(const QString& app, const QString& stream) const;
     QString RecordFolder(const QString& app = QStringLiteral("live")) const;
     // Recorded files of `app` (all applications when empty), sorted paths.
     QStringList RecordedFiles(const QString& app = QString()) const;

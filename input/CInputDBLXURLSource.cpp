@@ -1,0 +1,326 @@
+#include "input/CInputDBLXURLSource.h"
+
+#include "core/ZvLogging.h"
+#include "core/ZvUrlMask.h"
+#include "input/ZvFFmpegPtr.h"
+#include "platform/ZvClock.h"
+#include "platform/ZvSleep.h"
+
+namespace {
+
+constexpr int64_t kMaxAnalyzeDurationUs = 1000000;
+
+} // namespace
+
+CInputDBLXURLSource::CInputDBLXURLSource(const ZvInputSourceInfo& info)
+    : ZVInputSource(info),
+      m_uiIndex(info.m_uiIndex),
+      m_pictureConverter(ZvPictureConverter::Target::I420, ZvPictureConverter::Quality::Point)
+{
+    m_openThread = std::thread(&CInputDBLXURLSource::OpenLoop, this);
+}
+
+CInputDBLXURLSource::~CInputDBLXURLSource()
+{
+    StopService();
+}
+
+void CInputDBLXURLSource::StartService()
+{
+    m_audioQueue.Clear();
+    m_videoQueue.Clear();
+    m_bOpenRequest = true;
+}
+
+void CInputDBLXURLSource::EndReadThread()
+{
+    std::thread reader;
+    {
+        std::lock_guard<std::mutex> threads(m_threadMutex);
+        reader = std::move(m_readThread);
+    }
+    if (reader.joinable()) {
+        m_bEndRead = true;
+        reader.join();
+        m_bEndRead = false;
+    }
+}
+
+void CInputDBLXURLSource::StopService()
+{
+    m_iAbort = 1;
+    m_bStop = true;
+    if (m_openThread.joinable())
+        m_openThread.join();
+    EndReadThread();
+    ClearData();
+    StopRecord();
+    if (!m_bOpened.exchange(false))
+        return;
+    ZVLOG_WARNING("m_bDecoderAudio.index %d", static_cast<int>(m_uiIndex));
+    {
+        std::lock_guard<std::mutex> read(m_readMutex);
+        m_stream.Close();
+        m_audioConverter.Reset();
+        m_pictureConverter.Reset();
+    }
+    ZVLOG_WARNING("ZvMediaUrlPlayer ( channal : %d )stop", static_cast<int>(m_uiIndex));
+}
+
+int CInputDBLXURLSource::InterruptCallback(void* opaque)
+{
+    auto* self = static_cast<CInputDBLXURLSource*>(opaque);
+    return self && (self->m_iAbort.load() == 1 || self->m_bEndRead.load()) ? 1 : 0;
+}
+
+void CInputDBLXURLSource::OpenLoop()
+{
+    while (!m_bStop) {
+        if (m_bOpenRequest)
+            Open();
+        else
+            platform::Sleep(2);
+    }
+    ZVLOG_WARNING("url open. index %lld", static_cast<long long>(m_uiIndex));
+}
+
+int32_t CInputDBLXURLSource::Open()
+{
+    ZVLOG_WARNING("URLOPENSTART");
+    m_bOpenRequest = false;
+    EndReadThread();
+    m_strPath = m_stSourceInfo.m_strPath;
+    m_kind = ZvNetworkStreamOptions::Classify(ZvNetworkStreamOptions::Reader::Guest, m_strPath);
+    ZvNetworkStream::Settings settings;
+    settings.url = m_strPath;
+    settings.options = ZvNetworkStreamOptions::Build(ZvNetworkStreamOptions::Reader::Guest, m_strPath,
+                                                    ZvNetworkStreamOptions::PageUrl());
+    settings.channel = m_uiIndex;
+    settings.maxAnalyzeDurationUs = kMaxAnalyzeDurationUs;
+    settings.interrupt = &CInputDBLXURLSource::InterruptCallback;
+    settings.interruptOpaque = this;
+    const QByteArray masked = MaskUrl(m_strPath).toUtf8();
+
+    std::unique_lock<std::mutex> read(m_readMutex);
+    if (m_stream.Open(settings) != 0) {
+        read.unlock();
+        ZVLOG_WARNING("open %s error and index is:%lld", masked.constData(), static_cast<long long>(m_uiIndex));
+        m_bNeedReload = true;
+        return -1;
+    }
+    m_dDuration = m_stream.Duration();
+    m_audioConverter.Reset();
+    m_pictureConverter.Reset();
+    m_llFirstVideo = -1;
+    m_llFirstAudio = -1;
+    m_bOpened = true;
+    ZVLOG_WARNING("open %s succes and index is:%lld", masked.constData(), static_cast<long long>(m_uiIndex));
+    read.unlock();
+    if (m_stSourceInfo.m_bRecord && !m_stSourceInfo.m_strRecordPath.isEmpty())
+        StartRecord(m_stSourceInfo.m_strRecordPath);
+    std::lock_guard<std::mutex> threads(m_threadMutex);
+    if (!m_bStop)
+        m_readThread = std::thread(&CInputDBLXURLSource::ReadLoop, this);
+    return 0;
+}
+
+int32_t CInputDBLXURLSource::Close()
+{
+    return 0;
+}
+
+bool CInputDBLXURLSource::NeedReload()
+{
+    return m_bNeedReload.load();
+}
+
+ZvFrameHolder CInputDBLXURLSource::GetAudioFrame()
+{
+    return m_audioQueue.PopFront();
+}
+
+ZvFrameHolder CInputDBLXURLSource::GetVideoFrame()
+{
+    return m_videoQueue.PopFront();
+}
+
+int32_t CInputDBLXURLSource::GetQueueSize()
+{
+    return m_videoQueue.Count();
+}
+
+void CInputDBLXURLSource::ClearData()
+{
+    m_bStop = true;
+    ZVLOG_WARNING("clear data begin");
+    m_audioQueue.Clear();
+    m_videoQueue.Clear();
+    ZVLOG_WARNING("clear data end");
+}
+
+bool CInputDBLXURLSource::IsFinished()
+{
+    return false;
+}
+
+double CInputDBLXURLSource::GetDuration()
+{
+    return m_dDuration.load();
+}
+
+bool CInputDBLXURLSource::StartRecord(QString folder)
+{
+    std::lock_guard<std::mutex> read(m_readMutex);
+    if (m_bRecordRequested)
+        return false;
+    m_strRecordPath = folder + QStringLiteral("//") + QString::number(platform::timeGetTime()) + QStringLiteral(".mp4");
+    m_bRecordRequested = true;
+    return true;
+}
+
+void CInputDBLXURLSource::StopRecord()
+{
+    std::lock_guard<std::mutex> read(m_readMutex);
+    m_bRecordRequested = false;
+}
+
+QString CInputDBLXURLSource::RecordPath()
+{
+    std::lock_guard<std::mutex> read(m_readMutex);
+    return m_bRecordRequested ? m_strRecordPath : QString();
+}
+
+void CInputDBLXURLSource::ReadLoop()
+{
+    while (!m_bStop && !m_bEndRead) {
+        if (ReadStep() == Step::End)
+            break;
+    }
+}
+
+CInputDBLXURLSource::Step CInputDBLXURLSource::ReadStep()
+{
+    std::lock_guard<std::mutex> read(m_readMutex);
+    AVFormatContext* format = m_stream.Format();
+    if (!format) {
+        platform::Sleep(1);
+        return Step::Continue;
+    }
+    if (m_bStop || m_iAbort.load() == 1)
+        return Step::End;
+    if (format->nb_streams != m_stream.StreamCount()) {
+        ZVLOG_WARNING("org m_nStream is:%d, and the new stream is:%d", static_cast<int>(m_stream.StreamCount()),
+                      static_cast<int>(format->nb_streams));
+        m_bNeedReload = true;
+        return Step::End;
+    }
+    zvff::PacketPtr packet = zvff::MakePacket();
+    if (!packet)
+        return Step::Continue;
+    const int ret = av_read_frame(format, packet.get());
+    if (ret < 0) {
+        ZVLOG_WARNING("ReadFrame fail and the ret is %d, and %s", ret, zvff::ErrorText(ret).c_str());
+        const bool aborted = m_iAbort.load() == 1 || m_bEndRead;
+        if (ret == AVERROR_EOF || (format->pb && avio_feof(format->pb))) {
+            if (!aborted)
+                ZVLOG_WARNING("URL reconnect , ( channal : %u) ", static_cast<unsigned>(m_uiIndex));
+            else
+                ZVLOG_WARNING("URL reconnect , ( channal : %u ) Close.", static_cast<unsigned>(m_uiIndex));
+        }
+        if (!aborted)
+            m_bNeedReload = true;
+        return Step::End;
+    }
+    if (packet->stream_index == m_stream.VideoStream()) {
+        Step result = Step::Continue;
+        const int decoded = m_stream.VideoDecoder().Decode(packet.get(), [&](AVFrame* picture) {
+            if (result == Step::Continue)
+                result = OnPicture(picture);
+        });
+        if (decoded < 0)
+            ZVLOG_WARNING("decoder video error %d, and %s", decoded, zvff::ErrorText(decoded).c_str());
+        return result;
+    }
+    if (packet->stream_index == m_stream.AudioStream()) {
+        const int decoded = m_stream.AudioDecoder().Decode(packet.get(), [&](AVFrame* block) { OnAudioBlock(block); });
+        if (decoded < 0)
+            ZVLOG_WARNING("decoder audio error %d", decoded);
+        return Step::Continue;
+    }
+    ZVLOG_WARNING("unknown stream is:%d", packet->stream_index);
+    return Step::Continue;
+}
+
+uint32_t CInputDBLXURLSource::Timestamp(int64_t bestEffort, int stream, int64_t& first)
+{
+    if (bestEffort == AV_NOPTS_VALUE)
+        bestEffort = 0;
+    const uint32_t raw =
+        static_cast<uint32_t>(static_cast<int64_t>(m_stream.MsPerTick(stream) * static_cast<double>(bestEffort)));
+    if (first < 0)
+        first = raw;
+    return raw - static_cast<uint32_t>(first);
+}
+
+CInputDBLXURLSource::Step CInputDBLXURLSource::OnPicture(const AVFrame* picture)
+{
+    const int width = m_stream.Width();
+    const int height = m_stream.Height();
+    if (picture->width != width || picture->height != height) {
+        ZVLOG_WARNING("org width, height is:%d, %d, new width , height is:%d, %d", width, height, picture->width,
+                      picture->height);
+        m_bNeedReload = true;
+        return Step::End;
+    }
+    std::unique_ptr<uint8_t[]> data = m_pictureConverter.Convert(picture, width, height);
+    if (!data)
+        return Step::Continue;
+    ZvFrameHolder frame = CreateFrameHolder();
+    frame->m_iMediaType = ZV_MEDIA_VIDEO;
+    frame->m_pData = data.release();
+    frame->m_iLength = ZvPictureConverter::BufferSize(ZvPictureConverter::Target::I420, width, height);
+    frame->m_iWidth = width;
+    frame->m_iHeight = height;
+    frame->m_iPictureKind = ZV_PICTURE_YUV;
+    frame->m_iPixelFormat = ZV_PIXFMT_YUV420P;
+    frame->m_llChannel = m_uiIndex;
+    frame->m_uiTimestamp = Timestamp(picture->best_effort_timestamp, m_stream.VideoStream(), m_llFirstVideo);
+    if (picture->format == AV_PIX_FMT_YUV420P)
+        ZVLOG_INFO("video time :%u", frame->m_uiTimestamp);
+    if (m_kind.rtmp && m_videoQueue.Span() < kMaxVideoQueueMs)
+        m_videoQueue.PushBack(frame);
+    return Step::Continue;
+}
+
+void CInputDBLXURLSource::OnAudioBlock(const AVFrame* block)
+{
+    ZvAudioConverter::Block pcm = m_audioConverter.Convert(block);
+    if (pcm.samples <= 0) {
+        if (m_audioConverter.LastFailure() == ZvAudioConverter::Failure::None)
+            return;
+        const QByteArray path = MaskUrl(m_strPath).toUtf8();
+        const int index = static_cast<int>(m_uiIndex);
+        if (m_audioConverter.LastFailure() == ZvAudioConverter::Failure::Layout)
+            ZVLOG_WARNING("av_get_default_channel_layout error m_uiIndex : %d , m_strPath : %s", index, path.constData());
+        else if (m_audioConverter.LastFailure() == ZvAudioConverter::Failure::Init)
+            ZVLOG_WARNING("swr_init error m_uiIndex : %d , m_strPath : %s", index, path.constData());
+        else
+            ZVLOG_WARNING("swr_convert error m_uiIndex : %d , m_strPath : %s", index, path.constData());
+        ZVLOG_WARNING("resampleAudio error m_uiIndex : %u , m_strPath : %s", static_cast<unsigned>(m_uiIndex),
+                      path.constData());
+        return;
+    }
+    ZvFrameHolder frame = CreateFrameHolder();
+    frame->m_iMediaType = ZV_MEDIA_AUDIO;
+    frame->m_pData = pcm.data.release();
+    frame->m_iLength = pcm.bytes;
+    frame->m_iAudioChannels = ZvAudioConverter::kChannels;
+    frame->m_iSampleRate = ZvAudioConverter::kSampleRate;
+    frame->m_iSampleBits = ZvAudioConverter::kSampleBits;
+    frame->m_llChannel = m_uiIndex;
+    frame->m_uiTimestamp = Timestamp(block->pts, m_stream.AudioStream(), m_llFirstAudio);
+    m_audioQueue.PushBack(frame);
+    // Nobody may be pulling: the oldest sound goes first.
+    while (m_audioQueue.Count() > 1 && m_audioQueue.Span() > kMaxAudioQueueMs)
+        m_audioQueue.PopFront();
+}

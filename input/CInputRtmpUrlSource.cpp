@@ -1,0 +1,555 @@
+#include "input/CInputRtmpUrlSource.h"
+
+#include "core/ZvLogging.h"
+#include "core/ZvUrlMask.h"
+#include "framework/ZVInputFilter.h"
+#include "input/ZvFFmpegPtr.h"
+#include "platform/ZvClock.h"
+#include "platform/ZvSleep.h"
+
+#include <librtmp/rtmp.h>
+
+#include <sys/socket.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kModeZeroBufferMs = 700;
+constexpr int kIoBufferSize = 32768;
+constexpr int kConnectTimeoutS = 5;
+constexpr int kRtmpBufferMs = 3600000;
+constexpr int64_t kPreBufferLimitMs = 8000;
+constexpr uint32_t kStarvedSpanMs = 150;
+constexpr int64_t kStarvedReloadMs = 2000;
+constexpr int32_t kHoldExtraMs = 2000;
+constexpr uint32_t kTrimAboveMs = 1500;
+constexpr uint32_t kTrimKeepMs = 1000;
+constexpr int kQueueLimitFrames = 5000;
+
+int64_t Now()
+{
+    return static_cast<int64_t>(platform::GetTickCount64());
+}
+
+} // namespace
+
+CInputRtmpUrlSource::CInputRtmpUrlSource(const ZvInputSourceInfo& info)
+    : ZVInputSource(info),
+      m_iBufferMs(info.m_iBufferMs),
+      m_iBufferMode(info.m_iBufferMode),
+      m_uiIndex(info.m_uiIndex),
+      m_pictureConverter(ZvPictureConverter::Target::I420, ZvPictureConverter::Quality::Point),
+      m_recorder(ZvReceivedStreamRecorder::Variant::Rtmp, info.m_uiIndex),
+      m_pInput(info.m_pInputFilter)
+{
+    if (m_iBufferMode == 0)
+        m_iBufferMs = kModeZeroBufferMs;
+    m_stSourceInfo.m_iBufferMs = m_iBufferMs;
+}
+
+CInputRtmpUrlSource::~CInputRtmpUrlSource()
+{
+    StopService();
+}
+
+// ---------------------------------------------------------------------------
+// Service
+
+void CInputRtmpUrlSource::StartService()
+{
+    ZVLOG_WARNING("CInputRtmpUrlSource StartService");
+    if (m_readThread.joinable() || m_bStop)
+        return; // a source is started once
+    m_audioQueue.Clear();
+    m_videoQueue.Clear();
+    m_readThread = std::thread(&CInputRtmpUrlSource::ReadFrameProcess, this);
+    m_releaseThread = std::thread(&CInputRtmpUrlSource::ReleaseProcess, this);
+}
+
+void CInputRtmpUrlSource::StopService()
+{
+    if (!m_readThread.joinable() && !m_releaseThread.joinable()) {
+        m_bStop = true;
+        return;
+    }
+    ZVLOG_WARNING("CInputRtmpUrlSource StopService");
+    m_bStop = true;
+    {
+        // A read blocked in librtmp returns at once when its socket is shut down.
+        std::lock_guard<std::mutex> rtmp(m_rtmpMutex);
+        if (m_pRtmp && RTMP_Socket(m_pRtmp) >= 0)
+            shutdown(RTMP_Socket(m_pRtmp), SHUT_RDWR);
+    }
+    if (m_readThread.joinable())
+        m_readThread.join();
+    if (m_releaseThread.joinable())
+        m_releaseThread.join();
+    m_audioDecoder.Close();
+    m_videoDecoder.Close();
+    m_audioConverter.Reset();
+    m_pictureConverter.Reset();
+    m_recorder.Finish();
+    CloseInput();
+    ClearData();
+    m_iVideoStream = -1;
+    ZVLOG_WARNING("ZvMediaUrlPlayer ( channal : %d )stop", static_cast<int>(m_uiIndex));
+}
+
+int32_t CInputRtmpUrlSource::Open()
+{
+    return 0;
+}
+
+int32_t CInputRtmpUrlSource::Close()
+{
+    return 0;
+}
+
+bool CInputRtmpUrlSource::NeedReload()
+{
+    return m_bNeedReload.load();
+}
+
+void CInputRtmpUrlSource::SetNeedReload(bool bReload)
+{
+    m_bNeedReload = bReload;
+}
+
+void CInputRtmpUrlSource::SetOption(int32_t option)
+{
+    m_bDeliver = option != 0;
+}
+
+void CInputRtmpUrlSource::ClearData()
+{
+    {
+        std::lock_guard<std::mutex> delivery(m_deliveryMutex);
+        m_pInput = nullptr;
+    }
+    m_bAbort = true;
+    m_bStop = true;
+    m_audioQueue.Clear();
+    m_videoQueue.Clear();
+}
+
+bool CInputRtmpUrlSource::IsFinished()
+{
+    return false;
+}
+
+int32_t CInputRtmpUrlSource::GetQueueSize()
+{
+    return m_videoQueue.Count();
+}
+
+double CInputRtmpUrlSource::GetDuration()
+{
+    return 0.0;
+}
+
+int32_t CInputRtmpUrlSource::GetFrameRate()
+{
+    return m_iFrameRate.load();
+}
+
+int32_t CInputRtmpUrlSource::GetSampleRate()
+{
+    return m_iSampleRate.load();
+}
+
+int32_t CInputRtmpUrlSource::GetChannels()
+{
+    return m_iChannels.load();
+}
+
+// ---------------------------------------------------------------------------
+// Connection and demuxer
+
+int32_t CInputRtmpUrlSource::ConnectRtmp()
+{
+    m_bStarted = false;
+    m_llFirstWait = 0;
+    m_llLastWait = 0;
+    m_strPath = m_stSourceInfo.m_strPath;
+    m_connectUrl = (m_strPath + QStringLiteral(" live=1")).toUtf8();
+    ZVLOG_WARNING("ConnectRtmp url = %s", MaskUrl(m_strPath).toUtf8().constData());
+
+    RTMP* rtmp = RTMP_Alloc();
+    if (!rtmp)
+        return -1;
+    RTMP_Init(rtmp);
+    rtmp->Link.timeout = kConnectTimeoutS;
+    {
+        std::lock_guard<std::mutex> lock(m_rtmpMutex);
+        m_pRtmp = rtmp;
+    }
+    if (!RTMP_SetupURL(rtmp, m_connectUrl.data())) {
+        ZVLOG_WARNING("SetupURL Err");
+        FreeRtmp();
+        return -1;
+    }
+    RTMP_SetBufferMS(rtmp, kRtmpBufferMs);
+    if (m_bStop || !RTMP_Connect(rtmp, nullptr)) {
+        ZVLOG_WARNING("Connect Err");
+        FreeRtmp();
+        return -1;
+    }
+    if (m_bStop || !RTMP_ConnectStream(rtmp, 0)) {
+        ZVLOG_WARNING("ConnectStream Err");
+        FreeRtmp();
+        return -1;
+    }
+    return 0;
+}
+
+void CInputRtmpUrlSource::FreeRtmp()
+{
+    RTMP* rtmp = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_rtmpMutex);
+        std::swap(rtmp, m_pRtmp);
+    }
+    if (rtmp) {
+        RTMP_Close(rtmp);
+        RTMP_Free(rtmp);
+    }
+}
+
+int CInputRtmpUrlSource::ReadCallback(void* opaque, uint8_t* buffer, int size)
+{
+    auto* self = static_cast<CInputRtmpUrlSource*>(opaque);
+    RTMP* rtmp = self->m_pRtmp; // only the read thread changes it, and this runs on it
+    if (!rtmp || self->m_bStop)
+        return AVERROR_EOF;
+    const int read = RTMP_Read(rtmp, reinterpret_cast<char*>(buffer), size);
+    return read > 0 ? read : AVERROR_EOF;
+}
+
+int CInputRtmpUrlSource::InterruptCallback(void* opaque)
+{
+    auto* self = static_cast<CInputRtmpUrlSource*>(opaque);
+    return self && (self->m_bAbort || self->m_bStop) ? 1 : 0;
+}
+
+void CInputRtmpUrlSource::CloseInput()
+{
+    avformat_close_input(&m_pFormat);
+    if (m_pIo) {
+        av_freep(&m_pIo->buffer);
+        avio_context_free(&m_pIo);
+    }
+    m_iAudioStream = -1;
+}
+
+int CInputRtmpUrlSource::OpenInputFmtCtx()
+{
+    const int channel = static_cast<int>(m_uiIndex);
+    auto fail = [this]() {
+        m_audioDecoder.Close();
+        m_videoDecoder.Close();
+        CloseInput();
+        return -1;
+    };
+    m_pFormat = avformat_alloc_context();
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+    if (buffer)
+        m_pIo = avio_alloc_context(buffer, kIoBufferSize, 0, this, &CInputRtmpUrlSource::ReadCallback, nullptr,
+                                   nullptr);
+    if (!m_pIo)
+        av_free(buffer);
+    if (!m_pFormat || !m_pIo)
+        return fail();
+    m_pFormat->pb = m_pIo;
+    m_pFormat->interrupt_callback.callback = &CInputRtmpUrlSource::InterruptCallback;
+    m_pFormat->interrupt_callback.opaque = this;
+    if (avformat_open_input(&m_pFormat, "nothing", nullptr, nullptr) < 0) {
+        m_pFormat = nullptr; // freed by avformat_open_input
+        ZVLOG_WARNING("open fmtctx error ( channal : %d )", channel);
+        return fail();
+    }
+    if (avformat_find_stream_info(m_pFormat, nullptr) < 0) {
+        ZVLOG_WARNING("find stream info ( channal : %d ) ", channel);
+        return fail();
+    }
+    m_iStreamCount = static_cast<int>(m_pFormat->nb_streams);
+
+    m_iAudioStream = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (m_iAudioStream < 0)
+        ZVLOG_WARNING("Can't find audio stream in input file");
+    m_iVideoStream = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (m_iVideoStream < 0)
+        ZVLOG_WARNING("Can't find video stream in input file");
+    if (m_iAudioStream < 0 || m_iVideoStream < 0)
+        return fail();
+
+    for (int stream : {m_iAudioStream, m_iVideoStream}) {
+        const AVStream* st = m_pFormat->streams[stream];
+        ZvStreamDecoder& decoder = stream == m_iAudioStream ? m_audioDecoder : m_videoDecoder;
+        if (!avcodec_find_decoder(st->codecpar->codec_id)) {
+            ZVLOG_WARNING("avcodec_find_decoder failed.");
+            return fail();
+        }
+        if (!decoder.Open(st)) {
+            ZVLOG_WARNING("avcodec_open2 failed.");
+            return fail();
+        }
+    }
+    m_iSampleRate = m_audioDecoder.Context()->sample_rate;
+    m_iChannels = m_audioDecoder.Context()->ch_layout.nb_channels;
+    m_iWidth = m_videoDecoder.Context()->width;
+    m_iHeight = m_videoDecoder.Context()->height;
+    const AVStream* vs = m_pFormat->streams[m_iVideoStream];
+    const AVRational rate = vs->avg_frame_rate.num > 0 ? vs->avg_frame_rate : vs->r_frame_rate;
+    m_iFrameRate = rate.den != 0 ? rate.num / rate.den : 0;
+    if (m_iWidth == 0 || m_iHeight == 0)
+        return fail();
+    m_llFirstAudio = -1;
+    m_llFirstVideo = -1;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Read thread
+
+bool CInputRtmpUrlSource::CheckQueues(bool& wait)
+{
+    wait = false;
+    if (!m_bStarted) {
+        const int64_t first = m_llFirstWait;
+        const int64_t last = m_llLastWait;
+        if (first != 0 && last != 0 && last - first > kPreBufferLimitMs) {
+            m_bNeedReload = true;
+            return false;
+        }
+        return true;
+    }
+    const uint32_t audioSpan = m_audioQueue.Span();
+    const uint32_t videoSpan = m_videoQueue.Span();
+    if (audioSpan < kStarvedSpanMs && videoSpan < kStarvedSpanMs) {
+        if (m_llStallStart == 0)
+            m_llStallStart = Now();
+        if (Now() - m_llStallStart > kStarvedReloadMs) {
+            m_bNeedReload = true;
+            return false;
+        }
+    } else {
+        m_llStallStart = 0;
+    }
+    const int64_t hold = static_cast<int64_t>(m_iBufferMs) + kHoldExtraMs;
+    if (m_iBufferMode == 1 && audioSpan > hold && videoSpan > hold) {
+        wait = true;
+        return true;
+    }
+    if (m_iBufferMode == 0 && audioSpan > kTrimAboveMs && videoSpan > kTrimAboveMs) {
+        std::lock_guard<std::mutex> delivery(m_deliveryMutex);
+        if (m_pInput)
+            Trim();
+    }
+    return true;
+}
+
+void CInputRtmpUrlSource::Trim()
+{
+    std::lock_guard<std::mutex> release(m_releaseMutex);
+    const uint32_t audioSpan = m_audioQueue.Span();
+    const uint32_t videoSpan = m_videoQueue.Span();
+    const uint32_t skip = std::min(audioSpan, videoSpan) - kTrimKeepMs;
+    m_llSkipped += skip;
+    ZVLOG_WARNING("discard %d ms", static_cast<int>(skip));
+    while (m_audioQueue.Count() > 1 && m_audioQueue.Span() > audioSpan - skip)
+        m_audioQueue.PopFront();
+    while (m_videoQueue.Count() > 1 && m_videoQueue.Span() > videoSpan - skip)
+        m_videoQueue.PopFront();
+}
+
+void CInputRtmpUrlSource::LimitQueues()
+{
+    // Without a release (no input filter in buffer mode 0, a release clock far behind) the
+    // queues would grow without end.
+    const uint32_t limit = static_cast<uint32_t>(m_iBufferMs + kQueueLimitExtraMs);
+    std::lock_guard<std::mutex> release(m_releaseMutex);
+    for (ZvFrameQueue* queue : {&m_audioQueue, &m_videoQueue}) {
+        while (queue->Count() > kQueueLimitFrames || (queue->Count() > 1 && queue->Span() > limit))
+            queue->PopFront();
+    }
+}
+
+void CInputRtmpUrlSource::ReadFrameProcess()
+{
+    zvff::PacketPtr packet = zvff::MakePacket();
+    while (!m_bStop && packet) {
+        if (!m_bConnected) {
+            if (ConnectRtmp() != 0) {
+                m_bNeedReload = true;
+                break;
+            }
+            m_bConnected = true;
+        }
+        if (m_bAbort)
+            break;
+        if (!m_pFormat && OpenInputFmtCtx() != 0) {
+            m_bNeedReload = true;
+            break;
+        }
+        bool wait = false;
+        if (!CheckQueues(wait))
+            break;
+        if (wait) {
+            platform::Sleep(10);
+            continue;
+        }
+
+        const int ret = av_read_frame(m_pFormat, packet.get());
+        if (ret < 0) {
+            ZVLOG_WARNING("ReadFrame fail and the ret is %d, and %s", ret, zvff::ErrorText(ret).c_str());
+            if (ret == AVERROR_EOF || (m_pFormat->pb && avio_feof(m_pFormat->pb)))
+                ZVLOG_WARNING("recv eof");
+            if (m_pFormat->pb && m_pFormat->pb->error)
+                ZVLOG_WARNING("pb->error = %d ", m_pFormat->pb->error);
+            if (!m_bStop && !m_bAbort)
+                m_bNeedReload = true;
+            break;
+        }
+        m_recorder.OnPacket(m_bRecordSwitch.load(), m_pFormat, m_iVideoStream, m_iAudioStream, packet.get(), false);
+        bool sizeChanged = false;
+        if (packet->stream_index == m_iVideoStream)
+            DecodeVideo(packet.get(), sizeChanged);
+        else if (packet->stream_index == m_iAudioStream)
+            DecodeAudio(packet.get());
+        else
+            ZVLOG_WARNING("unknown stream is:%d", packet->stream_index);
+        av_packet_unref(packet.get());
+        if (sizeChanged) {
+            m_bNeedReload = true;
+            break;
+        }
+        LimitQueues();
+    }
+    FreeRtmp();
+    m_pictureConverter.Reset();
+}
+
+uint32_t CInputRtmpUrlSource::Timestamp(int64_t pts, int stream, int64_t& first)
+{
+    if (pts == AV_NOPTS_VALUE)
+        return 0;
+    const int64_t ms =
+        static_cast<int64_t>(av_q2d(m_pFormat->streams[stream]->time_base) * static_cast<double>(pts) * 1000.0);
+    if (first < 0)
+        first = ms;
+    return ms > first ? static_cast<uint32_t>(ms - first) : 0;
+}
+
+void CInputRtmpUrlSource::DecodeVideo(const AVPacket* packet, bool& sizeChanged)
+{
+    const int ret = m_videoDecoder.Decode(packet, [&](AVFrame* picture) {
+        if (sizeChanged)
+            return;
+        if (picture->width != m_iWidth || picture->height != m_iHeight) {
+            sizeChanged = true;
+            return;
+        }
+        std::unique_ptr<uint8_t[]> data = m_pictureConverter.Convert(picture, m_iWidth, m_iHeight);
+        if (!data)
+            return;
+        ZvFrameHolder frame = CreateFrameHolder();
+        frame->m_iMediaType = ZV_MEDIA_VIDEO;
+        frame->m_pData = data.release();
+        frame->m_iLength = ZvPictureConverter::BufferSize(ZvPictureConverter::Target::I420, m_iWidth, m_iHeight);
+        frame->m_iWidth = m_iWidth;
+        frame->m_iHeight = m_iHeight;
+        frame->m_iPictureKind = ZV_PICTURE_YUV;
+        frame->m_iPixelFormat = ZV_PIXFMT_YUV420P;
+        frame->m_llChannel = m_uiIndex;
+        frame->m_uiTimestamp = Timestamp(picture->best_effort_timestamp, m_iVideoStream, m_llFirstVideo);
+        m_videoQueue.PushBack(frame);
+    });
+    if (ret < 0)
+        ZVLOG_WARNING("decoder video error %d, and %s", ret, zvff::ErrorText(ret).c_str());
+}
+
+void CInputRtmpUrlSource::DecodeAudio(const AVPacket* packet)
+{
+    m_audioDecoder.Decode(packet, [&](AVFrame* block) {
+        ZvAudioConverter::Block pcm = m_audioConverter.Convert(block);
+        if (pcm.samples <= 0) {
+            if (m_audioConverter.LastFailure() == ZvAudioConverter::Failure::None)
+                return;
+            const QByteArray path = MaskUrl(m_strPath).toUtf8();
+            const int index = static_cast<int>(m_uiIndex);
+            if (m_audioConverter.LastFailure() == ZvAudioConverter::Failure::Layout)
+                ZVLOG_WARNING("av_get_default_channel_layout error m_uiIndex : %d , m_strPath : %s", index,
+                              path.constData());
+            else if (m_audioConverter.LastFailure() == ZvAudioConverter::Failure::Init)
+                ZVLOG_WARNING("swr_init error m_uiIndex : %d , m_strPath : %s", index, path.constData());
+            else
+                ZVLOG_WARNING("swr_convert error m_uiIndex : %d , m_strPath : %s", index, path.constData());
+            return;
+        }
+        ZvFrameHolder frame = CreateFrameHolder();
+        frame->m_iMediaType = ZV_MEDIA_AUDIO;
+        frame->m_pData = pcm.data.release();
+        frame->m_iLength = pcm.bytes;
+        frame->m_iAudioChannels = ZvAudioConverter::kChannels;
+        frame->m_iSampleRate = ZvAudioConverter::kSampleRate;
+        frame->m_iSampleBits = ZvAudioConverter::kSampleBits;
+        frame->m_llChannel = m_uiIndex;
+        frame->m_uiTimestamp = Timestamp(block->pts, m_iAudioStream, m_llFirstAudio);
+        m_audioQueue.PushBack(frame);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Release thread
+
+void CInputRtmpUrlSource::Pass(ZvFrameHolder frame)
+{
+    if (!m_bDeliver)
+        return;
+    std::lock_guard<std::mutex> delivery(m_deliveryMutex);
+    if (m_pInput)
+        m_pInput->InputData(frame);
+}
+
+void CInputRtmpUrlSource::ReleaseProcess()
+{
+    const int64_t buffer = m_iBufferMs;
+    while (!m_bStop && !m_bNeedReload) {
+        if (!m_bStarted) {
+            if (static_cast<int64_t>(m_audioQueue.Span()) < buffer && static_cast<int64_t>(m_videoQueue.Span()) < buffer) {
+                const int64_t now = Now();
+                m_llLastWait = now;
+                if (m_llFirstWait == 0)
+                    m_llFirstWait = now;
+                platform::Sleep(10);
+                continue;
+            }
+            m_bStarted = true;
+        }
+        if (m_llReleaseStart < 0)
+            m_llReleaseStart = Now();
+        const int64_t now = Now() - m_llReleaseStart + m_llSkipped;
+        ZvFrameHolder audio;
+        ZvFrameHolder video;
+        {
+            std::lock_guard<std::mutex> release(m_releaseMutex);
+            audio = m_audioQueue.Front();
+            if (audio && now >= static_cast<int64_t>(audio->m_uiTimestamp))
+                m_audioQueue.PopFront();
+            else
+                audio.reset();
+            video = m_videoQueue.Front();
+            if (video && now >= static_cast<int64_t>(video->m_uiTimestamp))
+                m_videoQueue.PopFront();
+            else
+                video.reset();
+        }
+        if (audio)
+            Pass(audio);
+        if (video)
+            Pass(video);
+        if (!audio && !video)
+            platform::Sleep(10);
+    }
+}

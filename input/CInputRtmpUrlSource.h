@@ -1,0 +1,153 @@
+#pragma once
+// CInputRtmpUrlSource: an RTMP stream played into its channel (source type 3 when the address
+// contains "rtmp"). It pulls the stream itself with librtmp, feeds the FLV bytes librtmp hands
+// out into FFmpeg through a read callback, decodes them, queues pictures (I420) and audio
+// (48000 Hz, stereo, signed 16-bit) in two queues of its own and releases them to the channel's
+// input filter by its own clock, once a pre-buffer of m_iBufferMs (700 ms in buffer mode 0)
+// has filled.
+//
+// Flow control on the read side: buffer mode 1 holds reading back while both queues span more
+// than buffer + 2000 ms; buffer mode 0 trims both queues by (smaller span - 1000 ms) once both
+// span more than 1500 ms, and the release clock jumps ahead by as much. Whatever the mode, a
+// queue never spans more than buffer + 10 s: older frames are dropped.
+// The channel is asked to reload the source (NeedReload) when the connection or the stream
+// cannot be opened (a stream without audio or without video is refused), the pre-buffer does
+// not fill within 8 s, both queues stay below 150 ms for more than 2 s, the stream ends or
+// fails, or the picture size changes.
+// While the record switch is on, the received packets are also saved to MP4
+// (ZvReceivedStreamRecorder, RTMP variant: new file at a key frame past 512 MiB); StopService
+// finishes an open file.
+//
+// Threads (owned, started by StartService, joined by StopService and the destructor):
+//   read thread     connects, opens, reads, decodes and queues; holds back or trims;
+//   release thread  passes at most one audio frame and one picture per pass to the input
+//                   filter when their time has come on the release clock.
+// The owner's thread calls StartService, StopService, ClearData, SetOption and the getters.
+// The queues lock themselves; m_releaseMutex keeps a release's look-and-take whole against the
+// read thread's trimming (taken after m_deliveryMutex, never held while passing on);
+// m_deliveryMutex guards the input filter pointer and the passing
+// of a frame; m_rtmpMutex guards the RTMP handle pointer, so StopService can cut a blocked
+// read short. The read thread alone uses the handle, the demuxer and the decoders until it
+// has been joined. Flags, wait times and the skipped time are atomics.
+#include "framework/ZvFrameQueue.h"
+#include "input/ZVInputSource.h"
+#include "input/ZvAudioConverter.h"
+#include "input/ZvPictureConverter.h"
+#include "input/ZvReceivedStreamRecorder.h"
+#include "input/ZvStreamDecoder.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+struct AVFormatContext;
+struct AVFrame;
+struct AVIOContext;
+struct AVPacket;
+struct RTMP;
+
+class CInputRtmpUrlSource : public ZVInputSource {
+public:
+    explicit CInputRtmpUrlSource(const ZvInputSourceInfo& info);
+    ~CInputRtmpUrlSource() override;
+
+    void StartService() override;
+    void StopService() override;
+    // Connects the RTMP handle for the read thread; 0, or -1 (logged, handle freed).
+    virtual int32_t ConnectRtmp();
+    int32_t Open() override;  // 0: the read thread connects and opens
+    int32_t Close() override; // 0
+    bool NeedReload() override;
+    void SetNeedReload(bool bReload) override;
+    // 0: frames are released on time but not passed on; any other value: passed on.
+    void SetOption(int32_t option) override;
+    void ClearData() override;
+    bool IsFinished() override;      // false
+    int32_t GetQueueSize() override; // pictures waiting for release
+    double GetDuration() override;   // 0
+    int32_t GetFrameRate() override;
+    int32_t GetSampleRate() override;
+    int32_t GetChannels() override;
+
+    int32_t BufferMs() const { return m_iBufferMs; }
+    bool IsStarted() const { return m_bStarted.load(); }
+    int64_t SkippedMs() const { return m_llSkipped.load(); }
+    uint32_t AudioQueueSpan() { return m_audioQueue.Span(); }
+    uint32_t VideoQueueSpan() { return m_videoQueue.Span(); }
+    // Timestamp of the next picture to be released (0 when none is queued).
+    uint32_t NextVideoTimestamp() { return m_videoQueue.FrontTimestamp(); }
+    QStringList RecordedFiles() const { return m_recorder.Files(); }
+    bool IsRecording() const { return m_recorder.IsRecording(); }
+    void SetSplitSizeForTesting(uint64_t bytes) { m_recorder.SetSplitSizeForTesting(bytes); }
+
+    static constexpr int32_t kQueueLimitExtraMs = 10000;
+
+private:
+    static int ReadCallback(void* opaque, uint8_t* buffer, int size);
+    static int InterruptCallback(void* opaque);
+    int OpenInputFmtCtx();
+    void CloseInput();
+    void ReadFrameProcess();
+    void ReleaseProcess();
+    // Read-thread rules before each read; false ends the loop, `wait` asks for a pause first.
+    bool CheckQueues(bool& wait);
+    void Trim();
+    void LimitQueues();
+    void DecodeVideo(const AVPacket* packet, bool& sizeChanged);
+    void DecodeAudio(const AVPacket* packet);
+    uint32_t Timestamp(int64_t pts, int stream, int64_t& first);
+    void FreeRtmp();
+    void Pass(ZvFrameHolder frame);
+
+    int32_t m_iBufferMs = 1500;
+    const int32_t m_iBufferMode;
+    const int64_t m_uiIndex;
+    QString m_strPath;
+    QByteArray m_connectUrl; // librtmp keeps pointers into it while the handle lives
+
+    std::mutex m_rtmpMutex;
+    RTMP* m_pRtmp = nullptr; // guarded by m_rtmpMutex for its pointer; used by the read thread
+    bool m_bConnected = false;
+
+    // Read thread only (released by StopService after the join).
+    AVIOContext* m_pIo = nullptr;
+    AVFormatContext* m_pFormat = nullptr;
+    ZvStreamDecoder m_audioDecoder;
+    ZvStreamDecoder m_videoDecoder;
+    int m_iAudioStream = -1;
+    int m_iVideoStream = -1;
+    int m_iStreamCount = 0;
+    int m_iWidth = 0;
+    int m_iHeight = 0;
+    ZvPictureConverter m_pictureConverter;
+    ZvAudioConverter m_audioConverter;
+    ZvReceivedStreamRecorder m_recorder;
+    int64_t m_llFirstAudio = -1;
+    int64_t m_llFirstVideo = -1;
+    int64_t m_llStallStart = 0;
+
+    ZvFrameQueue m_audioQueue;
+    ZvFrameQueue m_videoQueue;
+    std::mutex m_releaseMutex;  // a release's look-and-take against trimming from the front
+    std::mutex m_deliveryMutex;
+    ZVInputFilter* m_pInput = nullptr; // guarded by m_deliveryMutex
+
+    std::atomic<bool> m_bStarted{false};
+    std::atomic<int64_t> m_llFirstWait{0};
+    std::atomic<int64_t> m_llLastWait{0};
+    std::atomic<int64_t> m_llReleaseStart{-1};
+    std::atomic<int64_t> m_llSkipped{0};
+    std::atomic<bool> m_bDeliver{true};
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bAbort{false};
+    std::atomic<bool> m_bNeedReload{false};
+    std::atomic<int> m_iFrameRate{0};
+    std::atomic<int> m_iSampleRate{0};
+    std::atomic<int> m_iChannels{0};
+
+    std::thread m_readThread;
+    std::thread m_releaseThread;
+};

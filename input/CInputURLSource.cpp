@@ -1,0 +1,522 @@
+#include "input/CInputURLSource.h"
+
+#include "core/ZvLogging.h"
+#include "core/ZvUrlMask.h"
+#include "framework/ZVInputFilter.h"
+#include "input/ZvFFmpegPtr.h"
+#include "mixing/ZVPlayerFilter.h"
+#include "platform/ZvClock.h"
+#include "platform/ZvSleep.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kModeZeroBufferMs = 700;
+constexpr uint32_t kStarvedSpanMs = 150;      // mode 0: both player spans below this ...
+constexpr int64_t kStarvedReloadMs = 2000;    // ... for longer than this: reload
+constexpr int32_t kOverflowExtraMs = 2000;    // mode 1: a span above buffer + this ...
+constexpr int64_t kOverflowClearMs = 3000;    // ... for longer than this: clear and buffer again
+constexpr uint32_t kStoredStreamHoldMs = 1500;
+constexpr uint32_t kRtmpModeZeroClearMs = 2500;
+constexpr int kStreamChangePauseMs = 3000;
+constexpr uint32_t kMaxRegressions = 4;       // the fifth backward step in a row reloads
+
+QByteArray Masked(const QString& url)
+{
+    return MaskUrl(url).toUtf8();
+}
+
+} // namespace
+
+CInputURLSource::CInputURLSource(const ZvInputSourceInfo& info)
+    : ZVInputSource(info),
+      m_iBufferMs(info.m_iBufferMs),
+      m_iBufferMode(info.m_iBufferMode),
+      m_uiIndex(info.m_uiIndex),
+      m_pictureConverter(ZvPictureConverter::Target::I420, ZvPictureConverter::Quality::Point),
+      m_recorder(ZvReceivedStreamRecorder::Variant::NetworkStream, info.m_uiIndex),
+      m_pInput(info.m_pInputFilter)
+{
+    if (m_iBufferMode == 0)
+        m_iBufferMs = kModeZeroBufferMs;
+    m_stSourceInfo.m_iBufferMs = m_iBufferMs;
+    m_openThread = std::thread(&CInputURLSource::OpenLoop, this);
+}
+
+CInputURLSource::~CInputURLSource()
+{
+    StopService();
+    std::lock_guard<std::mutex> read(m_readMutex);
+    m_recorder.Finish();
+    m_videoPreBuffer.Clear();
+    m_audioPreBuffer.Clear();
+}
+
+// ---------------------------------------------------------------------------
+// Service
+
+void CInputURLSource::StartService()
+{
+    m_videoPreBuffer.Clear();
+    m_audioPreBuffer.Clear();
+    m_bOpenRequest = true;
+}
+
+void CInputURLSource::StopService()
+{
+    m_iAbort = 1;
+    m_bStop = true;
+    if (m_openThread.joinable())
+        m_openThread.join();
+    const bool wasReading = [this] {
+        std::lock_guard<std::mutex> threads(m_threadMutex);
+        return m_readThread.joinable();
+    }();
+    EndReadThread();
+    if (!wasReading && !m_bOpened)
+        return; // nothing was open (or StopService already ran)
+    ZVLOG_WARNING("m_bDecoderAudio.index %d", static_cast<int>(m_uiIndex));
+    {
+        std::lock_guard<std::mutex> read(m_readMutex);
+        m_stream.Close();
+        m_audioConverter.Reset();
+        m_pictureConverter.Reset();
+    }
+    ClearData();
+    m_bOpened = false;
+    ZVLOG_WARNING("ZvMediaUrlPlayer ( channal : %d )stop", static_cast<int>(m_uiIndex));
+}
+
+void CInputURLSource::EndReadThread()
+{
+    std::thread reader;
+    {
+        std::lock_guard<std::mutex> threads(m_threadMutex);
+        reader = std::move(m_readThread);
+    }
+    if (reader.joinable()) {
+        m_bEndRead = true;
+        reader.join();
+        m_bEndRead = false;
+    }
+}
+
+void CInputURLSource::ClearData()
+{
+    std::lock_guard<std::mutex> delivery(m_deliveryMutex);
+    m_pInput = nullptr;
+    m_iAbort = 1;
+    m_bStop = true;
+    ZVLOG_WARNING("clear data begin");
+    m_videoPreBuffer.Clear();
+    m_audioPreBuffer.Clear();
+    ZVLOG_WARNING("clear data end");
+}
+
+int32_t CInputURLSource::Close()
+{
+    return 0;
+}
+
+bool CInputURLSource::NeedReload()
+{
+    return m_bNeedReload.load();
+}
+
+void CInputURLSource::SetNeedReload(bool bReload)
+{
+    m_bNeedReload = bReload;
+}
+
+bool CInputURLSource::IsFinished()
+{
+    return false;
+}
+
+int32_t CInputURLSource::GetQueueSize()
+{
+    return m_videoPreBuffer.Count();
+}
+
+double CInputURLSource::GetDuration()
+{
+    return m_dDuration.load();
+}
+
+int32_t CInputURLSource::GetFrameRate()
+{
+    return m_iFrameRate.load();
+}
+
+int32_t CInputURLSource::GetSampleRate()
+{
+    return m_iSampleRate.load();
+}
+
+int32_t CInputURLSource::GetChannels()
+{
+    return m_iChannels.load();
+}
+
+int CInputURLSource::InterruptCallback(void* opaque)
+{
+    auto* self = static_cast<CInputURLSource*>(opaque);
+    if (!self)
+        return 0;
+    return self->m_iAbort.load() == 1 || self->m_bEndRead.load() ? 1 : 0;
+}
+
+void CInputURLSource::SleepUnlessStopped(int ms)
+{
+    for (int slept = 0; slept < ms && !m_bStop && m_iAbort.load() != 1; slept += 10)
+        platform::Sleep(10);
+}
+
+// ---------------------------------------------------------------------------
+// Open thread
+
+void CInputURLSource::OpenLoop()
+{
+    while (!m_bStop) {
+        if (m_bOpenRequest)
+            Open();
+        else
+            platform::Sleep(2);
+    }
+    ZVLOG_WARNING("url open. index %lld", static_cast<long long>(m_uiIndex));
+}
+
+int32_t CInputURLSource::Open()
+{
+    m_bBuffered = false;
+    ZVLOG_WARNING("URLOPENSTART");
+    m_bOpenRequest = false;
+    // A stream opened before is read no more.
+    EndReadThread();
+
+    m_strPath = m_stSourceInfo.m_strPath;
+    m_kind = ZvNetworkStreamOptions::Classify(ZvNetworkStreamOptions::Reader::Channel, m_strPath);
+    ZvNetworkStream::Settings settings;
+    settings.url = m_strPath;
+    settings.options = ZvNetworkStreamOptions::Build(ZvNetworkStreamOptions::Reader::Channel, m_strPath,
+                                                    ZvNetworkStreamOptions::PageUrl());
+    settings.channel = m_uiIndex;
+    settings.interrupt = &CInputURLSource::InterruptCallback;
+    settings.interruptOpaque = this;
+
+    std::unique_lock<std::mutex> read(m_readMutex);
+    if (m_stream.Open(settings) != 0) {
+        read.unlock();
+        ZVLOG_WARNING("url close. the index is: %lld, %s", static_cast<long long>(m_uiIndex),
+                      Masked(m_strPath).constData());
+        m_bNeedReload = true;
+        return -1;
+    }
+    m_dDuration = m_stream.Duration();
+    m_iFrameRate = m_stream.FrameRate();
+    m_iSampleRate = m_stream.SampleRate();
+    m_iChannels = m_stream.Channels();
+    m_audioConverter.Reset();
+    m_pictureConverter.Reset();
+    m_bOpened = true;
+    m_llFirstVideo = -1;
+    m_llFirstAudio = -1;
+    m_dLastVideoTs = 0.0;
+    m_uiRegressions = 0;
+    m_llStallStart = 0;
+    {
+        std::lock_guard<std::mutex> threads(m_threadMutex);
+        if (!m_bStop)
+            m_readThread = std::thread(&CInputURLSource::ReadLoop, this);
+    }
+    read.unlock();
+    ZVLOG_WARNING("URLOPENSUCCESS");
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Read thread
+
+void CInputURLSource::ReadLoop()
+{
+    while (!m_bStop && !m_bEndRead) {
+        if (ReadStep() == Step::End)
+            break;
+    }
+}
+
+bool CInputURLSource::HoldBack(Step& result)
+{
+    ZVPlayerFilter* player = m_stSourceInfo.m_pPlayerFilter;
+    const int64_t audioSpan = player ? player->GetAudioQueueSpan() : 0;
+    const int64_t videoSpan = player ? player->GetVideoQueueSpan() : 0;
+    const int64_t buffer = m_iBufferMs;
+    const bool live = m_dDuration.load() < 1.0;
+    const bool buffered = m_bBuffered;
+    result = Step::Continue;
+
+    if (live && m_iBufferMode == 0 && buffered) {
+        if (audioSpan < kStarvedSpanMs && videoSpan < kStarvedSpanMs) {
+            const int64_t now = static_cast<int64_t>(platform::GetTickCount64());
+            if (m_llStallStart == 0)
+                m_llStallStart = now;
+            if (now - m_llStallStart > kStarvedReloadMs) {
+                m_bNeedReload = true;
+                ZVLOG_WARNING("data is less keep time is 30s.");
+                result = Step::End;
+                return true;
+            }
+        } else {
+            m_llStallStart = 0;
+        }
+    }
+    if (live && m_iBufferMode == 1 && buffered) {
+        if (audioSpan > buffer + kOverflowExtraMs || videoSpan > buffer + kOverflowExtraMs) {
+            const int64_t now = static_cast<int64_t>(platform::GetTickCount64());
+            if (m_llStallStart == 0)
+                m_llStallStart = now;
+            if (now - m_llStallStart > kOverflowClearMs) {
+                std::lock_guard<std::mutex> delivery(m_deliveryMutex);
+                if (m_pInput && player) {
+                    player->ClearData();
+                    ZVLOG_WARNING("rtmp speed reload and the buffer is:%d", static_cast<int>(buffer + 1800));
+                }
+                m_videoPreBuffer.Clear();
+                m_audioPreBuffer.Clear();
+                m_bBuffered = false;
+                m_llStallStart = 0;
+                ZVLOG_WARNING("data is more keep time is 30s.");
+            }
+        } else {
+            m_llStallStart = 0;
+        }
+    }
+    if (!live && m_bBuffered && (audioSpan > kStoredStreamHoldMs || videoSpan > kStoredStreamHoldMs)) {
+        platform::Sleep(1);
+        return true;
+    }
+    if (live && m_bBuffered) {
+        if (m_kind.rtmp && m_iBufferMode == 0 && (audioSpan > kRtmpModeZeroClearMs || videoSpan > kRtmpModeZeroClearMs)) {
+            std::lock_guard<std::mutex> delivery(m_deliveryMutex);
+            if (m_pInput)
+                ClearPlayerAndBuffers();
+        }
+        if ((!m_kind.rtmp || m_iBufferMode == 1)
+            && (audioSpan > buffer + kOverflowExtraMs || videoSpan > buffer + kOverflowExtraMs)) {
+            platform::Sleep(1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CInputURLSource::ClearPlayerAndBuffers()
+{
+    if (ZVPlayerFilter* player = m_stSourceInfo.m_pPlayerFilter)
+        player->ClearData();
+    m_videoPreBuffer.Clear();
+    m_audioPreBuffer.Clear();
+    m_bBuffered = false;
+}
+
+CInputURLSource::Step CInputURLSource::ReadStep()
+{
+    std::lock_guard<std::mutex> read(m_readMutex);
+    AVFormatContext* format = m_stream.Format();
+    if (!format) {
+        platform::Sleep(1);
+        return Step::Continue;
+    }
+    if (m_bStop || m_iAbort.load() == 1)
+        return Step::End;
+
+    Step held;
+    if (HoldBack(held))
+        return held;
+
+    if (format->nb_streams != m_stream.StreamCount()) {
+        ZVLOG_WARNING("org m_nStream is:%d, and the new stream is:%d", static_cast<int>(m_stream.StreamCount()),
+                      static_cast<int>(format->nb_streams));
+        m_bNeedReload = true;
+        SleepUnlessStopped(kStreamChangePauseMs);
+        return Step::End;
+    }
+
+    zvff::PacketPtr packet = zvff::MakePacket();
+    if (!packet)
+        return Step::Continue;
+    const int ret = av_read_frame(format, packet.get());
+    if (ret < 0) {
+        ZVLOG_WARNING("ReadFrame fail and the ret is %d, and %s", ret, zvff::ErrorText(ret).c_str());
+        if (ret == AVERROR_EOF || (format->pb && avio_feof(format->pb))) {
+            if (m_iAbort.load() != 1 && !m_bEndRead) {
+                ZVLOG_WARNING("URL reconnect , ( channal : %u) ", static_cast<unsigned>(m_uiIndex));
+                m_bNeedReload = true;
+            } else {
+                ZVLOG_WARNING("URL reconnect , ( channal : %u ) Close.", static_cast<unsigned>(m_uiIndex));
+            }
+        } else if (m_iAbort.load() != 1 && !m_bEndRead) {
+            ZVLOG_ERROR("av_read_frame failed, ret = %d ", ret);
+            if (format->pb && format->pb->error)
+                ZVLOG_ERROR("pb->error = %d ", format->pb->error);
+            m_bNeedReload = true;
+        }
+        return Step::End;
+    }
+
+    m_recorder.OnPacket(m_bRecordSwitch.load(), format, m_stream.VideoStream(), m_stream.AudioStream(),
+                        packet.get(), m_kind.hls);
+
+    if (packet->stream_index == m_stream.VideoStream() && m_stream.VideoStream() >= 0)
+        return DecodeVideo(packet.get());
+    if (packet->stream_index == m_stream.AudioStream() && m_stream.AudioStream() >= 0)
+        return DecodeAudio(packet.get());
+    ZVLOG_WARNING("unknown stream is:%d", packet->stream_index);
+    return Step::Continue;
+}
+
+CInputURLSource::Step CInputURLSource::DecodeVideo(const AVPacket* packet)
+{
+    Step result = Step::Continue;
+    const int ret = m_stream.VideoDecoder().Decode(packet, [&](AVFrame* picture) {
+        if (result == Step::Continue)
+            result = OnPicture(picture);
+    });
+    if (ret < 0)
+        ZVLOG_WARNING("decoder video error %d, and %s", ret, zvff::ErrorText(ret).c_str());
+    return result;
+}
+
+CInputURLSource::Step CInputURLSource::DecodeAudio(const AVPacket* packet)
+{
+    const int ret = m_stream.AudioDecoder().Decode(packet, [&](AVFrame* block) { OnAudioBlock(block); });
+    if (ret < 0)
+        ZVLOG_WARNING("decoder audio error %d", ret);
+    return Step::Continue;
+}
+
+uint32_t CInputURLSource::Timestamp(int64_t bestEffort, int stream, int64_t& first, uint32_t& last)
+{
+    uint32_t raw = last;
+    if (bestEffort != AV_NOPTS_VALUE)
+        raw = static_cast<uint32_t>(static_cast<int64_t>(m_stream.MsPerTick(stream) * static_cast<double>(bestEffort)));
+    last = raw;
+    if (first < 0)
+        first = raw;
+    return raw - static_cast<uint32_t>(first);
+}
+
+CInputURLSource::Step CInputURLSource::OnPicture(const AVFrame* picture)
+{
+    const int width = m_stream.Width();
+    const int height = m_stream.Height();
+    if (picture->width != width || picture->height != height) {
+        ZVLOG_WARNING("org width, height is:%d, %d, new width , height is:%d, %d", width, height, picture->width,
+                      picture->height);
+        m_bNeedReload = true;
+        return Step::End;
+    }
+    std::unique_ptr<uint8_t[]> data = m_pictureConverter.Convert(picture, width, height);
+    if (!data)
+        return Step::Continue;
+    ZvFrameHolder frame = CreateFrameHolder();
+    frame->m_iMediaType = ZV_MEDIA_VIDEO;
+    frame->m_pData = data.release();
+    frame->m_iLength = ZvPictureConverter::BufferSize(ZvPictureConverter::Target::I420, width, height);
+    frame->m_iWidth = width;
+    frame->m_iHeight = height;
+    frame->m_iPictureKind = ZV_PICTURE_YUV;
+    frame->m_iPixelFormat = ZV_PIXFMT_YUV420P;
+    frame->m_llChannel = m_uiIndex;
+    frame->m_uiTimestamp =
+        Timestamp(picture->best_effort_timestamp, m_stream.VideoStream(), m_llFirstVideo, m_uiLastVideoRaw);
+    return Deliver(frame);
+}
+
+void CInputURLSource::OnAudioBlock(const AVFrame* block)
+{
+    ZvAudioConverter::Block pcm = m_audioConverter.Convert(block);
+    if (pcm.samples <= 0) {
+        const QByteArray path = Masked(m_strPath);
+        const int index = static_cast<int>(m_uiIndex);
+        switch (m_audioConverter.LastFailure()) {
+        case ZvAudioConverter::Failure::None:
+            return; // the resampler holds the samples for now
+        case ZvAudioConverter::Failure::Layout:
+            ZVLOG_WARNING("av_get_default_channel_layout error m_uiIndex : %d , m_strPath : %s", index, path.constData());
+            break;
+        case ZvAudioConverter::Failure::Init:
+            ZVLOG_WARNING("swr_init error m_uiIndex : %d , m_strPath : %s", index, path.constData());
+            break;
+        case ZvAudioConverter::Failure::Convert:
+            ZVLOG_WARNING("swr_convert error m_uiIndex : %d , m_strPath : %s", index, path.constData());
+            break;
+        }
+        ZVLOG_WARNING("resampleAudio error m_uiIndex : %u , m_strPath : %s", static_cast<unsigned>(m_uiIndex),
+                      path.constData());
+        return;
+    }
+    ZvFrameHolder frame = CreateFrameHolder();
+    frame->m_iMediaType = ZV_MEDIA_AUDIO;
+    frame->m_pData = pcm.data.release();
+    frame->m_iLength = pcm.bytes;
+    frame->m_iAudioChannels = ZvAudioConverter::kChannels;
+    frame->m_iSampleRate = ZvAudioConverter::kSampleRate;
+    frame->m_iSampleBits = ZvAudioConverter::kSampleBits;
+    frame->m_llChannel = m_uiIndex;
+    frame->m_uiTimestamp =
+        Timestamp(block->best_effort_timestamp, m_stream.AudioStream(), m_llFirstAudio, m_uiLastAudioRaw);
+    Deliver(frame);
+}
+
+CInputURLSource::Step CInputURLSource::Deliver(const ZvFrameHolder& frame)
+{
+    const bool video = frame->m_iMediaType == ZV_MEDIA_VIDEO;
+    bool held = false;
+    if (!m_bBuffered) {
+        ZvFrameQueue& preBuffer = video ? m_videoPreBuffer : m_audioPreBuffer;
+        if (static_cast<int64_t>(preBuffer.Span()) < m_iBufferMs) {
+            preBuffer.PushBack(frame);
+            held = true;
+        } else {
+            m_bBuffered = true;
+        }
+    }
+    if (video) {
+        const double ts = frame->m_uiTimestamp;
+        if (m_dLastVideoTs > ts) {
+            ++m_uiRegressions;
+            ZVLOG_WARNING("error time appear:%u,lasttime:%u,currenttime", m_uiRegressions,
+                          static_cast<unsigned>(m_dLastVideoTs));
+            if (m_uiRegressions > kMaxRegressions) {
+                ZVLOG_WARNING("error time appear outnumber!");
+                m_uiRegressions = 0;
+                m_bNeedReload = true;
+                return Step::End;
+            }
+        } else {
+            m_uiRegressions = 0;
+        }
+        m_dLastVideoTs = ts;
+    }
+    if (held || !m_bBuffered)
+        return Step::Continue;
+
+    std::lock_guard<std::mutex> delivery(m_deliveryMutex);
+    while (ZvFrameHolder queued = m_videoPreBuffer.PopFront())
+        PassOn(queued);
+    if (!video) {
+        while (ZvFrameHolder queued = m_audioPreBuffer.PopFront())
+            PassOn(queued);
+    }
+    PassOn(frame);
+    return Step::Continue;
+}
+
+void CInputURLSource::PassOn(ZvFrameHolder frame)
+{
+    if (m_pInput)
+        m_pInput->InputData(frame);
+}

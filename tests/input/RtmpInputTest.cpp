@@ -1,0 +1,218 @@
+// The RTMP input against nginx's RTMP module, with ffmpeg publishing a clip in a loop. The
+// release clock is the injected millisecond clock, so what is released when can be checked
+// exactly; the stream itself arrives in real time.
+#include "LiveStreams.h"
+#include "NetworkChannel.h"
+
+#include "input/CInputRtmpUrlSource.h"
+#include "platform/ZvClock.h"
+#include "tests/support/ToneDetector.h"
+
+#include <gtest/gtest.h>
+
+using nettest::LiveStream;
+using nettest::NetworkChannel;
+using nettest::Peer;
+using zvtest::Arrival;
+
+namespace {
+
+constexpr uint64_t kClockStart = 5000000;
+
+class RtmpInputTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_media = new zvtest::MediaFixtures;
+        s_clip = s_media->Video("clip.mp4", nettest::ClipParams());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_media;
+        s_media = nullptr;
+    }
+
+    // The latest timestamp of the kind among the arrivals (-1: none).
+    static int64_t Reached(const std::vector<Arrival>& all, int mediaType)
+    {
+        int64_t reached = -1;
+        for (const Arrival& a : all) {
+            if (a.frame->m_iMediaType == mediaType)
+                reached = std::max<int64_t>(reached, a.frame->m_uiTimestamp);
+        }
+        return reached;
+    }
+
+    static zvtest::MediaFixtures* s_media;
+    static QString s_clip;
+};
+zvtest::MediaFixtures* RtmpInputTest::s_media = nullptr;
+QString RtmpInputTest::s_clip;
+
+TEST_F(RtmpInputTest, ReleasesFramesOnItsOwnClockOnceThePreBufferIsFull)
+{
+    platform::ManualClock clock(kClockStart);
+    platform::ScopedTestClock useClock(&clock);
+    LiveStream stream(Peer::Rtmp, s_clip);
+    NetworkChannel ch(NetworkChannel::Player::Held);
+    CInputRtmpUrlSource* source = ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url())));
+
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->IsStarted(); }));
+    // One queue spanned the buffer time (less the frames stamped 0, which are due at once).
+    EXPECT_GE(std::max(source->AudioQueueSpan(), source->VideoQueueSpan()), 1500u - 40);
+    EXPECT_EQ(source->GetFrameRate(), 25);
+    EXPECT_EQ(source->GetSampleRate(), 48000);
+    EXPECT_EQ(source->GetChannels(), 2);
+
+    // Step the clock: every frame comes when its time has come, not before.
+    for (int64_t elapsed = 0; elapsed <= 2000; elapsed += 40) {
+        ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>& all) {
+            return Reached(all, ZV_MEDIA_VIDEO) >= elapsed - 40 && Reached(all, ZV_MEDIA_AUDIO) >= elapsed - 22;
+        })) << "frames due at " << elapsed << " ms never came";
+        clock.Advance(40);
+    }
+    ch.Stop();
+    const std::vector<Arrival> pictures = ch.Pictures();
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_EQ(pictures.front().frame->m_uiTimestamp, 0u);
+    EXPECT_EQ(ch.Audio().front().frame->m_uiTimestamp, 0u);
+    for (const Arrival& a : ch.recorder.All())
+        ASSERT_LE(a.frame->m_uiTimestamp, a.clock - kClockStart) << "released before its time";
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const CFrameHolder& p = *pictures[i].frame;
+        ASSERT_EQ(p.m_iWidth, 320);
+        ASSERT_EQ(p.m_iHeight, 240);
+        ASSERT_EQ(p.m_iPixelFormat, ZV_PIXFMT_YUV420P);
+        ASSERT_EQ(p.m_iPictureKind, ZV_PICTURE_YUV);
+        if (i > 0)
+            ASSERT_EQ(nettest::FrameCode(pictures[i].frame), (nettest::FrameCode(pictures[i - 1].frame) + 1) % 100);
+    }
+    for (const Arrival& a : ch.Audio()) {
+        ASSERT_EQ(a.frame->m_iSampleRate, 48000);
+        ASSERT_EQ(a.frame->m_iAudioChannels, 2);
+    }
+    EXPECT_GT(zvtest::ToneDetector::Amplitude(nettest::Pcm(ch.Audio()), 2, 0, 48000, 1000), 0.05);
+}
+
+TEST_F(RtmpInputTest, StreamWithoutAudioOrWithoutVideoIsRefused)
+{
+    zvtest::MediaFixtures media;
+    nettest::Clip silent = nettest::ClipParams();
+    silent.toneHz = 0;
+    nettest::Clip blind = nettest::ClipParams();
+    blind.video = false;
+    for (const QString& clip : {media.Video("silent.mp4", silent), media.Video("blind.m4a", blind)}) {
+        LiveStream stream(Peer::Rtmp, clip);
+        NetworkChannel ch(NetworkChannel::Player::Held);
+        ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url())));
+        EXPECT_TRUE(ch.WaitForReload(30000)) << clip.toStdString();
+        ch.Stop();
+        EXPECT_TRUE(ch.recorder.All().empty()) << clip.toStdString();
+    }
+}
+
+TEST_F(RtmpInputTest, BufferModeZeroTrimsTheQueuesAndJumpsAhead)
+{
+    platform::ManualClock clock(kClockStart); // never moves: only trimming lets frames out
+    platform::ScopedTestClock useClock(&clock);
+    LiveStream stream(Peer::Rtmp, s_clip);
+    NetworkChannel ch(NetworkChannel::Player::Held);
+    CInputRtmpUrlSource* source = ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url(), 0)));
+    EXPECT_EQ(source->BufferMs(), 700);
+
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->SkippedMs() > 0; }));
+    // Both queues were trimmed to 1 s once both held more than 1.5 s.
+    const int64_t skipped = source->SkippedMs();
+    EXPECT_GE(skipped, 480);
+    EXPECT_LE(skipped, 700);
+    // The release clock jumped by as much: a tenth of a second later the frames after the
+    // trimmed ones are due.
+    clock.Advance(100);
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>& all) {
+        return Reached(all, ZV_MEDIA_VIDEO) >= skipped && Reached(all, ZV_MEDIA_AUDIO) >= skipped;
+    }));
+    // And it goes on so while nothing is played: once both queues hold more than 1.5 s they are
+    // trimmed, so the shorter one never holds much more (the other leads it by the stream's own
+    // interleaving).
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->SkippedMs() > 2 * skipped; }));
+    EXPECT_LE(std::min(source->VideoQueueSpan(), source->AudioQueueSpan()), 1600u);
+    EXPECT_FALSE(source->NeedReload());
+    ch.Stop();
+    for (const Arrival& a : ch.recorder.All())
+        ASSERT_LE(a.frame->m_uiTimestamp, source->SkippedMs() + 100) << "released before its time";
+}
+
+TEST_F(RtmpInputTest, BufferModeOneHoldsReadingBack)
+{
+    platform::ManualClock clock(kClockStart);
+    platform::ScopedTestClock useClock(&clock);
+    LiveStream stream(Peer::Rtmp, s_clip);
+    NetworkChannel ch(NetworkChannel::Player::Held);
+    CInputRtmpUrlSource* source = ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url(), 1, 500)));
+    const uint32_t hold = 500 + 2000;
+    auto both = [&] { return std::min(source->AudioQueueSpan(), source->VideoQueueSpan()); };
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return both() > hold; }));
+    EXPECT_FALSE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return both() > hold + 300; }, 1500));
+    EXPECT_EQ(source->SkippedMs(), 0);
+    EXPECT_FALSE(source->NeedReload());
+    ch.Stop();
+}
+
+TEST_F(RtmpInputTest, OptionZeroReleasesOnTimeButPassesNothingOn)
+{
+    platform::ManualClock clock(kClockStart);
+    platform::ScopedTestClock useClock(&clock);
+    LiveStream stream(Peer::Rtmp, s_clip);
+    NetworkChannel ch(NetworkChannel::Player::Held);
+    CInputRtmpUrlSource* source = ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url())));
+    ASSERT_TRUE(ch.WaitForFrames(1, 1)); // the frames stamped 0 are due at once
+
+    ch.handle->SetOption(0);
+    clock.Advance(1000);
+    // A second's frames leave the queues on time ...
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->NextVideoTimestamp() > 960; }));
+    ch.handle->SetOption(1);
+    clock.Advance(200);
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>& all) { return Reached(all, ZV_MEDIA_VIDEO) >= 1160; }));
+    ch.Stop();
+    // ... but none of them reached the channel.
+    for (const Arrival& a : ch.recorder.All())
+        ASSERT_TRUE(a.frame->m_uiTimestamp == 0 || a.frame->m_uiTimestamp > 960)
+            << "a frame released while delivery was off reached the channel: " << a.frame->m_uiTimestamp;
+}
+
+TEST_F(RtmpInputTest, PublisherThatStopsMakesTheSourceAskForAReload)
+{
+    LiveStream stream(Peer::Rtmp, s_clip);
+    NetworkChannel ch(NetworkChannel::Player::Paced);
+    ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url())));
+    ASSERT_TRUE(ch.WaitForFrames(25, 40));
+    EXPECT_FALSE(ch.handle->NeedReload());
+    stream.StopSending();
+    EXPECT_TRUE(ch.WaitForReload(30000));
+}
+
+TEST_F(RtmpInputTest, PreBufferThatDoesNotFillWithinEightSecondsAsksForAReload)
+{
+    platform::ManualClock clock(kClockStart);
+    platform::ScopedTestClock useClock(&clock);
+    zvtest::FfmpegStreamer::Options slow;
+    slow.readRate = 0.25; // a quarter of real time: the 3-s pre-buffer takes 12 s
+    LiveStream stream(Peer::Rtmp, s_clip, slow);
+    NetworkChannel ch(NetworkChannel::Player::Held);
+    CInputRtmpUrlSource* source = ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url(), 1, 3000)));
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->GetQueueSize() > 0; }, 60000));
+    EXPECT_FALSE(source->NeedReload());
+    clock.Advance(8000);
+    bool reloaded = false;
+    for (int i = 0; i < 100 && !reloaded; ++i) {
+        clock.Advance(10);
+        reloaded = ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->NeedReload(); }, 100);
+    }
+    EXPECT_TRUE(reloaded);
+    EXPECT_FALSE(source->IsStarted());
+    ch.Stop();
+    EXPECT_TRUE(ch.recorder.All().empty());
+}
+
+} // namespace
