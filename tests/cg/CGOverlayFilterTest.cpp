@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -370,4 +372,51 @@ TEST(CGResolutionThreadTest, PagesComeBackInOrderWithRisingIndices)
         PostDestroyCG(a.second);
     PostDestroyCG(nullptr);
     EXPECT_TRUE(WaitFor([&] { return watched.isNull(); }, 5000));
+}
+
+TEST_F(CGOverlayFilterTest, PagesComeAndGoWhileAFrameThreadDrawsAndAPlayerDelivers)
+{
+    // The mixer's frame thread draws, a channel player delivers channel 2, and
+    // the GUI thread sends, refreshes and cancels pages with text, animations
+    // and a live-channel layer. Nothing may crash, and widgets change only on
+    // the GUI thread (checked by ThreadSanitizer builds).
+    std::atomic<bool> stop{false};
+    std::atomic<int> drawn{0};
+    std::thread frames([&] {
+        while (!stop.load()) {
+            ZvFrameHolder frame = BusFrame();
+            if (m_pgm->HasPendingData())
+                m_pgm->ProcessFrame(frame);
+            ++drawn;
+        }
+    });
+    std::thread player([&] {
+        while (!stop.load()) {
+            ZvFrameHolder channel = BusFrame(0xFF00FF00u);
+            channel->m_llChannel = 2;
+            m_pgm->InputData(channel);
+            QThread::msleep(5);
+        }
+    });
+    const QByteArray page = PageBytes(
+        "busy", {TextLayer("A", 20, 20, "#ffffff", {Cartoon(101, 1)}), TextLayer("B", 200, 20, "#ff0000", {Cartoon(109, 2)}),
+                 ChannelLayer(2, QRect(0, 0, kWidth, kHeight), QSize(kWidth, kHeight), QRect(300, 150, 160, 90))});
+    for (int round = 0; round < 15; ++round) {
+        const QUuid id = QUuid::createUuid();
+        emit EventManager::instance()->inputPGMCGSend(page, id);
+        const int before = drawn.load();
+        WaitFor([&] { return m_pgm->GetPages().size() == 1 && drawn.load() > before + 5; }, 5000);
+        if (round % 3 == 0) { // refresh on air: a cancel followed by a new send
+            emit EventManager::instance()->inputPGMCGCancle(id);
+            emit EventManager::instance()->inputPGMCGSend(page, id);
+            WaitFor([&] { return m_pgm->GetPages().size() == 1; }, 5000);
+        }
+        emit EventManager::instance()->inputPGMCGCancle(id);
+    }
+    stop.store(true);
+    frames.join();
+    player.join();
+    EXPECT_GT(drawn.load(), 15);
+    EXPECT_FALSE(m_pgm->HasPendingData());
+    EXPECT_TRUE(WaitFor([&] { return m_pgm->GetChannelPicture(2)->users == 0; }, 5000));
 }
