@@ -7,6 +7,7 @@
 #include "tests/support/CgTestEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ToolProcess.h"
+#include "tests/support/WaitFor.h"
 #include "ui/cg/CZvCGImageSeriseWindow.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
 
 namespace {
 
@@ -221,4 +223,22 @@ TEST_F(ImageLayerTest, WindowDeliversEveryNewFrame)
     EXPECT_NE(pictures[1], pictures[2]);
     EXPECT_EQ(pictures[0].size(), QSize(32, 24));
     page.DestroyCanvas();
+}
+
+TEST_F(ImageLayerTest, AGifPlaysByItsOwnTimer)
+{
+    ZVCGImageSerise layer(1);
+    layer.SetImageFiles({Gif("timer.gif", 5)});
+    layer.SetPlaying(true);
+    QList<int> seen;
+    // The frames follow each other at the GIF's rate and start again after
+    // the last: index 5 (the fifth frame shown) is followed by 1.
+    ASSERT_TRUE(zvtest::WaitFor(
+        [&] {
+            if (seen.isEmpty() || seen.last() != layer.GetCurrentIndex())
+                seen << layer.GetCurrentIndex();
+            return seen.contains(5) && seen.lastIndexOf(1) > seen.indexOf(5);
+        },
+        10000));
+    EXPECT_EQ(layer.GetInterval(), 100);
 }
