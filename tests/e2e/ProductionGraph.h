@@ -162,11 +162,15 @@ public:
         c.player->Start();
         Registry()->AddFilterNext(QStringLiteral("input"), index, QStringLiteral("player"), index);
         Registry()->AddFilterNext(QStringLiteral("player"), index, QStringLiteral("mix"), 0);
-        // As the main window does: the titles overlays keep the channel's pictures for
-        // live-channel layers.
+        c.path = path;
+    }
+
+    // As the main window does: channel `index`'s player feeds the titles overlays, which keep
+    // its pictures for live-channel layers.
+    void LinkChannelToTitles(int index)
+    {
         Registry()->AddFilterNext(QStringLiteral("player"), index, QStringLiteral("PGM-CG"), 0);
         Registry()->AddFilterNext(QStringLiteral("player"), index, QStringLiteral("PVM-CG"), 5);
-        c.path = path;
     }
 
     // The start-up roles: the programme channel feeds PGM-0 and the programme mix, the preview

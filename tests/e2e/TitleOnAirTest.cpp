@@ -193,6 +193,8 @@ TEST(TitleOnAirTest, APageSentToTheProgrammeReachesThePushAndTheRecordingUntilCa
     ProductionGraph graph(settings);
     graph.AddFileChannel(1, blue);
     graph.AddFileChannel(2, red);
+    graph.LinkChannelToTitles(1);
+    graph.LinkChannelToTitles(2);
     graph.SetRoles(1, 2);
     graph.ProgrammeMixer()->AddNext(&programmeTap);
     ZvRecOutFilter* recording = graph.StartRecording(recordings.Path());
