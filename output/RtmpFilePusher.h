@@ -14,7 +14,7 @@
 
 class RtmpFilePusher : public ZvRtmpPublisher {
 public:
-    RtmpFilePusher() = default;
+    RtmpFilePusher() : ZvRtmpPublisher("RtmpFilePusher") {}
 
     int connect(const std::string& url);
     // Sends nothing: 0.

@@ -5,6 +5,7 @@
 #include "core/events/OutputEvents.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -98,6 +99,12 @@ bool SetExtradata(AVCodecParameters* par, const uint8_t* data, size_t size)
     return true;
 }
 
+bool IsMovFamily(const AVOutputFormat* format)
+{
+    return format && format->name &&
+           (strcmp(format->name, "mp4") == 0 || strcmp(format->name, "mov") == 0 || strcmp(format->name, "ipod") == 0);
+}
+
 QString ErrorText(int error)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {0};
@@ -117,7 +124,8 @@ struct ZvRecOutFilter::Writer {
     AVIOContext* io = nullptr;        // custom read context (its buffer is av_malloc'ed)
     bool inputOpen = false;
     AVBSFContext* bsf = nullptr;      // aac_adtstoasc
-    int writeErrors = 0;
+    int64_t goodSize = 0;             // bytes of the current file known to be on disk whole
+    int refusedPackets = 0;
 
     ~Writer()
     {
@@ -204,6 +212,12 @@ QStringList ZvRecOutFilter::RecordedFiles() const
 {
     std::lock_guard<std::mutex> lock(m_filesMutex);
     return m_files;
+}
+
+QString ZvRecOutFilter::FailureText() const
+{
+    std::lock_guard<std::mutex> lock(m_filesMutex);
+    return m_strFailure;
 }
 
 // ------------------------------------------------------------------------------------------
@@ -355,6 +369,11 @@ int ZvRecOutFilter::InitRecordFile()
         return fail();
     }
 
+    // Every packet goes to the file as it is written, so that what a crash or a full disk leaves
+    // behind ends at a whole packet, and a write that fails is seen at once.
+    w.out->flags |= AVFMT_FLAG_FLUSH_PACKETS;
+    w.goodSize = 0;
+
     if (HasAudio()) {
         AVStream* st = avformat_new_stream(w.out, nullptr);
         if (!st) {
@@ -436,26 +455,61 @@ bool ZvRecOutFilter::WriteHeader(const ZvFrameHolder& key)
                 return false;
         }
     }
-    const int ret = avformat_write_header(w.out, nullptr);
+    // MP4 is written fragmented: the movie header first, then one fragment (moof + mdat) per key
+    // picture. A plain MP4 keeps its index in memory and writes it last, so a crash or a full
+    // disk would leave nothing that plays; a fragmented one plays up to its last whole fragment.
+    // The movie header waits for the first fragment (delay_moov), when every stream has its first
+    // packet: a stream that starts later than the picture keeps its start through an edit list
+    // instead of having it stretched into its first sample.
+    AVDictionary* options = nullptr;
+    if (IsMovFamily(w.out->oformat))
+        av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+delay_moov+default_base_moof", 0);
+    int ret = avformat_write_header(w.out, &options);
+    av_dict_free(&options);
+    if (ret >= 0 && w.out->pb) {
+        avio_flush(w.out->pb);
+        if (w.out->pb->error < 0)
+            ret = w.out->pb->error;
+    }
     if (ret < 0) {
         ZV_REC_REPORT("Error occurred when opening output file");
+        m_iWriteError = ret;
         return false;
     }
     w.headerWritten = true;
+    NoteGoodSize();
     return true;
 }
 
-void ZvRecOutFilter::FinishRecordFile()
+void ZvRecOutFilter::NoteGoodSize()
+{
+    Writer& w = *m_pWriter;
+    if (w.out && w.out->pb && w.out->pb->error >= 0)
+        w.goodSize = avio_tell(w.out->pb);
+}
+
+bool ZvRecOutFilter::FinishRecordFile()
 {
     Writer& w = *m_pWriter;
     if (!w.out)
-        return;
-    if (w.headerWritten)
-        av_write_trailer(w.out);
+        return true;
+    bool complete = true;
+    if (w.headerWritten) {
+        // After a failed write the muxer's tail cannot land either: the file ends where the last
+        // whole write ended (below).
+        if (m_iWriteError < 0 || av_write_trailer(w.out) < 0 || (w.out->pb && w.out->pb->error < 0))
+            complete = false;
+    }
     if (!(w.out->oformat->flags & AVFMT_NOFILE))
         avio_closep(&w.out->pb);
     avformat_free_context(w.out);
     w.out = nullptr;
+    if (!complete) {
+        // A write cut off by a full disk leaves half a packet (or half a fragment) at the end,
+        // which players report as damage: cut the file back to the last whole write.
+        if (QFileInfo(m_strCurrentPath).size() > w.goodSize)
+            QFile(m_strCurrentPath).resize(w.goodSize);
+    }
     if (!w.headerWritten) {
         // Stopped before anything could be recorded: leave no empty file behind.
         QFile::remove(m_strCurrentPath);
@@ -463,6 +517,22 @@ void ZvRecOutFilter::FinishRecordFile()
         m_files.removeAll(m_strCurrentPath);
     }
     w.headerWritten = false;
+    return complete;
+}
+
+void ZvRecOutFilter::ReportWriteFailure(const QString& path, int error)
+{
+    const QString reason = ErrorText(error);
+    {
+        std::lock_guard<std::mutex> lock(m_filesMutex);
+        m_strFailure = reason;
+    }
+    ZVLOG_WARNING("recording %s stopped: writing %s failed: %s; the files recorded before are complete",
+                  qPrintable(GetName()), qPrintable(path), qPrintable(reason));
+    if (EventManager* events = EventManager::instance())
+        emit events->NotifyMsg(QStringLiteral("录制已停止：写入文件 %1 失败（%2），此前录制的内容已保存。")
+                                   .arg(QDir::toNativeSeparators(path), reason),
+                               0);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -599,14 +669,23 @@ int ZvRecOutFilter::ProcessFrame()
 
     auto writePacket = [&](AVPacket* packet, std::atomic<int64_t>& counter) {
         m_ullBytesWritten += uint64_t(packet->size);
-        const int ret = av_interleaved_write_frame(w.out, packet);
-        if (ret < 0) {
+        int ret = av_interleaved_write_frame(w.out, packet);
+        if (ret >= 0 && w.out->pb && w.out->pb->error < 0)
+            ret = w.out->pb->error;
+        if (ret == AVERROR(EINVAL)) {
+            // The muxer refused this packet (a time stamp it cannot take); the file is intact.
             // Logged sparingly: a muxer that refuses one packet usually refuses a run of them.
-            if (w.writeErrors++ % 100 == 0)
-                ZVLOG_WARNING("%s: writing a packet failed: %s", qPrintable(m_strCurrentPath), qPrintable(ErrorText(ret)));
-        } else {
-            ++counter;
+            if (w.refusedPackets++ % 100 == 0)
+                ZVLOG_WARNING("%s: a packet was refused: %s", qPrintable(m_strCurrentPath), qPrintable(ErrorText(ret)));
+            return;
         }
+        if (ret < 0) {
+            // The disk is full or gone: nothing more can be recorded into this file.
+            m_iWriteError = ret;
+            return;
+        }
+        ++counter;
+        NoteGoodSize();
     };
 
     // One audio frame from the read-back into the file; false when none could be read.
@@ -662,10 +741,16 @@ int ZvRecOutFilter::ProcessFrame()
         if (uint64_t(QFileInfo(m_strCurrentPath).size()) < m_ullSplitSize)
             return Split::None;
         m_ullBytesWritten = 0;
-        FinishRecordFile();
+        if (!FinishRecordFile()) {
+            if (m_iWriteError >= 0)
+                m_iWriteError = AVERROR(EIO);
+            return Split::Failed;
+        }
         ZVLOG_WARNING("InitRecordFile");
         if (InitRecordFile() != 0 || !WriteHeader(key)) {
             ZVLOG_WARNING("InitRecordFile failed\n");
+            if (m_iWriteError >= 0)
+                m_iWriteError = AVERROR(EIO);
             return Split::Failed;
         }
         return Split::Done;
@@ -677,7 +762,7 @@ int ZvRecOutFilter::ProcessFrame()
         baseSet = true;
     }
 
-    while (result == 0 && !m_bStop) {
+    while (result == 0 && !m_bStop && m_iWriteError >= 0) {
         if (m_iStreamMode == kAudioOnly) {
             if (!w.headerWritten && !WriteHeader(ZvFrameHolder())) {
                 result = -1;
@@ -767,7 +852,15 @@ int ZvRecOutFilter::ProcessFrame()
 
     av_packet_free(&in);
     av_packet_free(&out);
-    FinishRecordFile();
+    const QString lastPath = m_strCurrentPath;
+    const bool hadFile = w.out != nullptr;
+    if (!FinishRecordFile() && m_iWriteError >= 0)
+        m_iWriteError = AVERROR(EIO);  // the trailer did not fit
     av_bsf_free(&w.bsf);
+    if (m_iWriteError < 0) {
+        // The recording ends here; the encoder and the other outputs go on without it.
+        ReportWriteFailure(hadFile ? lastPath : m_strFolder, m_iWriteError);
+        result = -1;
+    }
     return result;
 }

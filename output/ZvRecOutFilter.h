@@ -30,6 +30,14 @@
 //  - A new file starts at the first video key packet after the current one has reached the split
 //    size (512 MiB) on disk, provided 80 % of that has been counted in packets; its time stamps
 //    start near 0.
+//  - MP4 files are fragmented: movie header first, then one fragment per video key packet (the
+//    last one and a random-access index at Stop). Whatever a crash or a full disk leaves behind
+//    plays up to its last whole fragment. FLV, Matroska and MPEG-TS play when cut short as they are.
+//  - Every packet is flushed to the file as it is written. When a write fails (the disk is full,
+//    the file may not grow, the device is gone) the recording stops by itself: the file is cut
+//    back to its last whole write, so everything before the failure plays, the log and the event
+//    bus (NotifyMsg, kind 0) say so, and later packets are dropped. The encoder and the other
+//    outputs are not held up.
 //
 // Threads and locks:
 //  - Construction, Start, Stop and the destructor run on the owner's (GUI) thread; Stop must not
@@ -88,6 +96,9 @@ public:
     int64_t WrittenAudioPackets() const { return m_llWrittenAudio.load(); }
     // True while the writer thread runs.
     bool IsWriting() const { return m_bWriterRunning.load(); }
+    // Why the recording stopped by itself (a write failed: disk full, file too large, device
+    // gone); empty while it records or after a normal stop. Any thread.
+    QString FailureText() const;
     // True when the writer waits for packets that have not come: everything queued so far that
     // can be written has been written (any thread).
     bool IsWaitingForPackets();
@@ -113,7 +124,13 @@ private:
     // start it (null without video).
     bool WriteHeader(const ZvFrameHolder& key);
     // Trailer, close, free; removes a file whose header was never written (it holds nothing).
-    void FinishRecordFile();
+    // False when the file could not be completed (a write failed): it is then cut back to the
+    // end of its last whole write, so that it plays up to there.
+    bool FinishRecordFile();
+    // Notes that the current file holds everything written so far, whole.
+    void NoteGoodSize();
+    // The recording stopped because `path` could not be written: log line and operator notice.
+    void ReportWriteFailure(const QString& path, int error);
     bool OpenAudioInput();
     void CloseAudioInput();
     // The custom read context's callback: the queued ADTS frames as one continuous stream.
@@ -159,7 +176,9 @@ private:
     bool m_bHaveFirstAudio = false;
     uint32_t m_uiFirstAudioTs = 0;
     uint8_t m_firstAdtsHeader[7] = {0, 0, 0, 0, 0, 0, 0};
+    int m_iWriteError = 0;                      // the failed write's error; ends the recording
 
     mutable std::mutex m_filesMutex;
     QStringList m_files;
+    QString m_strFailure;                       // guarded by m_filesMutex
 };

@@ -10,14 +10,16 @@ int ZvRtmpAudioPusher::connect(const std::string& url)
     setup.url = url;
     if (m_connection.Open(setup) != 0)
         return -1;
-    ZVLOG_WARNING("JRtmpPusher::connect succ,uri=%s", MaskUrl(url).c_str());
+    if (!IsQuiet())
+        ZVLOG_WARNING("JRtmpPusher::connect succ,uri=%s", MaskUrl(url).c_str());
     return 0;
 }
 
 int ZvRtmpAudioPusher::sendMetadate(const QString& strEncoderName)
 {
     if (strEncoderName.isEmpty()) {
-        ZVLOG_WARNING("sendMetadate error.strEncoderName.length <= 0");
+        if (!IsQuiet())
+            ZVLOG_WARNING("sendMetadate error.strEncoderName.length <= 0");
         return -1;
     }
     ZvFlvTags::MetadataFields fields;
@@ -28,10 +30,12 @@ int ZvRtmpAudioPusher::sendMetadate(const QString& strEncoderName)
     fields.audioDataRate = 96;
 
     if (SendMetadataFields(fields) != 0) {
-        ZVLOG_WARNING("sendMetadate RTMP_SendPacket failed");
+        if (!IsQuiet())
+            ZVLOG_WARNING("sendMetadate RTMP_SendPacket failed");
         return -1;
     }
-    ZVLOG_WARNING("sendMetadate success.");
+    if (!IsQuiet())
+        ZVLOG_WARNING("sendMetadate success.");
     return 0;
 }
 

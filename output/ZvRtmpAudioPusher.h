@@ -14,7 +14,7 @@
 
 class ZvRtmpAudioPusher : public ZvRtmpPublisher {
 public:
-    ZvRtmpAudioPusher() = default;
+    ZvRtmpAudioPusher() : ZvRtmpPublisher("ZvRtmpAudioPusher") {}
 
     int connect(const std::string& url);
     // The name is only checked for being non-empty.

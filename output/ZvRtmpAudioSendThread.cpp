@@ -4,6 +4,7 @@
 #include "core/ZvUrlMask.h"
 #include "framework/ZvFilter.h"
 #include "output/ZvRtmpAudioPusher.h"
+#include "platform/ZvClock.h"
 
 ZvRtmpAudioSendThread::ZvRtmpAudioSendThread(const QString& url, ZvFilter* filter,
                                              const QString& streamString)
@@ -59,25 +60,83 @@ void ZvRtmpAudioSendThread::SendLoop()
         slotsSendFrame();
 }
 
+bool ZvRtmpAudioSendThread::Connect()
+{
+    const bool logAttempt = m_pacer.LogAttempt();
+    const std::string maskedUrl = MaskUrl(m_strUrl).toStdString();
+    m_stRtmpPusher->SetQuiet(!logAttempt);
+    const int result = m_stRtmpPusher->connect(m_strUrl.toLocal8Bit().toStdString());
+    if (result != 0) {
+        m_stRtmpPusher->SetQuiet(false);
+        const uint64_t now = platform::GetTickCount64();
+        if (logAttempt)
+            ZVLOG_WARNING("audio push connect failed, %s", maskedUrl.c_str());
+        else
+            LogStillFailing(now, maskedUrl);
+        m_pacer.Failed(now);
+        m_ullNextAttemptMs = m_pacer.NextAttemptMs();
+        WaitMs(kConnectRetryMs);
+        return false;
+    }
+    // After a refused stream, taking the connection again is no news: the return is said once the
+    // stream is taken.
+    const bool refusedBefore = m_pacer.StreamRefused();
+    if (!refusedBefore) {
+        LogConnected(maskedUrl);
+        m_stRtmpPusher->SetQuiet(false);
+    }
+    m_iState = 0;
+    const int metadata = m_stRtmpPusher->sendMetadate(m_strStreamString);
+    m_stRtmpPusher->SetQuiet(false);
+    if (metadata != 0) {
+        m_iState = -1;
+        const uint64_t now = platform::GetTickCount64();
+        if (!logAttempt)
+            LogStillFailing(now, maskedUrl);
+        m_pacer.Failed(now, true);
+        m_ullNextAttemptMs = m_pacer.NextAttemptMs();
+        return false;
+    }
+    if (refusedBefore)
+        LogConnected(maskedUrl);
+    m_pacer.Succeeded();
+    m_ullNextAttemptMs = 0;
+    m_bHaveFirstTimestamp = false;
+    m_uiFirstTimestamp = 0;
+    return true;
+}
+
+void ZvRtmpAudioSendThread::LogStillFailing(uint64_t nowMs, const std::string& maskedUrl)
+{
+    if (!m_pacer.SummaryDue(nowMs))
+        return;
+    ZVLOG_WARNING("audio push connect failed, %s (%sstill failing: %d attempts in %llu s)", maskedUrl.c_str(),
+                  m_pacer.StreamRefused() ? "metadata not sent; " : "", m_pacer.Failures() + 1,
+                  static_cast<unsigned long long>((nowMs - m_pacer.RunStartMs()) / 1000));
+    m_pacer.SummaryLogged(nowMs);
+}
+
+void ZvRtmpAudioSendThread::LogConnected(const std::string& maskedUrl)
+{
+    if (m_pacer.IsFailing())
+        ZVLOG_WARNING("reconnect succ, %s (back after %d failed attempts)", maskedUrl.c_str(), m_pacer.Failures());
+    else
+        ZVLOG_WARNING("reconnect succ, %s", maskedUrl.c_str());
+}
+
 void ZvRtmpAudioSendThread::slotsSendFrame()
 {
     if (!m_bRunning.load())
         return;
     if (m_iState.load() == -1) {
-        const std::string maskedUrl = MaskUrl(m_strUrl).toStdString();
-        if (m_stRtmpPusher->connect(m_strUrl.toLocal8Bit().toStdString()) != 0) {
-            ZVLOG_WARNING("audio push connect failed, %s", maskedUrl.c_str());
-            WaitMs(kConnectRetryMs);
+        // Paced like the live push: an immediate first retry, then growing delays up to 2 s,
+        // the first failure logged in full and then one summary line per 10 s.
+        if (!m_pacer.AttemptDue(platform::GetTickCount64())) {
+            WaitMs(kIdleWaitMs);
             return;
         }
-        ZVLOG_WARNING("reconnect succ, %s", maskedUrl.c_str());
-        m_iState = 0;
-        if (m_stRtmpPusher->sendMetadate(m_strStreamString) != 0) {
-            m_iState = -1;
+        if (!Connect())
             return;
-        }
-        m_bHaveFirstTimestamp = false;
-        m_uiFirstTimestamp = 0;
     }
 
     if (!m_pendingAudio)

@@ -1,7 +1,8 @@
 #pragma once
 // ZvRtmpAudioSendThread: drives an audio-only push. Every 1 ms its send loop runs one step:
 // connect when not connected (the address whole, then the audio-only metadata named by the stream
-// string; a failure retries after 2 ms, without end), then send the oldest queued AAC packet.
+// string; failures are retried without end, paced by a ZvReconnectPacer: at once, then after
+// growing delays up to 2 s), then send the oldest queued AAC packet.
 // Each connection starts its own time line at 0 with its first packet. A packet with time stamp
 // 0 is dropped unsent. It keeps no counters and reports nothing on the event bus.
 //
@@ -11,6 +12,7 @@
 // loop, cuts the connection so that a blocked send returns, joins the loop and then closes the
 // pusher. A stopped instance is not started again.
 #include "framework/CFrameHolder.h"
+#include "output/ZvReconnectPacer.h"
 
 #include <QObject>
 #include <QString>
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class ZvFilter;
@@ -39,6 +42,9 @@ public:
     void Reset();
     void Stop();
     int ConnectionState() const { return m_iState.load(); }
+    // While the push fails: when its next attempt to connect is due (platform clock, ms); 0 while
+    // it is connected or has not failed yet. Any thread.
+    uint64_t NextConnectAttemptMs() const { return m_ullNextAttemptMs.load(); }
 
 public slots:
     // Starts the send loop (once).
@@ -47,6 +53,12 @@ public slots:
     void slotsSendFrame();
 
 private:
+    // One paced attempt to connect and send the metadata; true when the push may send.
+    bool Connect();
+    // The summary of a failing run, at most once per 10 s.
+    void LogStillFailing(uint64_t nowMs, const std::string& maskedUrl);
+    // "reconnect succ", with the tally of the failed attempts before it when there were some.
+    void LogConnected(const std::string& maskedUrl);
     bool WaitMs(int ms);
     void SendLoop();
 
@@ -57,6 +69,8 @@ private:
     ZvFrameHolder m_pendingAudio;  // send loop
     bool m_bHaveFirstTimestamp = false;  // send loop
     uint32_t m_uiFirstTimestamp = 0;     // send loop
+    ZvReconnectPacer m_pacer;            // send loop
+    std::atomic<uint64_t> m_ullNextAttemptMs{0};  // a copy of the pacer's, for other threads
     ZvFilter* const m_pFilter;
     const QString m_strStreamString;
     std::thread m_sendThread;

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstring>
 #include <vector>
 
@@ -56,7 +57,22 @@ std::string HostOf(const RTMP* r)
 
 } // namespace
 
-ZvRtmpConnection::ZvRtmpConnection()
+#define ZV_CONNECTION_LOG(function, ...) Log(function, true, __LINE__, __VA_ARGS__)
+
+void ZvRtmpConnection::Log(const char* function, bool member, int line, const char* format, ...) const
+{
+    if (m_bQuiet || !ZvLogEnabled(ZV_LOG_WARNING))
+        return;
+    char message[4096];
+    va_list ap;
+    va_start(ap, format);
+    vformat_text(message, sizeof message, format, ap);
+    va_end(ap);
+    const std::string operation = member ? std::string(m_pLogName) + "::" + function : std::string(function);
+    ZvLogStatement(ZV_LOG_WARNING, m_pLogName, operation.c_str(), line, "%s", message);
+}
+
+ZvRtmpConnection::ZvRtmpConnection(const char* logName) : m_pLogName(logName)
 {
     // The library would write its own diagnostics to stderr, addresses and publish names
     // included; our log lines (with the key masked) report every failure instead.
@@ -89,7 +105,7 @@ int ZvRtmpConnection::Open(const Setup& setup)
 
     m_pstRtmp = RTMP_Alloc();
     if (!m_pstRtmp) {
-        ZVLOG_WARNING("RTMP_Alloc failed!");
+        ZV_CONNECTION_LOG("connect", "RTMP_Alloc failed!");
         return -1;
     }
     RTMP_Init(m_pstRtmp);
@@ -103,7 +119,7 @@ int ZvRtmpConnection::Open(const Setup& setup)
     // The library parses the URL in place and keeps pointers into it.
     if (!RTMP_SetupURL(m_pstRtmp, &m_url[0])) {
         if (setup.logSetupFailure)
-            ZVLOG_WARNING("RTMP_SetupURL failed!");
+            ZV_CONNECTION_LOG("connect", "RTMP_SetupURL failed!");
         return -1;
     }
     if (!m_playpath.empty())
@@ -119,17 +135,17 @@ int ZvRtmpConnection::Open(const Setup& setup)
         LogInterfaceType();
 
     if (!ConnectSocket(setup)) {
-        ZVLOG_WARNING("RTMP_Connect failed!");
+        ZV_CONNECTION_LOG("connect", "RTMP_Connect failed!");
         return -1;
     }
     m_iFirstPacket = 1;
 
     if (setup.chunkSize > 0 && !AnnounceChunkSize(setup.chunkSize)) {
-        ZVLOG_WARNING("RTMP_Connect failed! (chunk size %d not announced)", setup.chunkSize);
+        ZV_CONNECTION_LOG("connect", "RTMP_Connect failed! (chunk size %d not announced)", setup.chunkSize);
         return -1;
     }
     if (!RTMP_ConnectStream(m_pstRtmp, 0)) {
-        ZVLOG_WARNING("RTMP_ConnectStream failed!");
+        ZV_CONNECTION_LOG("connect", "RTMP_ConnectStream failed!");
         return -1;
     }
     return 0;
@@ -214,7 +230,7 @@ void ZvRtmpConnection::LogInterfaceType()
     const auto* in = reinterpret_cast<const sockaddr_in*>(last->ai_addr);
     inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
     freeaddrinfo(found);
-    ZVLOG_WARNING("Push address is:%s and Push IP Address is:%s", host.c_str(), text);
+    Log("LogInterfaceType", false, __LINE__, "Push address is:%s and Push IP Address is:%s", host.c_str(), text);
 }
 
 void ZvRtmpConnection::SetAbortSocket(int fd)
@@ -239,7 +255,7 @@ void ZvRtmpConnection::Abort()
 
 void ZvRtmpConnection::Close()
 {
-    ZVLOG_WARNING("ZvRtmpPusher::close");
+    ZV_CONNECTION_LOG("close", "ZvRtmpPusher::close");
     if (m_pstRtmp) {
         RTMP_Close(m_pstRtmp);
         RTMP_Free(m_pstRtmp);
@@ -262,19 +278,19 @@ int ZvRtmpConnection::SendPacket(int type, const uint8_t* header, int headerLeng
                                  const uint8_t* payload, int payloadLength, uint32_t timeStamp)
 {
     if (!m_pstRtmp) {
-        ZVLOG_WARNING("NULL == m_pstRtmp");
+        ZV_CONNECTION_LOG("sendPacket", "NULL == m_pstRtmp");
         return -1;
     }
     if (headerLength < 0 || payloadLength < 0 || (headerLength > 0 && !header) ||
         (payloadLength > 0 && !payload)) {
-        ZVLOG_WARNING("RTMP_SendPacket failed");
+        ZV_CONNECTION_LOG("sendPacket", "RTMP_SendPacket failed");
         return -1;
     }
     const uint32_t size = uint32_t(headerLength) + uint32_t(payloadLength);
     RTMPPacket packet;
     RTMPPacket_Reset(&packet);
     if (!RTMPPacket_Alloc(&packet, size)) {
-        ZVLOG_WARNING("RTMP_SendPacket failed");
+        ZV_CONNECTION_LOG("sendPacket", "RTMP_SendPacket failed");
         return -1;
     }
     packet.m_headerType = RTMP_PACKET_SIZE_LARGE;
@@ -297,7 +313,7 @@ int ZvRtmpConnection::SendPacket(int type, const uint8_t* header, int headerLeng
     const int ok = RTMP_SendPacket(m_pstRtmp, &packet, 0);
     RTMPPacket_Free(&packet);
     if (!ok) {
-        ZVLOG_WARNING("RTMP_SendPacket failed");
+        ZV_CONNECTION_LOG("sendPacket", "RTMP_SendPacket failed");
         return -1;
     }
     return 0;
@@ -328,14 +344,14 @@ int ZvRtmpConnection::SendH264Frame(const uint8_t* data, int length, bool key, u
 {
     const ZvFlvTags::H264FrameLayout layout = ZvFlvTags::ScanH264Frame(data, length);
     if (!layout.annexB) {
-        ZVLOG_WARNING("ERROR: not h264 frame");
+        ZV_CONNECTION_LOG("sendH264Frame", "ERROR: not h264 frame");
         return -1;
     }
     if (layout.spsIndex >= 0 && layout.ppsIndex >= 0 && !m_bVideoConfigSent) {
         const ZvFlvTags::NalUnit& sps = layout.units[size_t(layout.spsIndex)];
         const ZvFlvTags::NalUnit& pps = layout.units[size_t(layout.ppsIndex)];
         if (SendSpsAndPps(data + sps.offset, sps.length, data + pps.offset, pps.length, timeStamp) != 0) {
-            ZVLOG_WARNING("sendSpsAndPps failed");
+            ZV_CONNECTION_LOG("sendH264Frame", "sendSpsAndPps failed");
             return -1;
         }
     }
@@ -345,7 +361,7 @@ int ZvRtmpConnection::SendH264Frame(const uint8_t* data, int length, bool key, u
     if (body.empty())
         return 0;
     if (SendPacket(ZvFlvTags::kVideoMessageType, body.data(), int(body.size()), nullptr, 0, timeStamp) != 0) {
-        ZVLOG_WARNING("sendPacket failed");
+        ZV_CONNECTION_LOG("sendH264Frame", "sendPacket failed");
         return -1;
     }
     return 0;
@@ -357,7 +373,7 @@ int ZvRtmpConnection::SendSpsAndPps(const uint8_t* sps, int spsLength, const uin
     uint8_t body[ZvFlvTags::kSequenceHeaderCapacity];
     const int length = ZvFlvTags::BuildAvcSequenceHeader(sps, spsLength, pps, ppsLength, body, sizeof body);
     if (length < 0) {
-        ZVLOG_WARNING("AVC sequence header refused: SPS %d bytes and PPS %d bytes do not fit %d bytes",
+        ZV_CONNECTION_LOG("sendSpsAndPps", "AVC sequence header refused: SPS %d bytes and PPS %d bytes do not fit %d bytes",
                       spsLength, ppsLength, int(sizeof body));
         return -1;
     }
@@ -371,7 +387,7 @@ int ZvRtmpConnection::SendAacFrame(const uint8_t* data, int length, uint32_t tim
 {
     uint8_t config[2];
     if (!ZvFlvTags::AudioSpecificConfigFromAdts(data, length, config)) {
-        ZVLOG_WARNING("ERROR: not adts frame, %d bytes", length);
+        ZV_CONNECTION_LOG("sendAacFrame", "ERROR: not adts frame, %d bytes", length);
         return -1;
     }
     const std::string configText(reinterpret_cast<const char*>(config), 2);
@@ -380,14 +396,14 @@ int ZvRtmpConnection::SendAacFrame(const uint8_t* data, int length, uint32_t tim
         m_bAudioConfigSent = true;
         const uint8_t header[2] = {0xAF, 0x00};
         if (SendPacket(ZvFlvTags::kAudioMessageType, header, 2, config, 2, timeStamp) != 0) {
-            ZVLOG_WARNING("sendPacket failed");
+            ZV_CONNECTION_LOG("sendAacFrame", "sendPacket failed");
             return -1;
         }
     }
     const uint8_t header[2] = {0xAF, 0x01};
     if (SendPacket(ZvFlvTags::kAudioMessageType, header, 2, data + ZvFlvTags::kAdtsHeaderLength,
                    length - ZvFlvTags::kAdtsHeaderLength, timeStamp) != 0) {
-        ZVLOG_WARNING("sendPacket failed");
+        ZV_CONNECTION_LOG("sendAacFrame", "sendPacket failed");
         return -1;
     }
     return 0;

@@ -14,6 +14,12 @@
 // Results: 0 success, -1 failure (one WARNING line). A failure leaves the connection unusable;
 // the caller reconnects (Open closes what is left first).
 //
+// Log lines carry the publisher's names, not this helper's: source <publisher> and operation
+// <publisher>::connect, ::close, ::sendPacket, ::sendH264Frame, ::sendSpsAndPps, ::sendAacFrame,
+// and LogInterfaceType for the push address, so an operator's search for the publisher's
+// operations finds them. A quiet connection (SetQuiet) logs nothing: a push that keeps retrying a
+// server that is down says so in its own summary lines instead of five lines per attempt.
+//
 // Threads: one thread at a time uses a connection (Open, Close, the sends), except Abort, which
 // any thread may call: it cuts the socket so that a send or handshake blocked on a peer that
 // stopped reading returns at once with a failure, and makes every later Open fail. The socket
@@ -40,7 +46,9 @@ public:
         bool logAddress = false;        // log the host and the address it resolves to
     };
 
-    ZvRtmpConnection();
+    // `logName` is the publisher's class name, used as the source and class of its log lines; a
+    // string literal (it is kept, not copied).
+    explicit ZvRtmpConnection(const char* logName);
     ~ZvRtmpConnection();  // Close
     ZvRtmpConnection(const ZvRtmpConnection&) = delete;
     ZvRtmpConnection& operator=(const ZvRtmpConnection&) = delete;
@@ -69,11 +77,24 @@ public:
     int Socket() const;
     bool IsOpen() const { return m_pstRtmp != nullptr; }
 
+    // While quiet, nothing is logged (the owning thread's choice, attempt by attempt).
+    void SetQuiet(bool quiet) { m_bQuiet = quiet; }
+    bool IsQuiet() const { return m_bQuiet; }
+    // The publisher's name for the log.
+    const char* LogName() const { return m_pLogName; }
+
 private:
     bool ConnectSocket(const Setup& setup);
     bool AnnounceChunkSize(int chunkSize);
     void LogInterfaceType();
     void SetAbortSocket(int fd);
+    // One WARNING line as <publisher>:<publisher>::<function> (or `function` alone when it is a
+    // free function of the publisher's source); nothing while quiet.
+    void Log(const char* function, bool member, int line, const char* format, ...) const
+        __attribute__((format(printf, 5, 6)));
+
+    const char* const m_pLogName;
+    bool m_bQuiet = false;
 
     RTMP* m_pstRtmp = nullptr;
     int m_iFirstPacket = 1;

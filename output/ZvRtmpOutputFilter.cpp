@@ -2,8 +2,12 @@
 
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
+#include "output/ZvOutputLog.h"
 #include "output/ZvRtmpPusher.h"
 #include "output/ZvRtmpSendThread.h"
+
+// The thinning is part of taking a packet in: its lines carry that operation's name.
+#define ZV_INPUT_LOG(...) ZVLOG_WARNING_AS("ZvRtmpOutputFilter", "ZvRtmpOutputFilter::InputData", __VA_ARGS__)
 
 ZvRtmpOutputFilter::ZvRtmpOutputFilter(int index, const QString& url, const QString& encoderName,
                                        const QString& streamName, const QString& user,
@@ -67,7 +71,7 @@ bool ZvRtmpOutputFilter::DropForKeyFrame(size_t videoCount)
     std::deque<ZvFrameHolder>& video = m_videoQueue.packets;
     std::deque<ZvFrameHolder>& audio = m_audioQueue.packets;
     m_bWaitingForKey = true;
-    ZVLOG_WARNING("ZvRtmpOutputFilter Begin lost video");
+    ZV_INPUT_LOG("ZvRtmpOutputFilter Begin lost video");
     m_iHealthyInputs = 0;
 
     const size_t half = videoCount / 2;
@@ -80,17 +84,17 @@ bool ZvRtmpOutputFilter::DropForKeyFrame(size_t videoCount)
         }
         video.pop_front();
     }
-    ZVLOG_WARNING("ZvRtmpOutputFilter end lost video");
+    ZV_INPUT_LOG("ZvRtmpOutputFilter end lost video");
 
     if (video.empty()) {
         audio.clear();
         return true;
     }
-    ZVLOG_WARNING("ZvRtmpOutputFilter Begin lost audio");
+    ZV_INPUT_LOG("ZvRtmpOutputFilter Begin lost audio");
     const uint32_t videoStart = video.front()->m_uiTimestamp;
     while (!audio.empty() && (!audio.front() || audio.front()->m_uiTimestamp < videoStart))
         audio.pop_front();
-    ZVLOG_WARNING("ZvRtmpOutputFilter end lost audio");
+    ZV_INPUT_LOG("ZvRtmpOutputFilter end lost audio");
     return true;
 }
 

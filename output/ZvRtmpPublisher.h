@@ -20,13 +20,18 @@ public:
     ZvRtmpPublisher& operator=(const ZvRtmpPublisher&) = delete;
 
     void close();
+    // While quiet the connection and the publisher's own connect and metadata lines log nothing (a
+    // paced retry that only the summary reports).
+    void SetQuiet(bool quiet) { m_connection.SetQuiet(quiet); }
+    bool IsQuiet() const { return m_connection.IsQuiet(); }
     int sendH264Frame(const char* data, int length, bool key, uint32_t timeStamp);
     int sendAacFrame(const char* data, int length, uint32_t timeStamp);
     int sendPacket(int type, const char* header, int headerLength, const char* payload,
                    int payloadLength, uint32_t timeStamp);
 
 protected:
-    ZvRtmpPublisher() = default;
+    // `logName`: the publisher's class name for the log lines of its connection (a literal).
+    explicit ZvRtmpPublisher(const char* logName) : m_connection(logName) {}
     ~ZvRtmpPublisher();  // close
 
     // Builds the onMetaData body of `fields` and sends it: 0, or -1 when it does not fit or the

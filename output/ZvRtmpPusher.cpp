@@ -44,14 +44,16 @@ int ZvRtmpPusher::connect(const std::string& url, const std::string& stream, con
     setup.logAddress = true;
     if (m_connection.Open(setup) != 0)
         return -1;
-    ZVLOG_WARNING("JRtmpPusher::connect succ,uri=%s", MaskUrl(url).c_str());
+    if (!IsQuiet())
+        ZVLOG_WARNING("JRtmpPusher::connect succ,uri=%s", MaskUrl(url).c_str());
     return 0;
 }
 
 int ZvRtmpPusher::sendMetadate(const QString& strEncoderName)
 {
     if (strEncoderName.isEmpty()) {
-        ZVLOG_WARNING("sendMetadate error.strEncoderName.length <= 0");
+        if (!IsQuiet())
+            ZVLOG_WARNING("sendMetadate error.strEncoderName.length <= 0");
         return -1;
     }
     std::vector<ZvEncoderConfig> configs;
@@ -67,7 +69,8 @@ int ZvRtmpPusher::sendMetadate(const QString& strEncoderName)
         }
     }
     if (!found) {
-        ZVLOG_WARNING("sendMetadate error.bFind == false");
+        if (!IsQuiet())
+            ZVLOG_WARNING("sendMetadate error.bFind == false");
         return -1;
     }
 
@@ -83,10 +86,12 @@ int ZvRtmpPusher::sendMetadate(const QString& strEncoderName)
     fields.audioDataRate = found->audioParam.Bitrate / 1000;
 
     if (SendMetadataFields(fields) != 0) {
-        ZVLOG_WARNING("sendMetadate RTMP_SendPacket failed");
+        if (!IsQuiet())
+            ZVLOG_WARNING("sendMetadate RTMP_SendPacket failed");
         return -1;
     }
-    ZVLOG_WARNING("sendMetadate success.");
+    if (!IsQuiet())
+        ZVLOG_WARNING("sendMetadate success.");
     return 0;
 }
 

@@ -29,7 +29,7 @@ public:
     static constexpr int kChunkSize = 4096;
     static const char* const kFlashVersion;
 
-    ZvRtmpPusher() = default;
+    ZvRtmpPusher() : ZvRtmpPublisher("ZvRtmpPusher") {}
     virtual ~ZvRtmpPusher() = default;  // the publisher closes the connection
 
     int connect(const std::string& url, const std::string& stream, const std::string& user,

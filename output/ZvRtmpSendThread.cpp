@@ -6,10 +6,14 @@
 #include "core/events/OutputEvents.h"
 #include "framework/ZvFilter.h"
 #include "framework/ZvLatencyProbe.h"
+#include "output/ZvOutputLog.h"
 #include "output/ZvRtmpPusher.h"
 #include "platform/ZvClock.h"
 
 #include <algorithm>
+
+// Every line of a send step carries the step's own name, also from the helpers it is split into.
+#define ZV_STEP_LOG(...) ZVLOG_WARNING_AS("ZvRtmpSendThread", "ZvRtmpSendThread::slotsSendFrame", __VA_ARGS__)
 
 ZvRtmpSendThread::ZvRtmpSendThread(const QString& url, int index, ZvFilter* filter,
                                    const QString& encoderName, const QString& streamName,
@@ -144,30 +148,86 @@ void ZvRtmpSendThread::ReportConnectInfo()
         emit bus->inputRtmpConnectInfo(info);
 }
 
+void ZvRtmpSendThread::LogStillFailing(uint64_t nowMs, const std::string& maskedUrl)
+{
+    if (!m_pacer.SummaryDue(nowMs))
+        return;
+    ZV_STEP_LOG("connect failed, %s (%sstill failing: %d attempts in %llu s, retrying every %llu ms)",
+                maskedUrl.c_str(), m_pacer.StreamRefused() ? "metadata not sent; " : "", m_pacer.Failures() + 1,
+                static_cast<unsigned long long>((nowMs - m_pacer.RunStartMs()) / 1000),
+                static_cast<unsigned long long>(ZvReconnectPacer::DelayAfter(m_pacer.Failures() + 1)));
+    m_pacer.SummaryLogged(nowMs);
+}
+
+void ZvRtmpSendThread::LogConnected(const std::string& maskedUrl)
+{
+    if (m_pacer.IsFailing()) {
+        ZV_STEP_LOG("reconnect succ, %s (back after %d failed attempts in %llu s)", maskedUrl.c_str(),
+                    m_pacer.Failures(),
+                    static_cast<unsigned long long>((platform::GetTickCount64() - m_pacer.RunStartMs()) / 1000));
+    } else {
+        ZV_STEP_LOG("reconnect succ, %s", maskedUrl.c_str());
+    }
+}
+
 bool ZvRtmpSendThread::Connect()
 {
+    // While the server stays away, attempts follow the pacer's growing delay; the steps between
+    // them only keep the reports going.
+    if (!m_pacer.AttemptDue(platform::GetTickCount64()))
+        return false;
+    // The first attempt of a failing run is logged in full; later ones only through the summary.
+    const bool logAttempt = m_pacer.LogAttempt();
     ++m_iReconnectCount;
     if (m_iIndex < kActivityCheckIndexLimit) {
-        ZVLOG_WARNING("fireInputCheckoutActivity");
+        if (logAttempt)
+            ZV_STEP_LOG("fireInputCheckoutActivity");
         if (EventManager* bus = EventManager::instance())
             emit bus->inputCheckoutActivity();
     }
     const std::string maskedUrl = MaskUrl(m_strUrl).toStdString();
-    if (m_stRtmpPusher->connect(m_strUrl.toLocal8Bit().toStdString(),
-                                m_strStreamName.toLocal8Bit().toStdString(),
-                                m_strUser.toLocal8Bit().toStdString(),
-                                m_strPassword.toLocal8Bit().toStdString()) != 0) {
-        ZVLOG_WARNING("connect failed, %s", maskedUrl.c_str());
+    m_stRtmpPusher->SetQuiet(!logAttempt);
+    const int result = m_stRtmpPusher->connect(m_strUrl.toLocal8Bit().toStdString(),
+                                               m_strStreamName.toLocal8Bit().toStdString(),
+                                               m_strUser.toLocal8Bit().toStdString(),
+                                               m_strPassword.toLocal8Bit().toStdString());
+    if (result != 0) {
+        m_stRtmpPusher->SetQuiet(false);
+        const uint64_t now = platform::GetTickCount64();
+        if (logAttempt)
+            ZV_STEP_LOG("connect failed, %s", maskedUrl.c_str());
+        else
+            LogStillFailing(now, maskedUrl);
+        m_pacer.Failed(now);
+        m_ullNextAttemptMs = m_pacer.NextAttemptMs();
         ReportConnectInfo();
         m_iStepCount = 0;
         return false;
     }
-    ZVLOG_WARNING("reconnect succ, %s", maskedUrl.c_str());
+    // A server that took the connection before and then refused the stream is not back because it
+    // takes the connection again: that is said once the stream is taken.
+    const bool refusedBefore = m_pacer.StreamRefused();
+    if (!refusedBefore) {
+        LogConnected(maskedUrl);
+        m_stRtmpPusher->SetQuiet(false);
+    }
     m_iState = 0;
-    if (m_stRtmpPusher->sendMetadate(m_strEncoderName) != 0) {
+    const int metadata = m_stRtmpPusher->sendMetadate(m_strEncoderName);
+    m_stRtmpPusher->SetQuiet(false);
+    if (metadata != 0) {
+        // A server that takes the connection but not the stream is paced like one that is down.
         m_iState = -1;
+        const uint64_t now = platform::GetTickCount64();
+        if (!logAttempt)
+            LogStillFailing(now, maskedUrl);
+        m_pacer.Failed(now, true);
+        m_ullNextAttemptMs = m_pacer.NextAttemptMs();
         return false;
     }
+    if (refusedBefore)
+        LogConnected(maskedUrl);
+    m_pacer.Succeeded();
+    m_ullNextAttemptMs = 0;
     m_bHaveFirstTimestamp = false;
     m_uiFirstTimestamp = 0;
     return true;
@@ -220,8 +280,8 @@ void ZvRtmpSendThread::SendOne()
         ZvLatencyProbe::NotifyPacketSent(*packet);
     } else if (!m_bStop.load()) {
         if (audioFirst)
-            ZVLOG_WARNING("m_stRtmpPusher.sendAacFrame error.");
+            ZV_STEP_LOG("m_stRtmpPusher.sendAacFrame error.");
         else
-            ZVLOG_WARNING("m_stRtmpPusher.sendH264Frame error.");
+            ZV_STEP_LOG("m_stRtmpPusher.sendH264Frame error.");
     }
 }

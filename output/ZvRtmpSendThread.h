@@ -1,11 +1,17 @@
 #pragma once
 // ZvRtmpSendThread: drives one live push. It connects its ZvRtmpPusher to the push address (and
-// reconnects after every failure, without back-off), sends the metadata after each connect, takes
+// reconnects after every failure), sends the metadata after each connect, takes
 // the encoded packets from its output filter and sends them interleaved by time stamp, and
 // reports on the event bus:
 //  - inputCheckoutActivity before each connect attempt (push index below 90);
 //  - inputRtmpConnectInfo after each failed connect attempt and every 50 send steps;
 //  - outputGetRtmpSpeed (kbit/s over the last 4 s, by the platform clock) from the rate thread.
+//
+// Reconnection (ZvReconnectPacer, on the platform clock): the first retry after a loss is
+// immediate, later ones wait 250 ms, 500 ms, 1 s, then 2 s each, for as long as the server stays
+// away; every attempt is still counted and reported. The log says once that the push was lost
+// (the first attempt's lines), then at most one summary line per 10 s, and once that it is back.
+// Every line of the send step is logged as ZvRtmpSendThread::slotsSendFrame.
 //
 // Time line: every connection starts at 0 with its first packet; a packet's time stamp on the
 // wire is its encoder time stamp minus that first one. A packet is sent only while both of the
@@ -24,6 +30,7 @@
 //  server that stopped reading returns, and joins both threads; only then does it touch the
 //  pusher and the counters. A stopped instance is not started again.
 #include "framework/CFrameHolder.h"
+#include "output/ZvReconnectPacer.h"
 
 #include <QObject>
 #include <QString>
@@ -33,6 +40,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class ZvFilter;
@@ -59,6 +67,11 @@ public:
     int ConnectionState() const { return m_iState.load(); }
     int64_t SentBytes() const { return m_llSendBytes.load(); }
     int PushIndex() const { return m_iIndex; }
+    // Connect attempts since the last reset (also reported on the event bus). Any thread.
+    int ReconnectCount() const { return m_iReconnectCount.load(); }
+    // While the push is failing: when its next connect attempt is due on the platform clock;
+    // 0 while connected or before the first attempt. Any thread (for tests and diagnostics).
+    uint64_t NextConnectAttemptMs() const { return m_ullNextAttemptMs.load(); }
 
 public slots:
     // Zeroes the counters and starts the rate thread and the send loop (each once).
@@ -76,6 +89,10 @@ private:
     void ReportRate(int stepMs);
     void ReportConnectInfo();
     bool Connect();
+    // The summary of a failing run, at most once per 10 s (the pacer's period).
+    void LogStillFailing(uint64_t nowMs, const std::string& maskedUrl);
+    // "reconnect succ", with the tally of the failed attempts before it when there were some.
+    void LogConnected(const std::string& maskedUrl);
     void SendOne();
 
     const QString m_strUrl;
@@ -102,6 +119,8 @@ private:
     ZvFrameHolder m_pendingAudio;
     bool m_bHaveFirstTimestamp = false;
     uint32_t m_uiFirstTimestamp = 0;
+    ZvReconnectPacer m_pacer;
+    std::atomic<uint64_t> m_ullNextAttemptMs{0};  // a copy of the pacer's, for other threads
 
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;

@@ -53,10 +53,12 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -333,13 +335,17 @@ public:
         return m_push.get();
     }
 
-    // A recording of the shared encoder's packets into `folder` ("mp4-1").
-    ZvRecOutFilter* StartRecording(const QString& folder, int container = ZvRecOutFilter::kMp4)
+    // A recording of the shared encoder's packets into `folder` ("mp4-1"); `splitBytes` other
+    // than 0 replaces the split size (to see several files in a run of minutes).
+    ZvRecOutFilter* StartRecording(const QString& folder, int container = ZvRecOutFilter::kMp4,
+                                   uint64_t splitBytes = 0)
     {
         StartEncoder();
         const ZvEncoderSetting s = EncoderSetting();
         m_record = std::make_unique<ZvRecOutFilter>(1, s.videoParam, s.audioParam, folder, 0, container);
         m_record->SetName(QStringLiteral("mp4"), 1);
+        if (splitBytes > 0)
+            m_record->SetSplitSizeForTesting(splitBytes);
         if (m_record->Start() != 0) {
             m_record.reset();
             throw std::runtime_error("the recording did not start");
@@ -357,11 +363,23 @@ public:
     }
 
     // Ends the push and the recording (the recording finishes its file) and gives the encoder back.
+    // The programme stops feeding the encoder first; the encoder then hands everything it was fed
+    // to the outputs (stopped when this was its last share, which flushes the codecs, else
+    // drained) before they are unlinked, so the recording ends with the last picture fed.
     void StopOutputs()
     {
         if (m_encoder) {
             const Name feed = EncoderFeed();
             Registry()->RemoveFilterNext(feed.prefix, feed.index, EncoderName(), 1);
+            m_config->ReleaseEncoder(m_encoder);
+            if (m_config->GetRefCount(m_encoder) == 0) {
+                m_encoder->Stop();
+            } else {
+                m_encoder->SetDrain(true);
+                for (int i = 0; i < 200 && !m_encoder->IsDrained(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                m_encoder->SetDrain(false);
+            }
             if (m_push)
                 m_encoder->RemoveOutput(m_push.get());
             if (m_record)
@@ -374,12 +392,7 @@ public:
             m_push->Stop();
         if (m_record)
             m_record->Stop();
-        if (m_encoder) {
-            m_config->ReleaseEncoder(m_encoder);
-            if (m_config->GetRefCount(m_encoder) == 0)
-                m_encoder->Stop();
-            m_encoder = nullptr;
-        }
+        m_encoder = nullptr;
     }
 
     ZvRtmpOutputFilter* Push() const { return m_push.get(); }

@@ -108,6 +108,28 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The four-letter types of an MP4 file's top-level boxes, in file order.
+QStringList TopLevelBoxes(const QString& path)
+{
+    const QByteArray data = ReadAll(path);
+    QStringList boxes;
+    qint64 at = 0;
+    while (at + 8 <= data.size()) {
+        const auto* p = reinterpret_cast<const uint8_t*>(data.constData() + at);
+        quint64 size = (quint64(p[0]) << 24) | (quint64(p[1]) << 16) | (quint64(p[2]) << 8) | p[3];
+        if (size == 1 && at + 16 <= data.size()) {
+            size = 0;
+            for (int i = 8; i < 16; ++i)
+                size = (size << 8) | p[i];
+        }
+        boxes << QString::fromLatin1(data.mid(at + 4, 4));
+        if (size < 8)
+            break;
+        at += qint64(size);
+    }
+    return boxes;
+}
+
 QVector<double> Pts(const QVector<zvtest::FfprobeReader::Packet>& packets)
 {
     QVector<double> pts;
@@ -193,10 +215,25 @@ TEST_P(RecordContainerTest, RecordsPicturesAndSoundInStepAndDecodesClean)
     EXPECT_NEAR(audio.first().pts, video.first().pts, 0.05);
     EXPECT_NEAR(audio.last().pts, video.last().pts, 0.1);
 
+    // Stopped cleanly, the file says exactly how long it plays.
+    EXPECT_NEAR(probe.Duration(), video.size() / 25.0, 0.045);
+
     const QVector<int> codes = rectest::FrameCodes(files[0]);
     EXPECT_TRUE(rectest::Consecutive(codes));
     EXPECT_EQ(codes.value(0), 0);
     EXPECT_EQ(codes.size(), video.size());
+
+    if (c.format == ZvRecOutFilter::kMp4) {
+        // Fragmented: the movie header first, one fragment per key picture, the index last.
+        const QStringList boxes = TopLevelBoxes(files[0]);
+        ASSERT_GE(boxes.size(), 4);
+        EXPECT_EQ(boxes.mid(0, 2), (QStringList{"ftyp", "moov"}));
+        EXPECT_EQ(boxes.last(), "mfra");
+        const int keys = int(std::count_if(video.begin(), video.end(), [](const auto& p) { return p.key; }));
+        EXPECT_EQ(boxes.count("moof"), keys);
+        EXPECT_EQ(boxes.count("mdat"), keys);
+        EXPECT_EQ(boxes.count("moov"), 1);
+    }
 
     const QByteArray pcm = zvtest::MediaDecoder::AudioPcm(files[0]);
     EXPECT_GT(pcm.size(), 48000 * 4 * 3);

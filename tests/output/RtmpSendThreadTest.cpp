@@ -330,17 +330,26 @@ TEST(RtmpSendThreadTest, RetriesARefusedConnectionAndReportsEachAttempt)
         PushReports reports;
         ZvRtmpOutputFilter filter(index + 1, refused, "enc1", "", "", "");
         ASSERT_EQ(filter.Start(), 0);
-        ASSERT_TRUE(zvtest::WaitFor([&] { return reports.ConnectInfo().size() >= 3; }, 10000));
+        ASSERT_TRUE(zvtest::WaitFor([&] {
+            const auto info = reports.ConnectInfo();
+            return !info.empty() && info.back().iReconnectCount >= 3;
+        }, 10000));
         filter.Stop();
+        // Each failed attempt is reported as it happens; the step reports between the paced
+        // attempts repeat the count.
         const auto info = reports.ConnectInfo();
+        int attempts = 0;
         for (size_t i = 0; i < info.size(); ++i) {
             EXPECT_EQ(info[i].iIndex, index);
-            EXPECT_EQ(info[i].iReconnectCount, int(i) + 1);
+            EXPECT_TRUE(info[i].iReconnectCount == attempts || info[i].iReconnectCount == attempts + 1)
+                << "report " << i << ": " << info[i].iReconnectCount << " after " << attempts;
+            attempts = info[i].iReconnectCount;
             EXPECT_EQ(info[i].llSendBytes, 0);
         }
+        EXPECT_EQ(info.front().iReconnectCount, 1);
         // The live activity is checked before each attempt of a main push only.
         if (index < 90)
-            EXPECT_GE(reports.ActivityChecks(), int(info.size()));
+            EXPECT_GE(reports.ActivityChecks(), attempts);
         else
             EXPECT_EQ(reports.ActivityChecks(), 0);
     }

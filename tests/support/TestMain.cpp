@@ -1,7 +1,10 @@
 // Entry of every test program: a Qt application exists (offscreen under CTest)
 // before any test runs, so widgets, timers and queued signals work in tests, and
 // it has the program's images and font mapping.
+// Run with "--zv-child <name> ..." it is a test's child process instead
+// (tests/support/ChildEntry.h) and runs no test.
 #include "shell/ZvUiEnvironment.h"
+#include "tests/support/ChildEntry.h"
 
 #include <QApplication>
 
@@ -9,10 +12,14 @@
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
     // Test discovery runs the program outside CTest's environment too.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (zvtest::ChildEntry::IsChildCommandLine(argc, argv)) {
+        QApplication app(argc, argv);
+        return zvtest::ChildEntry::Run(argc, argv);
+    }
+    ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     // The program's images and font mapping, as the program itself installs them.
     ZvUiEnvironment::Install();
