@@ -104,6 +104,19 @@ bool OffAir(const Look& look)
     return look.titleShare < 0.02 && look.liveBlue;
 }
 
+// A programme picture (BGRA) showing channel 1, judged left of the middle, away from the title,
+// the live layer, the frame number (top left) and the frame code (bottom strip).
+bool ShowsChannelOne(const CFrameHolder& picture)
+{
+    const int w = picture.m_iWidth;
+    const int h = picture.m_iHeight;
+    if (picture.m_iPixelFormat != ZV_PIXFMT_BGRA || !picture.m_pData || w <= 0 || h <= 0 ||
+        picture.m_iLength < w * h * 4)
+        return false;
+    const QRgb p = QImage(picture.m_pData, w, h, w * 4, QImage::Format_RGB32).pixel(w / 8, h / 2);
+    return qBlue(p) > 150 && qRed(p) < 100 && qGreen(p) < 100;
+}
+
 // The decoded file: before the page, a run of pictures with the page, after it again without.
 void CheckFile(const char* what, const QString& path, const QRect& titleBox)
 {
@@ -180,10 +193,16 @@ TEST(TitleOnAirTest, APageSentToTheProgrammeReachesThePushAndTheRecordingUntilCa
     nginx.Start();
     zvtest::TempFolder recordings(QStringLiteral("zv-title"));
 
+    // Programme pictures, and those already showing channel 1: under load the channel's file may
+    // reach the programme only after the mixer has composed many black pictures.
     std::atomic<int> programmePictures{0};
+    std::atomic<int> channelOnePictures{0};
     FrameTap programmeTap([&](const ZvFrameHolder& picture) {
-        if (picture->m_iMediaType == ZV_MEDIA_VIDEO)
-            ++programmePictures;
+        if (picture->m_iMediaType != ZV_MEDIA_VIDEO)
+            return;
+        ++programmePictures;
+        if (ShowsChannelOne(*picture))
+            ++channelOnePictures;
     });
     GraphSettings settings;
     settings.width = kWidth;
@@ -193,8 +212,6 @@ TEST(TitleOnAirTest, APageSentToTheProgrammeReachesThePushAndTheRecordingUntilCa
     ProductionGraph graph(settings);
     graph.AddFileChannel(1, blue);
     graph.AddFileChannel(2, red);
-    graph.LinkChannelToTitles(1);
-    graph.LinkChannelToTitles(2);
     graph.SetRoles(1, 2);
     graph.ProgrammeMixer()->AddNext(&programmeTap);
     ZvRecOutFilter* recording = graph.StartRecording(recordings.Path());
@@ -202,7 +219,7 @@ TEST(TitleOnAirTest, APageSentToTheProgrammeReachesThePushAndTheRecordingUntilCa
     graph.ConnectEncoder();
     graph.StartSources();
     ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("title"), kWaitMs));
-    ASSERT_TRUE(WaitFor([&] { return programmePictures.load() >= 40; }, kWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return channelOnePictures.load() >= 40; }, kWaitMs));
 
     auto* overlay = dynamic_cast<ZvCGProcessFilter*>(ZvTotalFilterMap::GetInstance()->GetFilter("PGM-CG", 0));
     ASSERT_NE(overlay, nullptr) << "the programme mixer registers its titles overlay";
