@@ -12,11 +12,15 @@
 //                                packet made from it leaving the end point
 //   channel_player_ms_median     of that: input filter to the channel player's release
 //   programme_to_encoded_ms_median  of that: programme picture made to its packet leaving the encoder
+//   reference_cpu_s_per_programme_s / reference_peak_rss_mb   the same figures of one plain ffmpeg
+//                                doing the same work (bench/reference, run right after the console
+//                                on the same inputs, size, rate, bit rate and key interval)
+//   cpu_ratio / rss_ratio         console over reference
 //
 // Usage:
 //   bench_EndToEnd [--channels N] [--size WxH] [--fps F] [--seconds S] [--warmup S]
 //                  [--push rtmp://host:port/app/stream] [--record FILE.mp4|.flv|.mkv|.ts|FOLDER]
-//                  [--bitrate BIT/S] [--input FILE]...
+//                  [--bitrate BIT/S] [--input FILE]... [--no-reference]
 // Without --input a test-pattern file with a tone is made with the ffmpeg tool (as long as the
 // run) and played by every channel; a channel whose file ends plays it again from the start. At
 // least one of --push and --record is needed.
@@ -34,6 +38,7 @@
 #include "core/ZvLogging.h"
 #include "framework/ZvLatencyProbe.h"
 #include "platform/ZvClock.h"
+#include "platform/ZvFrameMemory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,8 +52,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -73,13 +80,15 @@ struct Options {
     QString recordPath;
     int bitRate = 0;  // 0: about 0.1 bit per pixel
     QStringList inputs;
+    bool reference = true;
 };
 
 [[noreturn]] void Usage(const char* problem)
 {
     std::fprintf(stderr,
                  "%s\nusage: bench_EndToEnd [--channels 1..4] [--size WxH] [--fps F] [--seconds S] "
-                 "[--warmup S] [--push URL] [--record FILE|FOLDER] [--bitrate BIT/S] [--input FILE]...\n",
+                 "[--warmup S] [--push URL] [--record FILE|FOLDER] [--bitrate BIT/S] [--input FILE]... "
+                 "[--no-reference]\n",
                  problem);
     std::exit(2);
 }
@@ -125,6 +134,8 @@ Options ParseOptions(const QStringList& args)
             ok = ok && o.bitRate > 0;
         } else if (a == "--input") {
             o.inputs << value();
+        } else if (a == "--no-reference") {
+            o.reference = false;
         } else {
             Usage(qPrintable("unknown option " + a));
         }
@@ -365,6 +376,39 @@ double Percentile(std::vector<double> v, double p)
     return v[std::min(k, v.size() - 1)];
 }
 
+// One plain ffmpeg doing the same work (bench/reference): its JSON line, empty when it failed.
+QByteArray RunReference(const Options& o, const QStringList& inputs, int keyFrameIntervalMs)
+{
+    QStringList args;
+    for (int i = 0; i < o.channels; ++i)
+        args << "--input" << inputs[i % inputs.size()];
+    args << "--size" << QStringLiteral("%1x%2").arg(o.width).arg(o.height) << "--fps" << QString::number(o.fps)
+         << "--seconds" << QString::number(o.seconds) << "--bitrate" << QString::number(o.bitRate) << "--keyint-ms"
+         << QString::number(keyFrameIntervalMs) << "--audio-bitrate" << QString::number(GraphSettings().audioBitRate);
+    QProcess reference;
+    reference.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reference.start(QStringLiteral(ZV_BENCH_DIR "/reference"), args);
+    if (!reference.waitForFinished(int(o.seconds * 10000) + 120000) || reference.exitCode() != 0)
+        return {};
+    return reference.readAllStandardOutput().trimmed();
+}
+
+// The number after "key": in a one-line JSON object; NaN when absent.
+double JsonNumber(const QByteArray& json, const char* key)
+{
+    const QByteArray pattern = QByteArray("\"") + key + "\":";
+    const int at = json.indexOf(pattern);
+    if (at < 0)
+        return std::nan("");
+    bool ok = false;
+    const QByteArray rest = json.mid(at + pattern.size());
+    int end = 0;
+    while (end < rest.size() && (std::isdigit(uchar(rest[end])) || rest[end] == '.' || rest[end] == '-'))
+        ++end;
+    const double v = rest.left(end).toDouble(&ok);
+    return ok ? v : std::nan("");
+}
+
 // Turns the Qt event loop for `ms` (queued event-bus calls and the players' timers run).
 void RunFor(int ms)
 {
@@ -377,6 +421,7 @@ void RunFor(int ms)
 
 int main(int argc, char** argv)
 {
+    platform::KeepFrameMemory();  // as the console's own main does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -425,6 +470,7 @@ int main(int argc, char** argv)
     Measurements::Result result;
     double cpuSeconds = 0;
     double wallSeconds = 0;
+    double loadAverage = std::nan("");
     {
         std::vector<std::unique_ptr<FrameTap>> taps;  // outlive the graph that delivers to them
         ProductionGraph graph(settings);
@@ -484,6 +530,9 @@ int main(int argc, char** argv)
         RunFor(int(o.seconds * 1000));
         const uint32_t to = platform::timeGetTime();
         cpuSeconds = CpuSeconds() - cpu0;
+        double load[1] = {std::nan("")};
+        if (getloadavg(load, 1) == 1)
+            loadAverage = load[0];
         wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         measurements.SetMeasuring(false);
         RunFor(2000);  // pictures of the window still on their way
@@ -504,20 +553,39 @@ int main(int argc, char** argv)
         recorded.front() = recordFile;
     }
 
+    // The programme time the console produced in the window: its encoded pictures.
+    const double programmeSeconds = result.encoded > 0 ? double(result.encoded) / o.fps : wallSeconds;
+    const double cpuPerProgramme = cpuSeconds / programmeSeconds;
+    const double peakRss = PeakRssMb();
+    double referenceCpu = std::nan(""), referenceRss = std::nan("");
+    if (o.reference) {
+        const QByteArray line = RunReference(o, inputs, settings.keyFrameIntervalMs);
+        if (line.isEmpty()) {
+            std::fprintf(stderr, "bench/reference did not run\n");
+        } else {
+            std::fprintf(stderr, "%s\n", line.constData());
+            referenceCpu = JsonNumber(line, "cpu_s_per_programme_s");
+            referenceRss = JsonNumber(line, "peak_rss_mb");
+        }
+    }
+
     const double expected = wallSeconds * o.fps;
     std::printf("{\"channels\":%d,\"width\":%d,\"height\":%d,\"fps\":%d,\"seconds\":%.2f,\"push\":%s,"
                 "\"record\":%s,\"video_bitrate\":%d,\"composed_fps\":%.2f,\"encoded_fps\":%.2f,"
                 "\"frames_composed\":%zu,\"frames_dropped\":%zu,\"frames_missed\":%ld,"
                 "\"cpu_s_per_programme_s\":%.3f,\"peak_rss_mb\":%.1f,\"latency_end_point\":\"%s\","
                 "\"latency_samples\":%zu,\"latency_ms_median\":%.1f,\"latency_ms_p95\":%.1f,"
-                "\"channel_player_ms_median\":%.1f,\"programme_to_encoded_ms_median\":%.1f}\n",
+                "\"channel_player_ms_median\":%.1f,\"programme_to_encoded_ms_median\":%.1f,"
+                "\"reference_cpu_s_per_programme_s\":%.3f,\"reference_peak_rss_mb\":%.1f,\"cpu_ratio\":%.3f,"
+                "\"rss_ratio\":%.3f,\"load_average\":%.1f}\n",
                 o.channels, o.width, o.height, o.fps, wallSeconds, push ? "true" : "false",
                 recorded.isEmpty() ? "false" : "true", o.bitRate, result.composed / wallSeconds,
                 result.encoded / wallSeconds, result.composed, result.dropped,
-                std::max(0L, long(std::lround(expected)) - long(result.composed)), cpuSeconds / wallSeconds,
-                PeakRssMb(), push ? "push" : "encoder", result.latencyMs.size(), Percentile(result.latencyMs, 0.5),
+                std::max(0L, long(std::lround(expected)) - long(result.composed)), cpuPerProgramme, peakRss,
+                push ? "push" : "encoder", result.latencyMs.size(), Percentile(result.latencyMs, 0.5),
                 Percentile(result.latencyMs, 0.95), Percentile(result.queuedMs, 0.5),
-                Percentile(result.encodedAfterMs, 0.5));
+                Percentile(result.encodedAfterMs, 0.5), referenceCpu, referenceRss, cpuPerProgramme / referenceCpu,
+                peakRss / referenceRss, loadAverage);
     for (const QString& f : recorded)
         std::fprintf(stderr, "recorded %s\n", qPrintable(f));
     return 0;

@@ -3,8 +3,11 @@
 //
 // The units of a stream advance by exactly 1024 samples each; the input's time stamp only
 // re-anchors the count when the two have parted by more than `reanchorMs` (the input jumped or
-// the stream began). So the first unit after an anchoring carries the input frame's time stamp
-// and each further one 1024000 / rate ms more, truncated from the running total.
+// the stream began). What the input says is the time of each unit's own first sample: the time
+// stamp of the PCM frame being fed, moved back by the distance from that frame's first sample to
+// the unit's (the codec gives out each unit one frame late, after the silence it puts in front
+// of the stream). So a unit is stamped with the time its sound was made, not with the time of
+// the input that pushed it out of the codec, which would put the sound two units late.
 //
 // Thread safety: none; the generator and the units belong to the caller's thread.
 #include "encoder/IAudioncoder.h"
@@ -12,7 +15,12 @@
 
 #include <cstdint>
 
-// Writes the time stamp of every unit in `units` (from the first on), given the time stamp of the
-// PCM frame they came from. Does nothing for an empty list.
+// Writes the time stamp of every unit in `units` (from the first on). `inputTimestamp` is the
+// time stamp of the PCM frame just fed and `inputPosition` the position of its first sample in
+// the codec's input (samples per channel fed before it), on the scale of each unit's
+// samplePosition. Does nothing for an empty list.
 void StampAacUnits(ZvTimestampGenerator& generator, EncodedAudioFrameList& units, int64_t inputTimestamp,
-                   int64_t sampleRate, int64_t reanchorMs);
+                   int64_t inputPosition, int64_t sampleRate, int64_t reanchorMs);
+// Stamps units that came out without new input (the codec's tail at the end of the stream): each
+// follows the one before by 1024 samples. Does nothing before the generator is anchored.
+void StampAacTail(ZvTimestampGenerator& generator, EncodedAudioFrameList& units);

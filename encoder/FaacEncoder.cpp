@@ -130,20 +130,32 @@ int32_t FaacEncoder::encode(const uint8_t* pcm, int32_t length, EncodedAudioFram
 
     size_t consumed = 0;
     while (m_staging.size() - consumed >= size_t(m_iFrameBytes)) {
-        encodeFrame(m_staging.data() + consumed, frames);
+        encodeFrame(m_staging.data() + consumed, m_pContext->frame_size, frames);
         consumed += size_t(m_iFrameBytes);
     }
     m_staging.erase(m_staging.begin(), m_staging.begin() + long(consumed));
     return 0;
 }
 
-void FaacEncoder::encodeFrame(const uint8_t* pcm, EncodedAudioFrameList& frames)
+void FaacEncoder::flush(EncodedAudioFrameList& frames)
+{
+    if (!m_pContext)
+        return;
+    const int frameBytes = m_iChannels * 2;
+    const int staged = frameBytes > 0 ? int(m_staging.size()) / frameBytes : 0;
+    if (staged > 0)
+        encodeFrame(m_staging.data(), staged, frames);
+    m_staging.clear();
+    if (avcodec_send_frame(m_pContext, nullptr) == 0)
+        collectPackets(frames);
+}
+
+void FaacEncoder::encodeFrame(const uint8_t* pcm, int samples, EncodedAudioFrameList& frames)
 {
     if (av_frame_make_writable(m_pFrame) < 0) {
         fprintf(stderr, "Encoding failed\n");
         return;
     }
-    const int samples = m_pContext->frame_size;
     const auto* in = reinterpret_cast<const int16_t*>(pcm);
     for (int c = 0; c < m_iChannels; ++c) {
         auto* out = reinterpret_cast<float*>(m_pFrame->extended_data[c]);
@@ -153,6 +165,7 @@ void FaacEncoder::encodeFrame(const uint8_t* pcm, EncodedAudioFrameList& frames)
             out[i] = float(s) / 32768.0f;
         }
     }
+    m_pFrame->nb_samples = samples;
     m_pFrame->pts = m_llNextPts;
     m_llNextPts += samples;
     if (avcodec_send_frame(m_pContext, m_pFrame) < 0) {
@@ -176,6 +189,7 @@ void FaacEncoder::collectPackets(EncodedAudioFrameList& frames)
             frame->sampleRate = m_iSampleRate;
             frame->bitsPerSample = 16;
             frame->timestamp = 0;
+            frame->samplePosition = m_pPacket->pts != AV_NOPTS_VALUE ? m_pPacket->pts : 0;
             frames.push_back(std::move(frame));
         }
         av_packet_unref(m_pPacket);

@@ -27,6 +27,8 @@ public:
     // 1 to 6 channels; false for any other count, a rate or bit rate the codec rejects.
     bool open(int32_t sampleRate, int32_t channels, int32_t bitRate) override;
     int32_t encode(const uint8_t* pcm, int32_t length, EncodedAudioFrameList& frames) override;
+    // Feeds the staged PCM as a last, shorter frame and drains the codec.
+    void flush(EncodedAudioFrameList& frames) override;
     void close() override;
 
     bool IsOpen() const { return m_pContext != nullptr; }
@@ -36,7 +38,8 @@ public:
     static int32_t BandwidthFor(int32_t sampleRate, int32_t bitRate);
 
 private:
-    void encodeFrame(const uint8_t* pcm, EncodedAudioFrameList& frames);
+    // Feeds `samples` samples per channel (a whole codec frame, or fewer for the last one).
+    void encodeFrame(const uint8_t* pcm, int samples, EncodedAudioFrameList& frames);
     void collectPackets(EncodedAudioFrameList& frames);
 
     std::vector<uint8_t> m_staging;  // PCM not yet fed to the codec

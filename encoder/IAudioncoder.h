@@ -16,6 +16,9 @@ struct EncodedAudioFrame {
     uint8_t* data = nullptr;  // owned (new[])
     int32_t length = 0;
     int64_t timestamp = 0;    // milliseconds
+    // Where the unit's sound begins in the PCM fed to the codec since it was opened, in samples
+    // per channel (negative for the silence the codec puts in front of the first sample).
+    int64_t samplePosition = 0;
     int32_t channels = 0;
     int32_t sampleRate = 0;   // Hz
     int32_t bitsPerSample = 16;
@@ -36,5 +39,8 @@ public:
     virtual bool open(int32_t sampleRate, int32_t channels, int32_t bitRate) = 0;
     // Appends one frame per completed access unit; always 0.
     virtual int32_t encode(const uint8_t* pcm, int32_t length, EncodedAudioFrameList& frames) = 0;
+    // The end of the stream: encodes the PCM still staged and appends every access unit the codec
+    // still holds. The codec takes no more input afterwards (until it is opened again).
+    virtual void flush(EncodedAudioFrameList& frames) { (void)frames; }
     virtual void close() = 0;
 };

@@ -41,5 +41,11 @@ public:
                       bool qualityLimits) = 0;
     // 0 when an encoded picture was written into `out`; -1 when none came out (buffered or failed).
     virtual int32_t encode(const ZvVideoPicture& picture, ZvEncodedVideo& out) = 0;
+    // The end of the stream: writes the next picture the codec still holds back into `out` (0),
+    // or returns -1 when none is left. The codec takes no more pictures afterwards (until it is
+    // opened again).
+    virtual int32_t flush(ZvEncodedVideo& out) { (void)out; return -1; }
+    // Pictures given to encode that have not come out yet.
+    virtual int32_t DelayedPictures() const { return 0; }
     virtual void close() = 0;
 };

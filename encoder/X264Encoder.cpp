@@ -105,11 +105,31 @@ int32_t X264Encoder::encode(const ZvVideoPicture& picture, ZvEncodedVideo& out)
         in.img.i_stride[i] = picture.strides[i];
     }
 
+    return EncodeInto(&in, out);
+}
+
+int32_t X264Encoder::flush(ZvEncodedVideo& out)
+{
+    // A call without a picture may finish a frame thread without giving one out yet.
+    for (int tries = 0; m_pstEncoder && tries < 64 && x264_encoder_delayed_frames(m_pstEncoder) > 0; ++tries)
+        if (EncodeInto(nullptr, out) == 0)
+            return 0;
+    return -1;
+}
+
+int32_t X264Encoder::DelayedPictures() const
+{
+    return m_pstEncoder ? x264_encoder_delayed_frames(m_pstEncoder) : 0;
+}
+
+int32_t X264Encoder::EncodeInto(void* inPicture, ZvEncodedVideo& out)
+{
     x264_nal_t* nals = nullptr;
     int nalCount = 0;
     x264_picture_t result;
     x264_picture_init(&result);
-    const int size = x264_encoder_encode(m_pstEncoder, &nals, &nalCount, &in, &result);
+    const int size = x264_encoder_encode(m_pstEncoder, &nals, &nalCount, static_cast<x264_picture_t*>(inPicture),
+                                         &result);
     if (size <= 0 || nalCount <= 0)
         return -1;
 

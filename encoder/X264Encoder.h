@@ -21,11 +21,16 @@ public:
     bool open(int32_t width, int32_t height, int32_t fps, int32_t bitRate, int32_t keyFrameIntervalMs,
               std::string profile, bool zeroLatency, bool qualityLimits) override;
     int32_t encode(const ZvVideoPicture& picture, ZvEncodedVideo& out) override;
+    int32_t flush(ZvEncodedVideo& out) override;
+    int32_t DelayedPictures() const override;
     void close() override;
 
     bool IsOpen() const { return m_pstEncoder != nullptr; }
 
 private:
+    // Encodes `in` (null: a held-back picture) into `out`: 0 with a picture, -1 without.
+    int32_t EncodeInto(void* in, ZvEncodedVideo& out);
+
     x264_t* m_pstEncoder = nullptr;
     int32_t m_iWidth = 0;
     int32_t m_iHeight = 0;

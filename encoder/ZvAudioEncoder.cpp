@@ -1,5 +1,7 @@
 #include "encoder/ZvAudioEncoder.h"
 
+#include <algorithm>
+
 #include "core/ZvLogging.h"
 #include "encoder/AacPacket.h"
 #include "encoder/AacTimestamps.h"
@@ -95,6 +97,7 @@ void ZvAudioEncoder::close()
 {
     m_pAudioCodec.reset();
     m_timestamps.Reset();
+    m_llSamplesFed = 0;
 }
 
 void ZvAudioEncoder::encoderLoop()
@@ -128,8 +131,10 @@ int32_t ZvAudioEncoder::processAudioFrame(ZvFrameHolder& frame)
         return -1;
     }
     EncodedAudioFrameList units;
+    const int64_t position = m_llSamplesFed;
     m_pAudioCodec->encode(frame->m_pData, frame->m_iLength, units);
-    StampAacUnits(m_timestamps, units, frame->m_uiTimestamp, m_audioParam.SampleRate, kReanchorMs);
+    m_llSamplesFed += frame->m_iLength / std::max(2 * m_audioParam.Channels, 1);
+    StampAacUnits(m_timestamps, units, frame->m_uiTimestamp, position, m_audioParam.SampleRate, kReanchorMs);
     for (const auto& unit : units) {
         ZvFrameHolder packet = MakeAacPacket(*unit, m_audioParam.SampleRate);
         OutputData(packet);

@@ -75,4 +75,5 @@ private:
     std::unique_ptr<FaacEncoder> m_pAudioCodec;
     std::unique_ptr<FFmpegAudioResampler> m_pResampler;
     ZvTimestampGenerator m_timestamps;
+    int64_t m_llSamplesFed = 0;  // samples per channel given to the codec since it opened
 };

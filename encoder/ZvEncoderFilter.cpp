@@ -95,13 +95,19 @@ int ZvEncoderFilter::Start()
     if (m_bRunning)
         return 0;
     m_bStop = false;
+    m_bAudioFinished = false;
     {
         std::lock_guard<std::mutex> a(m_audioMutex);
         std::lock_guard<std::mutex> v(m_videoMutex);
         // A restart is a new timeline: the clock may have wrapped, the source may have changed.
         m_llLastAudioTs = -1;
         m_llLastVideoTs = -1;
+        m_llDrainMarkTs = -1;
     }
+    m_llLastSentVideoTs = -1;
+    m_llLastTakenVideoTs = -1;
+    m_iCodecDelayed = 0;
+    m_llSamplesFed = 0;
     if (!open()) {
         // Nothing runs on codecs that did not open: report the failure instead of a silent encoder.
         // (the member's open has logged the cause)
@@ -119,6 +125,16 @@ int ZvEncoderFilter::Start()
 
 int ZvEncoderFilter::Stop()
 {
+    // What was fed is encoded to the end: the workers take what is queued, then flush the codecs
+    // (x264's held-back pictures, the AAC tail) to the outputs, and end.
+    const bool wasRunning = m_bRunning.exchange(false);  // InputData refuses from here on
+    if (wasRunning && m_audioThread.joinable() && m_videoThread.joinable()) {
+        m_bFinishing = true;
+        m_audioEvent.Set();
+        m_videoEvent.Set();
+        JoinWorkers();
+        m_bFinishing = false;
+    }
     m_audioQueue.Clear();
     m_videoQueue.Clear();
     if (m_bRegistered) {
@@ -129,10 +145,8 @@ int ZvEncoderFilter::Stop()
     m_videoEvent.Set();
     m_audioEvent.Set();
     JoinWorkers();
-    if (m_bRunning) {
+    if (wasRunning)
         close();
-        m_bRunning = false;
-    }
     // Frames that raced in while the workers stopped must not reach the next run.
     m_audioQueue.Clear();
     m_videoQueue.Clear();
@@ -193,7 +207,7 @@ void ZvEncoderFilter::AudioWorker()
     bool idle = false;
     while (!m_bStop) {
         if (idle)
-            m_audioEvent.Wait(3);
+            m_audioEvent.Wait(kIdleWaitMs);
         ZvFrameHolder frame;
         {
             std::lock_guard<std::mutex> a(m_audioMutex);
@@ -202,8 +216,14 @@ void ZvEncoderFilter::AudioWorker()
                 --m_iAudioDrainCount;
         }
         idle = !frame;
-        if (frame)
+        if (frame) {
             processAudioFrame(frame);
+        } else if (m_bFinishing) {
+            flushAudio();
+            m_bAudioFinished = true;
+            m_videoEvent.Set();
+            return;
+        }
     }
 }
 
@@ -212,7 +232,7 @@ void ZvEncoderFilter::VideoWorker()
     bool idle = false;
     while (!m_bStop) {
         if (idle)
-            m_videoEvent.Wait(3);
+            m_videoEvent.Wait(kIdleWaitMs);
         ZvFrameHolder frame;
         {
             std::lock_guard<std::mutex> v(m_videoMutex);
@@ -221,8 +241,15 @@ void ZvEncoderFilter::VideoWorker()
                 --m_iVideoDrainCount;
         }
         idle = !frame;
-        if (frame)
+        if (frame) {
             processVideoFrame(frame);
+            m_iCodecDelayed = DelayedPictures();
+            m_llLastTakenVideoTs = frame->m_uiTimestamp;
+        } else if (m_bFinishing && m_bAudioFinished) {
+            // Every AAC unit is pending by now: the held-back pictures take theirs along.
+            flushVideo();
+            return;
+        }
     }
 }
 
@@ -237,13 +264,21 @@ void ZvEncoderFilter::SetDrain(bool drain)
     m_bDrain = drain;
     m_iAudioDrainCount = drain ? m_audioQueue.Count() : 0;
     m_iVideoDrainCount = drain ? m_videoQueue.Count() : 0;
+    // The codec holds pictures back: drained means the newest picture accepted so far has left
+    // as a packet, not only that the queues have been taken.
+    m_llDrainMarkTs = drain ? m_llLastVideoTs : -1;
 }
 
 bool ZvEncoderFilter::IsDrained()
 {
     std::lock_guard<std::mutex> a(m_audioMutex);
     std::lock_guard<std::mutex> v(m_videoMutex);
-    return m_iAudioDrainCount <= 0 && m_iVideoDrainCount <= 0;
+    if (m_iAudioDrainCount > 0 || m_iVideoDrainCount > 0)
+        return false;
+    if (m_llDrainMarkTs < 0)
+        return true;
+    auto reached = [this](int64_t ts) { return ts >= 0 && !IsLater(static_cast<uint32_t>(m_llDrainMarkTs), ts); };
+    return reached(m_llLastTakenVideoTs.load()) && (m_iCodecDelayed.load() == 0 || reached(m_llLastSentVideoTs.load()));
 }
 
 // ------------------------------------------------------------------------------------------
@@ -288,17 +323,46 @@ int32_t ZvEncoderFilter::processAudioFrame(ZvFrameHolder& frame)
     if (!m_pAudioCodec)
         return -1;
     EncodedAudioFrameList units;
+    const int64_t position = m_llSamplesFed;
     m_pAudioCodec->encode(frame->m_pData, frame->m_iLength, units);
+    m_llSamplesFed += frame->m_iLength / std::max(2 * m_audioParam.Channels, 1);
     if (units.empty())
         return 0;
 
-    StampAacUnits(m_timestamps, units, frame->m_uiTimestamp, m_audioParam.SampleRate, kAacReanchorMs);
+    StampAacUnits(m_timestamps, units, frame->m_uiTimestamp, position, m_audioParam.SampleRate, kAacReanchorMs);
+    KeepPending(units);
+    return 0;
+}
+
+void ZvEncoderFilter::KeepPending(EncodedAudioFrameList& units)
+{
     std::lock_guard<std::mutex> p(m_pendingMutex);
     for (auto& unit : units) {
         m_llPendingBytes += unit->length;
         m_pendingAudio.push_back(std::move(unit));
     }
-    return 0;
+}
+
+void ZvEncoderFilter::flushAudio()
+{
+    if (!m_pAudioCodec)
+        return;
+    EncodedAudioFrameList units;
+    m_pAudioCodec->flush(units);
+    StampAacTail(m_timestamps, units);
+    KeepPending(units);
+}
+
+int ZvEncoderFilter::PendingPictures()
+{
+    std::lock_guard<std::mutex> v(m_videoMutex);
+    return int(m_videoQueue.Count());
+}
+
+int ZvEncoderFilter::PendingSound()
+{
+    std::lock_guard<std::mutex> a(m_audioMutex);
+    return int(m_audioQueue.Count());
 }
 
 int ZvEncoderFilter::PendingAudioCount()
@@ -323,13 +387,19 @@ void ZvEncoderFilter::DeliverVideo(const ZvEncodedVideo& encoded, bool evenWhenS
     if (encoded.length > 0)
         memcpy(packet->m_pData, encoded.data, size_t(encoded.length));
     OutputData(packet);
+    m_llLastSentVideoTs = packet->m_uiTimestamp;
+    DeliverPendingAudio(&packet->m_uiTimestamp, evenWhenStopping);
+}
 
+void ZvEncoderFilter::DeliverPendingAudio(const uint32_t* notLaterThan, bool evenWhenStopping)
+{
     while (evenWhenStopping || !StopRequested()) {
         EncodedAudioFramePtr unit;
         {
             std::lock_guard<std::mutex> p(m_pendingMutex);
             if (m_pendingAudio.empty() ||
-                IsLater(static_cast<uint32_t>(m_pendingAudio.front()->timestamp), int64_t(packet->m_uiTimestamp)))
+                (notLaterThan &&
+                 IsLater(static_cast<uint32_t>(m_pendingAudio.front()->timestamp), int64_t(*notLaterThan))))
                 break;
             unit = std::move(m_pendingAudio.front());
             m_pendingAudio.pop_front();

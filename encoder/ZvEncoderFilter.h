@@ -25,8 +25,8 @@
 //    GUI thread; processAudioFrame on the audio worker; processVideoFrame, Scale and the delivery
 //    on the video worker.
 //  - m_audioMutex guards the audio queue's pops, m_iAudioDrainCount and m_llLastAudioTs;
-//    m_videoMutex guards the byte check, the video queue's pops, m_iVideoDrainCount and
-//    m_llLastVideoTs. Order: m_audioMutex before m_videoMutex.
+//    m_videoMutex guards the byte check, the video queue's pops, m_iVideoDrainCount,
+//    m_llLastVideoTs and m_llDrainMarkTs. Order: m_audioMutex before m_videoMutex.
 //  - m_pendingMutex guards the pending AAC list (appended by the audio worker, emptied by the
 //    video worker); it is a leaf lock.
 //  - Delivery holds the next-list mutex while the next filters' InputData run, so RemoveOutput
@@ -54,6 +54,9 @@ class ZvEncoderFilter : public ZvFilter {
 public:
     static constexpr uint64_t kMaxQueuedVideoBytes = 157286400;  // 150 MiB
     static constexpr int64_t kAacReanchorMs = 80;
+    // An idle worker sleeps on its event, which every frame queued and Stop signal; the time-out
+    // only bounds a wait that nothing ends.
+    static constexpr int kIdleWaitMs = 100;
 
     ZvEncoderFilter(const ZvVideoEncoderParam& video, const ZvAudioEncoderParam& audio);
     ~ZvEncoderFilter() override;
@@ -61,7 +64,9 @@ public:
     // Opens the codecs and starts the workers, then registers the filter: 0. When a codec does
     // not open, nothing runs, nothing is registered, and the result is -1.
     int Start() override;
-    // Empties the queues, leaves the registry, joins the workers and closes the codecs.
+    // Refuses new frames, encodes what is queued, flushes the codecs (the pictures x264 holds
+    // back, the AAC tail) and hands the last packets to the outputs, which must therefore still
+    // be linked; then leaves the registry, joins the workers and closes the codecs.
     int Stop() override;
     // Queues one raw frame: 0 (also when it is dropped for a time stamp that does not rise);
     // -1 when refused (not running, or too much video waiting).
@@ -69,6 +74,8 @@ public:
     // Hands one packet to every next filter, under the next-list mutex.
     void OutputData(ZvFrameHolder& packet) override;
 
+    // Drained: the frames queued when SetDrain(true) was called have been taken, and the newest
+    // picture accepted by then has left as a packet (the codec holds some pictures back).
     virtual bool IsDrained();
     virtual void SetDrain(bool drain);
     virtual bool IsRunning();
@@ -82,6 +89,15 @@ public:
     // 1 when a packet went out, 0 otherwise.
     virtual int32_t processVideoFrame(ZvFrameHolder& frame) = 0;
     virtual int32_t processAudioFrame(ZvFrameHolder& frame);
+    // The end of the stream, on the video worker, once the AAC tail is pending: delivers the
+    // pictures the video codec still holds (each with the AAC due by then). Members with a codec
+    // that holds pictures back override it; members that send their tail when they close keep
+    // this empty one.
+    virtual void flushVideo() {}
+    // Pictures the video codec holds back (video worker).
+    virtual int32_t DelayedPictures() { return 0; }
+    // The end of the stream, on the audio worker: the AAC codec's tail goes to the pending list.
+    virtual void flushAudio();
     // Converts a PCM frame in place to the encoder's rate and channel count: 0 or -1.
     virtual int32_t resampleAudio(ZvFrameHolder& frame);
     virtual void encoderLoop() {}
@@ -92,6 +108,9 @@ public:
     int32_t EncoderType() const { return m_iEncoderType; }
     // Encoded AAC waiting for a video packet (any thread).
     int PendingAudioCount();
+    // Pictures and sound frames queued and not yet taken by the workers (any thread).
+    int PendingPictures();
+    int PendingSound();
 
 protected:
     // Creates and opens the AAC codec from the audio record; logs and returns false on failure.
@@ -99,6 +118,10 @@ protected:
     // Sends the video packet of `encoded` and then the pending AAC packets due by its time. The AAC
     // loop ends early at a stop request unless `evenWhenStopping` (a tail flushed while closing).
     void DeliverVideo(const ZvEncodedVideo& encoded, bool evenWhenStopping = false);
+    // Sends the pending AAC packets stamped no later than `*notLaterThan` (all with null), with
+    // the same rule for a stop request.
+    void DeliverPendingAudio(const uint32_t* notLaterThan, bool evenWhenStopping = false);
+    void KeepPending(EncodedAudioFrameList& units);
     // Joins the workers (the stop flag must be set).
     void JoinWorkers();
     bool StopRequested() const { return m_bStop.load(); }
@@ -140,8 +163,14 @@ private:
     bool m_bDrain = false;
     int32_t m_iAudioDrainCount = 0;
     int32_t m_iVideoDrainCount = 0;
+    int64_t m_llDrainMarkTs = -1;                // newest picture accepted at SetDrain(true)
+    std::atomic<int64_t> m_llLastSentVideoTs{-1};  // stamp of the last video packet delivered
+    std::atomic<int64_t> m_llLastTakenVideoTs{-1}; // stamp of the last picture given to the codec
+    std::atomic<int32_t> m_iCodecDelayed{0};       // pictures the codec held back after it
 
     std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bFinishing{false};       // Stop: encode what is queued, flush, end
+    std::atomic<bool> m_bAudioFinished{false};   // the audio worker has flushed its codec
     std::atomic<bool> m_bRunning{false};
     bool m_bRegistered = false;  // GUI thread
     std::thread m_audioThread;
@@ -151,6 +180,7 @@ private:
     std::unique_ptr<FaacEncoder> m_pAudioCodec;
     std::unique_ptr<FFmpegAudioResampler> m_pResampler;
     ZvTimestampGenerator m_timestamps;
+    int64_t m_llSamplesFed = 0;  // samples per channel given to the AAC codec since it opened
 
     std::mutex m_pendingMutex;
     EncodedAudioFrameList m_pendingAudio;

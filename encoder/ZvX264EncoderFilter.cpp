@@ -57,6 +57,22 @@ int32_t ZvX264EncoderFilter::processVideoFrame(ZvFrameHolder& frame)
     return 1;
 }
 
+void ZvX264EncoderFilter::flushVideo()
+{
+    if (!m_pVideoCodec)
+        return;
+    ZvEncodedVideo encoded;
+    while (!StopRequested() && m_pVideoCodec->flush(encoded) == 0)
+        DeliverVideo(encoded);
+    // The sound after the last picture follows it, so that the recording's sound runs to its end.
+    DeliverPendingAudio(nullptr);
+}
+
+int32_t ZvX264EncoderFilter::DelayedPictures()
+{
+    return m_pVideoCodec ? m_pVideoCodec->DelayedPictures() : 0;
+}
+
 int32_t ZvX264EncoderFilter::processAudioFrame(ZvFrameHolder& frame)
 {
     if (StopRequested())

@@ -4,7 +4,7 @@
 // and every type it does not know).
 //
 // Behaviour, threads and locks: those of ZvEncoderFilter. Packets leave from the video worker;
-// once Stop has begun nothing more is delivered.
+// Stop first lets the workers encode and flush what was fed, then nothing more is delivered.
 #include "encoder/ZvEncoderFilter.h"
 
 #include <memory>
@@ -21,6 +21,8 @@ public:
     bool close() override;
     int32_t processVideoFrame(ZvFrameHolder& frame) override;
     int32_t processAudioFrame(ZvFrameHolder& frame) override;
+    void flushVideo() override;
+    int32_t DelayedPictures() override;
 
 private:
     std::unique_ptr<X264Encoder> m_pVideoCodec;  // video worker while running

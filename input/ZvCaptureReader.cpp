@@ -32,18 +32,18 @@ constexpr double kSoundBlockMs = 23.219954648526077;
 
 } // namespace
 
-bool ZvCaptureReader::SoundDeviceSpec(const std::string& displayName, Spec& spec)
+bool ZvCaptureReader::SoundDeviceSource(const std::string& displayName, Source& source)
 {
     const std::vector<std::pair<std::string, std::string>> format = {
         {"sample_rate", std::to_string(kSoundRate)}, {"channels", std::to_string(kSoundChannels)}};
     if (displayName.rfind("pulse:", 0) == 0) {
-        spec = Spec{"pulse", displayName.substr(6), format, false};
-        spec.options.push_back(
+        source = Source{"pulse", displayName.substr(6), format, false};
+        source.options.push_back(
             {"fragment_size", std::to_string(static_cast<int>(kSoundBytesPerSecond * kSoundBlockMs / 1000))});
         return true;
     }
     if (displayName.rfind("alsa:", 0) == 0) {
-        spec = Spec{"alsa", displayName.substr(5), format, false};
+        source = Source{"alsa", displayName.substr(5), format, false};
         return true;
     }
     return false;
@@ -62,18 +62,18 @@ int ZvCaptureReader::Interrupt(void* self)
     return static_cast<ZvCaptureReader*>(self)->m_bStop.load() ? 1 : 0;
 }
 
-bool ZvCaptureReader::Open(const Spec& spec)
+bool ZvCaptureReader::Open(const Source& source)
 {
     Close();
     ZvRegisterAvDevices();
-    m_spec = spec;
-    const AVInputFormat* input = av_find_input_format(spec.format.c_str());
+    m_source = source;
+    const AVInputFormat* input = av_find_input_format(source.format.c_str());
     if (!input) {
-        ZVLOG_ERROR("capture input %s is not available", spec.format.c_str());
+        ZVLOG_ERROR("capture input %s is not available", source.format.c_str());
         return false;
     }
     AVDictionary* options = nullptr;
-    for (const auto& option : spec.options)
+    for (const auto& option : source.options)
         av_dict_set(&options, option.first.c_str(), option.second.c_str(), 0);
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) {
@@ -83,16 +83,16 @@ bool ZvCaptureReader::Open(const Spec& spec)
     raw->interrupt_callback.callback = &ZvCaptureReader::Interrupt;
     raw->interrupt_callback.opaque = this;
     m_bStop = false;
-    const int opened = avformat_open_input(&raw, spec.url.c_str(), input, &options);
+    const int opened = avformat_open_input(&raw, source.url.c_str(), input, &options);
     av_dict_free(&options);
     if (opened < 0) {
-        ZVLOG_ERROR("cannot open capture device %s (%s): %s", spec.url.c_str(), spec.format.c_str(),
+        ZVLOG_ERROR("cannot open capture device %s (%s): %s", source.url.c_str(), source.format.c_str(),
                     zvff::ErrorText(opened).c_str());
         return false;
     }
     zvff::FormatContextPtr format(raw);
     if (avformat_find_stream_info(format.get(), nullptr) < 0) {
-        ZVLOG_ERROR("capture device %s gives no stream information", spec.url.c_str());
+        ZVLOG_ERROR("capture device %s gives no stream information", source.url.c_str());
         return false;
     }
 
@@ -101,15 +101,15 @@ bool ZvCaptureReader::Open(const Spec& spec)
     const int videoStream = FirstStream(format.get(), AVMEDIA_TYPE_VIDEO);
     const int audioStream = FirstStream(format.get(), AVMEDIA_TYPE_AUDIO);
     if (videoStream >= 0 && !video->Open(format->streams[videoStream], 1)) {
-        ZVLOG_ERROR("no decoder for the pictures of %s", spec.url.c_str());
+        ZVLOG_ERROR("no decoder for the pictures of %s", source.url.c_str());
         return false;
     }
     if (audioStream >= 0 && !audio->Open(format->streams[audioStream], 1)) {
-        ZVLOG_ERROR("no decoder for the sound of %s", spec.url.c_str());
+        ZVLOG_ERROR("no decoder for the sound of %s", source.url.c_str());
         return false;
     }
     if (videoStream < 0 && audioStream < 0) {
-        ZVLOG_ERROR("capture device %s has neither pictures nor sound", spec.url.c_str());
+        ZVLOG_ERROR("capture device %s has neither pictures nor sound", source.url.c_str());
         return false;
     }
     m_pFormat = format.release();
@@ -190,12 +190,12 @@ void ZvCaptureReader::ReadLoop()
         }
         if (read < 0) {
             if (!m_bStop)
-                ZVLOG_ERROR("capture device %s stopped delivering: %s", m_spec.url.c_str(),
+                ZVLOG_ERROR("capture device %s stopped delivering: %s", m_source.url.c_str(),
                             zvff::ErrorText(read).c_str());
             break;
         }
         const int index = packet->stream_index;
-        if (m_spec.paced && packet->pts != AV_NOPTS_VALUE &&
+        if (m_source.paced && packet->pts != AV_NOPTS_VALUE &&
             (index == m_iVideoStream || index == m_iAudioStream)) {
             const AVRational base = m_pFormat->streams[index]->time_base;
             if (!WaitForPacketTime(av_rescale_q(packet->pts, base, AVRational{1, 1000})))

@@ -5,8 +5,8 @@
 // picture and sound block is decoded there and handed to a callback.
 //
 //   ZvCaptureReader reader;
-//   ZvCaptureReader::Spec spec{"pulse", "zv_test_sink.monitor", {{"sample_rate", "48000"}}};
-//   if (reader.Open(spec)) reader.Start(onPicture, onSound);
+//   ZvCaptureReader::Source source{"pulse", "zv_test_sink.monitor", {{"sample_rate", "48000"}}};
+//   if (reader.Open(source)) reader.Start(onPicture, onSound);
 //   ...
 //   reader.Stop();   // joins the thread; no callback runs afterwards
 //
@@ -36,7 +36,7 @@ class ZvStreamDecoder;
 
 class ZvCaptureReader {
 public:
-    struct Spec {
+    struct Source {
         std::string format; // "video4linux2", "pulse", "alsa", "lavfi"
         std::string url;    // the device: "/dev/video0", a source name, a graph
         std::vector<std::pair<std::string, std::string>> options;
@@ -48,7 +48,7 @@ public:
     // ("pulse:<source>" or "alsa:<device>"): asking for 48 kHz stereo 16-bit, in
     // blocks of about 23 ms (1024 sample frames at 44.1 kHz) where the sound system
     // lets the block size be chosen. False for a display name of another system.
-    static bool SoundDeviceSpec(const std::string& displayName, Spec& spec);
+    static bool SoundDeviceSource(const std::string& displayName, Source& source);
 
     ZvCaptureReader();
     ~ZvCaptureReader(); // Stop, then Close
@@ -57,7 +57,7 @@ public:
 
     // Opens the device and the decoders of its first picture and first sound stream.
     // False (logged, everything released) when the device or no decoder opens.
-    bool Open(const Spec& spec);
+    bool Open(const Source& source);
     void Close();
 
     bool HasVideo() const { return m_iVideoStream >= 0; }
@@ -78,7 +78,7 @@ private:
     // Waits until the clock reaches the packet's time; false when stopped meanwhile.
     bool WaitForPacketTime(int64_t packetMs);
 
-    Spec m_spec;
+    Source m_source;
     AVFormatContext* m_pFormat = nullptr;
     int m_iVideoStream = -1;
     int m_iAudioStream = -1;

@@ -49,11 +49,11 @@ int ZvPhysicalAudioDeviceFilter::Start()
             break;
         }
     }
-    ZvCaptureReader::Spec spec;
-    if (!found || !ZvCaptureReader::SoundDeviceSpec(found->displayName, spec))
+    ZvCaptureReader::Source source;
+    if (!found || !ZvCaptureReader::SoundDeviceSource(found->displayName, source))
         return 0;
     auto reader = std::make_unique<ZvCaptureReader>();
-    if (!reader->Open(spec) || !reader->HasAudio())
+    if (!reader->Open(source) || !reader->HasAudio())
         return 0;
     const AVCodecParameters* format = reader->AudioParameters();
     m_iSampleRate = format->sample_rate > 0 ? format->sample_rate : kDefaultRate;

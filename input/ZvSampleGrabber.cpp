@@ -96,23 +96,23 @@ int ZvSampleGrabber::start()
         ZVLOG_ERROR("GetVideoMoniker failed!\n");
         return -1;
     }
-    ZvCaptureReader::Spec spec;
+    ZvCaptureReader::Source source;
     if (const ZvVirtualCaptureDevice::Device* device = ZvVirtualCaptureDevice::Find(path)) {
         const ZvVirtualCaptureDevice::Capability current = ZvVirtualCaptureDevice::Current();
-        spec.format = "lavfi";
-        spec.url = ZvVirtualCaptureDevice::Graph(*device, current.width, current.height, current.frameRate);
-        spec.paced = true;
+        source.format = "lavfi";
+        source.url = ZvVirtualCaptureDevice::Graph(*device, current.width, current.height, current.frameRate);
+        source.paced = true;
     } else {
-        spec.format = "video4linux2";
-        spec.url = path;
+        source.format = "video4linux2";
+        source.url = path;
     }
-    if (SetVideoPinOutputFormat(path, spec))
+    if (SetVideoPinOutputFormat(path, source))
         ZVLOG_INFO("SetVideoPinOutputFormat ok!\n");
     else
         ZVLOG_ERROR("SetVideoPinOutputFormat failed!\n");
 
     m_videoReader = std::make_unique<ZvCaptureReader>();
-    if (!m_videoReader->Open(spec)) {
+    if (!m_videoReader->Open(source)) {
         ZVLOG_ERROR("moniker_->BindToObject failed!\n");
         Release();
         return -1;
@@ -181,7 +181,7 @@ bool ZvSampleGrabber::FindVideoDevicePath(std::string& path) const
     return false;
 }
 
-bool ZvSampleGrabber::SetVideoPinOutputFormat(const std::string& path, ZvCaptureReader::Spec& spec)
+bool ZvSampleGrabber::SetVideoPinOutputFormat(const std::string& path, ZvCaptureReader::Source& source)
 {
     ZvVideoDeviceInfo record;
     if (!ZvDShowDeviceDiscovery::Instance()->FindVideoDevice(m_config.videoDeviceName, record)) {
@@ -197,7 +197,7 @@ bool ZvSampleGrabber::SetVideoPinOutputFormat(const std::string& path, ZvCapture
     const ZvVideoFormatInfo& format = record.formats[static_cast<size_t>(chosen)];
 
     if (const ZvVirtualCaptureDevice::Device* device = ZvVirtualCaptureDevice::Find(path)) {
-        spec.url = ZvVirtualCaptureDevice::Graph(*device, format.width, format.height, format.frameRate);
+        source.url = ZvVirtualCaptureDevice::Graph(*device, format.width, format.height, format.frameRate);
         return true;
     }
     ZvV4l2DeviceCaps caps;
@@ -207,13 +207,13 @@ bool ZvSampleGrabber::SetVideoPinOutputFormat(const std::string& path, ZvCapture
         return false;
     }
     const ZvV4l2Capability& cap = caps.capabilities[static_cast<size_t>(format.index)];
-    spec.options.push_back({"video_size", std::to_string(cap.width) + "x" + std::to_string(cap.height)});
+    source.options.push_back({"video_size", std::to_string(cap.width) + "x" + std::to_string(cap.height)});
     // A rate of 0 cannot be asked for: the device keeps its own.
     if (format.frameRate > 0)
-        spec.options.push_back({"framerate", std::to_string(format.frameRate)});
+        source.options.push_back({"framerate", std::to_string(format.frameRate)});
     const std::string pixelFormat = ZvV4l2FormatName(cap.pixelFormat);
     if (!pixelFormat.empty())
-        spec.options.push_back({"input_format", pixelFormat});
+        source.options.push_back({"input_format", pixelFormat});
     return true;
 }
 
@@ -245,9 +245,9 @@ bool ZvSampleGrabber::OpenSeparateAudio()
     }
     if (!found)
         return true; // the capture runs without sound
-    ZvCaptureReader::Spec spec;
+    ZvCaptureReader::Source source;
     auto reader = std::make_unique<ZvCaptureReader>();
-    if (!ZvCaptureReader::SoundDeviceSpec(found->displayName, spec) || !reader->Open(spec)) {
+    if (!ZvCaptureReader::SoundDeviceSource(found->displayName, source) || !reader->Open(source)) {
         ZVLOG_ERROR("audio_moniker_->BindToObject failed!\n");
         return false;
     }

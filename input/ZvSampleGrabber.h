@@ -85,7 +85,7 @@ private:
     bool FindVideoDevicePath(std::string& path) const;
     // Capture options for the format the channel asks for; false when the device is
     // not in the catalogue or its formats cannot be read (the device then keeps its own).
-    bool SetVideoPinOutputFormat(const std::string& path, ZvCaptureReader::Spec& spec);
+    bool SetVideoPinOutputFormat(const std::string& path, ZvCaptureReader::Source& source);
     bool SetVideoSGOutputFormat();
     bool OpenSeparateAudio();
     bool RetriveVideoOutFormat();

@@ -7,6 +7,7 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "mixing/ZvBusCGOverlay.h"
 #include "mixing/ZvEffectHolder.h"
+#include "mixing/ZvFrameCadence.h"
 #include "platform/ZvClock.h"
 #include "platform/ZvSleep.h"
 
@@ -15,6 +16,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -54,7 +56,11 @@ ZVPGMFilter::ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, 
 
 ZVPGMFilter::~ZVPGMFilter()
 {
-    m_bStop.store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_pairLock);
+        m_bStop.store(true);
+    }
+    m_pairReady.notify_all();
     if (m_clockThread.joinable())
         m_clockThread.join();
     if (m_sendThread.joinable())
@@ -104,7 +110,11 @@ int ZVPGMFilter::Start()
 
 int ZVPGMFilter::Stop()
 {
-    m_bStop.store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_pairLock);
+        m_bStop.store(true);
+    }
+    m_pairReady.notify_all();
     if (m_clockThread.joinable())
         m_clockThread.join();
     if (m_sendThread.joinable())
@@ -151,34 +161,60 @@ int ZVPGMFilter::InputData(ZvFrameHolder& frame)
 
 bool ZVPGMFilter::ClockStep()
 {
+    return Snapshot(platform::timeGetTime()) == SnapshotResult::kQueued;
+}
+
+ZVPGMFilter::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropWhenFull)
+{
     ZvFramePair pair;
     {
         std::lock_guard<std::mutex> lock(m_programmeLock);
         if (!m_programmeFrame)
-            return false;
+            return SnapshotResult::kNoFrame;
         pair.programme = m_programmeFrame;
         std::lock_guard<std::mutex> second(m_secondLock);
         pair.second = m_secondFrame;
     }
-    pair.timestamp = platform::timeGetTime();
+    pair.timestamp = timestamp;
     std::lock_guard<std::mutex> lock(m_pairLock);
     if (m_pairs.size() >= size_t(kMaxPairs)) {
-        ZVLOG_WARNING("%s", kSnapshotDropped);
-        return false;
+        if (dropWhenFull)
+            ZVLOG_WARNING("%s", kSnapshotDropped);
+        return SnapshotResult::kFull;
     }
     m_pairs.push_back(std::move(pair));
-    return true;
+    m_pairReady.notify_one();
+    return SnapshotResult::kQueued;
+}
+
+int ZVPGMFilter::ClockTick(uint64_t now)
+{
+    if (!m_cadence)
+        m_cadence = std::make_unique<ZvFrameCadence>(m_iFrameRate, now);
+    if (const uint64_t skipped = m_cadence->SkipStale(now)) {
+        ZVLOG_WARNING("%s", kSnapshotDropped);
+        ZVLOG_WARNING("the programme clock was %llu pictures behind and goes on from now",
+                      static_cast<unsigned long long>(skipped));
+    }
+    const uint64_t due = m_cadence->NextDue();
+    if (now < due)
+        return int(due - now);
+    // A tick that finds three snapshots waiting waits for the send thread to make room: a send
+    // thread held up for a moment on a busy machine costs no picture. Only a send path slower
+    // than the frame rate for good loses pictures, once the clock is a second behind.
+    if (Snapshot(uint32_t(due), false) == SnapshotResult::kFull)
+        return 1;
+    m_cadence->Advance();
+    return 0;
 }
 
 void ZVPGMFilter::ClockLoop()
 {
-    const uint64_t period = uint64_t(ClockPeriodMs());
+    m_cadence.reset();
     while (!m_bStop.load()) {
-        const uint64_t t0 = platform::GetTickCount64();
-        ClockStep();
-        const uint64_t now = platform::GetTickCount64();
-        if (t0 + period > now)
-            platform::Sleep(unsigned(t0 + period - now));
+        const int wait = ClockTick(platform::GetTickCount64());
+        if (wait > 0)
+            platform::Sleep(unsigned(std::min(wait, ClockPeriodMs())));
     }
 }
 
@@ -195,7 +231,12 @@ int ZVPGMFilter::PendingPairs()
 void ZVPGMFilter::SendLoop()
 {
     while (!m_bStop.load()) {
-        platform::Sleep(1);
+        {
+            // Woken by each snapshot (and by Stop); the time-out only bounds a wait nothing ends.
+            std::unique_lock<std::mutex> lock(m_pairLock);
+            m_pairReady.wait_for(lock, std::chrono::milliseconds(100),
+                                 [this] { return !m_pairs.empty() || m_bStop.load(); });
+        }
         SendStep();
     }
 }

@@ -24,8 +24,11 @@
 //
 // Threads and locks:
 //  - Players call InputData on their threads; it takes one slot lock briefly.
-//  - The clock thread runs ClockStep every 1000 / frame rate ms; the send thread
-//    runs SendStep every millisecond. With Threads::Manual neither thread exists
+//  - The clock thread runs ClockTick: exactly `frame rate` snapshots per second on
+//    average, each stamped with its due time on that cadence; a late tick, or one
+//    that finds three snapshots waiting, is made late, not lost, unless the clock
+//    has fallen a second behind (see ZvFrameCadence). The send thread sleeps until
+//    a snapshot is queued and composes it at once. With Threads::Manual neither thread exists
 //    and the owner calls the steps (tests drive them with an injected clock).
 //  - The slots run on the thread the mixer lives on (the GUI thread).
 //  - m_programmeLock, m_secondLock, m_previewLock, m_pairLock: leaf locks held
@@ -50,6 +53,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -58,6 +62,7 @@
 #include <vector>
 
 class ZvEffectHolder;
+class ZvFrameCadence;
 
 class ZVPGMFilter : public ZvFilter {
     Q_OBJECT
@@ -89,9 +94,14 @@ public:
     bool IsBlackScreen() const { return m_bBlack.load(); }
     int BlackMode() const { return m_iBlackMode.load(); }
 
-    // One clock tick: snapshots the programme and preview bus frames when there is
-    // a programme frame. False when nothing was queued (no frame, or 3 waiting).
+    // One clock tick now: snapshots the programme and preview bus frames, stamped with
+    // the clock, when there is a programme frame. False when nothing was queued (no
+    // frame, or 3 waiting).
     bool ClockStep();
+    // The clock thread's step at `now` (ms of the 64-bit clock): makes the tick due
+    // by then, stamped with its due time on the frame-rate cadence, and returns how
+    // long to wait for the next one (0: call again at once).
+    int ClockTick(uint64_t now);
     // Composes and sends the oldest snapshot; false when none was waiting.
     bool SendStep();
 
@@ -108,6 +118,9 @@ public slots:
     void slotSetBlackScreen(QString path, int type);
 
 private:
+    enum class SnapshotResult { kQueued, kNoFrame, kFull };
+    // Queues a snapshot stamped `timestamp`; a full queue logs the drop when asked to.
+    SnapshotResult Snapshot(uint32_t timestamp, bool dropWhenFull = true);
     void ClockLoop();
     void SendLoop();
     void SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second);
@@ -139,6 +152,7 @@ private:
     ZvPictureFitter m_fitter;         // send thread only
     ZvBgraConverter m_converter;      // send thread only
 
+    std::unique_ptr<ZvFrameCadence> m_cadence;  // clock thread only; made by the first tick
     std::thread m_sendThread;
     std::thread m_clockThread;
     std::atomic<bool> m_bStop{false};
@@ -153,6 +167,7 @@ private:
     ZvFrameHolder m_previewFrame;     // latest picture of the preview channel
     std::mutex m_pairLock;
     std::deque<ZvFramePair> m_pairs;  // at most kMaxPairs
+    std::condition_variable m_pairReady;  // a snapshot was queued, or the threads stop
 
     std::mutex m_transitionLock;      // guards the members down to m_bTBarReversed
     std::unique_ptr<ZvEffectHolder> m_pEffectHolder; // made at the first cut-start event

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -64,7 +66,11 @@ ZVPlayerFilter::~ZVPlayerFilter()
     m_pTimer->stop();
     disconnect(m_pTimer, nullptr, this, nullptr);
 
-    m_bStop = true;
+    {
+        std::lock_guard<std::mutex> lock(m_wakeLock);
+        m_bStop = true;
+    }
+    m_wakeCondition.notify_one();
     if (m_pacingThread.joinable())
         m_pacingThread.join();
 
@@ -93,13 +99,25 @@ int ZVPlayerFilter::InputData(ZvFrameHolder& frame)
         // The delay host and the keying hosts take pictures only.
         if (m_llChannelIndex == 6 || m_llChannelIndex == 8 || m_llChannelIndex == 9)
             return 0;
-        std::lock_guard<std::mutex> lock(m_audioQueueLock);
-        m_audioQueue.PushBack(frame);
+        {
+            std::lock_guard<std::mutex> lock(m_audioQueueLock);
+            m_audioQueue.PushBack(frame);
+        }
+        Wake();
     } else if (frame->m_iMediaType == ZV_MEDIA_VIDEO) {
-        // Pictures of the programme and preview mixers never wait more than two deep.
-        std::lock_guard<std::mutex> lock(m_videoQueueLock);
-        if ((frame->m_llChannel != 0 && frame->m_llChannel != 5) || m_videoQueue.Count() < 2)
-            m_videoQueue.PushBack(frame);
+        // Pictures of the programme and preview mixers never wait more than two deep, except
+        // in audio-clock mode: there every picture waits for the sound that goes with it, and
+        // the mix's blocks come in bursts on a busy machine, so a picture is dropped only
+        // when the audio is more than the late-audio limit behind it.
+        {
+            std::lock_guard<std::mutex> lock(m_videoQueueLock);
+            const bool busPicture = frame->m_llChannel == 0 || frame->m_llChannel == 5;
+            const bool room = m_videoQueue.Count() < 2 ||
+                              (m_iSyncMode == kAudioClockMode && m_videoQueue.Span() < uint32_t(kLateAudioMs));
+            if (!busPicture || room)
+                m_videoQueue.PushBack(frame);
+        }
+        Wake();
     }
     return 0;
 }
@@ -111,19 +129,42 @@ int ZVPlayerFilter::InputData(ZvFrameHolder& frame)
 void ZVPlayerFilter::PacingLoop()
 {
     while (!m_bStop) {
-        platform::Sleep(1);
-        PacingStep();
+        const int wait = PacingStep();
+        std::unique_lock<std::mutex> lock(m_wakeLock);
+        if (wait != 0 && !m_bWake) {
+            // Until the next frame is due, or a frame or a setting comes that may change that.
+            const int ms = wait < 0 ? kIdleWaitMs : std::min(wait, kIdleWaitMs);
+            m_wakeCondition.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_bWake || m_bStop; });
+        }
+        m_bWake = false;
     }
 }
 
-void ZVPlayerFilter::PacingStep()
+void ZVPlayerFilter::Wake()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wakeLock);
+        m_bWake = true;
+    }
+    m_wakeCondition.notify_one();
+}
+
+int ZVPlayerFilter::PacingStep()
 {
     if (!m_bPlaying)
-        return;
+        return -1;
     if (m_iSyncMode == kAudioClockMode)
-        AudioClockStep();
-    else
-        SystemClockStep();
+        return AudioClockStep();
+    return SystemClockStep();
+}
+
+int ZVPlayerFilter::EarliestWait(int a, int b)
+{
+    if (a < 0)
+        return b;
+    if (b < 0)
+        return a;
+    return std::min(a, b);
 }
 
 int32_t ZVPlayerFilter::DueTime(const CFrameHolder& frame, std::atomic<int64_t>& clockBase,
@@ -147,6 +188,31 @@ int32_t ZVPlayerFilter::DueTime(const CFrameHolder& frame, std::atomic<int64_t>&
     return int32_t(uint32_t(uint64_t(clockBase.load() + d) - uint64_t(now)));
 }
 
+void ZVPlayerFilter::ShareTimeLine(const CFrameHolder& frame, std::atomic<int64_t>& clockBase,
+                                   std::atomic<int64_t>& tsBase, std::atomic<int64_t>& marker,
+                                   std::atomic<int64_t>& otherClockBase, const std::atomic<int64_t>& otherTsBase,
+                                   const std::atomic<int64_t>& otherMarker, uint32_t now)
+{
+    if (clockBase >= 0 || marker >= 0 || otherClockBase < 0 || otherMarker < 0)
+        return;
+    const int32_t apart = int32_t(frame.m_uiTimestamp - uint32_t(otherTsBase.load()));
+    if (std::abs(apart) > kSharedTimeLineMs)
+        return;  // not one time line: each kind keeps its own clock
+    // The base that would make this frame due now. When this kind comes later than the other
+    // kind's clock says it should (its decoding takes longer), both kinds wait for it: the
+    // later base holds for both, so sound and picture stay together.
+    double speed = m_dSpeed;
+    if (!(speed > 0.0) || !std::isfinite(speed))
+        speed = 1.0;
+    const uint32_t own = now - uint32_t(int32_t(double(apart) / speed));
+    const uint32_t other = uint32_t(otherClockBase.load());
+    const uint32_t shared = int32_t(own - other) > 0 ? own : other;
+    otherClockBase = int64_t(shared);
+    clockBase = int64_t(shared);
+    tsBase = otherTsBase.load();
+    marker = int64_t(frame.m_uiTimestamp);
+}
+
 void ZVPlayerFilter::ResetClocks()
 {
     m_llAudioClockBase = -1;
@@ -157,8 +223,9 @@ void ZVPlayerFilter::ResetClocks()
     m_llVideoTsBase = 0;
 }
 
-void ZVPlayerFilter::AudioClockStep()
+int ZVPlayerFilter::AudioClockStep()
 {
+    int wait = -1;
     {
         std::lock_guard<std::mutex> audioLock(m_audioLock);
         if (!m_currentAudio) {
@@ -185,10 +252,14 @@ void ZVPlayerFilter::AudioClockStep()
                 m_pMonitor->InputData(forMonitor);
                 ZvFrameHolder out = muted ? ZeroedClone(frame) : frame;
                 PassToNext(out);
+                wait = 0;  // the next frame may be due too
+            } else {
+                wait = due;
             }
         }
     }
 
+    // Pictures follow the audio: they need no wake-up of their own.
     std::lock_guard<std::mutex> pictureLock(m_pictureLock);
     for (;;) {
         if (!m_currentPicture) {
@@ -213,16 +284,20 @@ void ZVPlayerFilter::AudioClockStep()
         if (m_pPreview)
             m_pPreview->SetFrame(picture);
     }
+    return wait;
 }
 
-void ZVPlayerFilter::SystemClockStep()
+int ZVPlayerFilter::SystemClockStep()
 {
+    int audioWait = -1;
     {
         std::lock_guard<std::mutex> audioLock(m_audioLock);
         std::lock_guard<std::mutex> queueLock(m_audioQueueLock);
         ZvFrameHolder front = m_audioQueue.Front();
         if (front) {
             const uint32_t now = TimeGetTimeMs();
+            ShareTimeLine(*front, m_llAudioClockBase, m_llAudioTsBase, m_llAudioPosition, m_llVideoClockBase,
+                          m_llVideoTsBase, m_llVideoStartMarker, now);
             const int32_t due = DueTime(*front, m_llAudioClockBase, m_llAudioTsBase, m_llAudioPosition, now);
             if (due <= 0) {
                 front.reset();
@@ -251,6 +326,9 @@ void ZVPlayerFilter::SystemClockStep()
                     ZvFrameHolder out = m_bOutputSilence ? ZeroedClone(frame) : frame;
                     PassToNext(out);
                 }
+                audioWait = 0;  // the next frame may be due too
+            } else {
+                audioWait = due;
             }
         }
     }
@@ -259,11 +337,13 @@ void ZVPlayerFilter::SystemClockStep()
     std::lock_guard<std::mutex> queueLock(m_videoQueueLock);
     ZvFrameHolder front = m_videoQueue.Front();
     if (!front)
-        return;
+        return audioWait;
     const uint32_t now = TimeGetTimeMs();
+    ShareTimeLine(*front, m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, m_llAudioClockBase,
+                  m_llAudioTsBase, m_llAudioPosition, now);
     const int32_t due = DueTime(*front, m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, now);
     if (due > 0)
-        return;
+        return EarliestWait(audioWait, due);
     front.reset();
     ZvFrameHolder picture = m_videoQueue.PopFront();
     const uint32_t timestamp = picture->m_uiTimestamp;
@@ -283,6 +363,7 @@ void ZVPlayerFilter::SystemClockStep()
         m_llVideoStartMarker = int64_t(timestamp);
         m_pPreview->SetFrame(picture);
     }
+    return 0;  // the next picture may be due too
 }
 
 void ZVPlayerFilter::PassToNext(ZvFrameHolder& frame)
@@ -436,6 +517,7 @@ void ZVPlayerFilter::ClearData()
         ResetClocks();
     }
     m_pMonitor->ClearAudio();
+    Wake();
     if (EventManager* bus = EventManager::instance())
         emit bus->NotifyMixAudioClearData(0, m_llChannelIndex);
 }
@@ -523,20 +605,25 @@ void ZVPlayerFilter::SetPlaying(bool playing)
 {
     const bool wasPlaying = m_bPlaying.exchange(playing);
     if (playing && !wasPlaying) {
-        std::lock_guard<std::mutex> audioLock(m_audioLock);
-        std::lock_guard<std::mutex> pictureLock(m_pictureLock);
-        ResetClocks();
+        {
+            std::lock_guard<std::mutex> audioLock(m_audioLock);
+            std::lock_guard<std::mutex> pictureLock(m_pictureLock);
+            ResetClocks();
+        }
+        Wake();
     }
 }
 
 void ZVPlayerFilter::SetSpeed(double speed)
 {
     m_dSpeed = speed;
+    Wake();
 }
 
 void ZVPlayerFilter::SetSyncMode(int mode)
 {
     m_iSyncMode = mode;
+    Wake();
 }
 
 void ZVPlayerFilter::SetDropLateAudio(bool drop)

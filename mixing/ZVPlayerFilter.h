@@ -14,7 +14,8 @@
 //  - 2 is the system clock without level and progress reports (big-screen views).
 //
 // Due time of a frame stamped ts, against a clock base C and a timestamp base T (both set by the
-// first frame examined after construction, ClearData or SetPlaying on):
+// first frame examined after construction, ClearData or SetPlaying on; in system-clock mode audio
+// and pictures share them when their first stamps lie within 3 s, see ShareTimeLine):
 //     due = C + (ts - T) / speed - now
 // The frame is released when due <= 0. Differences of 32-bit timestamps and clock readings are
 // taken modulo 2^32 and the division is done in double precision, so pacing stays exact to the
@@ -27,8 +28,9 @@
 //
 // Threads:
 //  - Sources and upstream filters call InputData on their threads.
-//  - The pacing thread (owned, constructor to destructor) runs PacingStep every millisecond; it
-//    calls the next filters' InputData, the monitor and the preview queue. A player made with
+//  - The pacing thread (owned, constructor to destructor) runs PacingStep, then sleeps until the
+//    next queued frame is due or a frame or setting wakes it (never a fixed 1 ms poll); it calls
+//    the next filters' InputData, the monitor and the preview queue. A player made with
 //    Pacing::Manual has no pacing thread: its owner calls PacingStep (tests drive it this way with
 //    an injected clock).
 //  - The slots and the 400 ms timer run on the thread the player lives on (its owner moves it to
@@ -46,6 +48,7 @@
 #include <mutex>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <thread>
 
@@ -67,6 +70,10 @@ public:
     static constexpr int kReloadAfterDrops = 200;
     static constexpr int kLevelReportEvery = 20;
     static constexpr int kProgressTimerMs = 400;
+    // The longest the pacing thread sleeps with nothing due (frames and settings wake it).
+    static constexpr int kIdleWaitMs = 100;
+    // First audio and picture stamps at most this far apart belong to one time line.
+    static constexpr int kSharedTimeLineMs = 3000;
 
     // With a preview widget the player shows its pictures in it; it makes and starts its monitor
     // and, with Pacing::OwnThread, starts its pacing thread last.
@@ -79,7 +86,9 @@ public:
 
     // One pacing step in the current mode, when playing: releases at most one audio frame, and
     // in audio-clock mode every picture the released audio has reached, else at most one picture.
-    void PacingStep();
+    // Returns how long the pacing thread may sleep: ms until the next queued frame is due, 0 when
+    // one was released (the next may be due as well), -1 when nothing waits to become due.
+    int PacingStep();
 
     // Empties both queues and the frames waiting in the steps, restarts the clocks, flushes the
     // monitor and asks the programme audio mix to drop this channel's queued audio. The last
@@ -129,11 +138,23 @@ public slots:
 
 private:
     void PacingLoop();
-    void AudioClockStep();
-    void SystemClockStep();
+    // Ends the pacing thread's sleep: a frame came, or a setting changed what is due.
+    void Wake();
+    int AudioClockStep();
+    int SystemClockStep();
+    static int EarliestWait(int a, int b);
     // Due time (ms, <= 0: due) of `frame`; sets the bases when they are unset.
     int32_t DueTime(const CFrameHolder& frame, std::atomic<int64_t>& clockBase, std::atomic<int64_t>& tsBase,
                     std::atomic<int64_t>& marker, uint32_t now);
+    // System-clock mode: the audio and the pictures of one source share one time line. The kind
+    // examined second joins the bases the first set, so the order in which the first frames
+    // arrive sets no offset between sound and picture; when it comes later than that clock says
+    // (it takes longer to decode), both kinds take its later clock base and wait for it. Kinds
+    // whose first stamps lie more than kSharedTimeLineMs apart keep clocks of their own.
+    void ShareTimeLine(const CFrameHolder& frame, std::atomic<int64_t>& clockBase, std::atomic<int64_t>& tsBase,
+                       std::atomic<int64_t>& marker, std::atomic<int64_t>& otherClockBase,
+                       const std::atomic<int64_t>& otherTsBase, const std::atomic<int64_t>& otherMarker,
+                       uint32_t now);
     void ResetClocks();
     // The released audio frame with volume and balance applied (a copy when it is shared).
     void ApplyVolume(ZvFrameHolder& frame);
@@ -187,5 +208,8 @@ private:
     double m_dVolume = -1.0;          // negative: never set
 
     std::atomic<bool> m_bStop{false};
+    std::mutex m_wakeLock;                  // guards m_bWake; a leaf lock
+    std::condition_variable m_wakeCondition;
+    bool m_bWake = false;
     std::thread m_pacingThread;
 };

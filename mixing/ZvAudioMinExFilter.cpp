@@ -6,6 +6,8 @@
 #include "platform/ZvClock.h"
 #include "platform/ZvSleep.h"
 
+#include <algorithm>
+
 ZvAudioMinExFilter::ZvAudioMinExFilter(int32_t sampleRate, int32_t channels, int32_t bits,
                                        int32_t samplesPerBlock, ZvAudioMixFilter* mixer)
     : m_pMixer(mixer),
@@ -33,8 +35,20 @@ void ZvAudioMinExFilter::run()
 {
     while (!m_bStop.load()) {
         Step();
-        platform::Sleep(2);
+        platform::Sleep(unsigned(MsUntilNextBlock()));
     }
+}
+
+int ZvAudioMinExFilter::MsUntilNextBlock() const
+{
+    if (!m_bStarted)
+        return 1;
+    // The next block is due when the elapsed time covers the samples emitted plus one block.
+    const uint64_t dueMs = ((m_ullEmitted.load() + uint64_t(m_iSamplesPerBlock)) * 1000 + uint64_t(m_iSampleRate) - 1) /
+                           uint64_t(m_iSampleRate);
+    const uint64_t elapsed = platform::GetTickCount64() - m_ullStartTick;
+    const uint64_t wait = dueMs > elapsed ? dueMs - elapsed : 0;
+    return int(std::min<uint64_t>(std::max<uint64_t>(wait, 1), 20));
 }
 
 int ZvAudioMinExFilter::Step()

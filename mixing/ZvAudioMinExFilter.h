@@ -9,7 +9,8 @@
 //     start + (k x 1024) x 1000 / sample rate   (integer milliseconds, 32 bits)
 // where start is the 32-bit clock reading of the first tick.
 //
-// Threads: run() (the QThread) calls Step every 2 ms until Stop. A clock that is
+// Threads: run() (the QThread) calls Step whenever the next block is due (sleeping in
+// between, at most 20 ms at a time) until Stop. A clock that is
 // never started as a thread can be driven by calling Step from one thread (tests
 // do this with an injected clock). Stop may be called from any thread except the
 // clock's own; it waits for run() to end.
@@ -34,6 +35,8 @@ public:
     int Step();
 
     uint64_t SamplesEmitted() const { return m_ullEmitted.load(); }
+    // How long the clock thread may sleep before the next block is due (1 to 20 ms).
+    int MsUntilNextBlock() const;
 
 protected:
     void run() override;

@@ -6,9 +6,12 @@
 #include "framework/ZvAudioDenoiser.h"
 #include "framework/ZvFrameQueue.h"
 #include "mixing/ZvAudioMinExFilter.h"
+#include "platform/ZvClock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -131,8 +134,10 @@ int ZvAudioMixFilter::ResampleAudio(ZvFrameHolder& frame, FFmpegAudioResampler* 
     auto q = m_queues.find(frame->m_llChannel);
     if (frame->m_iAudioChannels == m_iChannels && frame->m_iSampleRate == m_iSampleRate) {
         // Already in the mix format; the queue stops growing beyond 1000 ms.
-        if (q != m_queues.end() && q->second->Span() <= kMaxQueueSpanMs)
+        if (q != m_queues.end() && q->second->Span() <= kMaxQueueSpanMs) {
+            PlaceOnTimeLine(frame->m_llChannel, *frame);
             q->second->PushBack(frame);
+        }
         return 0;
     }
     if (resampler->isOpen() &&
@@ -156,9 +161,40 @@ int ZvAudioMixFilter::ResampleAudio(ZvFrameHolder& frame, FFmpegAudioResampler* 
     mixed->m_pData = converted;
     mixed->m_iLength = convertedLength;
     mixed->m_iReadOffset = 0;
-    if (q != m_queues.end())
+    if (q != m_queues.end()) {
+        PlaceOnTimeLine(mixed->m_llChannel, *mixed);
         q->second->PushBack(mixed);
+    }
     return 0;
+}
+
+void ZvAudioMixFilter::PlaceOnTimeLine(int64_t channel, CFrameHolder& frame)
+{
+    TimeLine& line = m_timeLines[channel];
+    const int32_t frameBytes = m_iChannels * m_iBits / 8;
+    const uint64_t samples = frameBytes > 0 ? uint64_t(std::max(frame.m_iLength, 0) / frameBytes) : 0;
+    const uint32_t predicted = line.anchor + uint32_t(line.samples * 1000 / uint64_t(m_iSampleRate));
+    const int32_t late = int32_t(frame.m_uiTimestamp - predicted);
+    if (!line.valid || late < -kStampToleranceMs || late > kStampGapMs) {
+        // The first frame, a stamp earlier than its samples allow (the anchor was late), or a gap
+        // in the channel's sound: the stamps start the count again.
+        line = TimeLine();
+        line.valid = true;
+        line.anchor = frame.m_uiTimestamp;
+    } else {
+        // A stamp a little late is the player's release running late, not the sound: the sample
+        // count places the frame. Stamps that stay late for half a second move the count on.
+        frame.m_uiTimestamp = predicted;
+        line.minLate = std::min(line.minLate, late);
+        line.windowSamples += samples;
+        if (line.windowSamples >= uint64_t(m_iSampleRate / 2)) {
+            if (line.minLate > kStampToleranceMs)
+                line.anchor += uint32_t(line.minLate);
+            line.minLate = std::numeric_limits<int32_t>::max();
+            line.windowSamples = 0;
+        }
+    }
+    line.samples += samples;
 }
 
 void ZvAudioMixFilter::MixAudio(ZvFrameHolder& block)
@@ -175,45 +211,14 @@ void ZvAudioMixFilter::MixAudio(ZvFrameHolder& block)
 void ZvAudioMixFilter::MixAudioFrameEx(ZvFrameHolder& block)
 {
     std::lock_guard<std::mutex> lock(m_mixLock);
-    if (m_queues.empty() || !block->m_pData || block->m_iLength <= 0)
+    if ((m_queues.empty() && m_leaving.empty()) || !block->m_pData || block->m_iLength <= 0)
         return;
     const int32_t samples = block->m_iLength / 2;
     std::vector<int32_t> sum(size_t(samples), 0);
 
-    for (auto& entry : m_queues) {
-        ZvFrameQueue& queue = *entry.second;
-        int32_t need = block->m_iLength;
-        int32_t position = 0; // in samples
-        while (!queue.IsEmpty()) {
-            ZvFrameHolder head = queue.Front();
-            // Older than the block by more than 300 ms (compared across the
-            // clock's wrap): too late to be heard with the picture.
-            if (int32_t(block->m_uiTimestamp - (head->m_uiTimestamp + kStaleAudioMs)) > 0) {
-                ZVLOG_WARNING("delete stTempFrame");
-                queue.PopFront();
-                continue;
-            }
-            const int32_t available = head->m_iLength - head->m_iReadOffset;
-            if (!head->m_pData || head->m_iReadOffset < 0 || available <= 0) {
-                queue.PopFront(); // nothing (left) to read in it
-                continue;
-            }
-            const uint8_t* from = head->m_pData + head->m_iReadOffset;
-            if (need < available) {
-                for (int32_t k = 0; k < need / 2; ++k)
-                    sum[size_t(position + k)] += ReadSample(from + 2 * k);
-                head->m_iReadOffset += need;
-                break;
-            }
-            for (int32_t k = 0; k < available / 2; ++k)
-                sum[size_t(position + k)] += ReadSample(from + 2 * k);
-            queue.PopFront();
-            need -= available;
-            position += available / 2;
-            if (need == 0)
-                break;
-        }
-    }
+    for (auto& entry : m_queues)
+        MixChannel(*entry.second, *block, sum, block->m_iLength);
+    MixLeavingChannels(*block, sum);
 
     // Limit to 16 bits: a clipped sample sets the gain to what would just have
     // fitted; the gain recovers by 1/32 of its distance to 1 per sample.
@@ -231,6 +236,98 @@ void ZvAudioMixFilter::MixAudioFrameEx(ZvFrameHolder& block)
         WriteSample(block->m_pData + 2 * i, out);
         if (gain < 1.0)
             gain += (1.0 - gain) * 0.03125;
+    }
+}
+
+void ZvAudioMixFilter::MixChannel(ZvFrameQueue& queue, const CFrameHolder& block, std::vector<int32_t>& sum,
+                                  int32_t limit)
+{
+    const int32_t frameBytes = m_iChannels * m_iBits / 8;
+    int32_t need = std::min(limit, block.m_iLength);
+    int32_t position = 0; // in samples
+    bool aligned = false;
+    while (!queue.IsEmpty()) {
+        ZvFrameHolder head = queue.Front();
+        // Older than the block by more than 300 ms (compared across the
+        // clock's wrap): too late to be heard with the picture.
+        if (int32_t(block.m_uiTimestamp - (head->m_uiTimestamp + kStaleAudioMs)) > 0) {
+            ZVLOG_WARNING("delete stTempFrame");
+            queue.PopFront();
+            continue;
+        }
+        const int32_t available = head->m_iLength - head->m_iReadOffset;
+        if (!head->m_pData || head->m_iReadOffset < 0 || available <= 0) {
+            queue.PopFront(); // nothing (left) to read in it
+            continue;
+        }
+        if (!aligned && frameBytes > 0) {
+            // The channel's sound enters the block kMixDelayMs after its own time. A channel
+            // that ran dry and so fell behind skips what it can no longer play in time;
+            // one that is ahead starts later in the block. So a late delivery costs a
+            // dropout, never a lasting delay of the sound behind the picture.
+            aligned = true;
+            const double lagMs = double(int32_t(block.m_uiTimestamp - head->m_uiTimestamp)) -
+                                 double(head->m_iReadOffset / frameBytes) * 1000.0 / m_iSampleRate;
+            const double offMs = lagMs - kMixDelayMs;
+            const int32_t offBytes = int32_t(std::fabs(offMs) * m_iSampleRate / 1000.0) * frameBytes;
+            if (offMs > kAlignToleranceMs) {
+                DropBytes(queue, offBytes);
+                continue;
+            }
+            if (offMs < -kAlignToleranceMs) {
+                if (offBytes >= need)
+                    break; // nothing of this channel in this block
+                need -= offBytes;
+                position += offBytes / 2;
+            }
+        }
+        const uint8_t* from = head->m_pData + head->m_iReadOffset;
+        if (need < available) {
+            for (int32_t k = 0; k < need / 2; ++k)
+                sum[size_t(position + k)] += ReadSample(from + 2 * k);
+            head->m_iReadOffset += need;
+            break;
+        }
+        for (int32_t k = 0; k < available / 2; ++k)
+            sum[size_t(position + k)] += ReadSample(from + 2 * k);
+        queue.PopFront();
+        need -= available;
+        position += available / 2;
+        if (need == 0)
+            break;
+    }
+}
+
+void ZvAudioMixFilter::MixLeavingChannels(const CFrameHolder& block, std::vector<int32_t>& sum)
+{
+    const int32_t frameBytes = m_iChannels * m_iBits / 8;
+    for (auto it = m_leaving.begin(); it != m_leaving.end();) {
+        const int32_t msLeft = int32_t(it->endsAt - block.m_uiTimestamp);
+        if (msLeft <= 0 || frameBytes <= 0) {
+            it = m_leaving.erase(it);
+            continue;
+        }
+        const int64_t framesLeft = (int64_t(msLeft) * m_iSampleRate + 999) / 1000;
+        const int32_t limit = int32_t(std::min<int64_t>(framesLeft * frameBytes, block.m_iLength));
+        MixChannel(*it->queue, block, sum, limit);
+        if (limit < block.m_iLength)
+            it = m_leaving.erase(it);
+        else
+            ++it;
+    }
+}
+
+void ZvAudioMixFilter::DropBytes(ZvFrameQueue& queue, int32_t bytes)
+{
+    while (bytes > 0 && !queue.IsEmpty()) {
+        ZvFrameHolder head = queue.Front();
+        const int32_t available = head->m_iLength - head->m_iReadOffset;
+        if (bytes < available) {
+            head->m_iReadOffset += bytes;
+            return;
+        }
+        bytes -= std::max(available, 0);
+        queue.PopFront();
     }
 }
 
@@ -315,11 +412,20 @@ void ZvAudioMixFilter::SlotsSetMixAudio(const SoundConsoleEvents::SetMixAudio& m
     if (!IsMine(mix.nMixIndex))
         return;
     std::lock_guard<std::mutex> lock(m_mixLock);
+    // A channel's sound reaches the blocks kMixDelayMs after it was released, so a channel
+    // taken out now still plays what it released until now: it leaves the blocks at now +
+    // kMixDelayMs, where a channel added now starts. Sound and picture switch together at a
+    // cut. A channel named in both lists starts again empty.
+    const uint32_t endsAt = platform::timeGetTime() + uint32_t(kMixDelayMs);
     for (qint64 channel : mix.listRemove) {
         auto q = m_queues.find(channel);
         if (q != m_queues.end()) {
-            q->second->Clear();
+            if (mix.listAdd.contains(channel))
+                q->second->Clear();
+            else
+                m_leaving.push_back(Leaving{channel, std::move(q->second), endsAt});
             m_queues.erase(q);
+            m_timeLines.erase(channel);
             ZVLOG_WARNING("delete pstQueue ");
         }
         auto r = m_resamplers.find(channel);
@@ -354,6 +460,10 @@ void ZvAudioMixFilter::SlotsNotifyMixAudioClearData(qlonglong mixIndex, qlonglon
     auto q = m_queues.find(channel);
     if (q != m_queues.end()) {
         q->second->Clear();
+        m_timeLines.erase(channel);
         ZVLOG_WARNING("clear %d  pstQueue ", int(channel));
     }
+    for (auto& leaving : m_leaving)
+        if (leaving.channel == channel)
+            leaving.queue->Clear();
 }

@@ -7,7 +7,9 @@
 // that brings other formats to it. Its clock (ZvAudioMinExFilter) makes a silent
 // block every 1024 samples of real time; for each block the mixer sums the queued
 // audio of every mixed channel into it (32-bit sums limited to 16 bits with an
-// adaptive gain), drops audio more than 300 ms older than the block, runs the
+// adaptive gain), each channel's sound placed kMixDelayMs after its own time (a
+// channel that falls behind skips ahead, so the sound never lags the picture for
+// good), drops audio more than 300 ms older than the block, runs the
 // noise suppressor when it is on, applies the master volume and balance (the
 // volume record of its own index) and hands the block to its next filters.
 //
@@ -39,6 +41,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,6 +59,15 @@ public:
 
     static constexpr uint32_t kStaleAudioMs = 300;
     static constexpr uint32_t kMaxQueueSpanMs = 1000;
+    // A channel's sound goes into the block stamped kMixDelayMs after the sound's own time (the
+    // time its player released it): the room a late delivery has before it costs a dropout. The
+    // channel is re-aligned when it is more than kAlignToleranceMs off.
+    static constexpr int32_t kMixDelayMs = 20;
+    static constexpr int32_t kAlignToleranceMs = 8;
+    // Channel stamps within this of what their sample count predicts are taken as release jitter.
+    static constexpr int32_t kStampToleranceMs = 4;
+    // A stamp this much later than predicted is a gap in the channel's sound.
+    static constexpr int32_t kStampGapMs = 500;
 
     ZvAudioMixFilter(int32_t sampleRate, int32_t channels, int32_t bits, int32_t samplesPerBlock,
                      Clocking clocking = Clocking::OwnThread);
@@ -96,6 +108,32 @@ public slots:
     void SlotsNotifyMixAudioClearData(qlonglong mixIndex, qlonglong channel);
 
 private:
+    // Where a channel's sound lies in time: sample 0 since the anchor at `anchor` ms, the rest
+    // by the count of samples queued since, so that release jitter does not move it.
+    struct TimeLine {
+        bool valid = false;
+        uint32_t anchor = 0;
+        uint64_t samples = 0;
+        int32_t minLate = std::numeric_limits<int32_t>::max();  // over the current half second
+        uint64_t windowSamples = 0;
+    };
+    // Stamps the mixer's copy of a channel frame with its place on the channel's time line.
+    // Caller holds m_mixLock.
+    void PlaceOnTimeLine(int64_t channel, CFrameHolder& frame);
+    // A channel taken out of the mix: it keeps playing what it had released until `endsAt`
+    // (block time), then goes.
+    struct Leaving {
+        int64_t channel = 0;
+        std::unique_ptr<ZvFrameQueue> queue;
+        uint32_t endsAt = 0;
+    };
+    // Sums the channel's queued sound into the block's first `limit` bytes. Caller holds m_mixLock.
+    void MixChannel(ZvFrameQueue& queue, const CFrameHolder& block, std::vector<int32_t>& sum, int32_t limit);
+    // Sums the leaving channels' sound up to their end and lets go of the ended ones. Caller holds
+    // m_mixLock.
+    void MixLeavingChannels(const CFrameHolder& block, std::vector<int32_t>& sum);
+    // Drops `bytes` from the head of the queue. Caller holds m_mixLock.
+    static void DropBytes(ZvFrameQueue& queue, int32_t bytes);
     bool IsMine(int64_t mixIndex) const { return mixIndex == GetIndex(); }
     void ConnectBus();
     void DisconnectBus();
@@ -106,6 +144,8 @@ private:
     std::mutex m_mixLock;                                            // guards the two maps and the resamplers
     std::map<int64_t, std::unique_ptr<ZvFrameQueue>> m_queues;
     std::map<int64_t, std::unique_ptr<FFmpegAudioResampler>> m_resamplers;
+    std::map<int64_t, TimeLine> m_timeLines;
+    std::vector<Leaving> m_leaving;
 
     const int32_t m_iSampleRate;
     const int32_t m_iChannels;

@@ -56,6 +56,11 @@ ZVSplashScreen::ZVSplashScreen(int minimumDisplayMs)
 
 ZVSplashScreen::~ZVSplashScreen() = default;
 
+int ZVSplashScreen::ProgressValue() const { return m_progress->value(); }
+QString ZVSplashScreen::StatusText() const { return m_label->text(); }
+bool ZVSplashScreen::IsShown() const { return m_splash->isVisible(); }
+int ZVSplashScreen::StepCounter() { return g_stepCounter; }
+
 void ZVSplashScreen::Start()
 {
     m_running = true;

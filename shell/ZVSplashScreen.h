@@ -38,6 +38,12 @@ public:
 
     // The 50 progress values drawn at construction, ascending.
     const QList<int>& ProgressSteps() const { return m_steps; }
+    // What the splash shows: the bar's value, the status text, whether it is on screen.
+    int ProgressValue() const;
+    QString StatusText() const;
+    bool IsShown() const;
+    // The process-wide step counter.
+    static int StepCounter();
 
 public slots:
     void slotUpdateProgress();

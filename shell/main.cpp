@@ -1,16 +1,65 @@
-// Program entry: the Qt application, its images and fonts, logging from
-// "config.ini" beside the program, and the process-wide event bus.
+// Program entry: the Qt application, its images and fonts, logging from "config.ini" beside the
+// program, the single-instance guard, the start-up project, the main window and its graph, and
+// the login; the event loop runs only after a successful login.
 #include <QApplication>
+#include <QDir>
 
 #include "core/EventManager.h"
+#include "core/ZvIniConfig.h"
 #include "core/ZvLogging.h"
+#include "mainwindow/ZVCorvanta.h"
+#include "platform/ZvFrameMemory.h"
+#include "platform/ZvInstanceMutex.h"
+#include "shell/ZVMessageBoxDlg.h"
+#include "shell/ZVNewProjectDlg.h"
 #include "shell/ZvUiEnvironment.h"
+
+#include <cstdlib>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    platform::KeepFrameMemory();
+    auto* app = new QApplication(argc, argv);
     ZvUiEnvironment::Install();
     InitLogging(argc, argv);
     EventManager::instance();
-    return 0;
+
+    auto* instanceMutex = new ZvInstanceMutex(QStringLiteral("ZelvoStudio5"));
+    switch (instanceMutex->Create()) {
+    case ZvInstanceMutex::kFailed:
+        ZVMessageBoxDlg::ShowMessage(nullptr, QStringLiteral("提示"), QStringLiteral("创建Mutex失败!"),
+                                     QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        std::exit(0);
+    case ZvInstanceMutex::kAlreadyExists:
+        delete instanceMutex;
+        ZVMessageBoxDlg::ShowMessage(nullptr, QStringLiteral("提示"),
+                                     QStringLiteral("程序已经运行了哦，请不要重新启动!"), QDialogButtonBox::Ok,
+                                     QDialogButtonBox::Ok);
+        delete app;
+        return 1;
+    case ZvInstanceMutex::kCreated:
+        break;
+    }
+
+    auto* chooser = new ZVNewProjectDlg(nullptr);
+    auto* path = new QString(chooser->GetSelectedProject());
+    // Without a recent project: "default.xml" in the program's folder.
+    if (path->isEmpty())
+        *path = QDir(QString::fromStdString(GetExeDirectory())).filePath(QStringLiteral("default.xml"));
+
+    auto* window = new ZVCorvanta(instanceMutex, 1280, 720, 25, *path);
+    window->hide();
+    window->InitChannels();
+    window->ShowLogin();
+
+    int result = 0;
+    if (window->IsReady()) {
+        window->show();
+        result = app->exec();
+    }
+    delete window;
+    delete path;
+    delete chooser;
+    delete app;
+    return result;
 }

@@ -317,7 +317,10 @@ void CheckProgramme(const char* what, const Programme& p, const std::vector<uint
     const double audioBack = ToneChange(p.tones, 2, 1, audioCut);
     ASSERT_FALSE(std::isnan(audioBack)) << "the tone of channel 1 follows the dissolve";
     EXPECT_GE(audioBack, lastDrawn - kFrameMs / 1000.0) << "the sound switches when the dissolve ends";
-    EXPECT_LE(audioBack, firstAfter + kFrameMs / 1000.0) << "the sound switches when the dissolve ends";
+    // The mix hears a channel kMixDelayMs after its sound was released, the picture's hold is up
+    // to a frame, and the switch reaches the mix over the event bus.
+    EXPECT_LE(audioBack, firstAfter + (kFrameMs + ZvAudioMixFilter::kMixDelayMs) / 1000.0)
+        << "the sound switches when the dissolve ends";
 }
 
 TEST(EndToEndTest, CutAndDissolveReachThePushAndTheRecordingInStep)

@@ -5,7 +5,8 @@
 // and its outputs (a live push and a container recording), and the delay bus host.
 //
 //   input-i -> player-i -> mix-0 ---------------------> player-0 -> encode-<name>-1 -> rtmp-1
-//                       -> PGM-0 (programme channel) ->                               -> mp4-1
+//                       -> PGM-CG-0, PVM-CG-5 (titles)                                -> mp4-1
+//                       -> PGM-0 (programme channel) ->
 //                       -> PVM-5 (preview channel) -> player-5 -> PGM-0 (bus picture for transitions)
 //
 // Delayed live (StartDelay) puts the delay host's chain behind the programme player and moves the
@@ -53,10 +54,12 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -148,7 +151,8 @@ public:
     }
 
     // A channel strip's filters for channel `index` (1..4): input-i and player-i (system clock),
-    // linked, and player-i linked to the programme mix. The file source is opened by StartSources.
+    // linked, and player-i linked to the programme mix and the titles overlays. The file source is
+    // opened by StartSources.
     void AddFileChannel(int index, const QString& path)
     {
         if (index < 1 || index > kMaxChannels || m_channels.count(index))
@@ -162,11 +166,16 @@ public:
         c.player->Start();
         Registry()->AddFilterNext(QStringLiteral("input"), index, QStringLiteral("player"), index);
         Registry()->AddFilterNext(QStringLiteral("player"), index, QStringLiteral("mix"), 0);
-        // As the main window does: the titles overlays keep the channel's pictures for
-        // live-channel layers.
+        LinkChannelToTitles(index);
+        c.path = path;
+    }
+
+    // As the main window does: every channel player feeds the titles overlays, which keep its
+    // pictures for live-channel layers.
+    void LinkChannelToTitles(int index)
+    {
         Registry()->AddFilterNext(QStringLiteral("player"), index, QStringLiteral("PGM-CG"), 0);
         Registry()->AddFilterNext(QStringLiteral("player"), index, QStringLiteral("PVM-CG"), 5);
-        c.path = path;
     }
 
     // The start-up roles: the programme channel feeds PGM-0 and the programme mix, the preview
@@ -357,11 +366,23 @@ public:
     }
 
     // Ends the push and the recording (the recording finishes its file) and gives the encoder back.
+    // The programme stops feeding the encoder first; the encoder then hands everything it was fed
+    // to the outputs (stopped when this was its last share, which flushes the codecs, else
+    // drained) before they are unlinked, so the recording ends with the last picture fed.
     void StopOutputs()
     {
         if (m_encoder) {
             const Name feed = EncoderFeed();
             Registry()->RemoveFilterNext(feed.prefix, feed.index, EncoderName(), 1);
+            m_config->ReleaseEncoder(m_encoder);
+            if (m_config->GetRefCount(m_encoder) == 0) {
+                m_encoder->Stop();
+            } else {
+                m_encoder->SetDrain(true);
+                for (int i = 0; i < 200 && !m_encoder->IsDrained(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                m_encoder->SetDrain(false);
+            }
             if (m_push)
                 m_encoder->RemoveOutput(m_push.get());
             if (m_record)
@@ -374,12 +395,7 @@ public:
             m_push->Stop();
         if (m_record)
             m_record->Stop();
-        if (m_encoder) {
-            m_config->ReleaseEncoder(m_encoder);
-            if (m_config->GetRefCount(m_encoder) == 0)
-                m_encoder->Stop();
-            m_encoder = nullptr;
-        }
+        m_encoder = nullptr;
     }
 
     ZvRtmpOutputFilter* Push() const { return m_push.get(); }

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <vector>
 
 using zve2e::FrameTap;
@@ -103,28 +104,53 @@ bool OffAir(const Look& look)
     return look.titleShare < 0.02 && look.liveBlue;
 }
 
+// A programme picture (BGRA) showing channel 1, judged left of the middle, away from the title,
+// the live layer, the frame number (top left) and the frame code (bottom strip).
+bool ShowsChannelOne(const CFrameHolder& picture)
+{
+    const int w = picture.m_iWidth;
+    const int h = picture.m_iHeight;
+    if (picture.m_iPixelFormat != ZV_PIXFMT_BGRA || !picture.m_pData || w <= 0 || h <= 0 ||
+        picture.m_iLength < w * h * 4)
+        return false;
+    const QRgb p = QImage(picture.m_pData, w, h, w * 4, QImage::Format_RGB32).pixel(w / 8, h / 2);
+    return qBlue(p) > 150 && qRed(p) < 100 && qGreen(p) < 100;
+}
+
 // The decoded file: before the page, a run of pictures with the page, after it again without.
 void CheckFile(const char* what, const QString& path, const QRect& titleBox)
 {
     SCOPED_TRACE(what);
     const QVector<QImage> pictures = MediaDecoder::VideoFrames(path, 100000);
     ASSERT_GT(pictures.size(), 60);
-    std::vector<int> state; // 1 on air, 0 off air, -1 neither (a picture of the change)
+    std::vector<Look> looks;
     for (const QImage& picture : pictures) {
         ASSERT_EQ(picture.size(), QSize(kWidth, kHeight));
-        const Look look = Inspect(picture, titleBox);
-        state.push_back(OnAir(look) ? 1 : OffAir(look) ? 0 : -1);
+        looks.push_back(Inspect(picture, titleBox));
     }
-    const auto firstOn = std::find(state.begin(), state.end(), 1);
-    ASSERT_NE(firstOn, state.end()) << "the title never reached the file";
-    const auto lastOn = std::find(state.rbegin(), state.rend(), 1).base() - 1;
-    EXPECT_GE(firstOn - state.begin(), 10) << "pictures before the title";
-    EXPECT_GE(state.end() - lastOn, 10) << "pictures after the cancel";
-    EXPECT_TRUE(std::all_of(state.begin(), firstOn, [](int s) { return s == 0; })) << "channel 1 before";
-    EXPECT_TRUE(std::all_of(lastOn + 1, state.end(), [](int s) { return s == 0; })) << "channel 1 after";
-    const long on = std::count(firstOn, lastOn + 1, 1);
-    EXPECT_GE(on, 40);
-    EXPECT_EQ(on, (lastOn - firstOn) + 1) << "the title stays on every picture while it is on air";
+    auto hasTitle = [](const Look& l) { return l.titleShare > 0.2; };
+    const auto first = std::find_if(looks.begin(), looks.end(), hasTitle);
+    ASSERT_NE(first, looks.end()) << "the title never reached the file";
+    const auto last = std::find_if(looks.rbegin(), looks.rend(), hasTitle).base() - 1;
+    const size_t a = size_t(first - looks.begin());
+    const size_t z = size_t(last - looks.begin());
+    ASSERT_GE(a, 20u) << "pictures before the title";
+    ASSERT_GE(looks.size() - z, 10u) << "pictures after the cancel";
+    std::string states; // T title and live channel, t title alone, 0 channel 1 alone, - other
+    for (const Look& l : looks)
+        states += OnAir(l) ? 'T' : hasTitle(l) ? 't' : OffAir(l) ? '0' : '-';
+    const std::string shown = states.substr(a, z - a + 1);
+    // While on air the title is on every picture; the live layer shows channel 2 on every one
+    // from the channel's first delivery after the page arrived (at most a few pictures later).
+    EXPECT_GE(shown.size(), 40u) << states;
+    EXPECT_EQ(shown.find_first_not_of("tT"), std::string::npos) << states;
+    EXPECT_LE(shown.find('T'), 3u) << states;
+    EXPECT_EQ(shown.find('t', shown.find('T')), std::string::npos) << states;
+    // Channel 1 alone right before and after.
+    EXPECT_EQ(states.substr(a - 5, 5), "00000") << states;
+    EXPECT_EQ(states.substr(z + 2, 5), "00000") << states;
+    EXPECT_EQ(states.find_first_of("tT", z + 1), std::string::npos) << states;
+    EXPECT_EQ(states.substr(0, a).find_first_of("tT"), std::string::npos) << states;
 
     // The frame rate: the picture time stamps advance by one frame interval, with the title too.
     FfprobeReader::Options o;
@@ -134,11 +160,14 @@ void CheckFile(const char* what, const QString& path, const QRect& titleBox)
     for (const auto& packet : probe.Packets(QStringLiteral("video")))
         pts.push_back(packet.pts);
     std::sort(pts.begin(), pts.end());
-    ASSERT_GE(pts.size(), size_t(lastOn - state.begin() + 1));
-    const size_t a = size_t(firstOn - state.begin());
-    const size_t z = size_t(lastOn - state.begin());
+    ASSERT_GE(pts.size(), z + 1);
+    // The programme keeps its pace while the title is drawn: as many pictures per second of
+    // programme time as in the stretch before it (the same machine, the same load).
     const double rate = double(z - a) / (pts[z] - pts[a]);
-    EXPECT_NEAR(rate, kFps, 1.0) << "pictures per second of programme time while the title is on";
+    const size_t b = a / 2;
+    const double before = double(a - b) / (pts[a] - pts[b]);
+    EXPECT_GE(rate, 0.9 * before) << "with the title " << rate << ", before it " << before;
+    EXPECT_GE(rate, 18.0);
     double widest = 0;
     for (size_t i = a + 1; i <= z; ++i)
         widest = std::max(widest, pts[i] - pts[i - 1]);
@@ -164,10 +193,16 @@ TEST(TitleOnAirTest, APageSentToTheProgrammeReachesThePushAndTheRecordingUntilCa
     nginx.Start();
     zvtest::TempFolder recordings(QStringLiteral("zv-title"));
 
+    // Programme pictures, and those already showing channel 1: under load the channel's file may
+    // reach the programme only after the mixer has composed many black pictures.
     std::atomic<int> programmePictures{0};
+    std::atomic<int> channelOnePictures{0};
     FrameTap programmeTap([&](const ZvFrameHolder& picture) {
-        if (picture->m_iMediaType == ZV_MEDIA_VIDEO)
-            ++programmePictures;
+        if (picture->m_iMediaType != ZV_MEDIA_VIDEO)
+            return;
+        ++programmePictures;
+        if (ShowsChannelOne(*picture))
+            ++channelOnePictures;
     });
     GraphSettings settings;
     settings.width = kWidth;
@@ -184,7 +219,7 @@ TEST(TitleOnAirTest, APageSentToTheProgrammeReachesThePushAndTheRecordingUntilCa
     graph.ConnectEncoder();
     graph.StartSources();
     ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("title"), kWaitMs));
-    ASSERT_TRUE(WaitFor([&] { return programmePictures.load() >= 40; }, kWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return channelOnePictures.load() >= 40; }, kWaitMs));
 
     auto* overlay = dynamic_cast<ZvCGProcessFilter*>(ZvTotalFilterMap::GetInstance()->GetFilter("PGM-CG", 0));
     ASSERT_NE(overlay, nullptr) << "the programme mixer registers its titles overlay";

@@ -1,5 +1,8 @@
-// AAC time stamps: whole access units, re-anchored to the input only past a threshold.
+// AAC time stamps: whole access units, re-anchored to the input only past a threshold, and each
+// unit stamped with the time of its own sound, not of the input that pushed it out of the codec.
 #include "encoder/AacTimestamps.h"
+
+#include "encoder/FaacEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +30,15 @@ TEST(AacTimestampsTest, UnitsStepByWholeAccessUnitsFromTheFirstInput)
 {
     ZvTimestampGenerator g;
     EncodedAudioFrameList first = Units(3);
-    StampAacUnits(g, first, 1000, 48000, 80);
+    StampAacUnits(g, first, 1000, 0, 48000, 80);
     EXPECT_EQ(Stamps(first), (std::vector<int64_t>{1000, 1021, 1042}));
     EncodedAudioFrameList next = Units(1);
-    StampAacUnits(g, next, 1050, 48000, 80);  // the input's own jitter does not move them
+    StampAacUnits(g, next, 1050, 0, 48000, 80);  // the input's own jitter does not move them
     EXPECT_EQ(Stamps(next), (std::vector<int64_t>{1064}));
     EncodedAudioFrameList none;
-    StampAacUnits(g, none, 5000, 48000, 80);  // nothing produced: nothing advances
+    StampAacUnits(g, none, 5000, 0, 48000, 80);  // nothing produced: nothing advances
     EncodedAudioFrameList after = Units(1);
-    StampAacUnits(g, after, 1080, 48000, 80);
+    StampAacUnits(g, after, 1080, 0, 48000, 80);
     EXPECT_EQ(Stamps(after), (std::vector<int64_t>{1085}));
 }
 
@@ -49,11 +52,42 @@ TEST(AacTimestampsTest, LateInputReanchorsOnlyPastTheThreshold)
     for (const Case c : {Case{80, 192}, Case{200, 42}}) {  // programme encoders, guest-link encoder
         ZvTimestampGenerator g;
         EncodedAudioFrameList units = Units(2);
-        StampAacUnits(g, units, 0, 48000, c.threshold);
+        StampAacUnits(g, units, 0, 0, 48000, c.threshold);
         EncodedAudioFrameList late = Units(1);
-        StampAacUnits(g, late, 192, 48000, c.threshold);
+        StampAacUnits(g, late, 192, 0, 48000, c.threshold);
         EXPECT_EQ(late.front()->timestamp, c.expected) << "threshold " << c.threshold;
     }
+}
+
+TEST(AacTimestampsTest, EachUnitCarriesTheTimeOfItsOwnSound)
+{
+    // Programme blocks of 1024 stereo samples, stamped as the mix stamps them. The codec gives
+    // each unit out one block late and puts one unit of silence first; the unit that holds
+    // block k's sound must still carry block k's time.
+    FaacEncoder codec;
+    ASSERT_TRUE(codec.open(48000, 2, 128000));
+    ZvTimestampGenerator g;
+    std::vector<int64_t> stamps;
+    const std::vector<uint8_t> block(4096, 0);
+    auto blockTime = [](int k) { return int64_t(1000 + k * 1024 * 1000 / 48000); };
+    for (int k = 0; k < 10; ++k) {
+        EncodedAudioFrameList units;
+        codec.encode(block.data(), int32_t(block.size()), units);
+        StampAacUnits(g, units, blockTime(k), int64_t(k) * 1024, 48000, 80);
+        for (const auto& u : units)
+            stamps.push_back(u->timestamp);
+    }
+    ASSERT_GE(stamps.size(), 8u);
+    EXPECT_NEAR(double(stamps[0]), double(blockTime(0)) - 1024 * 1000.0 / 48000, 1.0) << "the codec's silence";
+    for (size_t n = 1; n < stamps.size(); ++n)
+        EXPECT_NEAR(double(stamps[n]), double(blockTime(int(n) - 1)), 1.0) << "unit " << n << " holds block " << n - 1;
+
+    // The codec's tail at the end of the stream follows on.
+    EncodedAudioFrameList tail;
+    codec.flush(tail);
+    ASSERT_FALSE(tail.empty());
+    StampAacTail(g, tail);
+    EXPECT_NEAR(double(tail.front()->timestamp), double(blockTime(int(stamps.size()) - 1)), 1.0);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 using enctest::Bytes;
@@ -242,11 +244,17 @@ void FeedAudioAndVideo(RunningEncoder& enc, uint32_t start, int pictures)
     }
 }
 
-// Every audio packet follows a video packet that is not earlier than it.
+// Every audio packet follows a video packet that is not earlier than it, except the sound after
+// the last picture, which Stop sends behind the last video packet, in order.
 void ExpectAudioBehindLaterVideo(const std::vector<ZvFrameHolder>& packets)
 {
+    size_t lastVideoAt = 0;
+    for (size_t i = 0; i < packets.size(); ++i)
+        if (packets[i]->m_iMediaType == ZV_MEDIA_VIDEO)
+            lastVideoAt = i;
     bool haveVideo = false;
     uint32_t lastVideo = 0;
+    uint32_t lastAudio = 0;
     for (size_t i = 0; i < packets.size(); ++i) {
         const CFrameHolder& p = *packets[i];
         if (p.m_iMediaType == ZV_MEDIA_VIDEO) {
@@ -255,7 +263,12 @@ void ExpectAudioBehindLaterVideo(const std::vector<ZvFrameHolder>& packets)
             continue;
         }
         ASSERT_TRUE(haveVideo) << "audio packet " << i << " before any video";
-        EXPECT_TRUE(NotLater(p.m_uiTimestamp, lastVideo)) << "audio " << p.m_uiTimestamp << " after video " << lastVideo;
+        if (i < lastVideoAt) {
+            EXPECT_TRUE(NotLater(p.m_uiTimestamp, lastVideo)) << "audio " << p.m_uiTimestamp << " after video " << lastVideo;
+        } else if (!NotLater(p.m_uiTimestamp, lastVideo)) {
+            EXPECT_TRUE(NotLater(lastAudio, p.m_uiTimestamp)) << "the tail's audio " << p.m_uiTimestamp << " in order";
+        }
+        lastAudio = p.m_uiTimestamp;
     }
 }
 
@@ -288,6 +301,63 @@ TEST(ZvX264EncoderFilterTest, AudioFollowsTheFirstVideoPacketThatIsNotEarlier)
             EXPECT_TRUE(step == 21 || step == 22) << step;
         }
     }
+}
+
+TEST(ZvX264EncoderFilterTest, StopDeliversEveryPictureFedAndTheSoundAfterIt)
+{
+    // x264 holds pictures back (frame threads, and the look-ahead without zero latency): Stop
+    // must encode what was queued and flush the codecs to the outputs, so that a recording ends
+    // with the last picture fed and the sound that goes with it.
+    for (bool zeroLatency : {true, false}) {
+        SCOPED_TRACE(zeroLatency ? "zero latency" : "look-ahead");
+        ZvVideoEncoderParam param = VideoParam(320, 240);
+        param.ZeroLatency = zeroLatency;
+        RunningEncoder enc(param);
+        ASSERT_EQ(enc.filter.Start(), 0);
+        constexpr int kPictures = 75;
+        FeedAudioAndVideo(enc, 5000, kPictures);
+        enc.filter.Stop();
+
+        const std::vector<ZvFrameHolder> video = enc.sink.Packets(ZV_MEDIA_VIDEO);
+        ASSERT_EQ(video.size(), size_t(kPictures));
+        EXPECT_EQ(video.back()->m_uiTimestamp, 5000u + 40 * (kPictures - 1));
+        const std::vector<ZvFrameHolder> audio = enc.sink.Packets(ZV_MEDIA_AUDIO);
+        // 3 s of sound in whole units, the codec's first unit of silence and its tail.
+        const size_t fedUnits = size_t((int64_t(kPictures) * 40 * 48 + 1023) / 1024);
+        EXPECT_GE(audio.size(), fedUnits);
+        ASSERT_FALSE(audio.empty());
+        EXPECT_GE(int32_t(audio.back()->m_uiTimestamp - video.back()->m_uiTimestamp), 0)
+            << "the sound runs to the end of the last picture";
+        ExpectAudioBehindLaterVideo(enc.sink.Packets());
+    }
+}
+
+TEST(ZvX264EncoderFilterTest, DrainWaitsForThePicturesTheCodecHoldsBack)
+{
+    // A recording that stops while the encoder goes on for a push: drained means the packet of
+    // the newest picture accepted has gone out, not only that the queues were taken.
+    ZvVideoEncoderParam video = VideoParam(320, 240);
+    video.ZeroLatency = false;  // x264's look-ahead holds back dozens of pictures
+    RunningEncoder enc(video);
+    ASSERT_EQ(enc.filter.Start(), 0);
+    uint32_t ts = 1000;
+    for (int i = 0; i < 20; ++i, ts += 40)
+        enc.Video(ts, 320, 240);
+    const uint32_t last = ts - 40;
+    enc.filter.SetDrain(true);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return enc.filter.PendingPictures() == 0; }, 30000));
+    EXPECT_FALSE(enc.filter.IsDrained()) << "the picture stamped " << last << " is still inside x264";
+    // The programme goes on: the held pictures come out as later ones push them.
+    for (int i = 0; i < 400 && !enc.filter.IsDrained(); ++i, ts += 40) {
+        enc.Video(ts, 320, 240);
+        zvtest::WaitFor([&] { return enc.filter.PendingPictures() == 0; }, 30000);
+    }
+    ASSERT_TRUE(enc.filter.IsDrained());
+    const std::vector<ZvFrameHolder> packets = enc.sink.Packets(ZV_MEDIA_VIDEO);
+    ASSERT_FALSE(packets.empty());
+    EXPECT_TRUE(std::any_of(packets.begin(), packets.end(),
+                            [&](const ZvFrameHolder& p) { return p->m_uiTimestamp == last; }));
+    enc.filter.SetDrain(false);
 }
 
 TEST(ZvX264EncoderFilterTest, MonoSettingStillSaysTwoChannels)

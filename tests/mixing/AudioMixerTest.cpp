@@ -67,6 +67,9 @@ SoundConsoleEvents::SetMixAudio MixChange(int mixIndex, std::vector<qint64> add,
 class AudioMixerTest : public ::testing::Test {
 protected:
     static constexpr uint64_t kStart = 100000;
+    // Sound that belongs at the start of block 0: the mix places a channel's sound kMixDelayMs
+    // after its own time.
+    static constexpr uint32_t kOnTime = uint32_t(kStart) - uint32_t(ZvAudioMixFilter::kMixDelayMs);
 
     void SetUp() override { Build(0); }
     void TearDown() override
@@ -174,10 +177,10 @@ TEST_F(AudioMixerTest, FramesAreSplitAcrossBlocks)
     SuppressorOff();
     Emit(MixChange(0, {1}, {}));
     // 1500 stereo samples (6000 bytes) of 1000, then 2048 of 2000.
-    ZvFrameHolder early = AudioFrame(1, kStart, std::vector<int16_t>(3000, 1000));
+    ZvFrameHolder early = AudioFrame(1, kOnTime, std::vector<int16_t>(3000, 1000));
     mixer->InputData(early);
-    ZvFrameHolder first = AudioFrame(1, kStart, std::vector<int16_t>(3000, 1000));
-    ZvFrameHolder second = AudioFrame(1, kStart, std::vector<int16_t>(4096, 2000));
+    ZvFrameHolder first = AudioFrame(1, kOnTime, std::vector<int16_t>(3000, 1000));
+    ZvFrameHolder second = AudioFrame(1, kOnTime + 31, std::vector<int16_t>(4096, 2000));
     mixer->SlotsNotifyMixAudioClearData(0, 1);
     EXPECT_EQ(mixer->QueuedFrames(1), 0);
     mixer->InputData(first);
@@ -204,12 +207,12 @@ TEST_F(AudioMixerTest, AFrameWithNothingLeftToReadIsSkipped)
         int32_t length;
     } bad[] = {{5000, 4096}, {-8, 4096}, {4096, 4096}, {0, 0}};
     for (const Case& c : bad) {
-        ZvFrameHolder f = AudioFrame(1, kStart, std::vector<int16_t>(2048, 9999));
+        ZvFrameHolder f = AudioFrame(1, kOnTime, std::vector<int16_t>(2048, 9999));
         f->m_iReadOffset = c.readOffset;
         f->m_iLength = c.length;
         mixer->InputData(f);
     }
-    ZvFrameHolder good = AudioFrame(1, kStart, std::vector<int16_t>(2048, 300));
+    ZvFrameHolder good = AudioFrame(1, kOnTime, std::vector<int16_t>(2048, 300));
     mixer->InputData(good);
     const auto blocks = RunBlocks(1);
     ASSERT_EQ(blocks.size(), 1u);
@@ -220,18 +223,99 @@ TEST_F(AudioMixerTest, AFrameWithNothingLeftToReadIsSkipped)
 TEST_F(AudioMixerTest, AudioOlderThanTheBlockBy300MsIsDropped)
 {
     SuppressorOff();
-    Emit(MixChange(0, {1, 2}, {}));
+    Emit(MixChange(0, {1}, {}));
     ZvFrameHolder stale = AudioFrame(1, uint32_t(kStart - 301), std::vector<int16_t>(2048, 500));
     ZvFrameHolder stale2 = AudioFrame(1, uint32_t(kStart - 400), std::vector<int16_t>(2048, 500));
-    ZvFrameHolder justInTime = AudioFrame(2, uint32_t(kStart - 300), std::vector<int16_t>(2048, 7));
     mixer->InputData(stale);
     mixer->InputData(stale2);
-    mixer->InputData(justInTime);
     const auto blocks = RunBlocks(1);
     ASSERT_EQ(blocks.size(), 1u);
     for (size_t i = 0; i < 2048; ++i)
-        ASSERT_EQ(SampleAt(blocks[0].bytes, i), 7) << i;
+        ASSERT_EQ(SampleAt(blocks[0].bytes, i), 0) << i;
     EXPECT_EQ(mixer->QueuedFrames(1), 0);
+}
+
+// A channel's sound as the mix receives it: `frames` frames of `perFrame` stereo samples from
+// sample `first` on, stamped with the time of their first sample (sample 0 at `zero`), each
+// sample holding its own index.
+std::vector<ZvFrameHolder> CountingSound(int64_t channel, uint32_t zero, int first, int frames, int perFrame)
+{
+    std::vector<ZvFrameHolder> out;
+    for (int f = 0; f < frames; ++f) {
+        const int from = first + f * perFrame;
+        std::vector<int16_t> samples;
+        for (int n = from; n < from + perFrame; ++n) {
+            samples.push_back(int16_t(n));
+            samples.push_back(int16_t(n));
+        }
+        out.push_back(AudioFrame(channel, zero + uint32_t(int64_t(from) * 1000 / 48000), samples));
+    }
+    return out;
+}
+
+TEST_F(AudioMixerTest, EachChannelIsPlacedByItsTimeSoADryRunNeverDelaysTheSoundForGood)
+{
+    // Block k starts with the sound of its own time minus the mix delay, whatever the channel's
+    // deliveries did before: a channel that ran dry (its frames came after their blocks were
+    // made) skips what it can no longer play in time, instead of playing everything from then
+    // on two blocks late.
+    SuppressorOff();
+    Emit(MixChange(0, {1}, {}));
+    for (auto& f : CountingSound(1, kOnTime, 0, 3, 1024))
+        mixer->InputData(f);
+    auto blocks = RunBlocks(3);
+    ASSERT_EQ(blocks.size(), 3u);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(SampleAt(blocks[size_t(k)].bytes, 0), k * 1024, 48) << "block " << k;
+
+    blocks = RunBlocks(5);  // two blocks without sound: the frames for them come late
+    ASSERT_EQ(blocks.size(), 2u);
+    for (auto& f : CountingSound(1, kOnTime, 3 * 1024, 5, 1024))
+        mixer->InputData(f);
+    blocks = RunBlocks(6);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_NEAR(SampleAt(blocks[0].bytes, 0), 5 * 1024, 48) << "not 3 x 1024: the dry run left no delay";
+    EXPECT_GE(mixer->QueuedFrames(1), 2) << "frames 6 and 7 wait for their blocks";
+    EXPECT_LE(mixer->QueuedFrames(1), 3) << "frames 3 and 4 are gone";
+}
+
+TEST_F(AudioMixerTest, AChannelTakenOutPlaysWhatItReleasedAndTheNewOneTakesOverThere)
+{
+    // A cut at kStart + 22: what channel 1 released before it is heard until kStart + 42, where
+    // the sound channel 2 releases from the cut on begins. Nothing is cut short, nothing overlaps.
+    SuppressorOff();
+    Emit(MixChange(0, {1}, {}));
+    for (auto& f : CountingSound(1, kOnTime, 0, 3, 1024))
+        mixer->InputData(f);
+    ASSERT_EQ(RunBlocks(1).size(), 1u);
+    Emit(MixChange(0, {2}, {1, 2, 3, 4}));
+    EXPECT_EQ(mixer->MixedChannels(), (std::vector<int64_t>{2}));
+    // Channel 2 counts from 10000; its first frame is released at the cut.
+    for (auto& f : CountingSound(2, uint32_t(kStart + 22 - 10000 * 1000 / 48000), 10000, 3, 1024))
+        mixer->InputData(f);
+    const auto blocks = RunBlocks(3);
+    ASSERT_EQ(blocks.size(), 2u);
+    // Block 1 starts at kStart + 21: channel 1 for 21 ms (1008 samples), then channel 2.
+    for (int n : {0, 1007})
+        EXPECT_EQ(SampleAt(blocks[0].bytes, size_t(2 * n)), 1024 + n) << "sample " << n;
+    for (int n : {1008, 1023})
+        EXPECT_EQ(SampleAt(blocks[0].bytes, size_t(2 * n)), 10000 + n - 1008) << "sample " << n;
+    for (int n : {0, 1023})
+        EXPECT_EQ(SampleAt(blocks[1].bytes, size_t(2 * n)), 10016 + n) << "block 2, sample " << n;
+}
+
+TEST_F(AudioMixerTest, SoundAheadOfItsSlotStartsLaterInTheBlock)
+{
+    SuppressorOff();
+    Emit(MixChange(0, {2}, {}));
+    for (auto& f : CountingSound(2, kOnTime + 10, 0, 2, 1024))  // 10 ms ahead: 480 samples
+        mixer->InputData(f);
+    const auto blocks = RunBlocks(1);
+    ASSERT_EQ(blocks.size(), 1u);
+    for (size_t i = 0; i < 2 * 480; ++i)
+        ASSERT_EQ(SampleAt(blocks[0].bytes, i), 0) << i;
+    EXPECT_EQ(SampleAt(blocks[0].bytes, 2 * 481), 1);
+    EXPECT_EQ(SampleAt(blocks[0].bytes, 2047), 1023 - 480);
 }
 
 TEST_F(AudioMixerTest, SumsAreLimitedWithARecoveringGain)
@@ -242,8 +326,8 @@ TEST_F(AudioMixerTest, SumsAreLimitedWithARecoveringGain)
     samples[0] = 20000;
     samples[4] = -20000;
     samples[5] = -8000;
-    ZvFrameHolder one = AudioFrame(1, kStart, samples);
-    ZvFrameHolder two = AudioFrame(2, kStart, samples);
+    ZvFrameHolder one = AudioFrame(1, kOnTime, samples);
+    ZvFrameHolder two = AudioFrame(2, kOnTime, samples);
     mixer->InputData(one);
     mixer->InputData(two);
     const auto blocks = RunBlocks(1);
@@ -262,7 +346,7 @@ TEST_F(AudioMixerTest, ChannelVolumeGoesOnTheMixersOwnCopy)
     SuppressorOff();
     Emit(MixChange(0, {1}, {}));
     Volume(1, 0.5f, true, 100, 100, 0);
-    ZvFrameHolder shared = AudioFrame(1, kStart, std::vector<int16_t>(2048, 1000));
+    ZvFrameHolder shared = AudioFrame(1, kOnTime, std::vector<int16_t>(2048, 1000));
     const std::vector<uint8_t> before(shared->m_pData, shared->m_pData + shared->m_iLength);
     mixer->InputData(shared);
     EXPECT_EQ(std::vector<uint8_t>(shared->m_pData, shared->m_pData + shared->m_iLength), before);
@@ -288,7 +372,8 @@ TEST_F(AudioMixerTest, MasterBalanceAndVolumeShapeTheBlock)
     };
     for (const Case& c : cases) {
         Volume(0, c.volume, c.valid, c.left, c.right, c.kind);
-        ZvFrameHolder f = AudioFrame(1, uint32_t(clock.NowMs()), std::vector<int16_t>(2048, 1000));
+        ZvFrameHolder f = AudioFrame(1, uint32_t(clock.NowMs()) - ZvAudioMixFilter::kMixDelayMs,
+                                     std::vector<int16_t>(2048, 1000));
         mixer->InputData(f);
         clock.Advance(22);
         mixer->Clock()->Step();

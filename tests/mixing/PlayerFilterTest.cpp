@@ -177,7 +177,8 @@ TEST_F(PlayerFilterTest, QueuesByMediaTypeChannelAndBusDepth)
         EXPECT_EQ(p->GetQueuedCount(), (channel == 6 || channel == 8 || channel == 9) ? 0 : 1) << channel;
     }
 
-    auto p = Make(0, 0);
+    // System clock (the preview and other buses): mixer pictures never wait more than two deep.
+    auto p = Make(5, 1);
     Feed(*p, Picture(0, 5));
     Feed(*p, Picture(40, 5));
     Feed(*p, Picture(80, 5));  // a third mixer picture is dropped
@@ -190,6 +191,14 @@ TEST_F(PlayerFilterTest, QueuesByMediaTypeChannelAndBusDepth)
     Feed(*p, other);
     Feed(*p, ZvFrameHolder());
     EXPECT_EQ(p->GetQueuedCount(), 3);
+
+    // Audio clock (the programme bus): every picture waits for its sound, which may come in
+    // bursts; only pictures the sound is more than the late-audio limit behind are dropped.
+    auto q = Make(0, 0);
+    for (uint32_t ts = 0; ts <= 1000; ts += 40)
+        Feed(*q, Picture(ts, 0));
+    EXPECT_EQ(q->GetQueuedCount(), 14);  // 0 .. 520 ms
+    EXPECT_EQ(q->GetVideoQueueSpan(), 520u);
 }
 
 TEST_F(PlayerFilterTest, ReleasesFramesWhenDueAtTheSpeedGiven)
@@ -218,6 +227,48 @@ TEST_F(PlayerFilterTest, ReleasesFramesWhenDueAtTheSpeedGiven)
         ASSERT_EQ(got.size(), 3u) << c.mode << " " << c.speed;
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ(got[i].at - kStart, c.due[i]) << "mode " << c.mode << " speed " << c.speed << " frame " << i;
+    }
+}
+
+TEST_F(PlayerFilterTest, SoundAndPicturesOfOneSourceShareATimeLine)
+{
+    // The first sound frame (stamped 5000) is released at once; the first two pictures arrive
+    // later, with a second sound frame stamped 5200. Pictures that come later than the sound's
+    // clock says (they take longer to decode) move the clock for both, so the sound waits for
+    // them; pictures that come early wait for the sound's clock. Unless the two are not one time
+    // line (first stamps more than 3 s apart): then the pictures start a clock of their own.
+    // One picture goes per step.
+    struct Case {
+        int64_t pictureOffset;  // first picture's stamp minus the first sound stamp
+        uint64_t arrivesAfter;  // ms after the sound was released
+        uint64_t first, second; // release of the two pictures, ms after the first sound's
+        uint64_t sound;         // release of the second sound frame
+    } cases[] = {
+        {0, 180, 180, 220, 380},    // late: the sound waits for the pictures
+        {400, 180, 400, 440, 200},  // early: due when the sound's clock reaches them
+        {-40, 100, 100, 140, 340},  // late
+        {5000, 180, 180, 220, 200}, // not one time line
+        {-3500, 50, 50, 90, 200},
+    };
+    for (const Case& c : cases) {
+        clock.Set(kStart);
+        auto p = Make(3, 1);
+        Feed(*p, Audio(5000));
+        p->PacingStep();
+        ASSERT_EQ(sink.Take().size(), 1u);
+        Feed(*p, Audio(5200));
+        RunFor(*p, c.arrivesAfter - 1);
+        clock.Advance(1);
+        Feed(*p, Picture(uint32_t(5000 + c.pictureOffset)));
+        Feed(*p, Picture(uint32_t(5000 + c.pictureOffset + 40)));
+        RunFor(*p, 1000);
+        std::vector<Sink::Arrival> got = sink.Take(ZV_MEDIA_VIDEO);
+        ASSERT_EQ(got.size(), 2u) << c.pictureOffset;
+        EXPECT_EQ(got[0].at - kStart, c.first) << "picture at " << c.pictureOffset;
+        EXPECT_EQ(got[1].at - kStart, c.second) << "picture at " << c.pictureOffset + 40;
+        got = sink.Take(ZV_MEDIA_AUDIO);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].at - kStart, c.sound) << "sound, picture at " << c.pictureOffset;
     }
 }
 

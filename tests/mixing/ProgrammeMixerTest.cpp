@@ -147,6 +147,89 @@ TEST_F(ProgrammeMixerTest, ClockPeriodFollowsTheFrameRate)
     }
 }
 
+TEST_F(ProgrammeMixerTest, ClockMakesExactlyTheFrameRateOnItsCadenceAndCatchesUpLateTicks)
+{
+    // The clock thread's sleeps overshoot (by `overshoot` ms each time) and it stalls once for
+    // 200 ms: over a minute it still makes frame rate x 60 pictures, each stamped on the
+    // cadence start + k x 1000 / rate; the stall's ticks are made late, not lost.
+    struct Case {
+        int fps;
+        uint64_t overshoot;
+    } cases[] = {{25, 0}, {25, 1}, {25, 7}, {30, 1}, {60, 3}};
+    for (const Case& c : cases) {
+        auto p = Make(W, H, c.fps);
+        ZvFrameHolder picture = ChannelPicture(1, 5000, W, H, kRed);
+        p->InputData(picture);
+        sink.Take();
+        const uint64_t start = 1000000;
+        uint64_t now = start;
+        bool stalled = false;
+        while (now < start + 60000) {
+            const int wait = p->ClockTick(now);
+            while (p->SendStep()) {
+            }
+            now += wait > 0 ? uint64_t(wait) + c.overshoot : 0;
+            if (!stalled && now > start + 30000) {
+                now += 200;
+                stalled = true;
+            }
+        }
+        const auto out = sink.Take();
+        ASSERT_EQ(out.size(), size_t(c.fps * 60)) << c.fps << " fps, overshoot " << c.overshoot;
+        for (size_t k = 0; k < out.size(); ++k)
+            ASSERT_EQ(out[k].frame->m_uiTimestamp, uint32_t(start + k * 1000 / uint64_t(c.fps)))
+                << c.fps << " fps, picture " << k;
+        p->Stop();
+    }
+}
+
+TEST_F(ProgrammeMixerTest, ClockWaitsForTheSendThreadInsteadOfDroppingAPicture)
+{
+    auto p = Make(W, H, 25);
+    ZvFrameHolder picture = ChannelPicture(1, 5000, W, H, kRed);
+    p->InputData(picture);
+    const uint64_t start = 1000000;
+    uint64_t now = start;
+    for (int k = 0; k < 3; ++k, now += 40)
+        EXPECT_EQ(p->ClockTick(now), 0);
+    EXPECT_EQ(p->PendingPairs(), 3);
+    EXPECT_EQ(p->ClockTick(now + 10), 1) << "the fourth tick waits while three snapshots wait";
+    EXPECT_EQ(p->ClockTick(now + 11), 1);
+    p->SendStep();
+    EXPECT_EQ(p->ClockTick(now + 12), 0) << "made";
+    EXPECT_EQ(p->ClockTick(now + 12), 28) << "the next is due at its own time";
+    while (p->SendStep()) {
+    }
+    const auto out = sink.Take();
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out.back().frame->m_uiTimestamp, uint32_t(start + 120)) << "stamped with its own due time";
+    p->Stop();
+}
+
+TEST_F(ProgrammeMixerTest, ClockGivesUpTicksMoreThanASecondBehind)
+{
+    auto p = Make(W, H, 25);
+    ZvFrameHolder picture = ChannelPicture(1, 5000, W, H, kRed);
+    p->InputData(picture);
+    sink.Take();
+    const uint64_t start = 1000000;
+    EXPECT_EQ(p->ClockTick(start), 0);  // the first tick is due at once
+    uint64_t now = start + 5000;        // the thread was held for five seconds
+    for (int i = 0; i < 100; ++i) {
+        const int wait = p->ClockTick(now);
+        while (p->SendStep()) {
+        }
+        if (wait > 1)
+            break;
+        now += uint64_t(wait);
+    }
+    const auto out = sink.Take();
+    ASSERT_EQ(out.size(), 27u) << "the first tick and the last second's 25, plus the one due now";
+    EXPECT_EQ(out[1].frame->m_uiTimestamp, uint32_t(start + 4000));
+    EXPECT_EQ(out.back().frame->m_uiTimestamp, uint32_t(start + 5000));
+    p->Stop();
+}
+
 TEST_F(ProgrammeMixerTest, PicturesAreFiledByChannel)
 {
     // Channel 1 is on the programme, 2 on the preview; a picture-in-picture

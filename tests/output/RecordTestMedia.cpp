@@ -90,8 +90,8 @@ void EncoderFeeder::FeedUntil(int videoPackets)
         // Both workers take what was fed before more comes: on a busy machine the picture worker
         // would otherwise run far ahead of the sound worker, and the sound due after the last
         // picture (and the pictures the recorder keeps in step with it) would never be written.
-        m_encoder.SetDrain(true);
-        if (!zvtest::WaitFor([&] { return m_encoder.IsDrained(); }, 10000, 1))
+        if (!zvtest::WaitFor([&] { return m_encoder.PendingPictures() == 0 && m_encoder.PendingSound() == 0; }, 10000,
+                             1))
             throw std::runtime_error("the encoder does not take its input");
         if (!m_pacer.WaitForVideo(m_next - lead))
             throw std::runtime_error("the encoder gives no packets");

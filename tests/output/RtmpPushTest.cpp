@@ -54,11 +54,9 @@ struct Encoder {
 
     // `seconds` of pictures and tone from frame `first` on, each pair once the encoder has taken
     // the one before: a whole burst at once lets the picture worker finish far ahead of the sound
-    // worker on a busy machine, and sound due after the last picture is never sent. Drain
-    // accounting covers what was fed.
+    // worker on a busy machine, and sound due after the last picture is never sent.
     void Feed(int first, double seconds)
     {
-        filter->SetDrain(false);
         const int frames = int(seconds * kFps);
         for (int i = first; i < first + frames; ++i) {
             const uint32_t ts = 50000 + uint32_t(i) * 1000 / kFps;
@@ -66,11 +64,11 @@ struct Encoder {
             ZvFrameHolder picture = BgraPicture(kWidth, kHeight, i, ts);
             filter->InputData(pcm);
             filter->InputData(picture);
-            filter->SetDrain(true);
-            zvtest::WaitFor([&] { return filter->IsDrained(); }, 10000, 1);
+            zvtest::WaitFor([&] { return Taken(); }, 10000, 1);
         }
-        filter->SetDrain(true);
     }
+    // Both workers have taken every frame fed so far.
+    bool Taken() { return filter->PendingPictures() == 0 && filter->PendingSound() == 0; }
 
     std::unique_ptr<ZvX264EncoderFilter> filter;
 };
@@ -79,7 +77,7 @@ struct Encoder {
 // out only while a packet of each kind waits, so the push stops once one of its queues is empty.
 bool Settled(ZvRtmpOutputFilter& push, Encoder& encoder)
 {
-    return encoder.filter->IsDrained() && (push.VideoQueueSize() == 0 || push.AudioQueueSize() == 0);
+    return encoder.Taken() && (push.VideoQueueSize() == 0 || push.AudioQueueSize() == 0);
 }
 
 void ExpectRecording(const QString& file, const char* what)

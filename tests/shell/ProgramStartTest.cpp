@@ -1,18 +1,19 @@
 // The program itself, copied into a temporary program folder and started there:
-// it must find "config.ini" and make its "log" folder beside itself (not in the
-// working folder) and end with exit code 0.
+// it must find "config.ini", make its "log" folder and its first project
+// "default.xml" beside itself (not in the working folder), then wait at the login.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(ProgramStartTest, StartsBesideItsConfigAndExitsWithZero)
+TEST(ProgramStartTest, StartsBesideItsConfigAndWaitsAtTheLogin)
 {
     const QString built = QCoreApplication::applicationDirPath() + "/ZVCorvanta";
     if (!QFileInfo::exists(built))
@@ -31,11 +32,15 @@ TEST(ProgramStartTest, StartsBesideItsConfigAndExitsWithZero)
     process.setWorkingDirectory(workFolder.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", workFolder.path());
     process.setProcessEnvironment(env);
     process.start();
-    ASSERT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    ASSERT_TRUE(process.waitForStarted(10000)) << process.errorString().toStdString();
+    // The first start writes the default project once the main window is built.
+    EXPECT_TRUE(zvtest::WaitFor([&] { return QFileInfo::exists(programFolder.filePath("default.xml")); }, 60000, 100));
+    EXPECT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
+    process.kill();
+    process.waitForFinished(10000);
 
     EXPECT_TRUE(QFileInfo(programFolder.filePath("log")).isDir());
     EXPECT_FALSE(QFileInfo::exists(workFolder.filePath("log")));

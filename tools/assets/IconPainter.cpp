@@ -297,6 +297,49 @@ void Notice(QPainter& p, const QRectF& r, const QColor& c)
     p.drawEllipse(At(r, 0.5, 0.76), r.width() * 0.06, r.width() * 0.06);
 }
 
+void Folder(QPainter& p, const QRectF& r, const QColor& c)
+{
+    QPainterPath path;
+    path.moveTo(At(r, 0.05, 0.2));
+    path.lineTo(At(r, 0.4, 0.2));
+    path.lineTo(At(r, 0.5, 0.32));
+    path.lineTo(At(r, 0.95, 0.32));
+    path.lineTo(At(r, 0.95, 0.85));
+    path.lineTo(At(r, 0.05, 0.85));
+    path.closeSubpath();
+    p.fillPath(path, c);
+    p.setPen(QPen(c.darker(140), qMax<qreal>(1.0, r.width() * 0.06)));
+    p.drawLine(At(r, 0.05, 0.42), At(r, 0.95, 0.42));
+}
+
+void Padlock(QPainter& p, const QRectF& r, const QColor& c)
+{
+    p.setPen(Stroke(r, c, 0.1));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(At(r, 0.28, 0.08), At(r, 0.72, 0.55)), 0, 180 * 16);
+    p.drawLine(At(r, 0.28, 0.32), At(r, 0.28, 0.48));
+    p.drawLine(At(r, 0.72, 0.32), At(r, 0.72, 0.48));
+    QPainterPath body;
+    body.addRoundedRect(QRectF(At(r, 0.15, 0.45), At(r, 0.85, 0.95)), r.width() * 0.08, r.width() * 0.08);
+    p.fillPath(body, c);
+}
+
+void BoxEmpty(QPainter& p, const QRectF& r, const QColor& c)
+{
+    p.setPen(QPen(c, qMax<qreal>(1.0, r.width() * 0.08)));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r.adjusted(1, 1, -1, -1), r.width() * 0.12, r.width() * 0.12);
+}
+
+void BoxTicked(QPainter& p, const QRectF& r, const QColor& c)
+{
+    QPainterPath box;
+    box.addRoundedRect(r.adjusted(1, 1, -1, -1), r.width() * 0.12, r.width() * 0.12);
+    p.fillPath(box, c);
+    p.setPen(Stroke(r, Qt::white, 0.12));
+    p.drawPolyline(QPolygonF({At(r, 0.25, 0.52), At(r, 0.44, 0.7), At(r, 0.76, 0.3)}));
+}
+
 void ArrowUp(QPainter& p, const QRectF& r, const QColor& c)
 {
     Triangle(p, c, At(r, 0.5, 0.25), At(r, 0.85, 0.72), At(r, 0.15, 0.72));

@@ -39,6 +39,10 @@ void Restore(QPainter& p, const QRectF& r, const QColor& c);
 void Plus(QPainter& p, const QRectF& r, const QColor& c);
 void Refresh(QPainter& p, const QRectF& r, const QColor& c);
 void Notice(QPainter& p, const QRectF& r, const QColor& c);
+void Folder(QPainter& p, const QRectF& r, const QColor& c);
+void Padlock(QPainter& p, const QRectF& r, const QColor& c);
+void BoxEmpty(QPainter& p, const QRectF& r, const QColor& c);
+void BoxTicked(QPainter& p, const QRectF& r, const QColor& c);
 // Solid triangles pointing up, down, left or right.
 void ArrowUp(QPainter& p, const QRectF& r, const QColor& c);
 void ArrowDown(QPainter& p, const QRectF& r, const QColor& c);

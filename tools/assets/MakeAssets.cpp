@@ -126,6 +126,30 @@ QImage Logo()
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// The loading picture of the splash screen, 600 x 360: a dark panel with the mark and the letters
+// Z and V large, and room at the bottom for the status text and the progress bar.
+QImage SplashPicture()
+{
+    QImage image(600, 360, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient shade(0, 0, 0, 360);
+    shade.setColorAt(0, QColor(0x4a, 0x4a, 0x4a));
+    shade.setColorAt(1, QColor(0x2a, 0x2a, 0x2a));
+    p.fillRect(image.rect(), shade);
+    p.setPen(QPen(QColor(0x63, 0x63, 0x63), 2));
+    p.drawRect(QRectF(1, 1, 598, 358));
+    p.drawImage(QPointF(150, 70), Mark(112));
+    QPen pen(Qt::white, 12);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.drawPolyline(QPolygonF({QPointF(290, 90), QPointF(350, 90), QPointF(290, 162), QPointF(350, 162)}));
+    p.drawPolyline(QPolygonF({QPointF(370, 90), QPointF(400, 162), QPointF(430, 90)}));
+    p.fillRect(QRectF(150, 205, 280, 4), kPressed);
+    p.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
 // The T-bar's track, 70 x 108: a dark slot with scale marks on both sides.
 QImage TBarGroove()
 {
@@ -284,10 +308,18 @@ void SingleIcons(AssetWriter& out)
         {"studio105.png", 14, 10, ArrowRight, kNormal},
         {"studio260.png", 12, 10, ArrowDown, kHover},
         {"studio_messageBox.png", 40, 38, Notice, kPressed},
+        {"studio171.png", 20, 16, Folder, kNormal},
+        {"studio473.png", 24, 18, Person, kNormal},
+        {"studio476.png", 24, 18, Padlock, kNormal},
+        {"studio155.png", 16, 14, BoxEmpty, kNormal},
+        {"studio152.png", 16, 14, BoxTicked, kPressed},
+        {"studio180.png", 15, 13, BoxEmpty, kNormal},
+        {"studio182.png", 15, 13, BoxTicked, kPressed},
     };
     for (const Icon& icon : icons)
         out.Png(folder + icon.name, Draw(QSize(icon.size, icon.size), icon.side, icon.glyph, icon.colour));
     out.Png(folder + "main_logo.png", Mark(64));
+    out.Png(folder + "logo.png", Mark(22));
     out.Png(folder + "studio338.png", Logo());
     out.Png(folder + "studio4071.png", TBarGroove());
     out.Png(folder + "studio410.png", TBarHandle());
@@ -297,6 +329,7 @@ void SingleIcons(AssetWriter& out)
     out.Png(common + "Close_1.png", CloseImage(QColor(0xb7, 0xb7, 0xb7)));
     out.Png(common + "Close_2.png", CloseImage(kHover));
     out.Png(common + "Close_3.png", CloseImage(kPressed));
+    out.Png(QStringLiteral("ZVLive_Studio/Resources/logo3.png"), SplashPicture());
 }
 
 // The transition panel's icons, by the effect folders' names.

@@ -1,10 +1,29 @@
 #include "tools/screenshots/ScreenshotCatalogue.h"
 
+#include "core/ZvIniConfig.h"
+#include "mainwindow/ZVCorvanta.h"
 #include "mainwindow/ZVCorvantaClass.h"
+#include "shell/ZVAddNewProjectDlg.h"
+#include "shell/ZVBlackFrame.h"
+#include "shell/ZVLogInDlg.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZVMsgDlg.h"
+#include "shell/ZVNewProjectDlg.h"
+#include "core/EventManager.h"
+#include "core/ZvProjectModel.h"
+#include "service/ZvCheckVersionDlg.h"
+#include "shell/ZVAboutSoftwareDlg.h"
+#include "shell/ZVAudioOutputSetDlg.h"
+#include "shell/ZVCodingParameterSetDlg.h"
+#include "shell/ZVDispatchMsgDlg.h"
+#include "shell/ZVProjectAttributeDlg.h"
 
+#include <QLineEdit>
+
+#include <QDir>
+#include <QFile>
 #include <QMainWindow>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -16,10 +35,85 @@ public:
     Ui::ZVCorvantaClass ui;
 };
 
+// The windows that read "config.ini" and the project folder beside the program see a program
+// folder of their own, made once per run: three recent projects and no stored login. The
+// pictures then show the same thing on every machine, and no real settings are touched.
+QString DemoProgramFolder()
+{
+    static QTemporaryDir folder;
+    static bool made = false;
+    if (!made) {
+        made = true;
+        const QDir dir(folder.path());
+        dir.mkpath(QStringLiteral("project"));
+        const QString ini = dir.filePath(QStringLiteral("config.ini"));
+        const QStringList names = {QStringLiteral("晚间新闻"), QStringLiteral("体育直播"), QStringLiteral("产品发布会")};
+        for (int i = 0; i < names.size(); ++i) {
+            const QString path = dir.filePath(QStringLiteral("project/") + names[i] + QStringLiteral(".xml"));
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.close();
+            WriteIniValue(ini, QStringLiteral("RecentFile"), QStringLiteral("file%1").arg(i + 1), path);
+        }
+        WriteIniValue(ini, QStringLiteral("RecentFile"), QStringLiteral("RecentOpenCount"),
+                      QString::number(names.size()));
+        SetExeDirectoryForTesting(folder.path().toStdString());
+    }
+    return folder.path();
+}
+
+// The real main window on a new project, with its production graph built, as after a login.
+std::unique_ptr<QWidget> MakeMainWindow()
+{
+    const QString project = QDir(DemoProgramFolder()).filePath(QStringLiteral("project/演播室.xml"));
+    auto window = std::make_unique<ZVCorvanta>(nullptr, 1280, 720, 25, project);
+    window->InitChannels();
+    return window;
+}
+
 template <class T, class... Args>
 std::unique_ptr<QWidget> Make(Args... args)
 {
     return std::make_unique<T>(args...);
+}
+
+// The attributes of a typical production, for the project attributes dialog.
+std::unique_ptr<QWidget> ProjectAttributes()
+{
+    if (!ZvProjectModel::Instance())
+        ZvProjectModel::SetInstance(new ZvProjectModel);
+    ZvProjectModel* model = ZvProjectModel::Instance();
+    model->GetMedia().Width = 1920;
+    model->GetMedia().Height = 1080;
+    model->GetMedia().Fps = 25;
+    model->SetProjectPath(QStringLiteral("/home/director/ZVCorvanta/project/晚间新闻直播.xml"));
+    return std::make_unique<ZVProjectAttributeDlg>();
+}
+
+// The dispatch panel after two guests came online, a notice and two messages.
+std::unique_ptr<QWidget> DispatchMessages()
+{
+    auto dialog = std::make_unique<ZVDispatchMsgDlg>();
+    EventManager* bus = EventManager::instance();
+    emit bus->NotifyApps(101, QStringLiteral("现场记者"), true);
+    emit bus->NotifyApps(205, QStringLiteral("嘉宾 王老师"), true);
+    emit bus->NotifyMsg(QStringLiteral("嘉宾 王老师 已上线"), 1);
+    dialog->m_pDispatchMsglineEdit->setText(QStringLiteral("30秒后连线，请准备"));
+    dialog->slotsSendMsg();
+    dialog->m_pDispatchComBox->setCurrentIndex(1);
+    dialog->m_pDispatchMsglineEdit->setText(QStringLiteral("请面向镜头"));
+    dialog->slotsSendMsg();
+    dialog->m_pDispatchMsglineEdit->setText(QStringLiteral("准备结束"));
+    return dialog;
+}
+
+std::unique_ptr<QWidget> UpdateOffer()
+{
+    auto dialog = std::make_unique<ZvCheckVersionDlg>();
+    dialog->SetDlgInfo(QStringLiteral("5.2.0.1"), QStringLiteral("5.3.0.0"), QStringLiteral("5.2.0.1"),
+                       QStringLiteral("https://updates.example/ZVCorvanta-5.3.0.0.deb"),
+                       QStringLiteral("新增调度消息记录；修复录制文件名问题。"), false);
+    return dialog;
 }
 
 } // namespace
@@ -28,8 +122,19 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
 {
     static const std::vector<ScreenshotEntry> catalogue = {
         {"main_window", [] { return Make<FormWindow>(); }},
+        {"console_main_window", [] { return MakeMainWindow(); }},
+        {"project_chooser", [] { return DemoProgramFolder(), Make<ZVNewProjectDlg>(nullptr); }},
+        {"new_project_dialog", [] { return DemoProgramFolder(), Make<ZVAddNewProjectDlg>(nullptr); }},
+        {"login_dialog", [] { return DemoProgramFolder(), Make<ZVLogInDlg>(nullptr); }},
         {"message_box", [] { return Make<ZVMessageBoxDlg>(nullptr, QStringLiteral("提示"), QStringLiteral("正在直播，确定要退出吗？"), QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::Yes); }},
+        {"project_attributes", [] { return ProjectAttributes(); }},
+        {"about", [] { return Make<ZVAboutSoftwareDlg>(); }},
+        {"encoder_parameters", [] { return Make<ZVCodingParameterSetDlg>(); }},
+        {"audio_output", [] { return Make<ZVAudioOutputSetDlg>(); }},
+        {"dispatch_messages", [] { return DispatchMessages(); }},
+        {"update_offer", [] { return UpdateOffer(); }},
         {"cg_message_box", [] { return Make<ZVMsgDlg>(QStringLiteral("警告!原始素材大小超过限定大小(50M)."), 2); }},
+        {"black_frame_page", [] { return Make<ZVBlackFrame>(nullptr); }},
     };
     return catalogue;
 }

@@ -1,0 +1,425 @@
+// Lip sync and frame rate of the programme over a long run, measured as a viewer would: a clip
+// with a white flash and a 40 ms beep at the same instant every period plays on channel 1 through
+// the whole programme pipeline (player-1, PGM-0 and mix-0, player-0, the shared x264 + AAC
+// encoder), pushed to a private nginx that records it and recorded to MP4 at once. Afterwards
+// both files are decoded; each flash is paired with its beep (offset = sound minus picture).
+//
+// The first --warmup seconds of each file (the channel starting) are left out. Prints one JSON
+// line per file:
+//   offsets_ms first / last / min / max / mean   of every flash-beep pair
+//   drift_ms           mean offset of the last minute minus that of the first
+//   minute_means_ms    mean offset of each minute
+//   fps_min / fps_max  pictures per second of the file over each whole minute
+// and one line for the encoder's own video packets (fps over each minute, largest step).
+//
+// Usage:
+//   bench_LipSync [--seconds S] [--warmup S] [--size WxH] [--fps F] [--period S] [--channels N]
+//                 [--load N] [--keep FOLDER] [--verbose]
+//   bench_LipSync --analyse RECORDING [--fps F] [--verbose]      (reads back a kept recording only)
+// --load N runs N CPU-heavy ffmpeg encodes beside the console for the whole run (a loaded
+// machine); --channels N plays the clip on N channels (1 on the programme, the rest in the mix's
+// reach but off air). --keep copies the clip and both recordings to FOLDER; --verbose lists every
+// pair on the standard error.
+#include "tests/e2e/FlashBeepReader.h"
+#include "tests/e2e/ProductionGraph.h"
+#include "tests/support/NginxRtmpServer.h"
+
+#include "core/ZvLogging.h"
+#include "platform/ZvClock.h"
+#include "platform/ZvFrameMemory.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zve2e::FlashBeepClip;
+using zve2e::FlashBeepReader;
+using zve2e::FrameTap;
+using zve2e::GraphSettings;
+using zve2e::ProductionGraph;
+
+struct Options {
+    double seconds = 600;
+    double warmup = 5;
+    int width = 640;
+    int height = 360;
+    int fps = 25;
+    double period = 2.0;
+    int channels = 1;
+    int load = 0;
+    QString keep;
+    bool verbose = false;
+    QString analyse;  // only read back this recording
+};
+
+[[noreturn]] void Usage(const char* problem)
+{
+    std::fprintf(stderr,
+                 "%s\nusage: bench_LipSync [--seconds S] [--warmup S] [--size WxH] [--fps F] [--period S] "
+                 "[--channels N] [--load N] [--keep FOLDER]\n",
+                 problem);
+    std::exit(2);
+}
+
+Options ParseOptions(const QStringList& args)
+{
+    Options o;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size())
+                Usage(qPrintable(a + " needs a value"));
+            return args[++i];
+        };
+        bool ok = true;
+        if (a == "--seconds") {
+            o.seconds = value().toDouble(&ok);
+            ok = ok && o.seconds >= 10;
+        } else if (a == "--warmup") {
+            o.warmup = value().toDouble(&ok);
+            ok = ok && o.warmup >= 0;
+        } else if (a == "--size") {
+            const QStringList wh = value().split('x');
+            ok = wh.size() == 2;
+            if (ok) {
+                bool okW = false, okH = false;
+                o.width = wh[0].toInt(&okW);
+                o.height = wh[1].toInt(&okH);
+                ok = okW && okH && o.width >= 16 && o.height >= 16 && o.width % 2 == 0 && o.height % 2 == 0;
+            }
+        } else if (a == "--fps") {
+            o.fps = value().toInt(&ok);
+            ok = ok && o.fps >= 1 && o.fps <= 60;
+        } else if (a == "--period") {
+            o.period = value().toDouble(&ok);
+            ok = ok && o.period >= 0.5;
+        } else if (a == "--channels") {
+            o.channels = value().toInt(&ok);
+            ok = ok && o.channels >= 1 && o.channels <= ProductionGraph::kMaxChannels;
+        } else if (a == "--load") {
+            o.load = value().toInt(&ok);
+            ok = ok && o.load >= 0 && o.load <= 32;
+        } else if (a == "--keep") {
+            o.keep = value();
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--analyse") {
+            o.analyse = value();
+        } else {
+            Usage(qPrintable("unknown option " + a));
+        }
+        if (!ok)
+            Usage(qPrintable("bad value for " + a));
+    }
+    return o;
+}
+
+void RunFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double LoadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : std::nan("");
+}
+
+// Pictures per second over each whole minute of a sorted list of picture times (s).
+std::vector<double> PerMinuteRates(const std::vector<double>& times)
+{
+    std::vector<double> rates;
+    if (times.size() < 2)
+        return rates;
+    const double start = times.front();
+    for (double from = start; from + 60.0 <= times.back(); from += 60.0) {
+        const auto a = std::lower_bound(times.begin(), times.end(), from);
+        const auto b = std::lower_bound(times.begin(), times.end(), from + 60.0);
+        rates.push_back(double(b - a) / 60.0);
+    }
+    return rates;
+}
+
+std::string Join(const std::vector<double>& v, int decimals)
+{
+    std::string s = "[";
+    char buffer[32];
+    for (size_t i = 0; i < v.size(); ++i) {
+        std::snprintf(buffer, sizeof buffer, "%s%.*f", i ? "," : "", decimals, v[i]);
+        s += buffer;
+    }
+    return s + "]";
+}
+
+// One file's figures as a JSON line; true when the offsets and the rate meet the aims.
+bool Report(const char* what, const QString& path, int fps, bool verbose, double skipS = 0)
+{
+    FlashBeepReader reader(path);
+    // The pairs from `skipS` seconds into the file on: the channel's start (its first frames,
+    // before the source's pictures and sound have both arrived) is not the show.
+    std::vector<FlashBeepReader::Match> matches = reader.Offsets();
+    if (!matches.empty()) {
+        const double from = matches.front().pictureS + skipS;
+        matches.erase(std::remove_if(matches.begin(), matches.end(),
+                                     [from](const FlashBeepReader::Match& m) { return m.pictureS < from; }),
+                      matches.end());
+    }
+    if (matches.empty()) {
+        std::printf("{\"file\":\"%s\",\"error\":\"no flash and beep pairs (%zu flashes, %zu beeps)\"}\n", what,
+                    reader.Flashes().size(), reader.Beeps().size());
+        return false;
+    }
+    std::vector<double> offsets;
+    for (const auto& m : matches) {
+        offsets.push_back(m.offsetMs);
+        if (verbose)
+            std::fprintf(stderr, "%s %9.3f s %+7.1f ms\n", what, m.pictureS, m.offsetMs);
+    }
+    const double start = matches.front().pictureS;
+    std::vector<double> minuteMeans;
+    for (double from = start;; from += 60.0) {
+        double sum = 0;
+        int n = 0;
+        for (const auto& m : matches)
+            if (m.pictureS >= from && m.pictureS < from + 60.0) {
+                sum += m.offsetMs;
+                ++n;
+            }
+        if (n == 0)
+            break;
+        minuteMeans.push_back(sum / n);
+    }
+    const double minOffset = *std::min_element(offsets.begin(), offsets.end());
+    const double maxOffset = *std::max_element(offsets.begin(), offsets.end());
+    const double mean = std::accumulate(offsets.begin(), offsets.end(), 0.0) / double(offsets.size());
+    const double drift = minuteMeans.size() >= 2 ? minuteMeans.back() - minuteMeans.front() : 0.0;
+    const std::vector<double> rates = PerMinuteRates(reader.PictureTimes());
+    const double fpsMin = rates.empty() ? std::nan("") : *std::min_element(rates.begin(), rates.end());
+    const double fpsMax = rates.empty() ? std::nan("") : *std::max_element(rates.begin(), rates.end());
+    const bool inStep = minOffset >= -40.0 && maxOffset <= 40.0 && std::fabs(drift) < 20.0;
+    const bool rateExact = rates.empty() || (fpsMin >= fps - 0.01 && fpsMax <= fps + 0.01);
+    std::printf("{\"file\":\"%s\",\"pairs\":%zu,\"flashes\":%zu,\"beeps\":%zu,\"offset_first_ms\":%.1f,"
+                "\"offset_last_ms\":%.1f,\"offset_min_ms\":%.1f,\"offset_max_ms\":%.1f,\"offset_mean_ms\":%.1f,"
+                "\"drift_ms\":%.1f,\"minute_means_ms\":%s,\"fps_min\":%.3f,\"fps_max\":%.3f,"
+                "\"in_step\":%s,\"rate_exact\":%s}\n",
+                what, matches.size(), reader.Flashes().size(), reader.Beeps().size(), offsets.front(),
+                offsets.back(), minOffset, maxOffset, mean, drift, Join(minuteMeans, 1).c_str(), fpsMin, fpsMax,
+                inStep ? "true" : "false", rateExact ? "true" : "false");
+    return inStep && rateExact;
+}
+
+// The encoder's video packet stamps (ms), as they leave it.
+class PacketStamps {
+public:
+    void Add(const ZvFrameHolder& packet)
+    {
+        if (packet->m_iMediaType != ZV_MEDIA_VIDEO)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stamps.push_back(packet->m_uiTimestamp);
+    }
+    std::vector<uint32_t> Stamps()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stamps;
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stamps.size();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<uint32_t> m_stamps;
+};
+
+void ReportEncoder(const std::vector<uint32_t>& stamps, int fps)
+{
+    if (stamps.size() < 2)
+        return;
+    std::vector<double> times;
+    uint32_t largestStep = 0;
+    for (size_t i = 0; i < stamps.size(); ++i) {
+        times.push_back(double(int32_t(stamps[i] - stamps.front())) / 1000.0);
+        if (i > 0)
+            largestStep = std::max(largestStep, stamps[i] - stamps[i - 1]);
+    }
+    const std::vector<double> rates = PerMinuteRates(times);
+    const double overall = double(stamps.size() - 1) / times.back();
+    std::printf("{\"file\":\"encoder\",\"pictures\":%zu,\"fps_overall\":%.4f,\"fps_per_minute\":%s,"
+                "\"largest_step_ms\":%u,\"frame_ms\":%.2f}\n",
+                stamps.size(), overall, Join(rates, 3).c_str(), largestStep, 1000.0 / fps);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    platform::KeepFrameMemory();  // as the console's own main does
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const Options o = ParseOptions(app.arguments());
+    InitLogging(argc, argv);
+    if (!o.analyse.isEmpty()) {
+        try {
+            Report("file", o.analyse, o.fps, o.verbose, o.warmup);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
+
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    const QString clip = work.path() + "/flash-beep.mkv";
+    try {
+        FlashBeepClip::Make(clip, o.width, o.height, o.fps, o.seconds + o.warmup + 30, o.period);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    std::fflush(stdout);
+
+    std::vector<std::unique_ptr<QProcess>> load;
+    for (int i = 0; i < o.load; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=25",
+                  "-t", QString::number(o.seconds + o.warmup + 120), "-c:v", "libx264", "-preset", "medium",
+                  "-threads", "1", "-f", "null", "-"});
+        load.push_back(std::move(p));
+    }
+
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    const QString recordFolder = work.path() + "/record";
+    QDir().mkpath(recordFolder);
+
+    GraphSettings settings;
+    settings.width = o.width;
+    settings.height = o.height;
+    settings.fps = o.fps;
+    settings.videoBitRate = 800000;
+    settings.keyFrameIntervalMs = 2000;
+
+    PacketStamps stamps;
+    FrameTap tap([&stamps](const ZvFrameHolder& p) { stamps.Add(p); });
+    QStringList recorded;
+    double loadBefore = LoadAverage(), loadAfter = 0;
+    double cpu = 0;
+    {
+        ProductionGraph graph(settings);
+        for (int i = 1; i <= o.channels; ++i)
+            graph.AddFileChannel(i, clip);
+        graph.SetRoles(1, o.channels >= 2 ? 2 : -1);
+        graph.AddEncoderTap(&tap);
+        graph.StartRecording(recordFolder);
+        graph.StartPush(nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("lipsync")));
+        graph.ConnectEncoder();
+        graph.StartSources();
+        if (!nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("lipsync"), 30000)) {
+            std::fprintf(stderr, "nothing reached nginx\n");
+            return 1;
+        }
+        rusage u0{};
+        getrusage(RUSAGE_SELF, &u0);
+        const double total = o.seconds + o.warmup;
+        QTimer queues;
+        if (o.verbose) {
+            // Where frames wait, once a second.
+            QObject::connect(&queues, &QTimer::timeout, [&graph] {
+                ZVPlayerFilter* in = graph.ChannelPlayer(1);
+                ZVPlayerFilter* out = graph.ProgrammePlayer();
+                std::fprintf(stderr, "queued: player-1 audio %u ms video %u ms | mix-0 %d frames | player-0 audio %u ms"
+                             " video %u ms | PGM pairs %d | encoder aac %d\n",
+                             in->GetAudioQueueSpan(), in->GetVideoQueueSpan(), graph.ProgrammeMix()->QueuedFrames(1),
+                             out->GetAudioQueueSpan(), out->GetVideoQueueSpan(), graph.ProgrammeMixer()->PendingPairs(),
+                             graph.Encoder() ? dynamic_cast<ZvEncoderFilter*>(graph.Encoder()->GetFilter())
+                                                   ->PendingAudioCount()
+                                             : -1);
+            });
+            queues.start(1000);
+        }
+        for (double done = 0; done < total; done += 10) {
+            RunFor(int(std::min(10.0, total - done) * 1000));
+            if (int(done) % 60 == 50)
+                std::fprintf(stderr, "%.0f s of %.0f, load %.1f\n", done + 10, total, LoadAverage());
+        }
+        queues.stop();
+        rusage u1{};
+        getrusage(RUSAGE_SELF, &u1);
+        auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+        cpu = seconds(u1.ru_utime) + seconds(u1.ru_stime) - seconds(u0.ru_utime) - seconds(u0.ru_stime);
+        loadAfter = LoadAverage();
+        graph.StopOutputs();
+        recorded = graph.Recording() ? graph.Recording()->RecordedFiles() : QStringList();
+        nginx.WaitForIdle(QStringLiteral("live"), QStringLiteral("lipsync"), 30000);
+        graph.Shutdown();
+    }
+    for (auto& p : load) {
+        p->kill();
+        p->waitForFinished(5000);
+    }
+
+    const QStringList pushed = nginx.RecordedFiles(QStringLiteral("live"));
+    std::printf("{\"run\":{\"seconds\":%.0f,\"size\":\"%dx%d\",\"fps\":%d,\"channels\":%d,\"extra_load\":%d,"
+                "\"load_average_before\":%.1f,\"load_average_after\":%.1f,\"cpu_s_per_programme_s\":%.3f}}\n",
+                o.seconds, o.width, o.height, o.fps, o.channels, o.load, loadBefore, loadAfter,
+                cpu / (o.seconds + o.warmup));
+    bool good = true;
+    try {
+        Report("clip", clip, o.fps, false);
+        if (recorded.isEmpty()) {
+            std::printf("{\"file\":\"mp4\",\"error\":\"no recording\"}\n");
+            good = false;
+        } else {
+            good = Report("mp4", recorded.front(), o.fps, o.verbose, o.warmup) && good;
+        }
+        if (pushed.isEmpty()) {
+            std::printf("{\"file\":\"nginx\",\"error\":\"nginx recorded nothing\"}\n");
+            good = false;
+        } else {
+            good = Report("nginx", pushed.front(), o.fps, o.verbose, o.warmup) && good;
+        }
+    } catch (const std::exception& e) {
+        std::printf("{\"error\":\"%s\"}\n", e.what());
+        good = false;
+    }
+    ReportEncoder(stamps.Stamps(), o.fps);
+    if (!o.keep.isEmpty()) {
+        QDir().mkpath(o.keep);
+        QFile::copy(clip, o.keep + "/flash-beep.mkv");
+        if (!recorded.isEmpty())
+            QFile::copy(recorded.front(), o.keep + "/programme.mp4");
+        if (!pushed.isEmpty())
+            QFile::copy(pushed.front(), o.keep + "/pushed.flv");
+    }
+    std::printf("%s\n", good ? "lip sync and frame rate: within the aims" : "lip sync or frame rate: OUTSIDE the aims");
+    return 0;
+}

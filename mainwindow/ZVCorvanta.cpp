@@ -1,0 +1,340 @@
+// Construction, start-up and login of the main window.
+#include "mainwindow/ZVCorvanta.h"
+
+#include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
+#include "core/ZvLogging.h"
+#include "core/ZvProjectModel.h"
+#include "core/ZvVersionInfo.h"
+#include "framework/ZvTotalFilterMap.h"
+#include "input/ZvCaptureDeviceWatcher.h"
+#include "input/ZvDShowDeviceDiscovery.h"
+#include "mixing/ZVDelayChannel.h"
+#include "mixing/ZVPGMChannel.h"
+#include "mixing/ZVPIPChannel.h"
+#include "mixing/ZVPVMChannel.h"
+#include "service/ZvJavaGlobal.h"
+#include "shell/ZVLogInDlg.h"
+#include "shell/ZVPushButton.h"
+#include "ui/channel/ZVChannel.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QListView>
+#include <QMovie>
+#include <QRegExpValidator>
+#include <QShowEvent>
+#include <QTimer>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+QStringList g_listEffectIcons;
+
+namespace {
+
+const char* const kEffectIcons[36] = {
+    "erase/right.gif", "erase/left.gif", "erase/down.gif", "erase/up.gif", "erase/right_down.gif",
+    "erase/left_down.gif", "erase/right_up.gif", "erase/left_up.gif", "slide/right.gif", "slide/left.gif",
+    "slide/down.gif", "slide/up.gif", "slide/right_down.gif", "slide/left_down.gif", "slide/right_up.gif",
+    "slide/left_up.gif", "dissolve/input.gif", "dissolve/output.gif", "dissolve/input_output.gif",
+    "dissolve/switch_input_outpu.gif", "dissolve/extension.gif", "dissolve/shrink.gif",
+    "dissolve/rotation_shrink.gif", "dissolve/horizontal_stretch.gif", "stretch/right_switch_stretch.gif",
+    "stretch/left_switch_extension.gif", "stretch/down_switch_stretch.gif", "stretch/up_switch_stretch.gif",
+    "stretch/stretch.gif", "stretch/extension.gif", "stretch/horizontal_extension.gif",
+    "stretch/vertical_extension.gif", "PIP/left_down.png", "PIP/right_down.png", "PIP/left_up.png",
+    "PIP/right_up.png"};
+
+} // namespace
+
+ZVCorvanta::ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, int fps, const QString& projectPath,
+                       QWidget* parent)
+    : QMainWindow(parent), m_hInstanceMutex(instanceMutex), m_iProjectWidth(width), m_iProjectHeight(height),
+      m_iProjectFps(fps)
+{
+    ui.setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
+    setWindowTitle(QStringLiteral("ZVCorvanta"));
+    setFocusPolicy(Qt::StrongFocus);
+    showMaximized();
+    move(0, 0);
+
+    // The process-wide model and registries: made once, never deleted.
+    m_pProjectModel = ZvProjectModel::Instance();
+    if (!m_pProjectModel) {
+        m_pProjectModel = new ZvProjectModel;
+        ZvProjectModel::SetInstance(m_pProjectModel);
+    }
+    LoadStartProject(projectPath);
+
+    avformat_network_init();
+
+    m_pConfiguration = main_configuration();
+    if (!m_pConfiguration)
+        m_pConfiguration = new ZvMainConfiguration;
+
+    InitUi();
+    ui.cgPushButton->hide();
+    InitMenus();
+    InitMsgTable();
+
+    ZvTotalFilterMap::GetInstance();
+    connect(EventManager::instance(), &EventManager::inputSetUI, this, &ZVCorvanta::slotsinputSetUI);
+    m_cpuUsage.Init();
+    SignalConnectFun();
+
+    // Arrival and removal of cameras and sound devices refresh the capture-device lists.
+    m_pDeviceWatcher = new ZvCaptureDeviceWatcher(ZvDShowDeviceDiscovery::Instance(), this);
+    m_strUserDefinePushName.clear();
+    m_strUserDefinePushUrl.clear();
+    ZvDShowDeviceDiscovery::Instance()->RefreshDeviceLists();
+
+    g_listEffectIcons.clear();
+    for (const char* icon : kEffectIcons)
+        g_listEffectIcons << QStringLiteral(":/ZVCorvanta/Resources/effect/") + QLatin1String(icon);
+    connect(this, &ZVCorvanta::signalSelectEffect, this, &ZVCorvanta::slotSelectEffect, Qt::QueuedConnection);
+
+    m_pLoginDlg = new ZVLogInDlg(this);
+    InitCommands();
+    m_javaFilter.Start();
+
+    connect(ui.selectLiveComboBox, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
+            &ZVCorvanta::SlotActivityChange);
+    emit EventManager::instance()->SignalClearAllCG();
+    emit EventManager::instance()->inputClearAllDDRInfo();
+
+    ui.m_selectAudioRecordPushButton->installEventFilter(this);
+    ui.m_selectAudioRecordPushButton->setToolTip(ui.m_selectAudioRecordPushButton->text());
+    m_strUploadLabelStyle = ui.uploadRateLabel->styleSheet();
+
+    m_pPIPPreviewSurface = new QWidget(this);
+    m_pPIPPreviewSurface->hide();
+}
+
+ZVCorvanta::~ZVCorvanta()
+{
+    // The close sequence normally ends the process before this runs; a window destroyed without
+    // it (a cancelled login, tests, the screenshot tool) still takes everything down in order.
+    m_javaFilter.Stop();
+    if (m_pStatusTimer)
+        m_pStatusTimer->stop();
+    TearDownProduction();
+}
+
+void ZVCorvanta::TearDownProduction()
+{
+    // Each part goes after everything that feeds it, while the window's widgets (the preview
+    // areas the players draw into) still exist: the strips first (input and player of each
+    // channel), then the preview bus (its player feeds the programme), the picture-in-picture
+    // buses and the delay host, and the programme bus last. Every part ends its own threads.
+    for (ZVChannel*& channel : m_listChannels) {
+        delete channel;
+        channel = nullptr;
+    }
+    m_listChannels.clear();
+    delete m_pPVMChannel;
+    m_pPVMChannel = nullptr;
+    delete m_pPIPSetupChannel;
+    m_pPIPSetupChannel = nullptr;
+    delete m_pPIPChannel;
+    m_pPIPChannel = nullptr;
+    delete m_pDelayChannel;
+    m_pDelayChannel = nullptr;
+    delete m_pPGMChannel;
+    m_pPGMChannel = nullptr;
+}
+
+void ZVCorvanta::LoadStartProject(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        file.close();
+        OpenProject(path);
+        if (!m_strProjectPath.isEmpty())
+            return;
+        // An existing file that cannot be read is kept as it is; the console runs on a new
+        // project in memory, built like the first start's, instead of on an empty model.
+        ZvProjectData fresh;
+        fresh.InitNewProject(4, 2, 1280, 720, 25);
+        {
+            QMutexLocker lock(&m_pProjectModel->ProjectMutex());
+            static_cast<ZvProjectData&>(*m_pProjectModel) = fresh;
+        }
+        ZVLOG_WARNING("start project %s could not be read; a new project is used", qPrintable(path));
+        ui.m_pbNotifyMsg->setText(QStringLiteral("工程文件无法读取，已使用新建工程(1280x720, 25帧)，原文件未改动."));
+        return;
+    }
+    NewProject(path);
+}
+
+void ZVCorvanta::InitUi()
+{
+    ReadExeVersionInfo(QCoreApplication::applicationFilePath());
+    ZvJavaGlobal::instance()->SetVersionCheckRequested(true);
+
+    m_pStatusTimer = new QTimer(this);
+    m_pStatusTimer->setInterval(500);
+    m_pEmergencyMovie = new QMovie(QStringLiteral(":/ZVCorvanta/Resources/stuido_781.gif"), QByteArray(), this);
+
+    ui.m_pbGraphicsCardShow->hide();
+    ui.m_LoginButton->hide();
+    ui.m_pbHDMI->hide();
+
+    auto* channelGrid = new QGridLayout(ui.channelWidget);
+    channelGrid->setSpacing(2);
+    channelGrid->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 4; ++i) {
+        auto* channel = new ZVChannel(i + 1);
+        channelGrid->addWidget(channel, i / 4, i % 4);
+        m_listChannels.append(channel);
+        m_listChannelNames.append(channel->GetChannelName());
+        connect(channel, &ZVChannel::signalStopAudioRecord, this, &ZVCorvanta::SlotsStopAudioRecord);
+    }
+
+    for (int i = 0; i < 4; ++i) {
+        auto* button = new ZVPushButton(0, QString::number(i + 1));
+        ui.PGMHorizontalLayout->addWidget(button);
+        m_listPGMButtons.append(button);
+        connect(button, &QPushButton::clicked, this, &ZVCorvanta::SlotPGMButton);
+        ui.saftyChannelComboBox->addItem(m_listChannelNames.at(i));
+    }
+    for (int i = 0; i < 4; ++i) {
+        auto* button = new ZVPushButton(1, QString::number(i + 1));
+        ui.PVMHorizontalLayout->addWidget(button);
+        m_listPVMButtons.append(button);
+        connect(button, &QPushButton::clicked, this, &ZVCorvanta::SlotPVMButton);
+    }
+    ui.tabWidget1->removeTab(1);
+    ui.stackedWidget->setCurrentIndex(1);
+
+    ui.connectSetPushButton->hide();
+    ui.connectHandupPushButton->hide();
+    ui.m_pDispatchMsgButton->hide();
+    ui.saftyChannelComboBox->setView(new QListView(ui.saftyChannelComboBox));
+    ui.selectLiveComboBox->setView(new QListView(ui.selectLiveComboBox));
+    ui.m_lineAutoCutTime->setValidator(new QRegExpValidator(
+        QRegExp(QStringLiteral("^0|0{1}[.][1-9]?|[1-9]{1}[.][0-9]?|10$")), ui.m_lineAutoCutTime));
+
+    m_bPGMMonitorSilence = true;
+    m_pDelayVideoSurface = new QWidget(this);
+    m_pDelayVideoSurface->hide();
+    m_pPIPSetupSurface = new QWidget(this);
+    m_pPIPSetupSurface->hide();
+
+    ui.selectLiveComboBox->clear();
+    ui.selectLiveComboBox->addItem(QStringLiteral("选择活动"));
+    ui.m_pbLoginEx->setText(QStringLiteral("请登录"));
+    ui.connectPushButton->hide();
+}
+
+void ZVCorvanta::InitMenus()
+{
+    const QString style = QStringLiteral(
+        "QMenu{background-color:white;color:black;font:11pt \"宋体\";}"
+        "QMenu::item{padding:0px 40px 0px 30px;height:25px;}"
+        "QMenu::item:selected{background-color:#ff6420;color:white;}"
+        "QMenu::separator{height:1px;background:lightgray;margin:5px 0px;}");
+    for (QMenu* menu : {&m_projectMenu, &m_cgMenu, &m_helpMenu})
+        menu->setStyleSheet(style);
+    connect(m_projectMenu.addAction(QStringLiteral("新建")), &QAction::triggered, this, &ZVCorvanta::SlotCreateFile);
+    connect(m_projectMenu.addAction(QStringLiteral("打开")), &QAction::triggered, this, &ZVCorvanta::SlotOpenFile);
+    connect(m_projectMenu.addAction(QStringLiteral("保存")), &QAction::triggered, this, &ZVCorvanta::SlotSaveFile);
+    connect(m_projectMenu.addAction(QStringLiteral("另存为")), &QAction::triggered, this, &ZVCorvanta::SlotSaveOther);
+    connect(m_projectMenu.addAction(QStringLiteral("关闭")), &QAction::triggered, this, &ZVCorvanta::close);
+    ui.filePushButton->setMenu(&m_projectMenu);
+    connect(m_cgMenu.addAction(QStringLiteral("清除CG")), &QAction::triggered, this, &ZVCorvanta::CGClear);
+    ui.toolPushButton->setMenu(&m_cgMenu);
+    ui.toolPushButton->hide();
+    connect(m_helpMenu.addAction(QStringLiteral("关于")), &QAction::triggered, this, &ZVCorvanta::SlotAboutSoft);
+    connect(m_helpMenu.addAction(QStringLiteral("帮助信息")), &QAction::triggered, this, &ZVCorvanta::SlotGetHelpInfo);
+    ui.helpPushButton->setMenu(&m_helpMenu);
+}
+
+void ZVCorvanta::InitMsgTable()
+{
+    QTableWidget* table = ui.liveListTabTableWidget;
+    table->horizontalHeader()->setVisible(true);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->horizontalHeader()->setFixedHeight(32);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->horizontalHeader()->setSectionsClickable(false);
+    table->setColumnCount(4);
+}
+
+void ZVCorvanta::ShowLogin()
+{
+    hide();
+    m_pLoginDlg->exec();
+}
+
+void ZVCorvanta::slotsRemoteLogin()
+{
+    ZvJavaGlobal::instance()->ClearActivity();
+    ZvJavaGlobal::instance()->ClearAllAppList();
+    ui.stackedWidget->setCurrentIndex(1);
+    ui.m_LoginButton->show();
+    if (m_pLoginDlg)
+        m_pLoginDlg->hide();
+    m_bReady = true;
+    show();
+}
+
+void ZVCorvanta::slotsinputSetUI()
+{
+    QMutexLocker lock(&m_windowMutex);
+    ui.stackedWidget->setCurrentIndex(1);
+}
+
+void ZVCorvanta::SlotNotifyMsg(const QString& text, int type)
+{
+    if (type != 0 || text.isEmpty())
+        return;
+    ui.m_pbNotifyMsg->setText(text);
+}
+
+void ZVCorvanta::slotsSetBtnText(QString text)
+{
+    ui.m_pbLoginEx->setText(text);
+}
+
+void ZVCorvanta::TabSwitchSlot()
+{
+    ui.TabSwitch(sender());
+}
+
+void ZVCorvanta::slotTabChange(int) {}
+
+void ZVCorvanta::showEvent(QShowEvent* event)
+{
+    setAttribute(Qt::WA_Mapped);
+    QMainWindow::showEvent(event);
+}
+
+bool ZVCorvanta::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui.m_selectAudioRecordPushButton && event->type() == QEvent::MouseButtonPress &&
+        !m_bAudioRecording) {
+        // The audio-source choice of the recording controls hangs here.
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void ZVCorvanta::ShowProjectName(const QString& path)
+{
+    const QString name = ProjectNameOf(path);
+    ui.m_pbProject->setToolTip(name);
+    ui.m_pbProject->setText(QFontMetrics(ui.m_pbProject->font()).elidedText(name, Qt::ElideRight,
+                                                                            ui.m_pbProject->width()));
+}
+
+QString ZVCorvanta::ProjectNameOf(const QString& path)
+{
+    const QString file = QFileInfo(path).fileName();
+    const int dot = file.indexOf(QLatin1Char('.'));
+    return dot < 0 ? file : file.left(dot);
+}

@@ -1,0 +1,316 @@
+#pragma once
+// ZVCorvanta: the console's main window. Its constructor builds what lives for the whole run:
+// the form, the project model (loaded from the start-up project, or created new), the encoder
+// registry, the filter registry, the channel strips and bus buttons, the menus, the signal
+// wiring, the device watcher, the login dialog and the service worker. InitChannels then builds
+// the production graph while the window is hidden; ShowLogin runs the login dialog, and only a
+// successful login (slotsRemoteLogin) marks the window ready and shows it. Closing asks for
+// confirmation, stops every output, offers to save and ends the process with exit code 0.
+//
+// Project commands (new, open, save, save as) refuse while a push or a recording runs, and every
+// project change ends with the bus filters rebuilt and the channels reloaded.
+//
+// Threads: GUI thread only. Event-bus signals from worker threads arrive queued.
+#include "core/ZvCpuUsage.h"
+#include "core/ZvDelaySaveType.h"
+#include "core/events/ActivityEvents.h"
+#include "core/events/CutControlEvents.h"
+#include "core/events/OutputEvents.h"
+#include "mainwindow/ZVCorvantaClass.h"
+#include "mainwindow/ZvSwitchStrip.h"
+#include "service/ZvJavaInterActiveFilter.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMutex>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QMovie;
+class QTimer;
+class CZvEncoderInterface;
+class ZVChannel;
+class ZVDorrikKeyboardContrlProcess;
+class ZVDelayChannel;
+class ZVLogInDlg;
+class ZVPGMChannel;
+class ZVPIPChannel;
+class ZVPVMChannel;
+class ZVPushButton;
+class ZvCaptureDeviceWatcher;
+class ZvFilter;
+class ZvInstanceMutex;
+class ZvMainConfiguration;
+class ZvProjectModel;
+class ZVDispatchMsgDlg;
+class ZVTuneSubWidget;
+class ZvCheckVersionDlg;
+namespace VersionEvents {
+struct struCheckVersion;
+}
+
+// The 36 transition icons, by position; filled by the main window before the transition panel.
+extern QStringList g_listEffectIcons;
+
+class ZVCorvanta : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // `instanceMutex` is held by the program entry and released by the close sequence.
+    ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, int fps, const QString& projectPath,
+               QWidget* parent = nullptr);
+    ~ZVCorvanta() override;
+
+    void InitChannels();
+    // Hides the window and runs the login dialog modally.
+    void ShowLogin();
+    bool IsReady() const { return m_bReady; }
+    void SignalConnectFun();
+    void DisconnectAll();
+    void StopAllOutputs();
+
+    // Project operations (also called at start-up).
+    void OpenProject(const QString& path);
+    void SaveProjectTo(const QString& path);
+    void AskSaveCurrentProject();
+    void ResetProjectPanels();
+    // The rest of "打开" and "新建" once a file or the new project is chosen (menus and tests).
+    void OpenProjectFromMenu(const QString& path);
+    void CreateProjectFromMenu(const QString& path, int width, int height, int fps);
+    // The role-dependent links and the reload after a project change; the epilogue after either
+    // command (black frame, bus buttons).
+    void RebuildProduction();
+    void ProductionEpilogue();
+    // Moves or puts `path` at the front of the recent list (at most `limit` kept in front) and
+    // writes group "RecentFile" of "config.ini".
+    static void UpdateRecentList(const QString& path, int limit);
+    // Name shown for a project: the file name cut before its first full stop.
+    static QString ProjectNameOf(const QString& path);
+    QString ProjectPath() const { return m_strProjectPath; }
+
+    // What ends the process after a confirmed close (the real exit by default). Tests replace it.
+    static void SetProcessExitForTesting(std::function<void(int)> exitFn);
+
+    // Read by the close and project commands; set by the live and recording controls.
+    bool m_bLiveRunning = false;
+    bool m_bRecording = false;
+    bool m_bAudioRecording = false;
+
+    Ui::ZVCorvantaClass ui;
+
+    QList<ZVChannel*> m_listChannels;
+    QStringList m_listChannelNames;
+    QList<ZVPushButton*> m_listPGMButtons;
+    QList<ZVPushButton*> m_listPVMButtons;
+    ZVPGMChannel* m_pPGMChannel = nullptr;
+    ZVPVMChannel* m_pPVMChannel = nullptr;
+    ZVPIPChannel* m_pPIPChannel = nullptr;      // bus 10, the layout on the programme
+    ZVPIPChannel* m_pPIPSetupChannel = nullptr; // bus 11, the layout being set up
+    ZVDelayChannel* m_pDelayChannel = nullptr;
+    ZVLogInDlg* m_pLoginDlg = nullptr;
+    QTimer* m_pStatusTimer = nullptr;
+    ZvJavaInterActiveFilter m_javaFilter;
+
+    // Commands and notices (ZVCorvantaCommands.cpp): the four input fader strips of the audio
+    // tab in channel order, the dispatch-message panel and the update dialog, all made at start-up.
+    std::deque<ZVTuneSubWidget*> m_listTuneWidgets;
+    ZVDispatchMsgDlg* m_pDispatchMsgDlg = nullptr;
+    ZvCheckVersionDlg* m_pCheckVersionDlg = nullptr;
+    bool m_bSliderShow = true; // channel players report their levels while set
+
+    // Programme switching and delayed live (see ZVCorvantaSwitching.cpp, ZVCorvantaDelay.cpp).
+    // Channel numbers are 1-based; CutPGM / CutPVM take the 0-based position of the strip.
+    void CutPGM(int index);
+    void CutPVM(int index);
+    void AutoCut(int effectGroup, int effectIndex);
+    // n for "通道<n>", n = 1..12; -1 for any other text.
+    static int ChannelIndexFromName(const QString& name);
+    // The strips switching reaches, in channel order (by default the window's own strips). The
+    // window does not own the given strips; an empty list goes back to the window's own.
+    void SetSwitchStripsForTesting(const QList<ZvSwitchStrip*>& strips);
+
+    // Output encoders and the sound-card output the output controls start; delayed live moves
+    // their filters between the programme player and the delay's output. Two output lines.
+    CZvEncoderInterface* m_pRecordEncoders[2] = {nullptr, nullptr};
+    CZvEncoderInterface* m_pLiveEncoders[2] = {nullptr, nullptr};
+    ZvFilter* m_pSoundPlayFilter = nullptr;
+    // The output-delay window once it exists; delayed live shows it.
+    QWidget* m_pOutputDelayDlg = nullptr;
+    // The open control keyboard, or null; the bus buttons light its lamps while it is set.
+    ZVDorrikKeyboardContrlProcess* m_pKeyboard = nullptr;
+
+signals:
+    void signalSelectEffect(int iIndex);
+    void signalSelectPGM(int iIndex);
+    void signalSelectPVM(int iIndex);
+    void signalDelayOnOff(bool bOn);
+
+public slots:
+    // Project menu.
+    void SlotCreateFile();
+    void SlotOpenFile();
+    void SlotSaveFile();
+    void SlotSaveOther();
+    void NewProject(const QString& path);
+
+    void slotsRemoteLogin();
+    void slotsinputSetUI();
+    void SlotNotifyMsg(const QString& text, int type);
+    void slotsSetBtnText(QString text);
+    void TabSwitchSlot();
+    void slotTabChange(int index);
+    void globalSetSlot();
+
+    // Operations of the switching, output, live, recording and notice controls; connected here,
+    // given their work by those controls.
+    void SlotPGMButton();
+    void slotsActivityInfo(const ActivityEvents::CSimpleActivityOutputInfo& info);
+    void slotsReadyActivityList(const ActivityEvents::CReadyActivityOutputInfo& info);
+    void SlotPGMPVMChange(const CutControlEvents::HardCut& cut);
+    void slotsDisplayCardStop(const OutputEvents::DisplayCardStop& stop);
+    void SlotPVMButton();
+    void slotsNotifyNameChange(const long long& channel, const QString& name);
+    void slotsNotifyChannelVol(const long long& channel, const double& left, const double& right);
+    void slotsStopActivity(const int& reason);
+    void slotssignalUpdateChannelAudio(const long long& channel, const bool& silence);
+    void slotssignalUpdateChannelOutAudio(const long long& channel, const bool& silence);
+    void SlotSoftPGMPVMReplace();
+    void slotsoutputGetRtmpSpeed(const double& kbps, int index);
+    void SlotPGMPVMReplace();
+    void SlotLostDataWarning(bool lost);
+    void SlotPIPPublish(bool publish);
+    void slotsDispatchMsg();
+    void slotSetSliderShow();
+    void slotCutAllApp();
+    void slotconnectSetPushButton();
+    void slotDoubleClicked(int row, int column);
+    void SlotShowProjectInfo();
+    void SlotRecordSetting();
+    void SlotAudioRecordSetting();
+    void SlotHDMI(bool on);
+    void SlotMultiShow(bool on);
+    void SlotClickPGMAudioPushButton(bool on);
+    void SlotRecordMsg();
+    void SlotRecord();
+    void SlotAudioRecord();
+    void SlotBlackScreen(bool on);
+    void selectLiveSlot(int index);
+    void outputDelaySlot();
+    void SlotLoginRequest();
+    void effectsSlot();
+    void SlotClickDelayPushButton(bool on);
+    void SlotSafeChannelPushButton(bool on);
+    void SlotRestoreDelayPushButton(bool on);
+    void SetSettingEncoder();
+    void StartLive();
+    void SlotClickNewLivePushButton();
+    void slotsRefreshActivity();
+    void PGMSetSlot();
+    void outputDelaySetSlot();
+    void liveActivityMsgSlot();
+    void SlotNotifyHardReaplace();
+    void onClickAutoCutButton();
+    void SlotValueChange(int value);
+    void SlotUserDefineFlowConfig();
+    void SlotCutTimeInptFinished();
+    void SlotEmergencyCutOn(int frame);
+    void UpdateSysteminfo();
+    void slotSelectEffect(int iIndex);
+    void slotSelectPGM(int iChannel);
+    void slotSelectPVM(int iChannel);
+    void slotsSetHardCut(const CutControlEvents::HardCut& cut);
+    void slotTBarChange(int iTBarVol);
+    void SlotStopDelayPushButton();
+    void delayTypeAndTimeSlot(DelaySaveType type, double timeMs, const QString& folder);
+    void slotDelayOnOff();
+    void slotEmergencyCut();
+    void slotRecoveryDelay();
+    void SlotActivityChange(const QString& text);
+    void SlotsStopAudioRecord(int channel, bool recordable);
+    void CGClear();
+    void SlotAboutSoft();
+    void SlotGetHelpInfo();
+    void CGEdit();
+    void UpdateVersion();
+    void slotsCheckVerison();
+    void slotsDispatchVersionReturn(const VersionEvents::struCheckVersion& version);
+    void slotMonitorChannel(int channelId);
+    void slotSetChannnelVol(int channelId, int volume);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void InitUi();
+    void InitMenus();
+    void InitMsgTable();
+    // Refuses a project command while a push or a recording runs; `verb` is "新建" or "打开".
+    bool RefuseProjectChange(const QString& verb);
+    void ShowProjectName(const QString& path);
+    void CloseChannel();
+    void SetPgmButtonState(int channel);
+    void SetPvwButtonState(int channel);
+    void StopUniqueName(const QString& kind);
+    void LoadStartProject(const QString& path);
+    // The fader strips, dispatch panel and update dialog, and the notice line's plain-text look.
+    void InitCommands();
+    // Deletes the strips and the bus hosts in the order of the graph (destructor).
+    void TearDownProduction();
+
+    ZvInstanceMutex* m_hInstanceMutex = nullptr;
+    int m_iProjectWidth = 1280;
+    int m_iProjectHeight = 720;
+    int m_iProjectFps = 25;
+    QString m_strProjectPath;
+    bool m_bReady = false;
+    bool m_bPGMMonitorSilence = true;
+    ZvCpuUsage m_cpuUsage;
+    QMenu m_projectMenu;
+    QMenu m_cgMenu;
+    QMenu m_helpMenu;
+    QMutex m_windowMutex;
+    QMovie* m_pEmergencyMovie = nullptr;
+    QWidget* m_pPIPPreviewSurface = nullptr; // surface of bus 10, never shown
+    QWidget* m_pPIPSetupSurface = nullptr;   // surface of bus 11
+    QWidget* m_pDelayVideoSurface = nullptr; // surface of the delay host
+    ZvCaptureDeviceWatcher* m_pDeviceWatcher = nullptr;
+    ZvMainConfiguration* m_pConfiguration = nullptr;
+    ZvProjectModel* m_pProjectModel = nullptr;
+    QString m_strUploadLabelStyle;
+    QString m_strUserDefinePushName;
+    QString m_strUserDefinePushUrl;
+
+    // Programme switching.
+    QList<ZvSwitchStrip*> SwitchStrips();
+    // The strip of channel n (1-based), or null when n names no existing channel.
+    ZvSwitchStrip* SwitchStrip(int channel);
+    // Shows the "提示" box with `text` and refuses when channel n exists, has no open source and
+    // is not a file channel.
+    bool RefuseEmpty(int channel, const QString& text, int button);
+    // Plays a paused file channel (or one without a source type).
+    void WakeFile(int channel);
+    // Takes a picture-in-picture effect off the programme when that group is chosen.
+    void StopPictureInPictureEffect();
+    std::vector<std::unique_ptr<ZvSwitchStrip>> m_ownStrips;
+    QList<ZvSwitchStrip*> m_testStrips;
+    bool m_bPIPOn = false;
+    bool m_bTBarReverse = false;
+    bool m_bTBarNewStroke = true;
+
+    // Delayed live.
+    int SafeChannel() const;
+    void MoveOutputFilters(const QString& fromPrefix, int fromIndex, const QString& toPrefix, int toIndex);
+    void StopEmergencyAnimation();
+    int m_iDelayType = -1;
+    int m_iEmergencyChannel = 0; // the safe channel linked to the delay by the emergency cut
+    int m_iDelayTime = 0;
+    QString m_strDelayDir;
+};

@@ -1,0 +1,226 @@
+// Delayed live and the emergency cut to the safe channel. While the delay runs, the encoders and
+// the sound-card output take the programme from the delay's output (input-6) instead of the
+// programme player (player-0); an emergency cut makes the delay pass the safe channel live, and a
+// restore goes back to the delayed programme.
+#include "mainwindow/ZVCorvanta.h"
+
+#include "config/ZvMainConfiguration.h"
+#include "core/ZvProjectModel.h"
+#include "encoder/CZvEncoderInterface.h"
+#include "encoder/ZvEncoderFilter.h"
+#include "framework/ZvTotalFilterMap.h"
+#include "mainwindow/ZvSwitchStrip.h"
+#include "mixing/ZVDelayChannel.h"
+#include "shell/ZVMessageBoxDlg.h"
+
+#include <QIcon>
+#include <QMovie>
+#include <QSignalBlocker>
+
+namespace {
+
+const QString kPlayer = QStringLiteral("player");
+const QString kDelay = QStringLiteral("Delay");
+const QString kInput = QStringLiteral("input");
+const int kDelayIndex = 6;
+
+ZvTotalFilterMap* Registry()
+{
+    return ZvTotalFilterMap::GetInstance();
+}
+
+void UnlinkFromDelay(int player)
+{
+    Registry()->RemoveFilterNext(kPlayer, player, kDelay, kDelayIndex);
+}
+
+void ProjectPictureSize(int& width, int& height)
+{
+    ZvProjectModel* model = ZvProjectModel::Instance();
+    QMutexLocker lock(&model->ProjectMutex());
+    width = model->GetMedia().GetWidth();
+    height = model->GetMedia().GetHeight();
+}
+
+} // namespace
+
+int ZVCorvanta::SafeChannel() const
+{
+    return ui.saftyChannelComboBox->currentIndex() + 1;
+}
+
+void ZVCorvanta::MoveOutputFilters(const QString& fromPrefix, int fromIndex, const QString& toPrefix, int toIndex)
+{
+    for (int line = 0; line < 2; ++line) {
+        for (CZvEncoderInterface* encoder : {m_pRecordEncoders[line], m_pLiveEncoders[line]}) {
+            ZvFilter* filter = encoder ? encoder->GetFilter() : nullptr;
+            if (!filter)
+                continue;
+            Registry()->RemoveFilterNext(fromPrefix, fromIndex, filter);
+            Registry()->AddFilterNext(toPrefix, toIndex, filter);
+        }
+    }
+}
+
+void ZVCorvanta::StopEmergencyAnimation()
+{
+    m_pEmergencyMovie->stop();
+    ui.m_pSafeChannelButton->setIcon(QIcon());
+}
+
+void ZVCorvanta::delayTypeAndTimeSlot(DelaySaveType type, double timeMs, const QString& folder)
+{
+    m_iDelayTime = int(timeMs);
+    m_iDelayType = type;
+    m_strDelayDir = folder;
+    if (type != kDelaySaveMemory && type != kDelaySaveDisk)
+        return;
+    ui.delayTypeLabel->setText(type == kDelaySaveMemory ? QStringLiteral("内存延时") : QStringLiteral("硬盘延时"));
+    ui.delayTimeLabel->setText(QString::number(timeMs / 1000, 'g', 6) + QStringLiteral("s"));
+}
+
+void ZVCorvanta::SlotClickDelayPushButton(bool bCheck)
+{
+    if (!bCheck) {
+        MoveOutputFilters(kInput, kDelayIndex, kPlayer, 0);
+        if (m_pDelayChannel) {
+            m_pDelayChannel->SetDelaySource(-1);
+            for (int player = 0; player <= 4; ++player)
+                UnlinkFromDelay(player);
+            m_pDelayChannel->StopDelay();
+        }
+        SlotStopDelayPushButton();
+        StopEmergencyAnimation();
+        ui.m_pSafeChannelButton->setEnabled(false);
+        ui.m_bStopDelayButton->setEnabled(false);
+        emit signalDelayOnOff(false);
+        return;
+    }
+    if (m_iDelayType == -1 || m_iDelayTime <= 0 || (m_iDelayType == kDelaySaveDisk && m_strDelayDir.isEmpty())) {
+        ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("请先设置延迟参数"),
+                                     QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        // Back to unchecked without running the delay-off steps: nothing was started.
+        const QSignalBlocker quiet(ui.m_pDelayButton);
+        ui.m_pDelayButton->setChecked(false);
+        return;
+    }
+    if (m_pDelayChannel) {
+        for (int player = 0; player <= 4; ++player)
+            UnlinkFromDelay(player);
+        int width = 0, height = 0;
+        ProjectPictureSize(width, height);
+        m_pDelayChannel->StartDelay(0, m_iDelayType, m_iDelayTime, m_strDelayDir, width, height, 48000, 2);
+        MoveOutputFilters(kPlayer, 0, kInput, kDelayIndex);
+        m_pDelayChannel->SetDelaySource(0);
+        Registry()->AddFilterNext(kPlayer, 0, kDelay, kDelayIndex);
+        StopEmergencyAnimation();
+        ui.m_pSafeChannelButton->setEnabled(true);
+        if (m_pSoundPlayFilter) {
+            Registry()->RemoveFilterNext(kPlayer, 0, m_pSoundPlayFilter);
+            Registry()->AddFilterNext(kInput, kDelayIndex, m_pSoundPlayFilter);
+        }
+    }
+    if (m_pOutputDelayDlg)
+        m_pOutputDelayDlg->show();
+    emit signalDelayOnOff(true);
+}
+
+void ZVCorvanta::SlotStopDelayPushButton()
+{
+    if (m_pSoundPlayFilter) {
+        Registry()->RemoveFilterNext(kInput, kDelayIndex, m_pSoundPlayFilter);
+        Registry()->AddFilterNext(kPlayer, 0, m_pSoundPlayFilter);
+    }
+    if (m_pDelayChannel) {
+        m_pDelayChannel->SetDelaySource(-1);
+        const int safe = SafeChannel();
+        if (safe >= 1)
+            UnlinkFromDelay(safe);
+        if (m_iEmergencyChannel >= 1)
+            UnlinkFromDelay(m_iEmergencyChannel);
+        m_iEmergencyChannel = 0;
+        UnlinkFromDelay(0);
+        Registry()->RemoveFilterNext(kDelay, kDelayIndex, kInput, kDelayIndex);
+    }
+    if (m_bLiveRunning)
+        MoveOutputFilters(kInput, kDelayIndex, kPlayer, 0);
+}
+
+void ZVCorvanta::SlotSafeChannelPushButton(bool bCheck)
+{
+    if (!bCheck)
+        return;
+    const int safe = SafeChannel();
+    if (safe == m_pConfiguration->m_iPGMIndex.load()) {
+        ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("安全通道不能和PGM通道相同，请重新选择"),
+                                     QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        ui.m_pSafeChannelButton->setChecked(false);
+        return;
+    }
+    if (safe < 1) {
+        // No channel chosen: source 0 would be the delayed programme itself, not a safe picture.
+        ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("请先选择安全通道"),
+                                     QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        ui.m_pSafeChannelButton->setChecked(false);
+        return;
+    }
+    if (!m_pDelayChannel)
+        return;
+    if (ZvSwitchStrip* strip = SwitchStrip(safe))
+        strip->EnsurePlaying();
+    m_pDelayChannel->SetDelaySource(safe);
+    m_pEmergencyMovie->start();
+    ui.m_bStopDelayButton->setEnabled(true);
+    Registry()->AddFilterNext(kPlayer, safe, kDelay, kDelayIndex);
+    m_iEmergencyChannel = safe;
+}
+
+void ZVCorvanta::SlotEmergencyCutOn(int frame)
+{
+    ui.m_pSafeChannelButton->setIcon(QIcon(m_pEmergencyMovie->currentPixmap()));
+    if (frame + 1 == m_pEmergencyMovie->frameCount())
+        m_pEmergencyMovie->jumpToFrame(0);
+}
+
+void ZVCorvanta::SlotRestoreDelayPushButton(bool)
+{
+    const int safe = SafeChannel();
+    if (safe >= 1)
+        UnlinkFromDelay(safe);
+    // The channel linked at the emergency cut, should the choice have changed since.
+    if (m_iEmergencyChannel >= 1)
+        UnlinkFromDelay(m_iEmergencyChannel);
+    m_iEmergencyChannel = 0;
+    if (m_pDelayChannel)
+        m_pDelayChannel->SetDelaySource(0);
+    Registry()->AddFilterNext(kDelay, kDelayIndex, kInput, kDelayIndex);
+    ui.m_bStopDelayButton->setEnabled(false);
+    {
+        // Unchecked here without running the restore a second time.
+        const QSignalBlocker quiet(ui.m_bStopDelayButton);
+        ui.m_bStopDelayButton->setChecked(false);
+    }
+    StopEmergencyAnimation();
+    ui.m_pSafeChannelButton->setChecked(false);
+}
+
+void ZVCorvanta::slotDelayOnOff()
+{
+    ui.m_pDelayButton->toggle();
+}
+
+void ZVCorvanta::slotEmergencyCut()
+{
+    ui.m_pSafeChannelButton->toggle();
+}
+
+void ZVCorvanta::slotRecoveryDelay()
+{
+    ui.m_bStopDelayButton->toggle();
+}
+
+void ZVCorvanta::outputDelaySlot()
+{
+    if (m_pOutputDelayDlg)
+        m_pOutputDelayDlg->show();
+}

@@ -1,0 +1,509 @@
+// Programme switching: cuts to the programme and preview buses, takes, timed transitions, the
+// T-bar, black screen and the picture-in-picture on air. Every switch re-links the channel
+// players by name in the filter registry, stores the bus channels in the switching state and
+// announces the change on the event bus; the programme mixer draws the transitions and, at the
+// end of one, exchanges the buses itself.
+#include "mainwindow/ZVCorvanta.h"
+
+#include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
+#include "core/ZvLogging.h"
+#include "core/events/SoundConsoleEvents.h"
+#include "framework/ZvTotalFilterMap.h"
+#include "mainwindow/ZvChannelSwitchStrip.h"
+#include "mixing/ZVPGMChannel.h"
+#include "mixing/ZVPVMChannel.h"
+#include "mixing/ZVPlayerFilter.h"
+#include "shell/ZVMessageBoxDlg.h"
+#include "shell/ZVPushButton.h"
+#include "ui/channel/ZVChannel.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString kPlayer = QStringLiteral("player");
+const QString kPGM = QStringLiteral("PGM");
+const QString kPVM = QStringLiteral("PVM");
+const int kPipPlayer = 10; // the picture-in-picture compositor's player, "player-a"
+const QString kNoPGM = QStringLiteral("PGM通道为空，不能切换");
+const QString kNoPVW = QStringLiteral("PVW通道为空，不能切换");
+
+enum EffectGroup { kGroupPip = 0, kGroupErase = 3, kGroupDissolve = 4, kGroupNone = 7 };
+
+void Link(int player, const QString& bus, int busIndex)
+{
+    ZvTotalFilterMap::GetInstance()->AddFilterNext(kPlayer, player, bus, busIndex);
+}
+
+void Unlink(int player, const QString& bus, int busIndex)
+{
+    ZvTotalFilterMap::GetInstance()->RemoveFilterNext(kPlayer, player, bus, busIndex);
+}
+
+// The programme mix carries only `channel` (audio follows video).
+void MixOnly(int channel)
+{
+    SoundConsoleEvents::SetMixAudio mix;
+    mix.nMixIndex = 0;
+    mix.listAdd.append(channel);
+    mix.listRemove = {1, 2, 3, 4};
+    emit EventManager::instance()->inputSetMixAudio(mix);
+}
+
+void ClearBusPlayer(ZvBusHost* host)
+{
+    if (host && host->Player())
+        host->Player()->ClearData();
+}
+
+bool IsFileOrNone(int type)
+{
+    return type == 2 || type == -1;
+}
+
+} // namespace
+
+// ---- strips ---------------------------------------------------------------------------------
+
+void ZVCorvanta::SetSwitchStripsForTesting(const QList<ZvSwitchStrip*>& strips)
+{
+    m_testStrips = strips;
+}
+
+QList<ZvSwitchStrip*> ZVCorvanta::SwitchStrips()
+{
+    if (!m_testStrips.isEmpty())
+        return m_testStrips;
+    if (m_ownStrips.size() != size_t(m_listChannels.size())) {
+        m_ownStrips.clear();
+        for (ZVChannel* channel : m_listChannels)
+            m_ownStrips.push_back(std::make_unique<ZvChannelSwitchStrip>(channel));
+    }
+    QList<ZvSwitchStrip*> strips;
+    for (auto& strip : m_ownStrips)
+        strips.append(strip.get());
+    return strips;
+}
+
+ZvSwitchStrip* ZVCorvanta::SwitchStrip(int channel)
+{
+    const QList<ZvSwitchStrip*> strips = SwitchStrips();
+    if (channel < 1 || channel > strips.size())
+        return nullptr;
+    return strips.at(channel - 1);
+}
+
+bool ZVCorvanta::RefuseEmpty(int channel, const QString& text, int button)
+{
+    ZvSwitchStrip* strip = SwitchStrip(channel);
+    if (!strip || !strip->IsSourceEmpty() || strip->GetSourceType() == 2)
+        return false;
+    ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), text, QDialogButtonBox::StandardButtons(button),
+                                 QDialogButtonBox::StandardButton(button));
+    return true;
+}
+
+void ZVCorvanta::WakeFile(int channel)
+{
+    ZvSwitchStrip* strip = SwitchStrip(channel);
+    if (strip && IsFileOrNone(strip->GetSourceType()) && strip->IsPaused())
+        strip->SetPlayState(1);
+}
+
+void ZVCorvanta::StopPictureInPictureEffect()
+{
+    if (m_pConfiguration->m_effectType.load() != kGroupPip)
+        return;
+    CutControlEvents::AutoCutStart stop;
+    stop.nDuration = 1;
+    stop.nEffectType = kGroupPip;
+    stop.nEffectIndex = m_pConfiguration->m_effectIndex.load();
+    stop.fPipX = m_pConfiguration->m_pipX.load();
+    stop.fPipY = m_pConfiguration->m_pipY.load();
+    stop.fPipSize = m_pConfiguration->m_pipSize.load();
+    stop.bStart = false;
+    emit EventManager::instance()->inputAutoCutStart(stop);
+    m_bPIPOn = false;
+}
+
+// ---- cuts -----------------------------------------------------------------------------------
+
+void ZVCorvanta::CutPGM(int index)
+{
+    const int b = index + 1;
+    if (index >= 0 && index <= 3) {
+        StopPictureInPictureEffect();
+        if (ZvSwitchStrip* target = SwitchStrip(b); target && target->IsSourceEmpty()) {
+            if (target->GetSourceType() != 2) {
+                ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), kNoPGM, QDialogButtonBox::Ok,
+                                             QDialogButtonBox::Ok);
+                return;
+            }
+            target->SlotsReloadSource();
+        }
+        const int preview = m_pConfiguration->m_iPVMIndex.load();
+        if (b == preview) {
+            SlotPGMPVMReplace();
+            return;
+        }
+        const int programme = m_pConfiguration->m_iPGMIndex.load();
+        if (ZvSwitchStrip* old = SwitchStrip(programme))
+            old->NotifyGuestOnChannel(0);
+        if (b != programme) {
+            // The preview channel stays on PGM-0, which keeps its picture for transitions.
+            for (int i = 1; i <= 4; ++i)
+                if (i != preview)
+                    Unlink(i, kPGM, 0);
+            ClearBusPlayer(m_pPGMChannel);
+            if (ZvSwitchStrip* old = SwitchStrip(programme); old && old->GetSourceType() == 2)
+                old->SetPlayState(0);
+            Link(b, kPGM, 0);
+            m_pConfiguration->m_iPGMIndex = b;
+            if (ZvSwitchStrip* target = SwitchStrip(b)) {
+                target->NotifyGuestOnChannel(1);
+                target->SetPlayState(1);
+            }
+            SetPgmButtonState(b);
+            if (m_pConfiguration->m_audioFollowVideo.load())
+                MixOnly(b);
+        }
+    }
+    emit EventManager::instance()->UpdateChannelStatus();
+}
+
+void ZVCorvanta::CutPVM(int index)
+{
+    const int a = index + 1;
+    if (index >= 0 && index <= 3) {
+        ZvSwitchStrip* target = SwitchStrip(a);
+        if (target && target->IsSourceEmpty() && target->GetSourceType() != 2) {
+            ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), kNoPVW, QDialogButtonBox::Yes,
+                                         QDialogButtonBox::Yes);
+            return;
+        }
+        if (a == m_pConfiguration->m_iPGMIndex.load())
+            return;
+        StopPictureInPictureEffect();
+        const int preview = m_pConfiguration->m_iPVMIndex.load();
+        if (ZvSwitchStrip* old = SwitchStrip(preview))
+            old->NotifyGuestOnChannel(0);
+        if (a != preview) {
+            Unlink(preview, kPGM, 0);
+            for (int i = 1; i <= 4; ++i)
+                Unlink(i, kPVM, 5);
+            ClearBusPlayer(m_pPVMChannel);
+            Link(a, kPVM, 5);
+            Link(a, kPGM, 0);
+            m_pConfiguration->m_iPVMIndex = a;
+            if (target) {
+                target->NotifyGuestOnChannel(1);
+                // An empty strip that had a source shows its last picture on the preview.
+                if (target->IsSourceEmpty() && target->GetSourceType() != -1)
+                    if (auto* player = dynamic_cast<ZVPlayerFilter*>(
+                            ZvTotalFilterMap::GetInstance()->GetFilter(kPlayer, a)))
+                        player->ResendLastFrame();
+            }
+            SetPvwButtonState(a);
+        }
+    }
+    emit EventManager::instance()->UpdateChannelStatus();
+}
+
+void ZVCorvanta::SlotPGMButton()
+{
+    CutPGM(m_listPGMButtons.indexOf(qobject_cast<ZVPushButton*>(sender())));
+}
+
+void ZVCorvanta::SlotPVMButton()
+{
+    CutPVM(m_listPVMButtons.indexOf(qobject_cast<ZVPushButton*>(sender())));
+}
+
+void ZVCorvanta::slotSelectPGM(int iChannel)
+{
+    CutPGM(iChannel);
+}
+
+void ZVCorvanta::slotSelectPVM(int iChannel)
+{
+    CutPVM(iChannel);
+}
+
+// ---- takes ----------------------------------------------------------------------------------
+
+void ZVCorvanta::SlotPGMPVMReplace()
+{
+    const int programme = m_pConfiguration->m_iPGMIndex.load();
+    const int preview = m_pConfiguration->m_iPVMIndex.load();
+    ZvSwitchStrip* p = SwitchStrip(programme);
+    ZvSwitchStrip* v = SwitchStrip(preview);
+    if (v && v->IsSourceEmpty() && v->GetSourceType() == -1) {
+        ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), kNoPVW, QDialogButtonBox::Yes,
+                                     QDialogButtonBox::Yes);
+        return;
+    }
+    StopPictureInPictureEffect();
+    Unlink(preview, kPGM, 0);
+    for (int i = 1; i <= 4; ++i)
+        Unlink(i, kPVM, 5);
+    ClearBusPlayer(m_pPVMChannel);
+    ClearBusPlayer(m_pPGMChannel);
+    if (m_pConfiguration->m_audioFollowVideo.load())
+        MixOnly(preview);
+    // The old programme channel stays on PGM-0 as the new preview source.
+    Link(programme, kPVM, 5);
+    Link(preview, kPGM, 0);
+    if (p && IsFileOrNone(p->GetSourceType()))
+        p->SetPlayState(0);
+    if (v && IsFileOrNone(v->GetSourceType()))
+        v->SetPlayState(1);
+    m_pConfiguration->m_iPVMIndex = programme;
+    m_pConfiguration->m_iPGMIndex = preview;
+    for (int round = 0; round < 2; ++round) {
+        if (p)
+            p->NotifyGuestOnChannel(1);
+        if (v)
+            v->NotifyGuestOnChannel(1);
+        if (round == 0 && v && v->IsSourceEmpty() && v->GetSourceType() == 2)
+            v->SlotsReloadSource();
+    }
+    SetPvwButtonState(programme);
+    SetPgmButtonState(preview);
+    emit EventManager::instance()->UpdateChannelStatus();
+    m_bPIPOn = false;
+}
+
+void ZVCorvanta::SlotNotifyHardReaplace()
+{
+    const int programme = m_pConfiguration->m_iPGMIndex.load();
+    const int preview = m_pConfiguration->m_iPVMIndex.load();
+    const int channels = SwitchStrips().size();
+    if (programme < 1 || programme > channels || preview < 1 || preview > channels)
+        return;
+    if (RefuseEmpty(programme, kNoPGM, QDialogButtonBox::Ok) || RefuseEmpty(preview, kNoPVW, QDialogButtonBox::Ok))
+        return;
+    Unlink(preview, kPGM, 0);
+    for (int i = 1; i <= 4; ++i)
+        Unlink(i, kPVM, 5);
+    ClearBusPlayer(m_pPVMChannel);
+    ClearBusPlayer(m_pPGMChannel);
+    if (m_pConfiguration->m_audioFollowVideo.load())
+        MixOnly(preview);
+    StopPictureInPictureEffect();
+    Link(programme, kPVM, 5);
+    Link(preview, kPGM, 0);
+    ZvSwitchStrip* p = SwitchStrip(programme);
+    ZvSwitchStrip* v = SwitchStrip(preview);
+    if (IsFileOrNone(p->GetSourceType()))
+        p->SetPlayState(0);
+    if (IsFileOrNone(v->GetSourceType()))
+        v->SetPlayState(1);
+    m_pConfiguration->m_iPVMIndex = programme;
+    m_pConfiguration->m_iPGMIndex = preview;
+    p->NotifyGuestOnChannel(1);
+    v->NotifyGuestOnChannel(1);
+    if (v->IsSourceEmpty() && v->GetSourceType() == 2)
+        v->SlotsReloadSource();
+    SetPvwButtonState(programme);
+    SetPgmButtonState(preview);
+    emit EventManager::instance()->UpdateChannelStatus();
+    m_bPIPOn = false;
+}
+
+void ZVCorvanta::SlotSoftPGMPVMReplace()
+{
+    // The mixer has exchanged the buses and re-linked the players; the window follows.
+    const int programme = m_pConfiguration->m_iPGMIndex.load();
+    const int preview = m_pConfiguration->m_iPVMIndex.load();
+    if (ZvSwitchStrip* p = SwitchStrip(programme)) {
+        if (IsFileOrNone(p->GetSourceType()))
+            p->SetPlayState(1);
+        p->NotifyGuestOnChannel(1);
+    }
+    if (ZvSwitchStrip* v = SwitchStrip(preview)) {
+        if (IsFileOrNone(v->GetSourceType()))
+            v->SetPlayState(0);
+        v->NotifyGuestOnChannel(1);
+    }
+    SetPvwButtonState(preview);
+    SetPgmButtonState(programme);
+    emit EventManager::instance()->UpdateChannelStatus();
+}
+
+void ZVCorvanta::SlotPGMPVMChange(const CutControlEvents::HardCut& cut)
+{
+    // A strip switched itself; the window updates only its own side.
+    StopPictureInPictureEffect();
+    if (cut.nBusIndex == 0) {
+        if (ZvSwitchStrip* old = SwitchStrip(cut.nPrePgmChannel)) {
+            old->NotifyGuestOnChannel(0);
+            if (old->GetSourceType() == 2)
+                old->SetPlayState(0);
+        }
+        if (cut.nChannel >= 0 && cut.nChannel <= 4)
+            SetPgmButtonState(cut.nChannel);
+    } else if (cut.nBusIndex == 5) {
+        if (ZvSwitchStrip* old = SwitchStrip(cut.nPrePvmChannel))
+            old->NotifyGuestOnChannel(0);
+        if (cut.nChannel >= 0 && cut.nChannel <= 4)
+            SetPvwButtonState(cut.nChannel);
+    }
+    emit EventManager::instance()->UpdateChannelStatus();
+}
+
+void ZVCorvanta::slotsSetHardCut(const CutControlEvents::HardCut& cut)
+{
+    if (ZvSwitchStrip* strip = SwitchStrip(cut.nChannel); strip && strip->GetSourceType() == 2)
+        strip->SetPlayState(0);
+}
+
+// ---- transitions ----------------------------------------------------------------------------
+
+void ZVCorvanta::AutoCut(int effectGroup, int effectIndex)
+{
+    const int programme = m_pConfiguration->m_iPGMIndex.load();
+    const int preview = m_pConfiguration->m_iPVMIndex.load();
+    const int channels = SwitchStrips().size();
+    if (programme < 1 || programme > channels || preview < 1 || preview > channels)
+        return;
+    if (RefuseEmpty(programme, kNoPGM, QDialogButtonBox::Ok) || RefuseEmpty(preview, kNoPVW, QDialogButtonBox::Ok))
+        return;
+    ZvSwitchStrip* v = SwitchStrip(preview);
+    if (v->IsSourceEmpty() && v->GetSourceType() == 2)
+        v->SlotsReloadSource();
+    if (IsFileOrNone(v->GetSourceType()))
+        v->SetPlayState(1);
+
+    bool ok = false;
+    const double seconds = ui.m_lineAutoCutTime->text().toDouble(&ok);
+    const int duration = ok ? int(seconds * 1000) : 0;
+
+    CutControlEvents::AutoCutStart start;
+    if (effectGroup == kGroupPip) {
+        m_bPIPOn = !m_bPIPOn;
+        ZVLOG_INFO("open AutoCutType::kCutPIP");
+        start.nDuration = 1;
+        start.nEffectType = kGroupPip;
+        start.nEffectIndex = effectIndex;
+        start.fPipX = m_pConfiguration->m_pipX.load();
+        start.fPipY = m_pConfiguration->m_pipY.load();
+        start.fPipSize = m_pConfiguration->m_pipSize.load();
+        start.bStart = m_bPIPOn;
+        emit EventManager::instance()->inputAutoCutStart(start);
+        return;
+    }
+    if (effectGroup >= 1 && effectGroup <= kGroupDissolve) {
+        start.nEffectType = effectGroup;
+        start.nEffectIndex = effectIndex;
+    } else if (effectGroup == kGroupNone) {
+        start.nEffectType = kGroupErase;
+        start.nEffectIndex = 1;
+    } else {
+        return;
+    }
+    start.nDuration = duration;
+    emit EventManager::instance()->inputAutoCutStart(start);
+    m_bPIPOn = false;
+}
+
+void ZVCorvanta::onClickAutoCutButton()
+{
+    AutoCut(m_pConfiguration->m_effectType.load(), m_pConfiguration->m_effectIndex.load());
+}
+
+void ZVCorvanta::slotSelectEffect(int iIndex)
+{
+    // The effect keys: a fixed group and variant each; the chosen effect stays as it is.
+    static const int kEffects[12][2] = {{0, 2}, {3, 1}, {4, 0}, {0, 0}, {3, 0}, {4, 1},
+                                        {0, 3}, {2, 0}, {1, 0}, {0, 1}, {2, 1}, {1, 1}};
+    if (iIndex < 1 || iIndex > 12)
+        return;
+    AutoCut(kEffects[iIndex - 1][0], kEffects[iIndex - 1][1]);
+}
+
+void ZVCorvanta::SlotCutTimeInptFinished()
+{
+    const double seconds = ui.m_lineAutoCutTime->text().toDouble();
+    ui.m_lineAutoCutTime->setText(QString::number(seconds, 'g', 6));
+    ui.m_lineAutoCutTime->clearFocus();
+}
+
+void ZVCorvanta::SlotValueChange(int value)
+{
+    const int programme = m_pConfiguration->m_iPGMIndex.load();
+    const int preview = m_pConfiguration->m_iPVMIndex.load();
+    const int channels = SwitchStrips().size();
+    if (programme < 1 || programme > channels || preview < 1 || preview > channels)
+        return;
+    if (RefuseEmpty(programme, kNoPGM, QDialogButtonBox::Ok) || RefuseEmpty(preview, kNoPVW, QDialogButtonBox::Ok))
+        return;
+    ZVLOG_WARNING("slide value is:%d", value);
+    if (m_bTBarNewStroke) {
+        m_bTBarNewStroke = false;
+        if (RefuseEmpty(programme, kNoPGM, QDialogButtonBox::Ok))
+            return;
+        WakeFile(programme);
+        if (RefuseEmpty(preview, kNoPVW, QDialogButtonBox::Ok))
+            return;
+        ZvSwitchStrip* v = SwitchStrip(preview);
+        if (v->IsSourceEmpty() && v->GetSourceType() == 2)
+            v->SlotsReloadSource();
+        WakeFile(preview);
+    }
+    if (m_bTBarReverse && value == 1) {
+        m_bTBarReverse = false;
+        m_bTBarNewStroke = true;
+    } else if (!m_bTBarReverse && value == 100) {
+        m_bTBarReverse = true;
+        m_bTBarNewStroke = true;
+    }
+    const int group = m_pConfiguration->m_effectType.load();
+    CutControlEvents::AutoCutStart step;
+    if (group >= 1 && group <= kGroupDissolve) {
+        step.nEffectType = group;
+        step.nEffectIndex = m_pConfiguration->m_effectIndex.load();
+    } else if (group == kGroupNone) {
+        step.nEffectType = kGroupErase;
+        step.nEffectIndex = 1;
+    } else {
+        return;
+    }
+    step.nTBarPos = value;
+    step.bTBar = true;
+    step.nDuration = 2000;
+    step.bStart = false;
+    emit EventManager::instance()->inputAutoCutStart(step);
+}
+
+void ZVCorvanta::slotTBarChange(int iTBarVol)
+{
+    ui.switchVerticalSlider->setValue(iTBarVol);
+}
+
+// ---- black screen, picture-in-picture, panels -----------------------------------------------
+
+void ZVCorvanta::SlotBlackScreen(bool on)
+{
+    if (m_pPGMChannel)
+        m_pPGMChannel->SetBlackScreen(on);
+}
+
+void ZVCorvanta::SlotPIPPublish(bool publish)
+{
+    const int programme = m_pConfiguration->m_iPGMIndex.load();
+    if (publish) {
+        Unlink(programme, kPGM, 0);
+        Link(kPipPlayer, kPGM, 0);
+    } else {
+        Unlink(kPipPlayer, kPGM, 0);
+        Link(programme, kPGM, 0);
+    }
+}
+
+int ZVCorvanta::ChannelIndexFromName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^通道([1-9]|1[0-2])$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}

@@ -1,0 +1,394 @@
+// Switching from the main window, end to end: three channels of the real window play ffmpeg-made
+// files (red, blue, green) through the real file input and the window's channel players; the
+// operator uses the window's own controls (bus buttons, "自动", the T-bar, "硬切", "黑场", the
+// delay buttons) and the test looks at what the programme mixer PGM-0 composes, what the
+// programme player sends on, and what the delay lets out.
+#include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
+#include "core/ZvIniConfig.h"
+#include "core/ZvProjectModel.h"
+#include "framework/CFrameHolder.h"
+#include "framework/ZVInputFilter.h"
+#include "framework/ZvInputSourceInfo.h"
+#include "framework/ZvTotalFilterMap.h"
+#include "input/CZVInputSourceInterface.h"
+#include "mainwindow/ZVCorvanta.h"
+#include "mainwindow/ZvSwitchStrip.h"
+#include "mixing/ZVDelayChannel.h"
+#include "mixing/ZVPGMChannel.h"
+#include "mixing/ZVPGMFilter.h"
+#include "mixing/ZVPlayerFilter.h"
+#include "platform/ZvInstanceMutex.h"
+#include "shell/ZVPushButton.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+using zvtest::MediaFixtures;
+using zvtest::WaitFor;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+constexpr int kWaitMs = 20000;
+
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+};
+
+// The mean colour of the middle of a BGRA or YUV420P picture.
+Rgb MiddleColour(const CFrameHolder& p)
+{
+    Rgb sum;
+    int n = 0;
+    const int w = p.m_iWidth, h = p.m_iHeight;
+    for (int y = h * 40 / 100; y < h * 60 / 100; y += 2) {
+        for (int x = w * 40 / 100; x < w * 60 / 100; x += 2, ++n) {
+            if (p.m_iPixelFormat == ZV_PIXFMT_YUV420P) {
+                const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+                const double Y = p.m_pData[y * w + x];
+                const double U = p.m_pData[w * h + (y / 2) * cw + x / 2] - 128.0;
+                const double V = p.m_pData[w * h + cw * ch + (y / 2) * cw + x / 2] - 128.0;
+                sum.r += Y + 1.402 * V;
+                sum.g += Y - 0.344 * U - 0.714 * V;
+                sum.b += Y + 1.772 * U;
+            } else {
+                const uint8_t* px = p.m_pData + (size_t(y) * w + x) * 4;
+                sum.b += px[0];
+                sum.g += px[1];
+                sum.r += px[2];
+            }
+        }
+    }
+    return {sum.r / n, sum.g / n, sum.b / n};
+}
+
+// What a picture shows: 'R', 'B', 'G' (one channel's colour), 'K' (black) or '?' (a mixture).
+char Shows(const Rgb& c)
+{
+    if (c.r < 40 && c.g < 40 && c.b < 40)
+        return 'K';
+    if (c.r > c.g + 100 && c.r > c.b + 100)
+        return 'R';
+    if (c.b > c.r + 100 && c.b > c.g + 100)
+        return 'B';
+    if (c.g > c.r + 100 && c.g > c.b + 100)
+        return 'G';
+    return '?';
+}
+
+// Keeps the colours of the latest pictures that pass a point of the graph.
+class ColourTap : public ZvFilter
+{
+public:
+    int InputData(ZvFrameHolder& frame) override
+    {
+        if (!frame || frame->m_iMediaType != ZV_MEDIA_VIDEO || !frame->m_pData || frame->m_iWidth < 16)
+            return 0;
+        const Rgb c = MiddleColour(*frame);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_colours.push_back(c);
+        if (m_colours.size() > 400)
+            m_colours.pop_front();
+        return 0;
+    }
+    // Forgets what was seen and waits for `pictures` new ones; their classes, oldest first.
+    QString Next(int pictures)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_colours.clear();
+        }
+        WaitFor(
+            [&] {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                return int(m_colours.size()) >= pictures;
+            },
+            kWaitMs);
+        QString out;
+        for (const Rgb& c : Colours())
+            out += QChar(Shows(c));
+        return out;
+    }
+    std::vector<Rgb> Colours()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return {m_colours.begin(), m_colours.end()};
+    }
+    // Waits until a new picture shows `what`.
+    bool Until(char what)
+    {
+        return WaitFor([&] { return Next(1) == QString(QChar(what)); }, kWaitMs);
+    }
+    // The latest picture's colour after `pictures` new ones.
+    Rgb Settled(int pictures)
+    {
+        Next(pictures);
+        const auto all = Colours();
+        return all.empty() ? Rgb{} : all.back();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<Rgb> m_colours;
+};
+
+// A window strip playing one file: what switching asks of it goes to the file source.
+class FileStrip : public ZvSwitchStrip
+{
+public:
+    FileStrip(ZVInputFilter* input, ZVPlayerFilter* player, int channel, const QString& path)
+    {
+        ZvInputSourceInfo info;
+        info.m_iSourceType = ZV_SOURCE_FILE;
+        info.m_uiIndex = channel;
+        info.m_strPath = path;
+        info.m_pInputFilter = input;
+        info.m_pPlayerFilter = player;
+        m_source = std::make_unique<CZVInputSourceInterface>(info);
+        m_source->StartService();
+    }
+    ~FileStrip() override { m_source->StopService(); }
+    bool IsSourceEmpty() const override { return false; }
+    int GetSourceType() const override { return 2; }
+    bool IsPaused() const override { return m_paused; }
+    void SlotsReloadSource() override {}
+    void SlotsCloseSource() override {}
+    void SetPlayState(int state) override
+    {
+        m_paused = state == 0;
+        m_source->SetPlaying(state != 0);
+    }
+    void NotifyGuestOnChannel(int) override {}
+    void EnsurePlaying() override { SetPlayState(1); }
+    bool HasSource() const { return m_source->HasSource(); }
+
+private:
+    std::unique_ptr<CZVInputSourceInterface> m_source;
+    bool m_paused = false;
+};
+
+class SwitchingFromTheWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetExeDirectoryForTesting(m_program.Path().toStdString());
+        ZVCorvanta::SetProcessExitForTesting([](int) {});
+    }
+    void TearDown() override
+    {
+        if (m_window) {
+            ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_programme);
+            ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_sent);
+            ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_delayed);
+        }
+        m_strips.clear();
+        m_window.reset();
+        ZVCorvanta::SetProcessExitForTesting(nullptr);
+        SetExeDirectoryForTesting("");
+    }
+    ZVCorvanta& Start()
+    {
+        MediaFixtures::VideoParams params;
+        params.width = kWidth;
+        params.height = kHeight;
+        params.seconds = 60;
+        const QString files[3] = {m_media.Video("red.mp4", params.Solid(QColor(220, 30, 30))),
+                                  m_media.Video("blue.mp4", params.Solid(QColor(30, 30, 220))),
+                                  m_media.Video("green.mp4", params.Solid(QColor(30, 200, 30)))};
+        ZvProjectData data;
+        data.InitNewProject(4, 2, kWidth, kHeight, 25);
+        data.GetChannels()[0].SetRole("PGM");
+        data.GetChannels()[1].SetRole("PVM");
+        const QString path = m_program.FilePath("switching.xml");
+        EXPECT_TRUE(data.SaveProject(path));
+        m_window = std::make_unique<ZVCorvanta>(&m_mutex, kWidth, kHeight, 25, path);
+        m_window->hide();
+        m_window->InitChannels();
+        QList<ZvSwitchStrip*> strips;
+        for (int i = 0; i < 4; ++i) {
+            auto* input = dynamic_cast<ZVInputFilter*>(ZvTotalFilterMap::GetInstance()->GetFilter("input", i + 1));
+            auto* player = dynamic_cast<ZVPlayerFilter*>(ZvTotalFilterMap::GetInstance()->GetFilter("player", i + 1));
+            EXPECT_TRUE(input && player);
+            m_strips.push_back(std::make_unique<FileStrip>(input, player, i + 1, files[std::min(i, 2)]));
+            EXPECT_TRUE(m_strips.back()->HasSource());
+            strips << m_strips.back().get();
+        }
+        m_window->SetSwitchStripsForTesting(strips);
+        m_window->m_pPGMChannel->Mixer()->AddNext(&m_programme);
+        m_window->m_pPGMChannel->Player()->AddNext(&m_sent);
+        ZvMainConfiguration* cfg = main_configuration();
+        cfg->m_effectType = 7;
+        cfg->m_audioFollowVideo = true;
+        return *m_window;
+    }
+    bool WaitForCutEnd(std::atomic<bool>& ended) { return WaitFor([&] { return ended.load(); }, kWaitMs); }
+
+    zvtest::TempFolder m_program;
+    MediaFixtures m_media;
+    ZvInstanceMutex m_mutex{QStringLiteral("ZvSwitchingE2eTest")};
+    std::unique_ptr<ZVCorvanta> m_window;
+    std::vector<std::unique_ptr<FileStrip>> m_strips;
+    ColourTap m_programme; // what PGM-0 composes
+    ColourTap m_sent;      // what the programme player sends to the outputs
+    ColourTap m_delayed;   // what the delay lets out
+};
+
+TEST_F(SwitchingFromTheWindowTest, TheWindowsControlsChangeWhatTheProgrammeComposes)
+{
+    ZVCorvanta& w = Start();
+    ZvMainConfiguration* cfg = main_configuration();
+    std::atomic<bool> ended{false};
+    QObject context;
+    QObject::connect(EventManager::instance(), &EventManager::InputAutoCutEnd, &context, [&] { ended = true; });
+
+    // Channel 1 (red) on the programme from the project's roles.
+    ASSERT_TRUE(m_programme.Until('R'));
+    EXPECT_EQ(m_programme.Next(10), "RRRRRRRRRR");
+
+    // PGM button 3: a plain cut to the green channel; blue stays on preview.
+    w.m_listPGMButtons[2]->click();
+    ASSERT_TRUE(m_programme.Until('G'));
+    EXPECT_EQ(m_programme.Next(10), "GGGGGGGGGG");
+    EXPECT_EQ(cfg->m_iPGMIndex.load(), 3);
+    EXPECT_EQ(cfg->m_iPVMIndex.load(), 2);
+
+    // PGM button 2 is the preview channel: the take exchanges the buses.
+    w.m_listPGMButtons[1]->click();
+    ASSERT_TRUE(m_programme.Until('B'));
+    EXPECT_EQ(m_programme.Next(10), "BBBBBBBBBB");
+    EXPECT_EQ(cfg->m_iPGMIndex.load(), 2);
+    EXPECT_EQ(cfg->m_iPVMIndex.load(), 3);
+
+    // "自动" with no effect chosen: a wipe of the time in the edit; the mixer ends it and the
+    // programme is the green channel.
+    w.ui.m_lineAutoCutTime->setText("1");
+    ended = false;
+    w.ui.PVMpushButton->click();
+    ASSERT_TRUE(WaitForCutEnd(ended));
+    EXPECT_EQ(cfg->m_iPGMIndex.load(), 3);
+    EXPECT_EQ(cfg->m_iPVMIndex.load(), 2);
+    ASSERT_TRUE(m_programme.Until('G'));
+    EXPECT_EQ(m_programme.Next(10), "GGGGGGGGGG");
+    EXPECT_TRUE(w.m_listPGMButtons[2]->styleSheet().contains("#cc3232")) << "the soft take marks the new channel";
+
+    // The T-bar drives a cross-fade step by step: green gives way to blue.
+    cfg->m_effectType = 4;
+    cfg->m_effectIndex = 3;
+    double lastBlue = -1;
+    for (int position : {25, 50, 75}) {
+        w.ui.switchVerticalSlider->setValue(position);
+        m_programme.Next(3);
+        const Rgb c = m_programme.Settled(5);
+        const double blueShare = c.b / (c.b + c.g);
+        EXPECT_NEAR(blueShare, position / 100.0, 0.15) << "T-bar at " << position;
+        EXPECT_GT(blueShare, lastBlue);
+        lastBlue = blueShare;
+    }
+    ended = false;
+    w.ui.switchVerticalSlider->setValue(100);
+    ASSERT_TRUE(WaitForCutEnd(ended)) << "the end of the stroke exchanges the buses";
+    EXPECT_EQ(cfg->m_iPGMIndex.load(), 2);
+    ASSERT_TRUE(m_programme.Until('B'));
+    EXPECT_EQ(m_programme.Next(10), "BBBBBBBBBB");
+
+    // "硬切": the hard take brings green back.
+    w.ui.PGMpushButton->click();
+    ASSERT_TRUE(m_programme.Until('G'));
+    EXPECT_EQ(m_programme.Next(10), "GGGGGGGGGG");
+    EXPECT_EQ(cfg->m_iPGMIndex.load(), 3);
+}
+
+TEST_F(SwitchingFromTheWindowTest, BlackScreenShowsBlackTheColourBarOrTheChosenPicture)
+{
+    ZVCorvanta& w = Start();
+    ASSERT_TRUE(m_sent.Until('R'));
+    EXPECT_EQ(m_sent.Next(5), "RRRRR");
+    const QString picture = m_media.Image("magenta.png", 64, 48, QColor(200, 20, 200));
+    const QImage bar = QImage(":/ZVCorvanta/Resources/tv_ball.png")
+                           .convertToFormat(QImage::Format_RGB32)
+                           .scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ASSERT_FALSE(bar.isNull());
+    Rgb barMiddle;
+    {
+        auto frame = CreateFrameHolder();
+        frame->m_iWidth = kWidth;
+        frame->m_iHeight = kHeight;
+        frame->m_iPixelFormat = ZV_PIXFMT_BGRA;
+        frame->AllocData(kWidth * kHeight * 4);
+        std::copy(bar.constBits(), bar.constBits() + kWidth * kHeight * 4, frame->m_pData);
+        barMiddle = MiddleColour(*frame);
+    }
+    auto near = [](const Rgb& a, const Rgb& b) {
+        return std::abs(a.r - b.r) < 3 && std::abs(a.g - b.g) < 3 && std::abs(a.b - b.b) < 3;
+    };
+
+    w.ui.FTBpushButton->click(); // black screen on, solid black chosen
+    ASSERT_TRUE(m_sent.Until('K'));
+    EXPECT_EQ(m_sent.Next(5), "KKKKK");
+    emit EventManager::instance()->SetBlackScreen(":/ZVCorvanta/Resources/tv_ball.png", 1);
+    m_sent.Next(5);
+    const Rgb shown = m_sent.Settled(3);
+    EXPECT_TRUE(near(shown, barMiddle)) << shown.r << "," << shown.g << "," << shown.b << " vs " << barMiddle.r
+                                        << "," << barMiddle.g << "," << barMiddle.b;
+    emit EventManager::instance()->SetBlackScreen(picture, 2);
+    m_sent.Next(5);
+    const Rgb chosen = m_sent.Settled(3);
+    EXPECT_NEAR(chosen.r, 200, 3);
+    EXPECT_NEAR(chosen.g, 20, 3);
+    EXPECT_NEAR(chosen.b, 200, 3);
+    emit EventManager::instance()->SetBlackScreen("", 2); // no picture: black
+    ASSERT_TRUE(m_sent.Until('K'));
+    EXPECT_EQ(m_sent.Next(5), "KKKKK");
+    w.ui.FTBpushButton->click(); // off
+    ASSERT_TRUE(m_sent.Until('R'));
+    EXPECT_EQ(m_sent.Next(5), "RRRRR");
+}
+
+TEST_F(SwitchingFromTheWindowTest, DelayedLiveAndTheEmergencyCutToTheSafeChannel)
+{
+    ZVCorvanta& w = Start();
+    ZvTotalFilterMap::GetInstance()->AddFilterNext("input", 6, &m_delayed);
+    w.delayTypeAndTimeSlot(kDelaySaveMemory, 1000, "");
+    w.ui.m_pDelayButton->click();
+    ASSERT_TRUE(w.m_pDelayChannel->IsDelaying());
+    // The delay lets the programme out once it holds a second of it.
+    ASSERT_TRUE(m_delayed.Until('R'));
+    EXPECT_EQ(m_delayed.Next(10), "RRRRRRRRRR");
+
+    // Emergency cut to channel 3: green leaves the delay at once, while the programme stays red.
+    w.ui.saftyChannelComboBox->setCurrentIndex(2);
+    w.ui.m_pSafeChannelButton->click();
+    ASSERT_TRUE(m_delayed.Until('G'));
+    EXPECT_EQ(m_delayed.Next(10), "GGGGGGGGGG");
+    EXPECT_EQ(m_programme.Next(5), "RRRRR") << "the programme itself stays";
+
+    // A cut on the programme during the emergency does not reach the outputs.
+    w.m_listPGMButtons[1]->click(); // take: blue on the programme
+    ASSERT_TRUE(m_delayed.Until('G'));
+    EXPECT_EQ(m_delayed.Next(10), "GGGGGGGGGG");
+
+    // Restore: the delayed programme (blue by now) comes back.
+    w.ui.m_bStopDelayButton->click();
+    ASSERT_TRUE(WaitFor([&] { return m_delayed.Next(1) == "B"; }, kWaitMs));
+    EXPECT_EQ(m_delayed.Next(10), "BBBBBBBBBB");
+
+    // Delay off: nothing more leaves the delay's output.
+    w.ui.m_pDelayButton->click();
+    EXPECT_FALSE(w.m_pDelayChannel->IsDelaying());
+    EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter("Delay-6"), nullptr);
+}
+
+} // namespace

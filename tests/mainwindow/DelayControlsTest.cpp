@@ -1,0 +1,261 @@
+// Delayed live and the emergency cut from the main window: the parameter labels, the refusals,
+// the output filters moving between the programme player and the delay's output, the safe
+// channel linked to and unlinked from the real delay filter, the button states and the blinking
+// safe-channel button.
+#include "tests/mainwindow/SwitchingFixture.h"
+
+#include "encoder/CZvEncoderInterface.h"
+#include "encoder/ZvEncoderFilter.h"
+#include "mixing/ZVDelayChannel.h"
+#include "mixing/ZVDelayFilter.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/WaitFor.h"
+
+#include <QMovie>
+#include <QSignalSpy>
+
+namespace zvswitch {
+namespace {
+
+// Stands in for the sound-card output: only its name and links matter here.
+class OutputStandIn : public ZvFilter
+{
+public:
+    int InputData(ZvFrameHolder&) override { return 0; }
+};
+
+class DelayControlsTest : public SwitchingWindow
+{
+protected:
+    // Two encoders and the sound-card output, linked behind the programme player as the output
+    // controls link them.
+    void StartOutputs(ZVCorvanta& w)
+    {
+        for (int i = 0; i < 2; ++i) {
+            ZvEncoderCreateParam param;
+            m_encoders[i] = std::make_unique<CZvEncoderInterface>(param);
+            m_encoders[i]->SetName(i == 0 ? "encode-rec" : "encode-live", 1);
+            ZvTotalFilterMap::GetInstance()->AddFilterNext("player", 0, m_encoders[i]->GetFilter());
+        }
+        w.m_pRecordEncoders[0] = m_encoders[0].get();
+        w.m_pLiveEncoders[1] = m_encoders[1].get();
+        m_sound.SetName("SoundPlay", 1);
+        ZvTotalFilterMap::GetInstance()->AddFilterNext("player", 0, &m_sound);
+        w.m_pSoundPlayFilter = &m_sound;
+    }
+    void TearDown() override
+    {
+        if (m_window) {
+            for (auto& e : m_encoders)
+                if (e)
+                    ZvTotalFilterMap::GetInstance()->UnlinkFromAll(e->GetFilter());
+            ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_sound);
+        }
+        SwitchingWindow::TearDown();
+        for (auto& e : m_encoders)
+            e.reset();
+    }
+    static void Parameters(ZVCorvanta& w, DelaySaveType type, double ms, const QString& folder)
+    {
+        w.delayTypeAndTimeSlot(type, ms, folder);
+    }
+
+    std::unique_ptr<CZvEncoderInterface> m_encoders[2];
+    OutputStandIn m_sound;
+};
+
+TEST_F(DelayControlsTest, ParametersShowAsTypeAndSeconds)
+{
+    ZVCorvanta& w = Start(1, 2);
+    Parameters(w, kDelaySaveMemory, 5000, "");
+    EXPECT_EQ(w.ui.delayTypeLabel->text(), "内存延时");
+    EXPECT_EQ(w.ui.delayTimeLabel->text(), "5s");
+    Parameters(w, kDelaySaveDisk, 2500, "/tmp");
+    EXPECT_EQ(w.ui.delayTypeLabel->text(), "硬盘延时");
+    EXPECT_EQ(w.ui.delayTimeLabel->text(), "2.5s");
+    Parameters(w, kDelaySaveMemory, 1234.9, "");
+    EXPECT_EQ(w.ui.delayTimeLabel->text(), "1.2349s");
+    Parameters(w, DelaySaveType(5), 9000, "");
+    EXPECT_EQ(w.ui.delayTypeLabel->text(), "内存延时"); // other types leave the labels
+    EXPECT_EQ(w.ui.delayTimeLabel->text(), "1.2349s");
+}
+
+TEST_F(DelayControlsTest, DelayOnWithoutUsableParametersIsRefusedQuietly)
+{
+    struct Case {
+        const char* name;
+        int type;
+        double ms;
+        QString folder;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"no parameters yet", -1, 0, "", true},
+        {"no time", kDelaySaveMemory, 0, "", true},
+        {"negative time", kDelaySaveMemory, -5, "", true},
+        {"disk without a folder", kDelaySaveDisk, 2000, "", true},
+        {"memory needs no folder", kDelaySaveMemory, 2000, "", false},
+        {"disk with a folder", kDelaySaveDisk, 2000, "<temp>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVCorvanta& w = Start(1, 2);
+        if (c.type != -1)
+            Parameters(w, DelaySaveType(c.type), c.ms, c.folder == "<temp>" ? m_program.FilePath("delay") : c.folder);
+        QSignalSpy onOff(&w, &ZVCorvanta::signalDelayOnOff);
+        zvtest::MessageBoxAnswerer answers;
+        w.ui.m_pDelayButton->click();
+        if (c.refused) {
+            EXPECT_EQ(answers.Texts(), QStringList{"请先设置延迟参数"});
+            EXPECT_EQ(answers.Buttons(), QStringList{"Ok"});
+            EXPECT_FALSE(w.ui.m_pDelayButton->isChecked());
+            EXPECT_EQ(onOff.count(), 0);
+            EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter("Delay-6"), nullptr);
+            EXPECT_FALSE(w.ui.m_pSafeChannelButton->isEnabled());
+        } else {
+            EXPECT_TRUE(answers.Texts().isEmpty());
+            ASSERT_EQ(onOff.count(), 1);
+            EXPECT_TRUE(onOff.at(0).at(0).toBool());
+            EXPECT_NE(ZvTotalFilterMap::GetInstance()->GetFilter("Delay-6"), nullptr);
+            EXPECT_TRUE(w.ui.m_pSafeChannelButton->isEnabled());
+            w.ui.m_pDelayButton->click();
+        }
+    }
+}
+
+TEST_F(DelayControlsTest, DelayMovesTheOutputsAndTheEmergencyCutSendsTheSafeChannel)
+{
+    ZVCorvanta& w = Start(1, 2);
+    StartOutputs(w);
+    w.m_bLiveRunning = true;
+    Parameters(w, kDelaySaveMemory, 3000, "");
+    QSignalSpy onOff(&w, &ZVCorvanta::signalDelayOnOff);
+    const QStringList outputs = {"SoundPlay-1", "encode-live-1", "encode-rec-1"};
+    auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
+    auto without = [](QStringList list, const QStringList& gone) {
+        for (const QString& g : gone)
+            list.removeAll(g);
+        return list;
+    };
+    const QStringList programmeNext = NextOf("player-0");
+    ASSERT_TRUE(programmeNext.contains("encode-rec-1"));
+
+    // Delay on: every output moves behind the delay's output, the programme feeds the delay.
+    w.ui.m_pDelayButton->click();
+    EXPECT_EQ(NextOf("player-0"), sorted(without(programmeNext, outputs) << "Delay-6"));
+    EXPECT_EQ(NextOf("input-6"), sorted(QStringList{"player-6"} + outputs));
+    EXPECT_EQ(NextOf("Delay-6"), QStringList{"input-6"});
+    ASSERT_NE(w.m_pDelayChannel->DelayFilter(), nullptr);
+    EXPECT_TRUE(w.ui.m_pSafeChannelButton->isEnabled());
+    EXPECT_FALSE(w.ui.m_bStopDelayButton->isEnabled());
+    EXPECT_EQ(onOff.count(), 1);
+
+    // Emergency cut to the programme channel is refused; the delay goes on.
+    zvtest::MessageBoxAnswerer answers;
+    w.ui.saftyChannelComboBox->setCurrentIndex(0);
+    w.ui.m_pSafeChannelButton->click();
+    EXPECT_EQ(answers.Texts(), QStringList{"安全通道不能和PGM通道相同，请重新选择"});
+    EXPECT_FALSE(w.ui.m_pSafeChannelButton->isChecked());
+    EXPECT_FALSE(NextOf("player-1").contains("Delay-6"));
+    EXPECT_TRUE(NextOf("player-0").contains("Delay-6"));
+
+    // Emergency cut to channel 3 (paused): it plays, feeds the delay, and the button blinks.
+    Strip(3).paused = true;
+    m_log.clear();
+    w.ui.saftyChannelComboBox->setCurrentIndex(2);
+    w.ui.m_pSafeChannelButton->click();
+    EXPECT_TRUE(w.ui.m_pSafeChannelButton->isChecked());
+    EXPECT_EQ(m_log, QStringList{"3:ensure"});
+    EXPECT_TRUE(NextOf("player-3").contains("Delay-6"));
+    EXPECT_TRUE(w.ui.m_bStopDelayButton->isEnabled());
+    QMovie* movie = w.findChild<QMovie*>();
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->state(), QMovie::Running);
+    EXPECT_GT(movie->frameCount(), 1);
+    QSet<qint64> icons;
+    ASSERT_TRUE(zvtest::WaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            icons.insert(w.ui.m_pSafeChannelButton->icon().pixmap(30, 30).toImage().cacheKey());
+            return movie->currentFrameNumber() == 0 && icons.size() > 2;
+        },
+        5000));
+    EXPECT_FALSE(w.ui.m_pSafeChannelButton->icon().isNull());
+
+    // Restore: the safe channel leaves the delay, the delayed programme comes back.
+    w.ui.m_bStopDelayButton->click();
+    EXPECT_FALSE(NextOf("player-3").contains("Delay-6"));
+    EXPECT_TRUE(NextOf("player-0").contains("Delay-6"));
+    EXPECT_EQ(NextOf("Delay-6"), QStringList{"input-6"});
+    EXPECT_FALSE(w.ui.m_bStopDelayButton->isEnabled());
+    EXPECT_FALSE(w.ui.m_bStopDelayButton->isChecked());
+    EXPECT_FALSE(w.ui.m_pSafeChannelButton->isChecked());
+    EXPECT_TRUE(w.ui.m_pSafeChannelButton->isEnabled());
+    EXPECT_TRUE(w.ui.m_pSafeChannelButton->icon().isNull());
+    EXPECT_NE(movie->state(), QMovie::Running);
+
+    // A second emergency cut; the operator changes the safe channel meanwhile and switches the
+    // delay off: no safe channel stays linked, both emergency buttons go grey, outputs return.
+    w.ui.saftyChannelComboBox->setCurrentIndex(3);
+    w.ui.m_pSafeChannelButton->click();
+    EXPECT_TRUE(NextOf("player-4").contains("Delay-6"));
+    w.ui.saftyChannelComboBox->setCurrentIndex(1);
+    w.ui.m_pDelayButton->click();
+    for (int i = 0; i <= 4; ++i)
+        EXPECT_FALSE(NextOf(QStringLiteral("player-%1").arg(i)).contains("Delay-6")) << i;
+    EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter("Delay-6"), nullptr);
+    EXPECT_EQ(NextOf("player-0"), programmeNext);
+    EXPECT_EQ(NextOf("input-6"), QStringList{"player-6"});
+    EXPECT_FALSE(w.ui.m_pSafeChannelButton->isEnabled());
+    EXPECT_FALSE(w.ui.m_bStopDelayButton->isEnabled());
+    EXPECT_TRUE(w.ui.m_pSafeChannelButton->isChecked()); // the checked state stays as it was
+    ASSERT_EQ(onOff.count(), 2);
+    EXPECT_FALSE(onOff.at(1).at(0).toBool());
+}
+
+TEST_F(DelayControlsTest, WithoutAChosenSafeChannelTheEmergencyCutIsRefused)
+{
+    ZVCorvanta& w = Start(2, 3);
+    Parameters(w, kDelaySaveMemory, 2000, "");
+    w.ui.m_pDelayButton->click();
+    w.ui.saftyChannelComboBox->setCurrentIndex(-1);
+    zvtest::MessageBoxAnswerer answers;
+    w.ui.m_pSafeChannelButton->click();
+    EXPECT_EQ(answers.Texts(), QStringList{"请先选择安全通道"});
+    EXPECT_FALSE(w.ui.m_pSafeChannelButton->isChecked());
+    EXPECT_FALSE(w.ui.m_bStopDelayButton->isEnabled());
+    // The programme still feeds the delay.
+    EXPECT_TRUE(NextOf("player-0").contains("Delay-6"));
+    // A restore from the control keyboard without a safe channel leaves the programme linked.
+    w.slotRecoveryDelay();
+    EXPECT_TRUE(NextOf("player-0").contains("Delay-6"));
+    w.slotDelayOnOff();
+    EXPECT_FALSE(w.ui.m_pDelayButton->isChecked());
+    EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter("Delay-6"), nullptr);
+}
+
+TEST_F(DelayControlsTest, KeyboardForwardingTogglesTheButtons)
+{
+    ZVCorvanta& w = Start(1, 2);
+    Parameters(w, kDelaySaveMemory, 2000, "");
+    w.ui.saftyChannelComboBox->setCurrentIndex(1);
+    QSignalSpy onOff(&w, &ZVCorvanta::signalDelayOnOff);
+    w.slotDelayOnOff();
+    EXPECT_TRUE(w.ui.m_pDelayButton->isChecked());
+    w.slotEmergencyCut();
+    EXPECT_TRUE(w.ui.m_pSafeChannelButton->isChecked());
+    EXPECT_TRUE(NextOf("player-2").contains("Delay-6"));
+    w.slotRecoveryDelay();
+    EXPECT_FALSE(NextOf("player-2").contains("Delay-6"));
+    EXPECT_FALSE(w.ui.m_pSafeChannelButton->isChecked());
+    w.slotDelayOnOff();
+    EXPECT_FALSE(w.ui.m_pDelayButton->isChecked());
+    ASSERT_EQ(onOff.count(), 2);
+}
+
+} // namespace
+} // namespace zvswitch

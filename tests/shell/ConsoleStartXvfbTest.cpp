@@ -1,0 +1,232 @@
+// The program itself on a real X server, driven with xdotool: a second copy beside a running one
+// is refused with its message box and exit code, and an operator who types the account into the
+// login dialog gets the main window, logged in against the service stand-in over TLS.
+//
+// Each program runs from a temporary program folder of its own (its config.ini, log folder and
+// default.xml live there); copies started with the same environment share the per-user lock.
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/ToolProcess.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/XvfbServer.h"
+#include "tools/standin/ServiceStandIn.h"
+
+#include "core/ZvIniConfig.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+using namespace zvtest;
+
+namespace {
+
+QString BuiltProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/ZVCorvanta");
+}
+
+// A program folder with a copy of the program and its config.ini.
+class ProgramFolder
+{
+public:
+    ProgramFolder()
+    {
+        m_ok = QFile::copy(BuiltProgram(), Program());
+    }
+    bool Ok() const { return m_ok; }
+    QString Program() const { return m_folder.FilePath(QStringLiteral("ZVCorvanta")); }
+    void SetConfig(const QString& key, const QString& value)
+    {
+        WriteIniValue(m_folder.FilePath(QStringLiteral("config.ini")), QStringLiteral("config"), key, value);
+    }
+
+private:
+    TempFolder m_folder{QStringLiteral("zv-console")};
+    bool m_ok = false;
+};
+
+// One running copy of the program and the X windows it shows.
+class Console
+{
+public:
+    Console(const XvfbServer& x, const ProgramFolder& folder, const QProcessEnvironment& env) : m_x(x)
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(folder.Program(), QStringList());
+        m_started = m_process.waitForStarted(10000);
+    }
+    ~Console() { m_process.TerminateAndWait(); }
+
+    bool Started() const { return m_started; }
+    bool Running() const { return m_process.state() == QProcess::Running; }
+    ChildProcess& Process() { return m_process; }
+
+    // The visible top-level windows of this copy titled exactly `title`.
+    QStringList Windows(const QString& title) const
+    {
+        const ToolResult r = ToolProcess::Run(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             QString::number(m_process.processId()), QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')},
+            10000, m_x.ClientEnvironment());
+        return QString::fromLatin1(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Waits until a window titled `title` is shown; its id, or empty.
+    QString WaitForWindow(const QString& title, int timeoutMs = 60000)
+    {
+        QString id;
+        WaitFor(
+            [&] {
+                const QStringList ids = Windows(title);
+                id = ids.isEmpty() ? QString() : ids.first();
+                return !id.isEmpty() || !Running();
+            },
+            timeoutMs, 100);
+        return id;
+    }
+    // Gives `window` the keyboard (there is no window manager), then runs each xdotool command
+    // (one "type" or "key" with its arguments) on its own.
+    void Keys(const QString& window, const QList<QStringList>& commands)
+    {
+        m_x.XdoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        for (const QStringList& command : commands)
+            m_x.XdoTool(command);
+    }
+
+private:
+    const XvfbServer& m_x;
+    ChildProcess m_process;
+    bool m_started = false;
+};
+
+const QString kLogin = QStringLiteral("ZVLogInDlg");
+const QString kMessageBox = QStringLiteral("ZVMessageBoxDlg");
+const QString kMainWindow = QStringLiteral("ZVCorvanta");
+
+class ConsoleStartXvfbTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(BuiltProgram()))
+            GTEST_SKIP() << "the program is not built";
+        ASSERT_TRUE(folder.Ok());
+        x.Start();
+    }
+
+    XvfbServer x;
+    ProgramFolder folder;
+};
+
+TEST_F(ConsoleStartXvfbTest, SecondCopyIsRefusedWhileTheFirstRuns)
+{
+    const QProcessEnvironment env = x.ClientEnvironment();
+    auto first = std::make_unique<Console>(x, folder, env);
+    ASSERT_TRUE(first->Started());
+    ASSERT_FALSE(first->WaitForWindow(kLogin).isEmpty()) << "the first copy never showed its login";
+
+    {
+        Console second(x, folder, env);
+        ASSERT_TRUE(second.Started());
+        const QString box = second.WaitForWindow(kMessageBox);
+        ASSERT_FALSE(box.isEmpty()) << "the second copy showed no refusal";
+        // It shows no window of the console and waits for the operator's answer.
+        EXPECT_TRUE(second.Windows(kLogin).isEmpty());
+        EXPECT_TRUE(second.Running());
+        second.Keys(box, {{QStringLiteral("key"), QStringLiteral("Return")}});
+        ASSERT_TRUE(second.Process().WaitForExit(30000));
+        EXPECT_EQ(second.Process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.Process().exitCode(), 1);
+    }
+    EXPECT_TRUE(first->Running());
+    EXPECT_EQ(first->Windows(kLogin).size(), 1);
+
+    // A copy that was killed leaves no lock behind: the next one starts normally.
+    first->Process().kill();
+    ASSERT_TRUE(first->Process().WaitForExit(10000));
+    first.reset();
+    Console third(x, folder, env);
+    ASSERT_TRUE(third.Started());
+    EXPECT_FALSE(third.WaitForWindow(kLogin).isEmpty());
+    EXPECT_TRUE(third.Windows(kMessageBox).isEmpty());
+}
+
+TEST_F(ConsoleStartXvfbTest, LockThatCannotBeMadeEndsTheStartWithCodeZero)
+{
+    // A folder where the lock file should be: the lock cannot be opened at all.
+    TempFolder runtime(QStringLiteral("zv-runtime"));
+    runtime.SubFolder(QStringLiteral("ZelvoStudio5.lock"));
+    QProcessEnvironment env = x.ClientEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.Path());
+    Console console(x, folder, env);
+    ASSERT_TRUE(console.Started());
+    const QString box = console.WaitForWindow(kMessageBox);
+    ASSERT_FALSE(box.isEmpty()) << "no failure message";
+    EXPECT_TRUE(console.Windows(kLogin).isEmpty());
+    console.Keys(box, {{QStringLiteral("key"), QStringLiteral("Return")}});
+    ASSERT_TRUE(console.Process().WaitForExit(30000));
+    EXPECT_EQ(console.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(console.Process().exitCode(), 0);
+}
+
+TEST_F(ConsoleStartXvfbTest, TypedLoginOpensTheMainWindow)
+{
+    zvstandin::ServiceStandIn standIn;
+    QString error;
+    ASSERT_TRUE(standIn.Start({}, &error)) << error.toStdString();
+    standIn.Service().AddAccount(QStringLiteral("operator"), QStringLiteral("zv-standin"));
+    folder.SetConfig(QStringLiteral("service_host"), standIn.HostPort());
+    folder.SetConfig(QStringLiteral("service_ca_file"), standIn.CaFile());
+
+    Console console(x, folder, x.ClientEnvironment());
+    ASSERT_TRUE(console.Started());
+    const QString login = console.WaitForWindow(kLogin);
+    ASSERT_FALSE(login.isEmpty());
+    // The main window stays hidden until the login succeeds.
+    EXPECT_TRUE(console.Windows(kMainWindow).isEmpty());
+
+    // Account, password, then past the two check boxes to the login button.
+    console.Keys(login, {{QStringLiteral("type"), QStringLiteral("operator")},
+                         {QStringLiteral("key"), QStringLiteral("Tab")},
+                         {QStringLiteral("type"), QStringLiteral("zv-standin")},
+                         {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                          QStringLiteral("space")}});
+
+    EXPECT_FALSE(console.WaitForWindow(kMainWindow).isEmpty()) << "no main window after the login";
+    EXPECT_TRUE(WaitFor([&] { return console.Windows(kLogin).isEmpty(); }, 10000, 100)) << "the login stayed";
+    EXPECT_TRUE(console.Running());
+
+    const QList<zvstandin::StandInRecord> logins = standIn.Requests("/cloud/services/client/auth/loginByPC");
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_TRUE(logins.first().tls);
+    EXPECT_TRUE(logins.first().body.contains("operator"));
+}
+
+// Leaving the login (Escape) ends the program: the window and its whole graph are destroyed
+// without the close sequence, and the process ends normally with code 0, lock released.
+TEST_F(ConsoleStartXvfbTest, LeavingTheLoginEndsTheProgramCleanly)
+{
+    const QProcessEnvironment env = x.ClientEnvironment();
+    {
+        Console console(x, folder, env);
+        ASSERT_TRUE(console.Started());
+        const QString login = console.WaitForWindow(kLogin);
+        ASSERT_FALSE(login.isEmpty());
+        console.Keys(login, {{QStringLiteral("key"), QStringLiteral("Escape")}});
+        ASSERT_TRUE(console.Process().WaitForExit(60000)) << "still running after the login was left";
+        EXPECT_EQ(console.Process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(console.Process().exitCode(), 0);
+    }
+    Console next(x, folder, env);
+    ASSERT_TRUE(next.Started());
+    EXPECT_FALSE(next.WaitForWindow(kLogin).isEmpty());
+    EXPECT_TRUE(next.Windows(kMessageBox).isEmpty());
+}
+
+} // namespace

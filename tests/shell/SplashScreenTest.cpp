@@ -1,0 +1,117 @@
+// The splash screen's progress steps, its process-wide step counter and its finish, on the real
+// widget with short minimum display times.
+#include "shell/ZVSplashScreen.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Lets timers run until the step counter reaches `count` (or 10 s pass).
+void PumpUntilCounter(int count)
+{
+    QElapsedTimer t;
+    t.start();
+    while (ZVSplashScreen::StepCounter() < count && t.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Lets timers run for `ms`.
+void Pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+TEST(SplashScreenTest, SplashesMadeInOneSecondDrawTheSameSortedSteps)
+{
+    std::unique_ptr<ZVSplashScreen> a, b;
+    QTime before, after;
+    do {
+        before = QTime::currentTime();
+        a = std::make_unique<ZVSplashScreen>(300);
+        b = std::make_unique<ZVSplashScreen>(300);
+        after = QTime::currentTime();
+    } while (before.second() != after.second());
+    EXPECT_EQ(a->ProgressSteps(), b->ProgressSteps());
+    ASSERT_EQ(a->ProgressSteps().size(), 50);
+    EXPECT_TRUE(std::is_sorted(a->ProgressSteps().begin(), a->ProgressSteps().end()));
+    for (int step : a->ProgressSteps()) {
+        EXPECT_GE(step, 0);
+        EXPECT_LT(step, 100);
+    }
+    EXPECT_FALSE(a->IsShown());
+    EXPECT_EQ(a->StatusText(), "正在加载中...");
+}
+
+TEST(SplashScreenTest, ARunCreepsThroughFortyEightStepsAndFinishShowsCompletion)
+{
+    ZVSplashScreen splash(200); // 2 ms per unit of progress
+    const QList<int> steps = splash.ProgressSteps();
+    splash.Start();
+    EXPECT_TRUE(splash.IsShown());
+    // The first step shows at once; steps of equal value may follow while the splash appears.
+    ASSERT_GE(ZVSplashScreen::StepCounter(), 1);
+    EXPECT_EQ(splash.ProgressValue(), steps.at(ZVSplashScreen::StepCounter() - 1));
+
+    const qint64 waited = splash.WaitMinimumTime(-1);
+    EXPECT_GE(waited, 200);
+    PumpUntilCounter(48);
+    Pump(50); // no 49th step follows
+    EXPECT_EQ(ZVSplashScreen::StepCounter(), 48);
+    EXPECT_EQ(splash.ProgressValue(), steps.at(47));
+
+    QElapsedTimer finish;
+    finish.start();
+    splash.Finish();
+    EXPECT_GE(finish.elapsed(), 500);
+    EXPECT_EQ(splash.ProgressValue(), 100);
+    EXPECT_EQ(splash.StatusText(), "加载完成!");
+    EXPECT_FALSE(splash.IsShown());
+}
+
+TEST(SplashScreenTest, AStepDueAfterFinishChangesNothing)
+{
+    ZVSplashScreen splash(3000); // 30 ms per unit: the second step is still pending at Finish
+    splash.Start();
+    EXPECT_EQ(splash.ProgressValue(), splash.ProgressSteps().first()); // the smallest value, at once
+    const int counter = ZVSplashScreen::StepCounter();
+    splash.Finish();
+    Pump(150);
+    EXPECT_EQ(ZVSplashScreen::StepCounter(), counter);
+    EXPECT_EQ(splash.ProgressValue(), 100);
+}
+
+TEST(SplashScreenTest, TheStepCounterCarriesOverToTheNextRunAndStops)
+{
+    ZVSplashScreen first(100);
+    first.Start();
+    PumpUntilCounter(48);
+    first.Finish();
+    ASSERT_EQ(ZVSplashScreen::StepCounter(), 48);
+
+    ZVSplashScreen second(100);
+    second.Start(); // continues at step 48: one value, no further step scheduled
+    EXPECT_EQ(second.ProgressValue(), second.ProgressSteps().at(48));
+    EXPECT_EQ(ZVSplashScreen::StepCounter(), 49);
+    Pump(50);
+    EXPECT_EQ(ZVSplashScreen::StepCounter(), 49);
+    second.Finish();
+    second.Start();
+    EXPECT_EQ(ZVSplashScreen::StepCounter(), 50);
+    EXPECT_EQ(second.ProgressValue(), second.ProgressSteps().at(49));
+    second.Start(); // past the 50 steps: only Start's reset shows, nothing reads beyond
+    EXPECT_EQ(ZVSplashScreen::StepCounter(), 51);
+    EXPECT_EQ(second.ProgressValue(), 0);
+    second.Finish();
+}
+
+} // namespace
