@@ -70,6 +70,8 @@ ZVChannel::~ZVChannel()
         m_bStopThreads = true;
     }
     m_retireWake.notify_all();
+    if (m_monitorThread.joinable())
+        m_monitorThread.join();
     if (m_retireThread.joinable())
         m_retireThread.join();
     // The player's slots run on its thread: end that thread before the player goes.
@@ -79,6 +81,8 @@ ZVChannel::~ZVChannel()
     }
     {
         QMutexLocker lock(&m_mutexSource);
+        if (m_bRecording && m_pRecordEncoder)
+            StopChannelRecord(QStringLiteral("mp4"));
         if (m_pSource) {
             m_pSource->StopService();
             delete m_pSource;
@@ -229,6 +233,13 @@ void ZVChannel::ConnectSignals()
     connect(this, &ZVChannel::signalSetStartOrPauseButton, this, &ZVChannel::SetStartOrPauseButton,
             Qt::QueuedConnection);
     connect(this, &ZVChannel::signalSetStartButton, this, &ZVChannel::SetButtonStatus, Qt::QueuedConnection);
+    connect(m_pbStartButton, &QPushButton::clicked, this, &ZVChannel::SlotStartOrPause);
+    connect(m_pbRecordURL, &QPushButton::clicked, this, &ZVChannel::SlotRecordURL_1);
+    connect(bus, &EventManager::signalChannelPlayStatus, this, &ZVChannel::slotsignalChannelPlayStatus);
+    connect(bus, &EventManager::inputPlayProcess, this, &ZVChannel::slotinputPlayProcess);
+    connect(bus, &EventManager::signalDDRSeletctFile, this, &ZVChannel::slotDDRSelectFile);
+    connect(bus, &EventManager::NotifyChannel, this, &ZVChannel::slotsNotifyChannel);
+    connect(bus, &EventManager::NotifyReloadUrl, this, &ZVChannel::slotsNotifyReloadUrl);
 }
 
 void ZVChannel::InitFilterGraph()
@@ -240,6 +251,8 @@ void ZVChannel::InitFilterGraph()
     }
     if (!m_retireThread.joinable())
         m_retireThread = std::thread([this] { RetireLoop(); });
+    if (!m_monitorThread.joinable())
+        m_monitorThread = std::thread([this] { PlaybackMonitorLoop(); });
     if (m_pPlayer)
         return;
     m_pPlayer = new ZVPlayerFilter(m_nChannelIndex, m_pChannelWidget, ZVPlayerFilter::kSystemClockMode);
@@ -373,51 +386,12 @@ void ZVChannel::SlotsCloseSource()
             m_pPlayer->SetDropLateAudio(false);
             m_pPlayer->ShowBlackFrame();
         }
-        const ZvInputSourceInfo kept = m_stSourceInfo;
-        m_stSourceInfo = ZvInputSourceInfo();
-        m_stSourceInfo.m_pPlayerFilter = kept.m_pPlayerFilter;
-        m_stSourceInfo.m_pInputFilter = kept.m_pInputFilter;
+        m_stSourceInfo.Reset();
     }
     m_pbRecordURL->setEnabled(false);
     emit signalSetStartOrPauseButton(false);
     SetPlayState(false);
     emit EventManager::instance()->inputPlayProcess(m_nChannelIndex, -1, 0);
-}
-
-void ZVChannel::SlotsOpenSource()
-{
-    m_sourceMenu.exec(mapToGlobal(m_pOpenSourceButton->mapTo(this, QPoint(0, m_pOpenSourceButton->height()))));
-}
-
-void ZVChannel::SlotsReloadSourceHand()
-{
-    if (GetSourceType() > 5)
-        return;
-    emit signalStopAudioRecord(int(m_nChannelIndex), true);
-    SlotsReloadSource();
-}
-
-void ZVChannel::SlotsCloseSourceEx()
-{
-    ZvMainConfiguration* config = main_configuration();
-    if (config && config->m_iPGMIndex.load() == m_nChannelIndex
-        && ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("是否清空PGM通道？"),
-                                        QDialogButtonBox::Yes | QDialogButtonBox::No,
-                                        QDialogButtonBox::Yes) != QDialogButtonBox::Yes)
-        return;
-    emit signalStopAudioRecord(int(m_nChannelIndex), false);
-    NotifyGuestOnChannel(false);
-    m_stSourceInfo.m_bRemoteGuest = false;
-    SlotsCloseSource();
-    {
-        QMutexLocker lock(&m_mutexPlayList);
-        m_playList.clear();
-        m_nCurrentIndex = -1;
-    }
-    m_pChannelTimeLabel->setText(QStringLiteral("00:00:00"));
-    m_pLeftLevel->setValue(0);
-    m_pRightLevel->setValue(0);
-    emit EventManager::instance()->NotifyDDR(m_nChannelIndex, m_bPlaying, 1);
 }
 
 void ZVChannel::SetSourceInfoForTesting(const ZvInputSourceInfo& info)
@@ -436,16 +410,20 @@ int ZVChannel::RetiredSourceCount()
 
 void ZVChannel::SetPlayState(bool play)
 {
+    QMutexLocker lock(&m_mutexSource);
+    SetPlayStateLocked(play);
+}
+
+void ZVChannel::SetPlayStateLocked(bool play)
+{
     if (m_pPlayer) {
         const int type = m_stSourceInfo.m_iSourceType;
         m_pPlayer->SetPlaying(play);
         if (IsDevice(type)) {
             // A device cannot pause: drop what is queued instead.
             m_pPlayer->ClearData();
-        } else {
-            QMutexLocker lock(&m_mutexSource);
-            if (m_pSource)
-                m_pSource->SetPlaying(play);
+        } else if (m_pSource) {
+            m_pSource->SetPlaying(play);
         }
     }
     m_bPlaying = play;
