@@ -163,7 +163,8 @@ TEST_F(MainWindowStartTest, GraphFollowsTheChannelRoles)
         EXPECT_EQ(main_configuration()->m_iPGMIndex.load(), c.programme);
         EXPECT_EQ(main_configuration()->m_iPVMIndex.load(), c.preview);
         for (int i = 1; i <= 4; ++i) {
-            QStringList expected = {"PIP-a", "PIP-b", "mix-0"};
+            // Every channel feeds the titles overlays, whatever its role.
+            QStringList expected = {"PGM-CG-0", "PIP-a", "PIP-b", "PVM-CG-5", "mix-0"};
             if (i == c.programme || i == c.preview)
                 expected << "PGM-0";
             if (i == c.preview)
@@ -293,8 +294,8 @@ TEST_F(MainWindowStartTest, ProjectCommandsAndTheirRefusals)
     EXPECT_EQ(w.ProjectPath(), second);
     EXPECT_EQ(main_configuration()->m_iPGMIndex.load(), 4);
     EXPECT_EQ(main_configuration()->m_iPVMIndex.load(), 3);
-    EXPECT_EQ(NextOf("player-4"), (QStringList{"PGM-0", "PIP-a", "PIP-b", "mix-0"}));
-    EXPECT_EQ(NextOf("player-3"), (QStringList{"PGM-0", "PIP-a", "PIP-b", "PVM-5", "mix-0"}));
+    EXPECT_EQ(NextOf("player-4"), (QStringList{"PGM-0", "PGM-CG-0", "PIP-a", "PIP-b", "PVM-CG-5", "mix-0"}));
+    EXPECT_EQ(NextOf("player-3"), (QStringList{"PGM-0", "PGM-CG-0", "PIP-a", "PIP-b", "PVM-5", "PVM-CG-5", "mix-0"}));
     EXPECT_EQ(Recent("file1"), second);
 
     // New project: the old one is offered for saving; the new one is written, listed and current.
