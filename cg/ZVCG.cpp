@@ -83,7 +83,7 @@ ZVCGSubItem* ZVCG::FindLayer(int layerIndex) const
         return m_current;
     if (m_current && m_current->GetLayerIndex() == layerIndex)
         return m_current;
-    for (ZVCGSubItem* layer : m_layers)
+    for (ZVCGSubItem* layer : qAsConst(m_layers))
         if (layer->GetLayerIndex() == layerIndex)
             return layer;
     return nullptr;
@@ -231,7 +231,7 @@ void ZVCG::CopyLayer(int layerIndex)
             return;
         layerIndex = m_current->GetLayerIndex();
     }
-    for (ZVCGSubItem* layer : m_layers) {
+    for (ZVCGSubItem* layer : qAsConst(m_layers)) {
         if (layer->GetLayerIndex() != layerIndex)
             continue;
         if (ZVCGGlobalSetting* store = ZVCGGlobalSetting::GetInstance())
@@ -274,7 +274,7 @@ void ZVCG::DeleteLayer(int layerIndex)
 void ZVCG::RemoveAllLayers()
 {
     MarkFileChanged();
-    for (ZVCGSubItem* layer : m_layers) {
+    for (ZVCGSubItem* layer : qAsConst(m_layers)) {
         DropWindow(layer);
         delete layer;
     }
@@ -318,7 +318,7 @@ void ZVCG::MoveLayer(int layerIndex, int belowIndex)
 
 void ZVCG::RenameLayer(int layerIndex, const QString& name)
 {
-    for (ZVCGSubItem* layer : m_layers) {
+    for (ZVCGSubItem* layer : qAsConst(m_layers)) {
         if (layer->GetLayerIndex() == layerIndex) {
             layer->SetLayerName(name);
             return;
@@ -371,7 +371,7 @@ void ZVCG::SetCartoonDuration(float seconds, int layerIndex, int cartoonIndex)
 void ZVCG::PreviewCartoons(bool on, int layerIndex, int cartoonIndex)
 {
     const bool all = layerIndex == -1 || cartoonIndex == -1;
-    for (ZVCGSubItem* layer : m_layers) {
+    for (ZVCGSubItem* layer : qAsConst(m_layers)) {
         if (all)
             layer->PreviewCartoon(on, -1);
         else if (layer->GetLayerIndex() == layerIndex)
@@ -387,7 +387,7 @@ void ZVCG::StartPlay(bool playing)
     ZVCGGlobalSetting* store = ZVCGGlobalSetting::GetInstance();
     const int frameRate = store ? store->GetFrameRate() : 0;
     m_frameIntervalMs = frameRate > 0 ? 1000 / frameRate : kFallbackFrameIntervalMs;
-    for (ZVCGSubItem* layer : m_layers)
+    for (ZVCGSubItem* layer : qAsConst(m_layers))
         layer->StartPlay(playing);
 }
 
@@ -403,7 +403,7 @@ ZVCGLayerPicture ZVCG::RenderAt(quint64 ms, ZVCGLayerPicture target)
     // One painter for every layer of this frame, begun at the first layer that
     // is drawn; beginning it detaches the target from the caller's copy.
     QPainter painter;
-    for (ZVCGSubItem* layer : m_layers) {
+    for (ZVCGSubItem* layer : qAsConst(m_layers)) {
         if (!layer->IsShown())
             continue;
         ZVCGLayerPicture picture = layer->GetFrameAt(qint64(ms));
@@ -457,7 +457,7 @@ QJsonObject ZVCG::ToJson(bool withThumbnail)
         page.insert(QStringLiteral("CG_TempletImage"), QString::fromLatin1(png.toBase64()));
     }
     QJsonArray layers;
-    for (ZVCGSubItem* layer : m_layers)
+    for (ZVCGSubItem* layer : qAsConst(m_layers))
         layers.append(layer->ToLayerJson());
     page.insert(QStringLiteral("LayerS"), layers);
     return page;
@@ -475,7 +475,7 @@ void ZVCG::CreateCanvas()
     connect(m_canvas, &ZVCGShowWidget::signalDelteLayer, this, &ZVCG::signalDelLayer);
     connect(m_canvas, &ZVCGShowWidget::signalUpdataYPos, this, &ZVCG::signalUpdataYPos);
     connect(m_canvas, &ZVCGShowWidget::signalUpdataXPos, this, &ZVCG::signalUpdataXPos);
-    for (ZVCGSubItem* layer : m_layers)
+    for (ZVCGSubItem* layer : qAsConst(m_layers))
         CreateLayerWindow(layer);
 }
 
@@ -484,7 +484,7 @@ void ZVCG::DestroyCanvas()
     if (!m_canvasCreated)
         return;
     m_canvasCreated = false;
-    for (ZVCGSubItem* layer : m_layers)
+    for (ZVCGSubItem* layer : qAsConst(m_layers))
         DropWindow(layer);
     delete m_borderLabel;
     m_borderLabel = nullptr;

@@ -33,7 +33,7 @@ ZVCGChannel::ZVCGChannel(int layerIndex, QObject* parent)
 ZVCGChannel::~ZVCGChannel()
 {
     if (m_channelPicture) {
-        QMutexLocker lock(&m_channelPicture->mutex);
+        std::lock_guard<std::mutex> lock(m_channelPicture->mutex);
         --m_channelPicture->users;
     }
 }
@@ -75,7 +75,7 @@ void ZVCGChannel::AttachChannelPicture(ZvCGChannelPicture* channel)
     m_channelPicture = channel;
     if (!channel)
         return;
-    QMutexLocker lock(&channel->mutex);
+    std::lock_guard<std::mutex> lock(channel->mutex);
     ++channel->users;
 }
 
@@ -123,7 +123,7 @@ QImage ZVCGChannel::GetImage()
         return QImage();
     if (!m_channelPicture)
         return m_scaledPlaceholder.copy(m_crop);
-    QMutexLocker channelLock(&m_channelPicture->mutex);
+    std::lock_guard<std::mutex> channelLock(m_channelPicture->mutex);
     const QImage& live = m_channelPicture->picture;
     if (live.isNull())
         return QImage();

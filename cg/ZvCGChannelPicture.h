@@ -6,10 +6,10 @@
 // pictures (InputData), the frame thread reads them while drawing pages; the
 // lock order is the filter's page-list mutex first, then this one.
 #include <QImage>
-#include <QMutex>
+#include <mutex>
 
 struct ZvCGChannelPicture {
     int users = 0;   // live-channel layers on air that show this channel
     QImage picture;  // 32-bit, opaque, at the channel's own size; null until the first frame
-    QMutex mutex;
+    std::mutex mutex;
 };

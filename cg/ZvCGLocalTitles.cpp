@@ -11,7 +11,7 @@
 #include "ui/cg/ZVCartoonSetWidget.h"
 
 #include <QJsonArray>
-#include <QMutex>
+#include <mutex>
 #include <QUuid>
 
 #include <cstdlib>
@@ -65,7 +65,7 @@ void ApplyTextSettings(ZVCGWord* word, const InputEvents::CLoaclCGInfo& record)
 
 } // namespace
 
-ZvCGLocalTitles::ZvCGLocalTitles(bool programmeBus, QMutex* pageMutex, QList<ZvCGPageEntry*>* pages)
+ZvCGLocalTitles::ZvCGLocalTitles(bool programmeBus, std::mutex* pageMutex, QList<ZvCGPageEntry*>* pages)
     : m_programmeBus(programmeBus)
     , m_pageMutex(pageMutex)
     , m_pages(pages)
@@ -137,7 +137,7 @@ ZvCGPageEntry* ZvCGLocalTitles::Build(int slot, const InputEvents::CLoaclCGInfo&
 
 void ZvCGLocalTitles::TakeOffList(ZvCGPageEntry* entry)
 {
-    QMutexLocker lock(m_pageMutex);
+    std::lock_guard<std::mutex> lock(*m_pageMutex);
     m_pages->removeAll(entry);
 }
 
@@ -183,7 +183,7 @@ void ZvCGLocalTitles::Show(int slot, const InputEvents::CLoaclCGInfo& record)
     page->PreviewCartoons(true, -1, -1);
     page->StartPlay(true);
 
-    QMutexLocker lock(m_pageMutex);
+    std::lock_guard<std::mutex> lock(*m_pageMutex);
     m_pages->append(entry);
 }
 

@@ -22,8 +22,8 @@
 #include <QList>
 
 #include <array>
+#include <mutex>
 
-class QMutex;
 class ZVCG;
 struct ZvCGPageEntry;
 
@@ -31,7 +31,7 @@ class ZvCGLocalTitles {
 public:
     enum Slot { kCorner1 = 0, kCorner4 = 3, kSubtitle = 4, kClock = 5, kSlotCount = 6 };
 
-    ZvCGLocalTitles(bool programmeBus, QMutex* pageMutex, QList<ZvCGPageEntry*>* pages);
+    ZvCGLocalTitles(bool programmeBus, std::mutex* pageMutex, QList<ZvCGPageEntry*>* pages);
     ~ZvCGLocalTitles();
     ZvCGLocalTitles(const ZvCGLocalTitles&) = delete;
     ZvCGLocalTitles& operator=(const ZvCGLocalTitles&) = delete;
@@ -54,7 +54,7 @@ private:
     void Show(int slot, const InputEvents::CLoaclCGInfo& record);
 
     bool m_programmeBus;
-    QMutex* m_pageMutex;
+    std::mutex* m_pageMutex;
     QList<ZvCGPageEntry*>* m_pages;
     std::array<ZvCGPageEntry*, kSlotCount> m_entries{};
     int m_clockLayer = -1;

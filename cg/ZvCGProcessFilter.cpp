@@ -109,13 +109,13 @@ ZvCGChannelPicture* ZvCGProcessFilter::GetChannelPicture(int channel) const
 
 int ZvCGProcessFilter::GetPageCount()
 {
-    QMutexLocker lock(&m_pageMutex);
+    std::lock_guard<std::mutex> lock(m_pageMutex);
     return m_pages.size();
 }
 
 QList<ZVCG*> ZvCGProcessFilter::GetPages()
 {
-    QMutexLocker lock(&m_pageMutex);
+    std::lock_guard<std::mutex> lock(m_pageMutex);
     QList<ZVCG*> pages;
     for (ZvCGPageEntry* entry : m_pages)
         if (entry->page)
@@ -177,7 +177,7 @@ void ZvCGProcessFilter::Send(const QString& path, const QByteArray& page, const 
     auto* resolver = new ZVCGJsonThread(page, id, QString());
     connect(resolver, &ZVCGJsonThread::signalResolveCGReady, this, &ZvCGProcessFilter::AddCGInPGMFromThread);
     {
-        QMutexLocker lock(&m_pageMutex);
+        std::lock_guard<std::mutex> lock(m_pageMutex);
         m_pages.append(new ZvCGPageEntry{id, nullptr, false});
     }
     emit resolver->signalBeginResolve();
@@ -207,7 +207,7 @@ void ZvCGProcessFilter::AddCGInPGMFromThread(ZVCG* pCG, QUuid uuid, QString strF
     ZVCG* replaced = nullptr;
     bool listed = false;
     {
-        QMutexLocker lock(&m_pageMutex);
+        std::lock_guard<std::mutex> lock(m_pageMutex);
         for (ZvCGPageEntry* entry : m_pages) {
             if (entry->id != uuid)
                 continue;
@@ -229,7 +229,7 @@ void ZvCGProcessFilter::Cancel(const QString& path, const QUuid& id)
         return;
     ZvCGPageEntry* found = nullptr;
     {
-        QMutexLocker lock(&m_pageMutex);
+        std::lock_guard<std::mutex> lock(m_pageMutex);
         for (int i = 0; i < m_pages.size(); ++i) {
             if (m_pages[i]->id == id) {
                 found = m_pages.takeAt(i);
@@ -244,7 +244,7 @@ void ZvCGProcessFilter::Cancel(const QString& path, const QUuid& id)
 
 std::vector<ZvCGPageEntry*> ZvCGProcessFilter::TakeAllEntries()
 {
-    QMutexLocker lock(&m_pageMutex);
+    std::lock_guard<std::mutex> lock(m_pageMutex);
     std::vector<ZvCGPageEntry*> entries(m_pages.begin(), m_pages.end());
     m_pages.clear();
     return entries;
@@ -304,7 +304,7 @@ void ZvCGProcessFilter::ReleasePage(ZVCG* page, bool deleteAtOnce)
 
 bool ZvCGProcessFilter::HasPendingData()
 {
-    QMutexLocker lock(&m_pageMutex);
+    std::lock_guard<std::mutex> lock(m_pageMutex);
     return !m_pages.isEmpty();
 }
 
@@ -322,7 +322,7 @@ int ZvCGProcessFilter::ProcessFrame(ZvFrameHolder& frame)
     // buffer: the picture below is the frame's own memory, unshared, so the
     // painter does not copy it.
     MakeOpaque(frame->m_pData, int64_t(width) * height);
-    QMutexLocker lock(&m_pageMutex);
+    std::lock_guard<std::mutex> lock(m_pageMutex);
     if (m_pages.isEmpty())
         return 0;
     ZVCGLayerPicture target;
@@ -350,7 +350,7 @@ int ZvCGProcessFilter::InputData(ZvFrameHolder& frame)
         return 0;
     ZvCGChannelPicture& slot = *m_channels[size_t(channel)];
     {
-        QMutexLocker lock(&slot.mutex);
+        std::lock_guard<std::mutex> lock(slot.mutex);
         if (slot.users <= 0)
             return 0;
     }
@@ -366,7 +366,7 @@ int ZvCGProcessFilter::InputData(ZvFrameHolder& frame)
     }
     if (picture.isNull())
         return 0;
-    QMutexLocker lock(&slot.mutex);
+    std::lock_guard<std::mutex> lock(slot.mutex);
     slot.picture.swap(picture);
     return 0;
 }

@@ -32,7 +32,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
-#include <QMutex>
+#include <mutex>
 #include <QString>
 #include <QUuid>
 
@@ -109,7 +109,7 @@ private:
     std::vector<std::unique_ptr<ZvCGChannelPicture>> m_channels;
     ZvCGRemoteServer* m_remoteServer = nullptr; // child; only with the server flag
     std::unique_ptr<ZvCGLocalTitles> m_localTitles;
-    QMutex m_pageMutex;
+    std::mutex m_pageMutex;
     QList<ZvCGPageEntry*> m_pages;
     QString m_pathName;
     bool m_serverFlag;

@@ -305,7 +305,12 @@ TEST_F(CGOverlayFilterTest, ALiveChannelLayerShowsItsCroppedChannel)
     EXPECT_EQ(m_pgm->InputData(channel), 0);
 
     emit EventManager::instance()->SignalClearAllCG();
-    EXPECT_TRUE(WaitFor([&] { return two->users == 0; }, 5000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            std::lock_guard<std::mutex> lock(two->mutex);
+            return two->users == 0;
+        },
+        5000));
 }
 
 TEST_F(CGOverlayFilterTest, ConvertsPlanarChannelPicturesToOpaqueBgra)
