@@ -513,11 +513,17 @@ int main(int argc, char** argv)
     programmeStage.Report(o.warmup, o.verbose);
     if (!o.keep.isEmpty()) {
         QDir().mkpath(o.keep);
-        QFile::copy(clip, o.keep + "/flash-beep.mkv");
+        // QFile::copy keeps a file already there: an earlier run's would pass for this one's.
+        auto keep = [&o](const QString& from, const QString& name) {
+            QFile::remove(o.keep + name);
+            if (!QFile::copy(from, o.keep + name))
+                std::fprintf(stderr, "could not keep %s\n", qPrintable(o.keep + name));
+        };
+        keep(clip, "/flash-beep.mkv");
         if (!recorded.isEmpty())
-            QFile::copy(recorded.front(), o.keep + "/programme.mp4");
+            keep(recorded.front(), "/programme.mp4");
         if (!pushed.isEmpty())
-            QFile::copy(pushed.front(), o.keep + "/pushed.flv");
+            keep(pushed.front(), "/pushed.flv");
     }
     std::printf("%s\n", good ? "lip sync and frame rate: within the aims" : "lip sync or frame rate: OUTSIDE the aims");
     return 0;
