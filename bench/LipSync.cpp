@@ -272,6 +272,100 @@ void ReportEncoder(const std::vector<uint32_t>& stamps, int fps)
                 stamps.size(), overall, Join(rates, 3).c_str(), largestStep, 1000.0 / fps);
 }
 
+
+// Where a flash and its beep are on each stage's own stamps (ms of the console's clock): the
+// pictures and sound a player hands on are tapped, each flash found by the brightness of the
+// middle of the picture and each beep by its first loud sample after a quiet stretch. Pairing
+// them per stage shows which stage moves the sound against the picture.
+class StageTrace {
+public:
+    explicit StageTrace(const char* name) : m_name(name), m_tap([this](const ZvFrameHolder& f) { Add(f); }) {}
+    FrameTap* Tap() { return &m_tap; }
+
+    void Add(const ZvFrameHolder& f)
+    {
+        if (!f->m_pData || f->m_iLength <= 0)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_started) {
+            m_started = true;
+            m_origin = f->m_uiTimestamp;
+        }
+        const double at = double(int32_t(f->m_uiTimestamp - m_origin));
+        if (f->m_iMediaType == ZV_MEDIA_VIDEO) {
+            // A byte a third of the way in: inside the luma plane of a planar picture, a pixel
+            // of a packed one; a flash is white, the rest black.
+            const bool bright = f->m_pData[(f->m_iLength / 3) & ~3] >= 128;
+            if (bright && !m_flashOn)
+                m_flashes.push_back(at);
+            m_flashOn = bright;
+        } else if (f->m_iMediaType == ZV_MEDIA_AUDIO) {
+            const int channels = f->m_iAudioChannels > 0 ? f->m_iAudioChannels : 2;
+            const int rate = f->m_iSampleRate > 0 ? f->m_iSampleRate : 48000;
+            const int32_t frames = f->m_iLength / (2 * channels);
+            for (int32_t i = 0; i < frames; ++i) {
+                const uint8_t* p = f->m_pData + 2 * i * channels;
+                const int v = int16_t(uint16_t(p[0]) | uint16_t(p[1]) << 8);
+                const double t = at + double(i) * 1000.0 / rate;
+                if (std::abs(v) >= 3277) {
+                    if (t - m_lastLoud >= 200.0)
+                        m_beeps.push_back(t);
+                    m_lastLoud = t;
+                }
+            }
+        }
+    }
+
+    // Offsets (sound minus picture, ms) of each flash with its nearest beep within 500 ms.
+    std::vector<std::pair<double, double>> Pairs()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<std::pair<double, double>> pairs;
+        for (double flash : m_flashes) {
+            double best = std::nan("");
+            for (double beep : m_beeps)
+                if (std::isnan(best) || std::fabs(beep - flash) < std::fabs(best - flash))
+                    best = beep;
+            if (!std::isnan(best) && std::fabs(best - flash) <= 500.0)
+                pairs.push_back({flash / 1000.0, best - flash});
+        }
+        return pairs;
+    }
+
+    void Report(double skipS, bool verbose)
+    {
+        std::vector<std::pair<double, double>> pairs = Pairs();
+        std::vector<double> offsets;
+        const double from = pairs.empty() ? 0 : pairs.front().first + skipS;
+        for (const auto& p : pairs)
+            if (p.first >= from) {
+                offsets.push_back(p.second);
+                if (verbose)
+                    std::fprintf(stderr, "%s %9.3f s %+7.1f ms\n", m_name, p.first, p.second);
+            }
+        if (offsets.empty()) {
+            std::printf("{\"stage\":\"%s\",\"error\":\"no pairs\"}\n", m_name);
+            return;
+        }
+        std::printf("{\"stage\":\"%s\",\"pairs\":%zu,\"offset_min_ms\":%.1f,\"offset_max_ms\":%.1f,"
+                    "\"offset_mean_ms\":%.1f}\n",
+                    m_name, offsets.size(), *std::min_element(offsets.begin(), offsets.end()),
+                    *std::max_element(offsets.begin(), offsets.end()),
+                    std::accumulate(offsets.begin(), offsets.end(), 0.0) / double(offsets.size()));
+    }
+
+private:
+    const char* m_name;
+    FrameTap m_tap;
+    std::mutex m_mutex;
+    bool m_started = false;
+    uint32_t m_origin = 0;
+    bool m_flashOn = false;
+    double m_lastLoud = -1e9;
+    std::vector<double> m_flashes;
+    std::vector<double> m_beeps;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -330,6 +424,7 @@ int main(int argc, char** argv)
 
     PacketStamps stamps;
     FrameTap tap([&stamps](const ZvFrameHolder& p) { stamps.Add(p); });
+    StageTrace channelStage("channel"), programmeStage("programme");
     QStringList recorded;
     double loadBefore = LoadAverage(), loadAfter = 0;
     double cpu = 0;
@@ -339,6 +434,8 @@ int main(int argc, char** argv)
             graph.AddFileChannel(i, clip);
         graph.SetRoles(1, o.channels >= 2 ? 2 : -1);
         graph.AddEncoderTap(&tap);
+        graph.ChannelPlayer(1)->AddNext(channelStage.Tap());
+        graph.ProgrammePlayer()->AddNext(programmeStage.Tap());
         graph.StartRecording(recordFolder);
         graph.StartPush(nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("lipsync")));
         graph.ConnectEncoder();
@@ -412,13 +509,21 @@ int main(int argc, char** argv)
         good = false;
     }
     ReportEncoder(stamps.Stamps(), o.fps);
+    channelStage.Report(o.warmup, o.verbose);
+    programmeStage.Report(o.warmup, o.verbose);
     if (!o.keep.isEmpty()) {
         QDir().mkpath(o.keep);
-        QFile::copy(clip, o.keep + "/flash-beep.mkv");
+        // QFile::copy keeps a file already there: an earlier run's would pass for this one's.
+        auto keep = [&o](const QString& from, const QString& name) {
+            QFile::remove(o.keep + name);
+            if (!QFile::copy(from, o.keep + name))
+                std::fprintf(stderr, "could not keep %s\n", qPrintable(o.keep + name));
+        };
+        keep(clip, "/flash-beep.mkv");
         if (!recorded.isEmpty())
-            QFile::copy(recorded.front(), o.keep + "/programme.mp4");
+            keep(recorded.front(), "/programme.mp4");
         if (!pushed.isEmpty())
-            QFile::copy(pushed.front(), o.keep + "/pushed.flv");
+            keep(pushed.front(), "/pushed.flv");
     }
     std::printf("%s\n", good ? "lip sync and frame rate: within the aims" : "lip sync or frame rate: OUTSIDE the aims");
     return 0;

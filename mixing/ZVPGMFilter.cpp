@@ -149,6 +149,11 @@ int ZVPGMFilter::InputData(ZvFrameHolder& frame)
     // programme source instead of the programme channel.
     if (channel == (layoutOnProgramme ? kPipBusChannel : programme)) {
         std::lock_guard<std::mutex> lock(m_programmeLock);
+        if (m_programmeFrame) {
+            m_earlierProgrammeFrames.push_front(std::move(m_programmeFrame));
+            if (m_earlierProgrammeFrames.size() > kEarlierPictures)
+                m_earlierProgrammeFrames.pop_back();
+        }
         m_programmeFrame = frame;
         return 0;
     }
@@ -164,14 +169,14 @@ bool ZVPGMFilter::ClockStep()
     return Snapshot(platform::timeGetTime()) == SnapshotResult::kQueued;
 }
 
-ZVPGMFilter::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropWhenFull)
+ZVPGMFilter::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropWhenFull, bool atDueTime)
 {
     ZvFramePair pair;
     {
         std::lock_guard<std::mutex> lock(m_programmeLock);
         if (!m_programmeFrame)
             return SnapshotResult::kNoFrame;
-        pair.programme = m_programmeFrame;
+        pair.programme = atDueTime ? ProgrammePictureAt(timestamp) : m_programmeFrame;
         std::lock_guard<std::mutex> second(m_secondLock);
         pair.second = m_secondFrame;
     }
@@ -185,6 +190,24 @@ ZVPGMFilter::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropW
     m_pairs.push_back(std::move(pair));
     m_pairReady.notify_one();
     return SnapshotResult::kQueued;
+}
+
+ZvFrameHolder ZVPGMFilter::ProgrammePictureAt(uint32_t timestamp) const
+{
+    // A tick runs some time after its due time on a busy machine. The picture it shows must be
+    // the one showing at its stamp: a picture released in between belongs to the next tick, or
+    // the pictures would lead the sound by as much as the tick was late.
+    auto showingBy = [timestamp](const ZvFrameHolder& f) {
+        const int32_t after = int32_t(f->m_uiTimestamp - timestamp);
+        return after <= 0 && after >= -kPictureStampReachMs;
+    };
+    const int32_t latestAfter = int32_t(m_programmeFrame->m_uiTimestamp - timestamp);
+    if (latestAfter <= 0 || latestAfter > kPictureStampReachMs)
+        return m_programmeFrame;
+    for (const ZvFrameHolder& earlier : m_earlierProgrammeFrames)
+        if (showingBy(earlier))
+            return earlier;
+    return m_programmeFrame;
 }
 
 int ZVPGMFilter::ClockTick(uint64_t now)
@@ -202,7 +225,7 @@ int ZVPGMFilter::ClockTick(uint64_t now)
     // A tick that finds three snapshots waiting waits for the send thread to make room: a send
     // thread held up for a moment on a busy machine costs no picture. Only a send path slower
     // than the frame rate for good loses pictures, once the clock is a second behind.
-    if (Snapshot(uint32_t(due), false) == SnapshotResult::kFull)
+    if (Snapshot(uint32_t(due), false, true) == SnapshotResult::kFull)
         return 1;
     m_cadence->Advance();
     return 0;
@@ -431,6 +454,7 @@ void ZVPGMFilter::EndTransition(bool timedForm)
     {
         std::lock_guard<std::mutex> lock(m_programmeLock);
         m_programmeFrame.reset();
+        m_earlierProgrammeFrames.clear();
     }
     {
         std::lock_guard<std::mutex> lock(m_pairLock);

@@ -27,7 +27,9 @@
 //  - The clock thread runs ClockTick: exactly `frame rate` snapshots per second on
 //    average, each stamped with its due time on that cadence; a late tick, or one
 //    that finds three snapshots waiting, is made late, not lost, unless the clock
-//    has fallen a second behind (see ZvFrameCadence). The send thread sleeps until
+//    has fallen a second behind (see ZvFrameCadence). A tick made late takes the
+//    programme picture that was showing at its due time (InputData keeps the few
+//    before the latest). The send thread sleeps until
 //    a snapshot is queued and composes it at once. With Threads::Manual neither thread exists
 //    and the owner calls the steps (tests drive them with an injected clock).
 //  - The slots run on the thread the mixer lives on (the GUI thread).
@@ -75,6 +77,12 @@ public:
     static constexpr int kBlackModeBlack = 1;
     static constexpr int kBlackModeBuiltIn = 2;
     static constexpr int kBlackModeCustom = 3;
+    // The programme source's pictures kept before the latest one, so that a tick made late takes
+    // the picture that was showing at its due time, not one that came after it.
+    static constexpr size_t kEarlierPictures = 8;
+    // Pictures whose stamps lie further than this from a tick's due time are not on the
+    // console's clock (or belong to a stall): the tick takes the latest picture.
+    static constexpr int32_t kPictureStampReachMs = 1000;
 
     // pathName "PGM", index 0, the project's size and frame rate (0 or less: 25),
     // 4 CG layers.
@@ -99,8 +107,9 @@ public:
     // frame, or 3 waiting).
     bool ClockStep();
     // The clock thread's step at `now` (ms of the 64-bit clock): makes the tick due
-    // by then, stamped with its due time on the frame-rate cadence, and returns how
-    // long to wait for the next one (0: call again at once).
+    // by then, stamped with its due time on the frame-rate cadence, with the programme
+    // source's picture that was showing at that time (see ProgrammePictureAt), and returns
+    // how long to wait for the next one (0: call again at once).
     int ClockTick(uint64_t now);
     // Composes and sends the oldest snapshot; false when none was waiting.
     bool SendStep();
@@ -119,8 +128,12 @@ public slots:
 
 private:
     enum class SnapshotResult { kQueued, kNoFrame, kFull };
-    // Queues a snapshot stamped `timestamp`; a full queue logs the drop when asked to.
-    SnapshotResult Snapshot(uint32_t timestamp, bool dropWhenFull = true);
+    // Queues a snapshot stamped `timestamp`, of the latest programme picture or, `atDueTime`, of
+    // the one showing at the stamp; a full queue logs the drop when asked to.
+    SnapshotResult Snapshot(uint32_t timestamp, bool dropWhenFull = true, bool atDueTime = false);
+    // The programme source's picture showing at `timestamp`: the latest whose stamp (its release
+    // on the console's clock) is not after it, else the latest. Caller holds m_programmeLock.
+    ZvFrameHolder ProgrammePictureAt(uint32_t timestamp) const;
     void ClockLoop();
     void SendLoop();
     void SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second);
@@ -163,6 +176,7 @@ private:
     ZvFrameHolder m_secondFrame;      // latest picture of the preview bus (channel 5)
     std::mutex m_programmeLock;
     ZvFrameHolder m_programmeFrame;   // latest picture of the programme source
+    std::deque<ZvFrameHolder> m_earlierProgrammeFrames;  // the ones before it, newest first
     std::mutex m_previewLock;
     ZvFrameHolder m_previewFrame;     // latest picture of the preview channel
     std::mutex m_pairLock;

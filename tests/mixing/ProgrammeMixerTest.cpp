@@ -206,6 +206,49 @@ TEST_F(ProgrammeMixerTest, ClockWaitsForTheSendThreadInsteadOfDroppingAPicture)
     p->Stop();
 }
 
+TEST_F(ProgrammeMixerTest, ALateTickShowsThePictureThatWasShowingAtItsDueTime)
+{
+    // Channel pictures are stamped with their release on the console's clock. A tick that runs
+    // late must not take a picture released after its due time, or the programme shows it up to
+    // a tick early and the picture leads its sound. Steps: feed a picture (colour, release), or
+    // run the clock at `now` and expect the colour of each picture it makes.
+    const Bgra kGreen{0, 200, 0, 255};
+    const uint64_t start = 1000000;
+    struct Step {
+        bool feed;
+        Bgra colour;
+        uint64_t at;  // release (feed) or clock reading (tick), ms after start
+        std::vector<Bgra> expected;
+    } steps[] = {
+        {true, kRed, 0, {}},
+        {false, {}, 0, {kRed}},                 // tick 0, on time
+        {true, kBlue, 45, {}},                  // released after tick 1's due time (40) ...
+        {false, {}, 52, {kRed}},                // ... which runs 12 ms late: still red
+        {false, {}, 80, {kBlue}},               // tick 2 on time
+        {true, kGreen, 120, {}},                // released exactly at tick 3's due time
+        {true, kRed, 150, {}},
+        {true, kBlue, 205, {}},
+        {false, {}, 210, {kGreen, kRed, kRed}},  // ticks 3 to 5 made late, each its own picture
+        {false, {}, 240, {kBlue}},
+    };
+    auto p = Make(W, H, 25);
+    for (const Step& s : steps) {
+        if (s.feed) {
+            ZvFrameHolder picture = ChannelPicture(1, uint32_t(start + s.at), W, H, s.colour);
+            p->InputData(picture);
+            continue;
+        }
+        while (p->ClockTick(start + s.at) == 0)
+            while (p->SendStep()) {
+            }
+        const auto out = sink.Take();
+        ASSERT_EQ(out.size(), s.expected.size()) << "clock at " << s.at;
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_EQ(PixelAt(out[i].frame, 5, 5), s.expected[i]) << "clock at " << s.at << ", picture " << i;
+    }
+    p->Stop();
+}
+
 TEST_F(ProgrammeMixerTest, ClockGivesUpTicksMoreThanASecondBehind)
 {
     auto p = Make(W, H, 25);
