@@ -49,6 +49,8 @@ class ZvMainConfiguration;
 class ZvProjectModel;
 class ZVDispatchMsgDlg;
 class ZVTuneSubWidget;
+class ZVTuneSubWidgetForPGM;
+class ZVDDR2TabChildWidget;
 class ZvCheckVersionDlg;
 namespace VersionEvents {
 struct struCheckVersion;
@@ -120,6 +122,10 @@ public:
     // Commands and notices (ZVCorvantaCommands.cpp): the four input fader strips of the audio
     // tab in channel order, the dispatch-message panel and the update dialog, all made at start-up.
     std::deque<ZVTuneSubWidget*> m_listTuneWidgets;
+    // The programme strip, first in the audio tab's row (hot keys and the control keyboard drive it).
+    ZVTuneSubWidgetForPGM* m_pTuneSubWidgetForPGM = nullptr;
+    // The clip player panel, page 1 of the right-hand page stack.
+    ZVDDR2TabChildWidget* m_pDDR2TabChildWidget = nullptr;
     ZVDispatchMsgDlg* m_pDispatchMsgDlg = nullptr;
     ZvCheckVersionDlg* m_pCheckVersionDlg = nullptr;
     bool m_bSliderShow = true; // channel players report their levels while set
@@ -150,6 +156,8 @@ signals:
     void signalSelectPGM(int iIndex);
     void signalSelectPVM(int iIndex);
     void signalDelayOnOff(bool bOn);
+    // 1 raises the programme fader by 5, 2 lowers it (the programme volume hot keys).
+    void signalChangePgmVol(int kind);
 
 public slots:
     // Project menu.
