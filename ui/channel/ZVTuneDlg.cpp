@@ -40,8 +40,8 @@ void ZVTuneDlg::BuildForm()
     m_pUsingACGCheckBox->setStyleSheet(QStringLiteral(
         "QCheckBox{font:12pt \"Consolas\";color:#cbcbcb;}"
         "QCheckBox:checked{color:white;}"
-        "QCheckBox::indicator:unchecked{image:url(:/ZVCorvanta/Resources/tune/studio155.png);}"
-        "QCheckBox::indicator:checked{image:url(:/ZVCorvanta/Resources/tune/studio152.png);}"));
+        "QCheckBox::indicator:unchecked{image:url(:/ZVCorvanta/Resources/studio155.png);}"
+        "QCheckBox::indicator:checked{image:url(:/ZVCorvanta/Resources/studio152.png);}"));
     inside->addWidget(m_pUsingACGCheckBox);
     inside->addStretch(1);
     outer->addWidget(groupBox_2);

@@ -20,8 +20,8 @@ namespace {
 const char* const kBoxStyle =
     "QCheckBox{font:10pt \"宋体\";color:#cbcbcb;}"
     "QCheckBox:disabled{color:#787878;}"
-    "QCheckBox::indicator:unchecked{image:url(:/ZVCorvanta/Resources/tune/studio155.png);}"
-    "QCheckBox::indicator:checked{image:url(:/ZVCorvanta/Resources/tune/studio152.png);}";
+    "QCheckBox::indicator:unchecked{image:url(:/ZVCorvanta/Resources/studio155.png);}"
+    "QCheckBox::indicator:checked{image:url(:/ZVCorvanta/Resources/studio152.png);}";
 
 QCheckBox* MixBox(const char* name, const QString& text, QWidget* parent)
 {
