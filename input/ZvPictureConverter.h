@@ -14,6 +14,8 @@
 // keeps its size and format.
 //
 // Thread safety: none of its own; one converter belongs to one decoding thread.
+#include "framework/CFrameHolder.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -38,6 +40,10 @@ public:
     // sizes are not positive, no scaler can be made or the scaling fails; after a
     // failed scaling the scaler is dropped and made again for the next picture.
     std::unique_ptr<uint8_t[]> Convert(const AVFrame* picture, int width, int height);
+
+    // The graph's video frame for an I420 buffer made by Convert; the frame takes the buffer.
+    static ZvFrameHolder MakeI420Frame(std::unique_ptr<uint8_t[]> data, int width, int height, int64_t channel,
+                                       uint32_t timestamp);
 
     // Drops the scaler and the intermediate picture.
     void Reset();
