@@ -49,4 +49,23 @@ struct ZvInputSourceInfo {
     int32_t m_iBufferMs = 1500;     // network buffer time (700 when m_iBufferMode is 0)
     int32_t m_iBufferMode = 1;
     double m_dPlayRate = 1.0;       // media-file playback speed; 1.0 = real time
+
+    // Back to the record of a channel without a source. The play rate, the channel index and
+    // the two filter pointers stay as they are.
+    void Reset()
+    {
+        m_iSourceType = ZV_SOURCE_NONE;
+        m_strPath.clear();
+        m_strVideoFormat.clear();
+        m_strAudioDevice.clear();
+        m_strCaptureOption.clear();
+        m_strDeckLinkDevice.clear();
+        m_strDeckLinkMode.clear();
+        m_strRecordPath.clear();
+        m_iWidth = m_iHeight = m_iFrameRate = 0;
+        m_bDeinterlace = m_bRecord = m_bRemoteGuest = false;
+        m_llGuestId = 0;
+        m_iBufferMs = 1500;
+        m_iBufferMode = 1;
+    }
 };

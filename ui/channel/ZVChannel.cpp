@@ -69,6 +69,8 @@ ZVChannel::~ZVChannel()
         m_bStopThreads = true;
     }
     m_retireWake.notify_all();
+    if (m_monitorThread.joinable())
+        m_monitorThread.join();
     if (m_retireThread.joinable())
         m_retireThread.join();
     // The player's slots run on its thread: end that thread before the player goes.
@@ -78,6 +80,8 @@ ZVChannel::~ZVChannel()
     }
     {
         QMutexLocker lock(&m_mutexSource);
+        if (m_bRecording && m_pRecordEncoder)
+            StopChannelRecord(QStringLiteral("mp4"));
         if (m_pSource) {
             m_pSource->StopService();
             delete m_pSource;
@@ -201,31 +205,17 @@ void ZVChannel::BuildSourceMenu()
         if (i < 6)
             m_sourceMenu.addSeparator();
     }
-    // Reload and clear act on what the strip already holds; the opening entries grow with the
-    // source dialogs.
     QList<QAction*> actions;
     for (QAction* a : m_sourceMenu.actions())
         if (!a->isSeparator())
             actions << a;
-    connect(actions.at(5), &QAction::triggered, this, [this] {
-        if (GetSourceType() > 5)
-            return;
-        emit signalStopAudioRecord(int(m_nChannelIndex), true);
-        SlotsReloadSource();
-    });
-    connect(actions.at(6), &QAction::triggered, this, [this] {
-        emit signalStopAudioRecord(int(m_nChannelIndex), false);
-        NotifyGuestOnChannel(false);
-        m_stSourceInfo.m_bRemoteGuest = false;
-        SlotsCloseSource();
-        QMutexLocker lock(&m_mutexPlayList);
-        m_playList.clear();
-        m_nCurrentIndex = -1;
-        m_pChannelTimeLabel->setText(QStringLiteral("00:00:00"));
-        m_pLeftLevel->setValue(0);
-        m_pRightLevel->setValue(0);
-        emit EventManager::instance()->NotifyDDR(m_nChannelIndex, m_bPlaying, 1);
-    });
+    connect(actions.at(0), &QAction::triggered, this, &ZVChannel::SlotsOpenDevice);
+    connect(actions.at(1), &QAction::triggered, this, &ZVChannel::SlotsOpenVideoFile);
+    connect(actions.at(2), &QAction::triggered, this, &ZVChannel::SlotsOpenImageFile);
+    connect(actions.at(3), &QAction::triggered, this, &ZVChannel::SlotsOpenURL);
+    connect(actions.at(4), &QAction::triggered, this, &ZVChannel::SlotsInputSourceConfig);
+    connect(actions.at(5), &QAction::triggered, this, &ZVChannel::SlotsReloadSourceHand);
+    connect(actions.at(6), &QAction::triggered, this, &ZVChannel::SlotsCloseSourceEx);
     m_pOpenSourceButton->setMenu(&m_sourceMenu);
     m_pbRecordURL->hide();
 }
@@ -243,6 +233,14 @@ void ZVChannel::ConnectSignals()
     connect(this, &ZVChannel::signalSetStartOrPauseButton, this, &ZVChannel::SetStartOrPauseButton,
             Qt::QueuedConnection);
     connect(this, &ZVChannel::signalSetStartButton, this, &ZVChannel::SetButtonStatus, Qt::QueuedConnection);
+    connect(m_pbStartButton, &QPushButton::clicked, this, &ZVChannel::SlotStartOrPause);
+    connect(m_pbRecordURL, &QPushButton::clicked, this, &ZVChannel::SlotRecordURL_1);
+    connect(m_pOpenSourceButton, &QPushButton::clicked, this, &ZVChannel::SlotsOpenSource);
+    connect(bus, &EventManager::signalChannelPlayStatus, this, &ZVChannel::slotsignalChannelPlayStatus);
+    connect(bus, &EventManager::inputPlayProcess, this, &ZVChannel::slotinputPlayProcess);
+    connect(bus, &EventManager::signalDDRSeletctFile, this, &ZVChannel::slotDDRSelectFile);
+    connect(bus, &EventManager::NotifyChannel, this, &ZVChannel::slotsNotifyChannel);
+    connect(bus, &EventManager::NotifyReloadUrl, this, &ZVChannel::slotsNotifyReloadUrl);
 }
 
 void ZVChannel::InitFilterGraph()
@@ -254,6 +252,8 @@ void ZVChannel::InitFilterGraph()
     }
     if (!m_retireThread.joinable())
         m_retireThread = std::thread([this] { RetireLoop(); });
+    if (!m_monitorThread.joinable())
+        m_monitorThread = std::thread([this] { PlaybackMonitorLoop(); });
     if (m_pPlayer)
         return;
     m_pPlayer = new ZVPlayerFilter(m_nChannelIndex, m_pChannelWidget, ZVPlayerFilter::kSystemClockMode);
@@ -385,10 +385,7 @@ void ZVChannel::SlotsCloseSource()
             m_pPlayer->SetDropLateAudio(false);
             m_pPlayer->ShowBlackFrame();
         }
-        const ZvInputSourceInfo kept = m_stSourceInfo;
-        m_stSourceInfo = ZvInputSourceInfo();
-        m_stSourceInfo.m_pPlayerFilter = kept.m_pPlayerFilter;
-        m_stSourceInfo.m_pInputFilter = kept.m_pInputFilter;
+        m_stSourceInfo.Reset();
     }
     m_pbRecordURL->setEnabled(false);
     emit signalSetStartOrPauseButton(false);
@@ -398,16 +395,20 @@ void ZVChannel::SlotsCloseSource()
 
 void ZVChannel::SetPlayState(bool play)
 {
+    QMutexLocker lock(&m_mutexSource);
+    SetPlayStateLocked(play);
+}
+
+void ZVChannel::SetPlayStateLocked(bool play)
+{
     if (m_pPlayer) {
         const int type = m_stSourceInfo.m_iSourceType;
         m_pPlayer->SetPlaying(play);
         if (IsDevice(type)) {
             // A device cannot pause: drop what is queued instead.
             m_pPlayer->ClearData();
-        } else {
-            QMutexLocker lock(&m_mutexSource);
-            if (m_pSource)
-                m_pSource->SetPlaying(play);
+        } else if (m_pSource) {
+            m_pSource->SetPlaying(play);
         }
     }
     m_bPlaying = play;

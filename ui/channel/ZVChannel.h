@@ -9,7 +9,13 @@
 // Threads: every widget, slot and operation runs on the GUI thread. The player's Qt objects live
 // on m_playerThread. The retire thread stops queued network sources off the GUI thread; it takes
 // only m_mutexRetire and never waits for the GUI thread, so the destructor can join it.
-// Lock order: m_mutexSource, then m_mutexPlayList; m_mutexRetire innermost.
+// The playback monitor thread (every 40 ms) keeps a paused on-air picture flowing, applies the
+// playlist modes at the end of a file and asks for the reload of a network source that lost its
+// link. It touches no widget: button updates go through the strip's queued signals and a reload
+// is queued to the GUI thread (never a blocking call), so the destructor can join it too.
+// Lock order: m_mutexSource, then m_mutexPlayList; m_mutexRetire innermost. No dialog or message
+// box is ever shown while one of them is held.
+// m_bPlaying, m_bRecording and the playlist modes are atomics: the monitor reads them.
 #include "framework/ZvInputSourceInfo.h"
 
 #include <QLabel>
@@ -31,8 +37,15 @@
 #include <vector>
 
 class CZVInputSourceInterface;
+class CZvEncoderInterface;
 class ZVInputFilter;
 class ZVPlayerFilter;
+class ZvRecOutFilter;
+class ZVInputFormatSetDlg;
+
+namespace PlayControlEvents {
+struct PlayControl;
+}
 
 class ZVChannel : public QWidget
 {
@@ -82,6 +95,22 @@ public:
 
     // Time between a press and the single-click action.
     static constexpr int kClickMs = 300;
+    // Period of the playback monitor, and the wait before a lost network link is reopened.
+    static constexpr int kMonitorMs = 40;
+    static constexpr int kReloadWaitMs = 3000;
+
+    // Per-channel recording of a capture device (kind "mp4" only; the name is not used).
+    bool StartChannelRecord(const QString& kind, const QString& name);
+    void StopChannelRecord(const QString& kind);
+    // Stops whatever per-channel recording the source type uses.
+    void StopRecordingForSourceType(int sourceType);
+    // The folder of the running device recording.
+    QString RecordFolder() const { return m_strRecordFolder; }
+    bool IsRepeat() const { return m_bRepeat; }
+    bool IsListMode() const { return m_bListMode; }
+    bool IsSingleMode() const { return m_bSingleMode; }
+    double PlayRate() const { return m_dPlayRate; }
+    QString SelectedFile() const { return m_strSelectedFile; }
 
 signals:
     void signalSetStartButton();
@@ -89,6 +118,25 @@ signals:
     void signalStopAudioRecord(int channel, bool restart);
 
 public slots:
+    // Source menu entries.
+    void SlotsOpenSource();
+    void SlotsOpenDevice();
+    void SlotsOpenVideoFile();
+    void SlotsOpenImageFile();
+    void SlotsOpenURL();
+    void SlotsInputSourceConfig();
+    void SlotsReloadSourceHand();
+    void SlotsCloseSourceEx();
+    // Clip player and playback.
+    void slotsignalChannelPlayStatus(const PlayControlEvents::PlayControl& control);
+    void SlotStartOrPause();
+    void slotinputPlayProcess(qlonglong channel, qlonglong position, qlonglong);
+    void slotDDRSelectFile(qlonglong channel, const QString& file);
+    void slotsNotifyChannel(qlonglong channel, bool play);
+    void slotsNotifyReloadUrl(qlonglong channel);
+    // Per-channel recording.
+    void SlotRecordURL_1();
+    void SlotRecordURL();
     void SetStartOrPauseButton(bool enable);
     void SetButtonStatus();
     void slotsNotifyChannelVol(qlonglong channel, double left, double right);
@@ -118,7 +166,33 @@ private:
     // Builds and starts a source from the descriptor. Called with m_mutexSource held.
     void OpenFromDescriptor();
     void RetireLoop();
+    void PlaybackMonitorLoop();
+    // One pass of the monitor after its sleep; false when the strip is being destroyed.
+    void MonitorPass();
+    void HandleEndOfFile();
+    // The reload the monitor asked for, run on the GUI thread.
+    void RunQueuedReload();
     QString GuestText(bool joined) const;
+    // SetPlayState with m_mutexSource already held by the caller.
+    void SetPlayStateLocked(bool play);
+    // Stops and deletes the open source at once and empties the player. m_mutexSource held.
+    void CloseSynchronously();
+    // Opens `file` as a media file at the strip's play rate. m_mutexSource held.
+    void OpenFile(const QString& file);
+    // m_nCurrentIndex = last playlist position equal to `path` (unchanged when none).
+    // m_mutexPlayList held.
+    void FindByPathLocked(const QString& path);
+    void ClearPlayList();
+    void StopPerChannelRecording() { StopRecordingForSourceType(m_stSourceInfo.m_iSourceType); }
+    void EmptyBusPlayersIfOnAir();
+    void AnnounceSource();
+    void PreviousOrNext(bool next);
+    void Seek(double position);
+    void OpenFileCommand(const PlayControlEvents::PlayControl& control);
+    void DeleteFile(const QString& file);
+    // The folder of a device recording, made when missing; empty when it cannot be.
+    QString MakeRecordFolder();
+    bool WaitStop(int ms);
 
     // Form.
     QWidget* m_pBody = nullptr;
@@ -145,13 +219,29 @@ private:
     QString m_strVideoFormat = QStringLiteral("自动");
     QString m_strCaptureOption = QStringLiteral("自动");
     QString m_strDeckLinkMode = QStringLiteral("HD 1080i 50");
-    bool m_bPlaying = false;
+    std::atomic<bool> m_bPlaying{false};
+    std::atomic<bool> m_bRepeat{false};
+    std::atomic<bool> m_bListMode{false};
+    std::atomic<bool> m_bSingleMode{false};
     QMutex m_mutexPlayList;
     QList<QString> m_playList;
     int m_nCurrentIndex = -1;
-    bool m_bRecording = false;
+    QString m_strSelectedFile;
+    std::atomic<bool> m_bRecording{false};
+    int m_iCaptureWidth = 0;
+    int m_iCaptureHeight = 0;
+    ZVInputFormatSetDlg* m_pFormatDlg = nullptr; // owned (child of the strip)
     QString m_strChannelName;
     QThread m_playerThread;
+
+    // Per-channel recording of a capture device; GUI thread under m_mutexSource.
+    CZvEncoderInterface* m_pRecordEncoder = nullptr; // owned
+    ZvRecOutFilter* m_pRecOutFilter = nullptr;       // owned
+    QString m_strRecordFolder;
+
+    // Playback monitor; sleeps on the retire thread's condition variable.
+    std::thread m_monitorThread;
+    std::atomic<bool> m_bReloadQueued{false};
 
     // Retirement of network sources, whose stop may take a while, off the GUI thread.
     std::mutex m_mutexRetire;

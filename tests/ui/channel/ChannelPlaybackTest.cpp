@@ -1,0 +1,653 @@
+// The channel strip as a player: sources opened from its menu (file, picture, network stream,
+// capture device) play through the real graph; the clip player's commands and the end-of-file
+// modes; a network stream whose publisher goes away and comes back; per-channel recording of a
+// capture device to MP4 (checked with ffprobe).
+#include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
+#include "core/ZvIniConfig.h"
+#include "core/ZvProjectModel.h"
+#include "core/events/PlayControlEvents.h"
+#include "dialog/SourceSelectionDialog.h"
+#include "framework/ZvFilter.h"
+#include "framework/ZvTotalFilterMap.h"
+#include "input/ZvDShowDeviceDiscovery.h"
+#include "mixing/ZVPlayerFilter.h"
+#include "settings/ZVNetFlowInputDlg.h"
+#include "tests/support/FfmpegStreamer.h"
+#include "tests/support/FfprobeReader.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/NginxRtmpServer.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
+#include "ui/channel/ZVChannel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using zvtest::WaitFor;
+
+namespace {
+
+// A bus input ("PGM"-0, "PVM"-5): frames given to it are dropped.
+class BusEnd : public ZvFilter
+{
+public:
+    BusEnd(const QString& prefix, int index) { SetName(prefix, index); }
+    int InputData(ZvFrameHolder&) override { return 0; }
+};
+
+// Counts the pictures a player passes on.
+class PictureTap : public ZvFilter
+{
+public:
+    int InputData(ZvFrameHolder& frame) override
+    {
+        if (frame->m_iMediaType == ZV_MEDIA_VIDEO)
+            ++pictures;
+        return 0;
+    }
+    std::atomic<int> pictures{0};
+};
+
+// Answers the next modal dialog the strip opens: a file dialog with a path, the network dialog
+// with an address, the device dialog with a device name; an empty answer cancels.
+class DialogAnswerer : public QObject
+{
+public:
+    explicit DialogAnswerer(QString answer) : m_answer(std::move(answer))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { Poll(); });
+        m_timer.start(20);
+    }
+    bool Answered() const { return m_answered; }
+
+private:
+    void Poll()
+    {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || m_answered)
+            return;
+        m_answered = true;
+        if (m_answer.isEmpty()) {
+            dialog->reject();
+        } else if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+            files->selectFile(m_answer);
+            static_cast<QDialog*>(files)->accept();
+        } else if (auto* net = qobject_cast<ZVNetFlowInputDlg*>(dialog)) {
+            net->SetUrl(m_answer);
+            net->accept();
+        } else if (auto* device = qobject_cast<SourceSelectionDialog*>(dialog)) {
+            device->VideoList()->setCurrentText(m_answer);
+            device->accept();
+        } else {
+            dialog->reject();
+        }
+    }
+    QString m_answer;
+    bool m_answered = false;
+    QTimer m_timer;
+};
+
+// What the strip tells the clip player, in order.
+struct ClipPlayerLog : QObject {
+    ClipPlayerLog()
+    {
+        EventManager* bus = EventManager::instance();
+        connect(bus, &EventManager::NotifyDDR, this, [this](qlonglong c, bool play, int type) {
+            log << QStringLiteral("ddr %1 %2 %3").arg(c).arg(play).arg(type);
+        });
+        connect(bus, &EventManager::NotifyDDRPlayFileName, this, [this](qlonglong c, const QString& f, int i) {
+            log << QStringLiteral("file %1 %2 %3").arg(c).arg(QFileInfo(f).fileName()).arg(i);
+        });
+        connect(bus, &EventManager::inputPlayProcess, this, [this](qlonglong c, qlonglong pos, qlonglong third) {
+            if (pos < 0)
+                log << QStringLiteral("process %1 %2 %3").arg(c).arg(pos).arg(third);
+        });
+        connect(bus, &EventManager::inputSetChannelType, this, [this](const PlayControlEvents::SetControlType& t) {
+            log << QStringLiteral("type %1 %2 %3").arg(t.nChannel).arg(QFileInfo(t.strName).fileName()).arg(t.nSourceType);
+        });
+    }
+    bool Has(const QString& line) const { return log.contains(line); }
+    QStringList log;
+};
+
+class ChannelPlayback : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!ZvProjectModel::Instance())
+            ZvProjectModel::SetInstance(new ZvProjectModel);
+        {
+            ZvProjectData data;
+            data.InitNewProject(4, 2, 320, 180, 25);
+            data.GetMedia().RecordPath = m_records.Path();
+            QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
+            static_cast<ZvProjectData&>(*ZvProjectModel::Instance()) = data;
+        }
+        if (!main_configuration())
+            new ZvMainConfiguration;
+        main_configuration()->m_iPGMIndex = 0;
+        main_configuration()->m_iPVMIndex = 0;
+        main_configuration()->m_audioFollowVideo = true;
+        m_strip = std::make_unique<ZVChannel>(1);
+        m_strip->InitFilterGraph();
+        for (auto* end : {&m_pgm, &m_pvw})
+            (*end)->Start();
+        ZvTotalFilterMap::GetInstance()->AddFilterNext(QStringLiteral("player"), 1, &m_tap);
+    }
+    void TearDown() override
+    {
+        ZvTotalFilterMap::GetInstance()->RemoveFilterNext(QStringLiteral("player"), 1, &m_tap);
+        m_strip.reset();
+        for (auto* end : {&m_pgm, &m_pvw})
+            (*end)->Stop();
+    }
+
+    QString Clip(const QString& name, double seconds, int toneHz = 1000)
+    {
+        zvtest::MediaFixtures::VideoParams params;
+        params.seconds = seconds;
+        params.toneHz = toneHz;
+        params.width = 160;
+        params.height = 90;
+        return m_media.Video(name, params);
+    }
+    // Runs a menu entry (0 device ... 6 clear) with the dialog it opens answered.
+    void RunMenu(int entry, const QString& answer)
+    {
+        DialogAnswerer answerer(answer);
+        QList<QAction*> actions;
+        for (QAction* a : m_strip->SourceMenu()->actions())
+            if (!a->isSeparator())
+                actions << a;
+        actions.at(entry)->trigger();
+        EXPECT_TRUE(answerer.Answered());
+    }
+    bool PicturesFlow(int timeoutMs = 8000)
+    {
+        const int before = m_tap.pictures;
+        return WaitFor([&] { return m_tap.pictures > before + 5; }, timeoutMs);
+    }
+    void Command(int type, const std::function<void(PlayControlEvents::PlayControl&)>& fill = {})
+    {
+        PlayControlEvents::PlayControl c;
+        c.nChannel = 1;
+        c.nType = type;
+        if (fill)
+            fill(c);
+        emit EventManager::instance()->signalChannelPlayStatus(c);
+    }
+
+    zvtest::TempFolder m_records;
+    zvtest::MediaFixtures m_media;
+    std::unique_ptr<BusEnd> m_pgm = std::make_unique<BusEnd>(QStringLiteral("PGM"), 0);
+    std::unique_ptr<BusEnd> m_pvw = std::make_unique<BusEnd>(QStringLiteral("PVM"), 5);
+    PictureTap m_tap;
+    std::unique_ptr<ZVChannel> m_strip;
+};
+
+TEST_F(ChannelPlayback, MediaFileAndPictureOpenFromTheMenuAndPlay)
+{
+    const QString clip = Clip(QStringLiteral("clip.mp4"), 5);
+    const QString png = m_media.Image(QStringLiteral("still.png"), 64, 32, Qt::red);
+    ClipPlayerLog clipPlayer;
+
+    RunMenu(1, clip);
+    EXPECT_EQ(m_strip->GetSourceType(), 2);
+    EXPECT_EQ(m_strip->PlayList(), QList<QString>{clip});
+    EXPECT_EQ(m_strip->CurrentIndex(), 0);
+    EXPECT_EQ(m_strip->SelectedFile(), clip);
+    EXPECT_TRUE(m_strip->IsPlaying());
+    EXPECT_TRUE(m_strip->StartButton()->isEnabled() || WaitFor([&] { return m_strip->StartButton()->isEnabled(); }, 500));
+    EXPECT_FALSE(m_strip->RecordButton()->isEnabled());
+    // An idle channel takes the free programme bus.
+    EXPECT_EQ(main_configuration()->m_iPGMIndex.load(), 1);
+    EXPECT_TRUE(clipPlayer.Has(QStringLiteral("file 1 clip.mp4 -1")));
+    EXPECT_TRUE(clipPlayer.Has(QStringLiteral("type 1 clip.mp4 2")));
+    EXPECT_TRUE(PicturesFlow());
+
+    RunMenu(2, png);
+    EXPECT_EQ(m_strip->GetSourceType(), 0);
+    EXPECT_TRUE(m_strip->PlayList().isEmpty());
+    EXPECT_TRUE(PicturesFlow());
+
+    // A cancelled dialog changes nothing.
+    RunMenu(1, QString());
+    EXPECT_EQ(m_strip->GetSourceType(), 0);
+    EXPECT_EQ(m_strip->SourceInfo().m_strPath, png);
+}
+
+TEST_F(ChannelPlayback, ReloadReopensAndClearAsksOnProgramme)
+{
+    const QString clip = Clip(QStringLiteral("clip.mp4"), 5);
+    RunMenu(1, clip);
+    ASSERT_EQ(main_configuration()->m_iPGMIndex.load(), 1);
+    ClipPlayerLog clipPlayer;
+    {
+        QList<QAction*> actions;
+        for (QAction* a : m_strip->SourceMenu()->actions())
+            if (!a->isSeparator())
+                actions << a;
+        actions.at(5)->trigger(); // reload
+        EXPECT_FALSE(m_strip->IsSourceEmpty());
+        EXPECT_TRUE(clipPlayer.Has(QStringLiteral("file 1 clip.mp4 0")));
+        EXPECT_TRUE(PicturesFlow());
+
+        zvtest::MessageBoxAnswerer no({QStringLiteral("No")});
+        actions.at(6)->trigger(); // clear, refused
+        EXPECT_EQ(no.Texts(), QStringList{QStringLiteral("是否清空PGM通道？")});
+        EXPECT_FALSE(m_strip->IsSourceEmpty());
+        EXPECT_EQ(m_strip->GetSourceType(), 2);
+
+        m_strip->TimeLabel()->setText(QStringLiteral("00:00:04"));
+        clipPlayer.log.clear();
+        zvtest::MessageBoxAnswerer yes({QStringLiteral("Yes")});
+        actions.at(6)->trigger(); // clear, confirmed
+        EXPECT_TRUE(m_strip->IsSourceEmpty());
+        EXPECT_EQ(m_strip->GetSourceType(), -1);
+        EXPECT_TRUE(m_strip->PlayList().isEmpty());
+        EXPECT_EQ(m_strip->CurrentIndex(), -1);
+        EXPECT_EQ(m_strip->TimeLabel()->text(), QStringLiteral("00:00:00"));
+        EXPECT_TRUE(clipPlayer.Has(QStringLiteral("ddr 1 0 1")));
+
+        // Reloading an empty descriptor emits nothing.
+        clipPlayer.log.clear();
+        actions.at(5)->trigger();
+        EXPECT_TRUE(m_strip->IsSourceEmpty());
+        EXPECT_TRUE(clipPlayer.log.isEmpty()) << clipPlayer.log.join('\n').toStdString();
+    }
+}
+
+TEST_F(ChannelPlayback, EndOfFileFollowsThePlaylistModes)
+{
+    const QStringList clips = {Clip(QStringLiteral("a.mp4"), 0.6), Clip(QStringLiteral("b.mp4"), 0.6),
+                               Clip(QStringLiteral("c.mp4"), 0.6)};
+    struct Case {
+        const char* name;
+        bool single, list, repeat;
+        int start;         // playlist entry playing when the file ends
+        bool playsAgain;   // a file is open and playing after the end
+        int index;         // current index afterwards
+        const char* opened; // file opened after the end; "" none
+    };
+    const Case cases[] = {
+        {"list, last entry, no repeat", false, true, false, 2, false, 0, ""},
+        {"list, last entry, repeat", false, true, true, 2, true, 0, "a.mp4"},
+        {"list, middle entry", false, true, false, 1, true, 2, "c.mp4"},
+        {"single with repeat", true, false, true, 1, true, 1, "b.mp4"},
+        {"single without repeat", true, false, false, 1, false, 1, ""},
+        {"no mode", false, false, true, 0, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Command(9, [&](PlayControlEvents::PlayControl& p) { p.strPlayList = clips; });
+        Command(8, [&](PlayControlEvents::PlayControl& p) {
+            p.bSingle = c.single;
+            p.bList = c.list;
+            p.bRepeat = c.repeat;
+        });
+        ClipPlayerLog clipPlayer;
+        Command(11, [&](PlayControlEvents::PlayControl& p) { p.strFile = clips.at(c.start); });
+        ASSERT_EQ(m_strip->CurrentIndex(), c.start);
+        ASSERT_TRUE(m_strip->IsPlaying());
+        ASSERT_TRUE(WaitFor([&] { return clipPlayer.Has(QStringLiteral("process 1 -1 0")); }, 8000));
+        ASSERT_TRUE(WaitFor([&] { return clipPlayer.Has(QStringLiteral("ddr 1 0 0")); }, 1000));
+        if (c.playsAgain) {
+            ASSERT_TRUE(WaitFor([&] { return !m_strip->IsSourceEmpty() && m_strip->IsPlaying(); }, 2000));
+            EXPECT_TRUE(WaitFor([&] {
+                return clipPlayer.Has(QStringLiteral("file 1 %1 %2").arg(QLatin1String(c.opened)).arg(c.index));
+            }, 1000)) << clipPlayer.log.join('\n').toStdString();
+            EXPECT_EQ(QFileInfo(m_strip->SourceInfo().m_strPath).fileName(), QLatin1String(c.opened));
+        } else {
+            QTest::qWait(300);
+            EXPECT_TRUE(m_strip->IsSourceEmpty());
+            EXPECT_FALSE(m_strip->IsPlaying());
+            // The descriptor stays: the play button opens the file again.
+            EXPECT_EQ(m_strip->GetSourceType(), 2);
+        }
+        EXPECT_EQ(m_strip->CurrentIndex(), c.index);
+        Command(7);
+    }
+}
+
+TEST_F(ChannelPlayback, ClipCommands)
+{
+    const QStringList clips = {Clip(QStringLiteral("a.mp4"), 5), Clip(QStringLiteral("b.mp4"), 5),
+                               Clip(QStringLiteral("c.mp4"), 5)};
+    // A rate set with nothing open is the rate of the next file.
+    Command(4, [](PlayControlEvents::PlayControl& p) { p.dRate = 2.0; });
+    EXPECT_EQ(m_strip->PlayRate(), 2.0);
+    Command(9, [&](PlayControlEvents::PlayControl& p) { p.strPlayList = clips; });
+    // PLAY with an index outside the list finds the file by its path.
+    Command(0, [&](PlayControlEvents::PlayControl& p) {
+        p.strFile = clips.at(1);
+        p.nIndex = 7;
+    });
+    EXPECT_EQ(m_strip->CurrentIndex(), 1);
+    EXPECT_EQ(m_strip->SourceInfo().m_dPlayRate, 2.0);
+    EXPECT_TRUE(m_strip->IsPlaying());
+    EXPECT_TRUE(PicturesFlow());
+
+    struct Step {
+        int type;
+        const char* expectFile;
+        int expectIndex;
+    };
+    // NEXT and PREVIOUS wrap around the list.
+    const Step steps[] = {{6, "c.mp4", 2}, {6, "a.mp4", 0}, {5, "c.mp4", 2}, {5, "b.mp4", 1}};
+    for (const Step& s : steps) {
+        Command(s.type);
+        EXPECT_EQ(QFileInfo(m_strip->SourceInfo().m_strPath).fileName(), QLatin1String(s.expectFile));
+        EXPECT_EQ(m_strip->CurrentIndex(), s.expectIndex);
+    }
+
+    // MODE with single and list leaves list mode only.
+    Command(8, [](PlayControlEvents::PlayControl& p) { p.bSingle = p.bList = p.bRepeat = true; });
+    EXPECT_TRUE(m_strip->IsListMode());
+    EXPECT_FALSE(m_strip->IsSingleMode());
+    EXPECT_TRUE(m_strip->IsRepeat());
+
+    // Pause and play keep the file; STOP closes it but keeps the descriptor; PLAY reopens it.
+    Command(0, [&](PlayControlEvents::PlayControl& p) {
+        p.strFile = clips.at(1);
+        p.bPlay = false;
+    });
+    EXPECT_FALSE(m_strip->IsPlaying());
+    EXPECT_FALSE(m_strip->IsSourceEmpty());
+    Command(7);
+    EXPECT_TRUE(m_strip->IsSourceEmpty());
+    EXPECT_EQ(m_strip->GetSourceType(), 2);
+    Command(0, [&](PlayControlEvents::PlayControl& p) { p.strFile = clips.at(1); });
+    EXPECT_FALSE(m_strip->IsSourceEmpty());
+    EXPECT_TRUE(m_strip->IsPlaying());
+
+    // ADD_FILE appends duplicates; deleting another entry leaves the index.
+    Command(1, [&](PlayControlEvents::PlayControl& p) { p.strFile = clips.at(0); });
+    EXPECT_EQ(m_strip->PlayList().size(), 4);
+    Command(2, [&](PlayControlEvents::PlayControl& p) { p.strFile = clips.at(2); });
+    EXPECT_EQ(m_strip->PlayList(), (QList<QString>{clips.at(0), clips.at(1), clips.at(0)}));
+    EXPECT_EQ(m_strip->CurrentIndex(), 1);
+    // Deleting the open file opens the one that followed it.
+    Command(2, [&](PlayControlEvents::PlayControl& p) { p.strFile = clips.at(1); });
+    EXPECT_EQ(m_strip->PlayList(), (QList<QString>{clips.at(0), clips.at(0)}));
+    EXPECT_EQ(m_strip->SourceInfo().m_strPath, clips.at(0));
+    EXPECT_FALSE(m_strip->IsSourceEmpty());
+
+    // CLEAR empties everything.
+    Command(3);
+    EXPECT_TRUE(m_strip->IsSourceEmpty());
+    EXPECT_EQ(m_strip->GetSourceType(), -1);
+    EXPECT_TRUE(m_strip->PlayList().isEmpty());
+
+    // DELETE of the only entry, open, closes the channel and leaves index -1.
+    Command(11, [&](PlayControlEvents::PlayControl& p) { p.strFile = clips.at(2); });
+    Command(9, [&](PlayControlEvents::PlayControl& p) { p.strPlayList = {clips.at(2)}; });
+    Command(2, [&](PlayControlEvents::PlayControl& p) { p.strFile = clips.at(2); });
+    EXPECT_TRUE(m_strip->IsSourceEmpty());
+    EXPECT_EQ(m_strip->CurrentIndex(), -1);
+
+    // Commands for another channel or of an unknown type are ignored.
+    Command(11, [&](PlayControlEvents::PlayControl& p) { p.strFile = clips.at(0); });
+    PlayControlEvents::PlayControl other;
+    other.nChannel = 2;
+    other.nType = 3;
+    emit EventManager::instance()->signalChannelPlayStatus(other);
+    Command(12);
+    EXPECT_FALSE(m_strip->IsSourceEmpty());
+}
+
+TEST_F(ChannelPlayback, SeekOnlyOnFilesAndNeverToANegativePosition)
+{
+    const QString clip = Clip(QStringLiteral("long.mp4"), 10);
+    Command(11, [&](PlayControlEvents::PlayControl& p) { p.strFile = clip; });
+    ASSERT_TRUE(PicturesFlow());
+    // The play position the player reports, in ms of the file.
+    std::atomic<qlonglong> last{0};
+    QObject receiver;
+    QObject::connect(EventManager::instance(), &EventManager::inputPlayProcess, &receiver,
+                     [&](qlonglong c, qlonglong pos, qlonglong) {
+                         if (c == 1 && pos >= 0)
+                             last = pos;
+                     });
+    ASSERT_TRUE(WaitFor([&] { return last > 0; }, 5000));
+    Command(10, [](PlayControlEvents::PlayControl& p) { p.dPosition = -0.5; });
+    QTest::qWait(800);
+    EXPECT_LT(last, 4000) << "a negative position does not move the file";
+    Command(10, [](PlayControlEvents::PlayControl& p) { p.dPosition = 0.8; });
+    EXPECT_TRUE(WaitFor([&] { return last >= 7000; }, 4000)) << last;
+    EXPECT_FALSE(m_strip->IsSourceEmpty());
+
+    // On anything but a file a seek does nothing (and breaks nothing).
+    const QString png = m_media.Image(QStringLiteral("still.png"), 64, 32, Qt::red);
+    RunMenu(2, png);
+    Command(10, [](PlayControlEvents::PlayControl& p) { p.dPosition = 0.5; });
+    EXPECT_EQ(m_strip->GetSourceType(), 0);
+    EXPECT_TRUE(PicturesFlow());
+}
+
+TEST_F(ChannelPlayback, OneFilePreviousShowsItsBoxWithNoLockHeld)
+{
+    const QString clip = Clip(QStringLiteral("only.mp4"), 5);
+    Command(11, [&](PlayControlEvents::PlayControl& p) { p.strFile = clip; });
+    Command(9, [&](PlayControlEvents::PlayControl& p) { p.strPlayList = {clip}; });
+    // While the box is open a slot of the nested event loop takes the strip's locks.
+    bool nestedRan = false;
+    QTimer::singleShot(150, [&] {
+        nestedRan = !m_strip->IsSourceEmpty() && m_strip->PlayList().size() == 1;
+    });
+    zvtest::MessageBoxAnswerer box({}, QStringLiteral("Ok"));
+    QTimer::singleShot(400, [&] {}); // keeps the box open past the nested slot
+    Command(5);
+    Command(6);
+    EXPECT_EQ(box.Texts(), (QStringList{QStringLiteral("文件列表只有一个文件"), QStringLiteral("文件列表只有一个文件")}));
+    EXPECT_TRUE(WaitFor([&] { return nestedRan; }, 1000));
+    EXPECT_EQ(m_strip->CurrentIndex(), 0);
+    EXPECT_EQ(m_strip->SourceInfo().m_strPath, clip);
+}
+
+TEST_F(ChannelPlayback, TimeLabel)
+{
+    struct Case {
+        int type;
+        const char* path;
+        qlonglong position;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2, "/clips/a.mp4", 3723000, "01:02:03"},   {2, "/clips/a.mp4", 999, "00:00:00"},
+        {3, "rtmp://127.0.0.1:1/live/a", 59000, "00:00:59"}, {2, "/clips/a.mp4", 360000000, "100:00:00"},
+        {2, "/clips/a.mp4", -1, "00:00:00"},        {3, "ZVDC://127.0.0.1:1/stream", 3723000, "00:00:00"},
+        {0, "/pictures/a.png", 3723000, "00:00:00"},
+    };
+    for (const Case& c : cases) {
+        if (c.type == 3) {
+            RunMenu(3, QLatin1String(c.path));
+        } else {
+            ZvChannelSlot& slot = ZvProjectModel::Instance()->GetChannels()[0];
+            slot.Type = c.type;
+            slot.VideoName = QLatin1String(c.path);
+            m_strip->LoadFromProject();
+        }
+        ASSERT_EQ(m_strip->GetSourceType(), c.type);
+        m_strip->TimeLabel()->setText(QStringLiteral("x"));
+        emit EventManager::instance()->inputPlayProcess(1, c.position, 0);
+        EXPECT_EQ(m_strip->TimeLabel()->text(), QLatin1String(c.text)) << c.path << " " << c.position;
+        emit EventManager::instance()->inputPlayProcess(2, 5000, 0);
+        EXPECT_EQ(m_strip->TimeLabel()->text(), QLatin1String(c.text)) << "another channel";
+    }
+}
+
+TEST_F(ChannelPlayback, NetworkStreamPlaysAgainWhenItsPublisherReturns)
+{
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    const QString clip = Clip(QStringLiteral("live.mp4"), 4);
+    zvtest::FfmpegStreamer publisher;
+    publisher.Start(clip, nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cam1")));
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("cam1"), 10000));
+    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cam1"));
+
+    RunMenu(3, url);
+    EXPECT_EQ(m_strip->GetSourceType(), 3);
+    EXPECT_EQ(m_strip->PlayList(), QList<QString>{url});
+    EXPECT_TRUE(m_strip->RecordButton()->isEnabled());
+    ASSERT_TRUE(PicturesFlow(15000));
+
+    // The publisher goes away: nothing comes any more.
+    publisher.Stop();
+    ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), QStringLiteral("cam1"), 10000));
+    QTest::qWait(1500);
+    const int stalled = m_tap.pictures;
+    QTest::qWait(1000);
+    EXPECT_LE(m_tap.pictures - stalled, 2);
+
+    // It comes back: the strip reconnects by itself within a few reload periods.
+    zvtest::FfmpegStreamer again;
+    again.Start(clip, url);
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("cam1"), 10000));
+    EXPECT_TRUE(PicturesFlow(20000));
+    EXPECT_EQ(m_strip->GetSourceType(), 3);
+    EXPECT_EQ(m_strip->SourceInfo().m_strPath, url);
+
+    // The record button only switches the stream's own recording: no encoder is built.
+    m_strip->RecordButton()->click();
+    EXPECT_TRUE(m_strip->IsRecording());
+    EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("mp4-1")), nullptr);
+    m_strip->RecordButton()->click();
+    EXPECT_FALSE(m_strip->IsRecording());
+
+    // Opening the same address with the same settings keeps the stream running.
+    RunMenu(3, url);
+    EXPECT_FALSE(m_strip->IsSourceEmpty());
+    EXPECT_TRUE(PicturesFlow());
+    // Closing a network source returns at once; the retire thread stops it.
+    QElapsedTimer clock;
+    clock.start();
+    m_strip->SlotsCloseSource();
+    EXPECT_LT(clock.elapsed(), 400);
+}
+
+// The capture tests' program folder: a config.ini that turns the virtual devices on.
+class VirtualDevices
+{
+public:
+    VirtualDevices()
+    {
+        SetExeDirectoryForTesting(m_folder.Path().toStdString());
+        WriteIniValue(m_folder.FilePath(QStringLiteral("config.ini")), QStringLiteral("config"),
+                      QStringLiteral("virtual_capture_device"), QStringLiteral("1"));
+        ZvDShowDeviceDiscovery::Instance()->RefreshDeviceLists();
+    }
+    ~VirtualDevices()
+    {
+        SetExeDirectoryForTesting(std::string());
+        ZvDShowDeviceDiscovery::Instance()->RefreshDeviceLists();
+    }
+
+private:
+    zvtest::TempFolder m_folder;
+};
+
+QStringList NextOfInput()
+{
+    QStringList out;
+    if (ZvFilter* f = ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("input-1")))
+        if (auto list = f->GetNextSnapshot())
+            for (ZvFilter* next : *list)
+                out << next->GetName();
+    return out;
+}
+
+TEST_F(ChannelPlayback, CaptureDeviceRecordsToPlayableMp4AndStopsCleanly)
+{
+    VirtualDevices devices;
+    RunMenu(0, QStringLiteral("ZV Virtual Capture Card"));
+    ASSERT_EQ(m_strip->GetSourceType(), 1);
+    EXPECT_TRUE(m_strip->RecordButton()->isEnabled());
+    ASSERT_TRUE(PicturesFlow(15000));
+
+    m_strip->RecordButton()->click();
+    ASSERT_TRUE(m_strip->IsRecording());
+    EXPECT_TRUE(m_strip->RecordButton()->isChecked());
+    const QString folder = QDir(m_records.Path()).filePath(QStringLiteral("1"));
+    EXPECT_EQ(QDir::cleanPath(m_strip->RecordFolder()), QDir::cleanPath(folder));
+    EXPECT_NE(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("mp4-1")), nullptr);
+    EXPECT_EQ(NextOfInput().size(), 2);
+    QTest::qWait(3500);
+
+    // A reload keeps the recording going on the reopened device.
+    m_strip->SlotsReloadSource();
+    EXPECT_TRUE(m_strip->IsRecording());
+    QTest::qWait(1500);
+
+    m_strip->RecordButton()->click();
+    EXPECT_FALSE(m_strip->IsRecording());
+    EXPECT_FALSE(m_strip->RecordButton()->isChecked());
+    EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("mp4-1")), nullptr);
+    EXPECT_EQ(NextOfInput(), QStringList{QStringLiteral("player-1")});
+
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.mp4")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(',').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}-1\\.mp4$")).match(files.first()).hasMatch())
+        << files.first().toStdString();
+    zvtest::FfprobeReader probe(QDir(folder).filePath(files.first()));
+    EXPECT_EQ(probe.Video().codec, QStringLiteral("h264"));
+    EXPECT_EQ(probe.Video().width, 1280);
+    EXPECT_EQ(probe.Video().height, 720);
+    EXPECT_EQ(probe.Audio().codec, QStringLiteral("aac"));
+    EXPECT_GT(probe.Duration(), 2.0);
+
+    // Opening another source while recording stops the recording first.
+    m_strip->RecordButton()->click();
+    ASSERT_TRUE(m_strip->IsRecording());
+    const QString clip = Clip(QStringLiteral("clip.mp4"), 3);
+    RunMenu(1, clip);
+    EXPECT_FALSE(m_strip->IsRecording());
+    EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("mp4-1")), nullptr);
+    EXPECT_EQ(NextOfInput(), QStringList{QStringLiteral("player-1")});
+}
+
+TEST_F(ChannelPlayback, RecordingWithoutAFolderShowsTheFailureAndStaysOff)
+{
+    VirtualDevices devices;
+    RunMenu(0, QStringLiteral("ZV Virtual Camera"));
+    ASSERT_EQ(m_strip->GetSourceType(), 1);
+    zvtest::TempFolder blocked;
+    QFile file(blocked.FilePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const QString& root : {QString(), blocked.FilePath(QStringLiteral("not-a-folder"))}) {
+        {
+            QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
+            ZvProjectModel::Instance()->GetMedia().RecordPath = root;
+        }
+        zvtest::MessageBoxAnswerer box;
+        m_strip->RecordButton()->click();
+        EXPECT_EQ(box.Texts(), QStringList{QStringLiteral("创建录像目录失败")}) << root.toStdString();
+        EXPECT_FALSE(m_strip->IsRecording());
+        EXPECT_FALSE(m_strip->RecordButton()->isChecked());
+        EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("mp4-1")), nullptr);
+        EXPECT_EQ(NextOfInput(), QStringList{QStringLiteral("player-1")});
+    }
+}
+
+} // namespace

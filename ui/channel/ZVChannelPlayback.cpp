@@ -1,0 +1,479 @@
+// The strip as a player: the playback monitor thread (frozen on-air picture, end of file and
+// playlist modes, reload of a lost network link), the clip player's commands, the play/pause
+// button and the play-time label.
+#include "ui/channel/ZVChannel.h"
+
+#include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
+#include "core/events/PlayControlEvents.h"
+#include "framework/ZVInputFilter.h"
+#include "input/CZVInputSourceInterface.h"
+#include "mixing/ZVPlayerFilter.h"
+#include "shell/ZVMessageBoxDlg.h"
+
+#include <QPushButton>
+
+namespace {
+
+enum Command {
+    kPlay = 0,
+    kAddFile = 1,
+    kDeleteFile = 2,
+    kClear = 3,
+    kRate = 4,
+    kPrevious = 5,
+    kNext = 6,
+    kStop = 7,
+    kMode = 8,
+    kList = 9,
+    kSeek = 10,
+    kOpenFile = 11,
+};
+
+bool SamePath(const QString& a, const QString& b)
+{
+    return a.toLocal8Bit() == b.toLocal8Bit();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Common steps
+
+void ZVChannel::CloseSynchronously()
+{
+    if (m_pSource) {
+        m_pSource->StopService();
+        delete m_pSource;
+        m_pSource = nullptr;
+    }
+    if (m_pPlayer) {
+        m_pPlayer->ClearData();
+        m_pPlayer->SetDropLateAudio(false);
+    }
+}
+
+void ZVChannel::OpenFile(const QString& file)
+{
+    m_stSourceInfo.m_iSourceType = ZV_SOURCE_FILE;
+    m_stSourceInfo.m_strPath = file;
+    OpenFromDescriptor();
+}
+
+void ZVChannel::FindByPathLocked(const QString& path)
+{
+    for (int i = m_playList.size() - 1; i >= 0; --i)
+        if (SamePath(m_playList.at(i), path)) {
+            m_nCurrentIndex = i;
+            return;
+        }
+}
+
+// ---------------------------------------------------------------------------
+// Playback monitor
+
+bool ZVChannel::WaitStop(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_mutexRetire);
+    return m_retireWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_bStopThreads; });
+}
+
+void ZVChannel::PlaybackMonitorLoop()
+{
+    while (!WaitStop(kMonitorMs))
+        MonitorPass();
+}
+
+void ZVChannel::MonitorPass()
+{
+    {
+        QMutexLocker lock(&m_mutexSource);
+        ZvMainConfiguration* config = main_configuration();
+        const bool onAir = config
+            && (config->m_iPGMIndex.load() == m_nChannelIndex || config->m_iPVMIndex.load() == m_nChannelIndex);
+        if (!m_bPlaying && m_pPlayer && onAir)
+            m_pPlayer->ResendLastFrame();
+    }
+    if (!m_pInput)
+        return;
+    HandleEndOfFile();
+    bool reload = false;
+    if (!m_bReloadQueued) {
+        QMutexLocker lock(&m_mutexSource);
+        reload = m_pSource && m_pSource->NeedReload();
+    }
+    if (!reload)
+        return;
+    // One reconnect attempt per 3 s at most. The reload builds widgets' state, so it runs on the
+    // GUI thread; the monitor only queues it and goes on.
+    if (WaitStop(kReloadWaitMs))
+        return;
+    m_bReloadQueued = true;
+    QMetaObject::invokeMethod(this, [this] { RunQueuedReload(); }, Qt::QueuedConnection);
+}
+
+void ZVChannel::RunQueuedReload()
+{
+    m_bReloadQueued = false;
+    SlotsReloadSource();
+}
+
+void ZVChannel::HandleEndOfFile()
+{
+    {
+        QMutexLocker lock(&m_mutexSource);
+        if (!m_pSource || !m_pPlayer || m_pPlayer->GetQueuedCount() >= 1 || !m_pSource->IsFinished())
+            return;
+    }
+    EventManager* bus = EventManager::instance();
+    emit bus->inputPlayProcess(m_nChannelIndex, -1, 0);
+    emit bus->NotifyDDR(m_nChannelIndex, false, 0);
+    // A command may have changed the source meanwhile: the close acts on what is open now.
+    QMutexLocker lock(&m_mutexSource);
+    CloseSynchronously();
+    SetPlayStateLocked(false);
+    QMutexLocker listLock(&m_mutexPlayList);
+    if (m_playList.isEmpty())
+        return;
+    if (m_bSingleMode) {
+        if (!m_bRepeat)
+            return;
+        OpenFromDescriptor();
+        SetPlayStateLocked(true);
+        emit bus->NotifyDDRPlayFileName(m_nChannelIndex, m_stSourceInfo.m_strPath, m_nCurrentIndex);
+    } else if (m_bListMode) {
+        m_nCurrentIndex = (m_nCurrentIndex + 1) % m_playList.size();
+        if (!m_bRepeat && m_nCurrentIndex == 0)
+            return;
+        SetPlayStateLocked(true);
+        OpenFile(m_playList.at(m_nCurrentIndex));
+        emit bus->NotifyDDRPlayFileName(m_nChannelIndex, m_stSourceInfo.m_strPath, m_nCurrentIndex);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Play/pause button and the notices of the clip player
+
+void ZVChannel::SlotStartOrPause()
+{
+    bool reopen = false;
+    {
+        QMutexLocker lock(&m_mutexSource);
+        if (m_pSource) {
+            if (m_pSource->GetDuration() > 10) {
+                m_bPlaying = !m_bPlaying;
+                m_pSource->SetPlaying(m_bPlaying);
+                SetPlayStateLocked(m_bPlaying);
+            }
+            if (m_stSourceInfo.m_iSourceType == ZV_SOURCE_FILE && !m_strSelectedFile.isEmpty()
+                && !SamePath(m_strSelectedFile, m_stSourceInfo.m_strPath)) {
+                emit EventManager::instance()->NotifyDDR(m_nChannelIndex, m_bPlaying, 0);
+                CloseSynchronously();
+                OpenFile(m_strSelectedFile);
+                int index;
+                {
+                    QMutexLocker listLock(&m_mutexPlayList);
+                    m_nCurrentIndex = 0;
+                    FindByPathLocked(m_strSelectedFile);
+                    index = m_nCurrentIndex;
+                }
+                emit EventManager::instance()->NotifyDDRPlayFileName(m_nChannelIndex, m_strSelectedFile, index);
+                AssignFreeBus();
+                m_pSource->SetPlaying(m_bPlaying);
+                SetPlayStateLocked(m_bPlaying);
+                emit EventManager::instance()->UpdateChannelStatus();
+            }
+        } else {
+            reopen = m_stSourceInfo.m_iSourceType >= 0;
+        }
+    }
+    if (reopen)
+        SlotsReloadSource();
+    emit signalSetStartButton();
+}
+
+void ZVChannel::slotinputPlayProcess(qlonglong channel, qlonglong position, qlonglong)
+{
+    if (channel != m_nChannelIndex)
+        return;
+    const int type = m_stSourceInfo.m_iSourceType;
+    const bool timed = (type == ZV_SOURCE_FILE || type == ZV_SOURCE_URL)
+        && !m_stSourceInfo.m_strPath.contains(QLatin1String("zvdc://"), Qt::CaseInsensitive);
+    if (!timed || position < 0) {
+        m_pChannelTimeLabel->setText(QStringLiteral("00:00:00"));
+        return;
+    }
+    const qlonglong seconds = position / 1000;
+    m_pChannelTimeLabel->setText(QStringLiteral("%1:%2:%3")
+                                     .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                                     .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                     .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+}
+
+void ZVChannel::slotDDRSelectFile(qlonglong channel, const QString& file)
+{
+    if (channel == m_nChannelIndex)
+        m_strSelectedFile = file;
+}
+
+void ZVChannel::slotsNotifyChannel(qlonglong channel, bool play)
+{
+    if (channel != m_nChannelIndex)
+        return;
+    if (m_pPlayer) {
+        m_pPlayer->SetPlaying(play);
+        const int type = m_stSourceInfo.m_iSourceType;
+        if (type == ZV_SOURCE_DEVICE || type == ZV_SOURCE_DECKLINK)
+            m_pPlayer->ClearData();
+    }
+    m_bPlaying = play;
+    emit signalSetStartButton();
+}
+
+void ZVChannel::slotsNotifyReloadUrl(qlonglong channel)
+{
+    if (channel != m_nChannelIndex)
+        return;
+    QMutexLocker lock(&m_mutexSource);
+    if (m_pSource && m_stSourceInfo.m_iSourceType == ZV_SOURCE_URL)
+        m_pSource->SetNeedReload(true);
+}
+
+// ---------------------------------------------------------------------------
+// Clip player commands
+
+void ZVChannel::PreviousOrNext(bool next)
+{
+    int count;
+    {
+        QMutexLocker lock(&m_mutexPlayList);
+        count = m_playList.size();
+    }
+    if (count == 0)
+        return;
+    if (count == 1) {
+        // No lock is held while the box is open: a slot run by its event loop may take them.
+        ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("文件列表只有一个文件"),
+                                     QDialogButtonBox::Yes, QDialogButtonBox::Ok);
+        return;
+    }
+    QMutexLocker lock(&m_mutexSource);
+    QMutexLocker listLock(&m_mutexPlayList);
+    if (m_playList.size() < 2)
+        return; // the list changed while nothing was held
+    const int size = m_playList.size();
+    if (next)
+        m_nCurrentIndex = (m_nCurrentIndex + 1) % size;
+    else if (--m_nCurrentIndex < 0)
+        m_nCurrentIndex = size - 1;
+    m_nCurrentIndex = qBound(0, m_nCurrentIndex, size - 1);
+    CloseSynchronously();
+    OpenFile(m_playList.at(m_nCurrentIndex));
+    emit EventManager::instance()->NotifyDDRPlayFileName(m_nChannelIndex, m_stSourceInfo.m_strPath,
+                                                          m_nCurrentIndex);
+}
+
+void ZVChannel::slotsignalChannelPlayStatus(const PlayControlEvents::PlayControl& c)
+{
+    if (c.nChannel != m_nChannelIndex || c.nType < kPlay || c.nType > kOpenFile)
+        return;
+    EventManager* bus = EventManager::instance();
+    switch (c.nType) {
+    case kPlay: {
+        {
+            QMutexLocker lock(&m_mutexSource);
+            if (m_pSource && m_pSource->GetDuration() < 10) {
+                emit bus->NotifyDDR(m_nChannelIndex, m_bPlaying, 0);
+                return;
+            }
+        }
+        m_pbRecordURL->setEnabled(false);
+        emit signalSetStartOrPauseButton(true);
+        if (!SamePath(c.strFile, m_stSourceInfo.m_strPath)) {
+            {
+                QMutexLocker lock(&m_mutexSource);
+                CloseSynchronously();
+                OpenFile(c.strFile);
+                int held;
+                {
+                    QMutexLocker listLock(&m_mutexPlayList);
+                    held = m_nCurrentIndex;
+                    m_nCurrentIndex = 0;
+                    FindByPathLocked(c.strFile);
+                }
+                emit bus->NotifyDDRPlayFileName(m_nChannelIndex, c.strFile, held);
+                AssignFreeBus();
+                m_bPlaying = c.bPlay;
+                SetPlayStateLocked(c.bPlay);
+            }
+            SetChannelBorderColor();
+            return;
+        }
+        bool reopen = false;
+        {
+            QMutexLocker lock(&m_mutexSource);
+            if (m_pSource) {
+                m_bPlaying = c.bPlay;
+                m_pSource->SetPlaying(c.bPlay);
+                SetPlayStateLocked(c.bPlay);
+            } else {
+                reopen = m_stSourceInfo.m_iSourceType >= 0;
+            }
+            QMutexLocker listLock(&m_mutexPlayList);
+            if (c.nIndex >= 0 && c.nIndex < m_playList.size())
+                m_nCurrentIndex = c.nIndex;
+            else
+                FindByPathLocked(c.strFile);
+        }
+        if (reopen)
+            SlotsReloadSource();
+        emit signalSetStartButton();
+        return;
+    }
+    case kAddFile: {
+        QMutexLocker lock(&m_mutexPlayList);
+        m_playList.append(c.strFile);
+        return;
+    }
+    case kDeleteFile:
+        DeleteFile(c.strFile);
+        return;
+    case kClear: {
+        {
+            QMutexLocker lock(&m_mutexSource);
+            CloseSynchronously();
+            QMutexLocker listLock(&m_mutexPlayList);
+            m_nCurrentIndex = -1;
+            m_playList.clear();
+        }
+        SlotsCloseSource();
+        return;
+    }
+    case kRate: {
+        QMutexLocker lock(&m_mutexSource);
+        if (m_pSource && m_pSource->GetDuration() > 0) {
+            m_pSource->SetPlaySpeed(c.dRate);
+            m_stSourceInfo.m_dPlayRate = c.dRate;
+            if (m_pPlayer) {
+                m_pPlayer->SetSpeed(c.dRate);
+                m_pPlayer->ClearData();
+            }
+        }
+        m_dPlayRate = c.dRate;
+        return;
+    }
+    case kPrevious:
+    case kNext:
+        PreviousOrNext(c.nType == kNext);
+        return;
+    case kStop: {
+        QMutexLocker lock(&m_mutexSource);
+        CloseCurrentSource();
+        if (m_pPlayer)
+            m_pPlayer->ClearData();
+        m_pbRecordURL->setEnabled(false);
+        emit signalSetStartOrPauseButton(true);
+        SetPlayStateLocked(false);
+        return;
+    }
+    case kMode:
+        m_bRepeat = c.bRepeat;
+        m_bListMode = c.bList;
+        m_bSingleMode = c.bSingle && !c.bList;
+        return;
+    case kList: {
+        QMutexLocker lock(&m_mutexPlayList);
+        m_playList = c.strPlayList;
+        FindByPathLocked(m_stSourceInfo.m_strPath);
+        return;
+    }
+    case kSeek:
+        Seek(c.dPosition);
+        return;
+    case kOpenFile:
+        OpenFileCommand(c);
+        return;
+    default:
+        return;
+    }
+}
+
+void ZVChannel::Seek(double position)
+{
+    if (position < 0 || m_stSourceInfo.m_iSourceType != ZV_SOURCE_FILE)
+        return;
+    QMutexLocker lock(&m_mutexSource);
+    if (m_pSource)
+        m_pSource->SetSourceSeek(position);
+    EmptyBusPlayersIfOnAir();
+    if (m_pPlayer)
+        m_pPlayer->ClearData();
+}
+
+void ZVChannel::OpenFileCommand(const PlayControlEvents::PlayControl& c)
+{
+    if (!c.strFile.isEmpty()) {
+        QMutexLocker lock(&m_mutexSource);
+        CloseSynchronously();
+        OpenFile(c.strFile);
+        int held;
+        {
+            QMutexLocker listLock(&m_mutexPlayList);
+            held = m_nCurrentIndex;
+            m_nCurrentIndex = 0;
+            FindByPathLocked(c.strFile);
+        }
+        emit EventManager::instance()->NotifyDDRPlayFileName(m_nChannelIndex, c.strFile, held);
+        m_pbRecordURL->setEnabled(false);
+        emit signalSetStartOrPauseButton(true);
+    }
+    AssignFreeBus();
+    m_bPlaying = c.bPlay;
+    SetPlayState(c.bPlay);
+    emit EventManager::instance()->UpdateChannelStatus();
+}
+
+void ZVChannel::DeleteFile(const QString& file)
+{
+    const bool wasOpen = SamePath(file, m_stSourceInfo.m_strPath) && m_stSourceInfo.m_iSourceType == ZV_SOURCE_FILE;
+    if (wasOpen)
+        SlotsCloseSource();
+    int found = -1;
+    QString follow;
+    {
+        QMutexLocker lock(&m_mutexPlayList);
+        for (int i = 0; i < m_playList.size() && found < 0; ++i)
+            if (SamePath(m_playList.at(i), file))
+                found = i;
+        if (found < 0)
+            return;
+        if (wasOpen) {
+            if (found + 1 < m_playList.size()) {
+                follow = m_playList.at(found + 1);
+            } else if (m_playList.size() >= 2) {
+                follow = m_playList.first();
+                m_nCurrentIndex = 0;
+            } else {
+                m_nCurrentIndex = -1;
+            }
+        }
+        // Removing the entry first keeps the current index on the entry that followed it.
+        m_playList.removeAt(found);
+    }
+    if (!wasOpen)
+        return;
+    if (follow.isEmpty()) {
+        SlotsCloseSource();
+        return;
+    }
+    m_pbRecordURL->setEnabled(false);
+    emit signalSetStartOrPauseButton(true);
+    {
+        QMutexLocker lock(&m_mutexSource);
+        OpenFile(follow);
+        m_bPlaying = true;
+        SetPlayStateLocked(true);
+    }
+    emit EventManager::instance()->UpdateChannelStatus();
+    emit EventManager::instance()->NotifyDDRPlayFileName(m_nChannelIndex, follow, CurrentIndex());
+}

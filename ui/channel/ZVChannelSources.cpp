@@ -1,0 +1,350 @@
+// The strip's source menu: opening a device, a media file, a picture or a network stream,
+// the input-format settings, reload and clear.
+#include "ui/channel/ZVChannel.h"
+
+#include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
+#include "core/ZvLogging.h"
+#include "core/ZvProjectModel.h"
+#include "core/events/PlayControlEvents.h"
+#include "dialog/SourceSelectionDialog.h"
+#include "framework/ZvTotalFilterMap.h"
+#include "input/CZVInputSourceInterface.h"
+#include "mixing/ZVPlayerFilter.h"
+#include "settings/ZVInputFormatSetDlg.h"
+#include "settings/ZVNetFlowInputDlg.h"
+#include "shell/ZVMessageBoxDlg.h"
+
+#include <QFileDialog>
+#include <QPushButton>
+
+namespace {
+
+int ProjectFps()
+{
+    ZvProjectModel* model = ZvProjectModel::Instance();
+    if (!model)
+        return 25;
+    QMutexLocker lock(&model->ProjectMutex());
+    return model->GetMedia().Fps;
+}
+
+// The first file chosen in a file dialog of the strip; empty when none was.
+QString ChooseFile(QWidget* parent, const QString& caption, const QString& filter)
+{
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setObjectName(QStringLiteral("channelFileDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+void ZVChannel::ClearPlayList()
+{
+    QMutexLocker lock(&m_mutexPlayList);
+    m_playList.clear();
+}
+
+void ZVChannel::EmptyBusPlayersIfOnAir()
+{
+    ZvMainConfiguration* config = main_configuration();
+    if (!config)
+        return;
+    ZvTotalFilterMap* map = ZvTotalFilterMap::GetInstance();
+    auto clear = [map](int index) {
+        if (auto* player = dynamic_cast<ZVPlayerFilter*>(map->GetFilter(QStringLiteral("player"), index)))
+            player->ClearData();
+    };
+    if (config->m_iPGMIndex.load() == m_nChannelIndex)
+        clear(0);
+    if (config->m_iPVMIndex.load() == m_nChannelIndex)
+        clear(5);
+}
+
+void ZVChannel::AnnounceSource()
+{
+    EventManager* bus = EventManager::instance();
+    int index;
+    {
+        QMutexLocker lock(&m_mutexPlayList);
+        index = m_nCurrentIndex;
+    }
+    emit bus->NotifyDDRPlayFileName(m_nChannelIndex, m_stSourceInfo.m_strPath, index);
+    PlayControlEvents::SetControlType announce;
+    announce.strName = m_stSourceInfo.m_strPath;
+    announce.nChannel = m_nChannelIndex;
+    announce.nSourceType = m_stSourceInfo.m_iSourceType;
+    emit bus->inputSetChannelType(announce);
+}
+
+void ZVChannel::SlotsOpenSource()
+{
+    const QPoint at = mapToGlobal(m_pOpenSourceButton->mapTo(this, QPoint(0, m_pOpenSourceButton->height())));
+    m_sourceMenu.exec(at);
+}
+
+void ZVChannel::SlotsOpenDevice()
+{
+    SourceSelectionDialog dialog(QStringLiteral("device"), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    emit signalStopAudioRecord(int(m_nChannelIndex), true);
+    StopPerChannelRecording();
+    ClearPlayList();
+    {
+        QMutexLocker lock(&m_mutexSource);
+        CloseCurrentSource();
+    }
+    m_stSourceInfo.m_iSourceType = ZV_SOURCE_DEVICE;
+    if (m_stSourceInfo.m_bRemoteGuest)
+        NotifyGuestOnChannel(false);
+    m_stSourceInfo.m_strPath = dialog.GetVideoName();
+    m_stSourceInfo.m_strAudioDevice = dialog.GetAudioName();
+    m_stSourceInfo.m_uiIndex = m_nChannelIndex;
+    if (dialog.HasVideoDevice()) {
+        m_stSourceInfo.m_iSourceType = ZV_SOURCE_DECKLINK;
+        m_stSourceInfo.m_strDeckLinkDevice = dialog.GetVideoName();
+        m_stSourceInfo.m_strDeckLinkMode = m_strDeckLinkMode;
+        m_stSourceInfo.m_iFrameRate = ProjectFps();
+    } else if (dialog.IsActivitySource()) {
+        m_stSourceInfo.m_iSourceType = ZV_SOURCE_URL;
+        m_stSourceInfo.m_bRemoteGuest = true;
+        m_stSourceInfo.m_llGuestId = dialog.GetActivityId();
+        SlotsReloadSource();
+        AssignFreeBus();
+        NotifyGuestOnChannel(true);
+        return;
+    } else {
+        m_stSourceInfo.m_iWidth = m_iCaptureWidth;
+        m_stSourceInfo.m_iHeight = m_iCaptureHeight;
+        m_stSourceInfo.m_iFrameRate = ProjectFps();
+        m_stSourceInfo.m_strVideoFormat = m_strVideoFormat;
+        m_stSourceInfo.m_strCaptureOption = m_strCaptureOption;
+    }
+    m_stSourceInfo.m_llGuestId = 0;
+    m_stSourceInfo.m_bRemoteGuest = false;
+    AssignFreeBus();
+    {
+        QMutexLocker lock(&m_mutexSource);
+        OpenFromDescriptor();
+    }
+    AnnounceSource();
+    SetPlayState(true);
+    m_pbRecordURL->setEnabled(true);
+    SetStartOrPauseButton(false);
+    m_bRecording = false;
+    m_bListMode = m_bSingleMode = m_bRepeat = false;
+    emit EventManager::instance()->UpdateChannelStatus();
+}
+
+void ZVChannel::SlotsOpenVideoFile()
+{
+    const QString file = ChooseFile(this, QStringLiteral("打开视频文件"),
+                                    QStringLiteral("视频文件(*.mp4; *.rm; *.rmvb; *.avi; *.mkv; *.flv; *.3gp; "
+                                                   "*.mpg; *.mov; *.ts; *.mp3; *.aac)"));
+    if (file.isEmpty())
+        return;
+    emit signalStopAudioRecord(int(m_nChannelIndex), true);
+    StopPerChannelRecording();
+    ClearPlayList();
+    {
+        QMutexLocker lock(&m_mutexSource);
+        CloseCurrentSource();
+        EmptyBusPlayersIfOnAir();
+        if (m_pPlayer) {
+            m_pPlayer->ClearData();
+            m_pPlayer->SetDropLateAudio(false);
+        }
+        AssignFreeBus();
+        if (m_stSourceInfo.m_bRemoteGuest)
+            NotifyGuestOnChannel(false);
+        m_stSourceInfo.m_iSourceType = ZV_SOURCE_FILE;
+        m_stSourceInfo.m_strPath = file;
+        m_stSourceInfo.m_bRemoteGuest = false;
+        m_stSourceInfo.m_llGuestId = 0;
+        OpenFromDescriptor();
+    }
+    AnnounceSource();
+    {
+        QMutexLocker lock(&m_mutexPlayList);
+        m_playList = {file};
+        m_nCurrentIndex = 0;
+    }
+    // The path is an argument of the format, never the format itself.
+    ZVLOG_WARNING("open video file is:%s", file.toLocal8Bit().constData());
+    SetPlayState(true);
+    m_bRecording = false;
+    m_bListMode = m_bSingleMode = m_bRepeat = false;
+    m_strSelectedFile = file;
+    SetStartOrPauseButton(true);
+    m_pbRecordURL->setEnabled(false);
+    emit signalSetStartButton();
+    emit EventManager::instance()->UpdateChannelStatus();
+}
+
+void ZVChannel::SlotsOpenImageFile()
+{
+    const QString file =
+        ChooseFile(this, QStringLiteral("打开图片文件"), QStringLiteral("图片文件(*.png; *.jpg; *.bmp)"));
+    if (file.isEmpty())
+        return;
+    emit signalStopAudioRecord(int(m_nChannelIndex), false);
+    StopPerChannelRecording();
+    ClearPlayList();
+    {
+        QMutexLocker lock(&m_mutexSource);
+        CloseCurrentSource();
+        if (m_pPlayer) {
+            m_pPlayer->ClearData();
+            m_pPlayer->SetDropLateAudio(false);
+            m_pPlayer->SetSyncMode(ZVPlayerFilter::kSystemClockMode);
+        }
+        AssignFreeBus();
+        if (m_stSourceInfo.m_bRemoteGuest)
+            NotifyGuestOnChannel(false);
+        m_stSourceInfo.m_iSourceType = ZV_SOURCE_IMAGE;
+        m_stSourceInfo.m_strPath = file;
+        m_stSourceInfo.m_bRemoteGuest = false;
+        m_stSourceInfo.m_llGuestId = 0;
+        OpenFromDescriptor();
+        AnnounceSource();
+        SetPlayStateLocked(true);
+    }
+    m_bRecording = false;
+    m_bListMode = m_bSingleMode = m_bRepeat = false;
+    m_pbRecordURL->setEnabled(false);
+    SetStartOrPauseButton(false);
+    emit signalSetStartButton();
+    emit EventManager::instance()->UpdateChannelStatus();
+}
+
+void ZVChannel::SlotsOpenURL()
+{
+    ZVNetFlowInputDlg dialog(this);
+    const bool holdsStream = m_stSourceInfo.m_iSourceType == ZV_SOURCE_URL;
+    if (holdsStream) {
+        dialog.SetUrl(m_stSourceInfo.m_strPath);
+        dialog.SetStreamType(m_stSourceInfo.m_iBufferMode);
+        dialog.SetBufferTime(m_stSourceInfo.m_iBufferMs);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    emit signalStopAudioRecord(int(m_nChannelIndex), true);
+    StopPerChannelRecording();
+    const QString url = dialog.GetUrl();
+    const int bufferMs = dialog.GetBufferTime();
+    const int mode = dialog.GetStreamType();
+    if (holdsStream && url == m_stSourceInfo.m_strPath && mode == m_stSourceInfo.m_iBufferMode
+        && bufferMs == m_stSourceInfo.m_iBufferMs)
+        return;
+    m_stSourceInfo.m_iBufferMs = bufferMs;
+    m_stSourceInfo.m_iBufferMode = mode;
+    ClearPlayList();
+    if (url.isEmpty())
+        return;
+    {
+        QMutexLocker lock(&m_mutexSource);
+        CloseCurrentSource();
+        if (m_pPlayer) {
+            m_pPlayer->ClearData();
+            m_pPlayer->SetDropLateAudio(true);
+        }
+        AssignFreeBus();
+        if (m_stSourceInfo.m_bRemoteGuest)
+            NotifyGuestOnChannel(false);
+        m_stSourceInfo.m_iSourceType = ZV_SOURCE_URL;
+        m_stSourceInfo.m_strPath = url;
+        m_stSourceInfo.m_bRemoteGuest = false;
+        m_stSourceInfo.m_llGuestId = 0;
+        OpenFromDescriptor();
+        {
+            QMutexLocker listLock(&m_mutexPlayList);
+            m_playList = {url};
+            m_nCurrentIndex = 0;
+        }
+        AnnounceSource();
+        SetPlayStateLocked(true);
+    }
+    m_bRecording = false;
+    SetStartOrPauseButton(true);
+    m_pbRecordURL->setEnabled(true);
+    emit signalSetStartButton();
+    m_bListMode = m_bSingleMode = m_bRepeat = false;
+    emit EventManager::instance()->UpdateChannelStatus();
+}
+
+void ZVChannel::SlotsInputSourceConfig()
+{
+    if (m_stSourceInfo.m_iSourceType < 0)
+        return;
+    if (m_pFormatDlg && (m_pFormatDlg->SourceInfo().m_iSourceType != m_stSourceInfo.m_iSourceType
+                         || m_pFormatDlg->SourceInfo().m_strPath != m_stSourceInfo.m_strPath)) {
+        delete m_pFormatDlg;
+        m_pFormatDlg = nullptr;
+    }
+    if (!m_pFormatDlg)
+        m_pFormatDlg = new ZVInputFormatSetDlg(m_stSourceInfo, this);
+    m_pFormatDlg->exec();
+    if (m_stSourceInfo.m_iSourceType == ZV_SOURCE_FILE || !m_pFormatDlg->IsApplied())
+        return;
+    // The dialog's copy may hold stale filter pointers or rate: those stay the strip's own.
+    ZvInputSourceInfo edited = m_pFormatDlg->SourceInfo();
+    edited.m_pPlayerFilter = m_stSourceInfo.m_pPlayerFilter;
+    edited.m_pInputFilter = m_stSourceInfo.m_pInputFilter;
+    m_stSourceInfo = edited;
+    {
+        QMutexLocker lock(&m_mutexSource);
+        if (m_pSource)
+            m_pSource->SetDeinterlace(m_stSourceInfo.m_bDeinterlace);
+    }
+    SlotsReloadSource();
+    m_pFormatDlg->SetApplied(false);
+}
+
+void ZVChannel::SlotsReloadSourceHand()
+{
+    if (m_stSourceInfo.m_iSourceType > 5)
+        return;
+    emit signalStopAudioRecord(int(m_nChannelIndex), true);
+    StopPerChannelRecording();
+    SlotsReloadSource();
+}
+
+void ZVChannel::SlotsCloseSourceEx()
+{
+    ZvMainConfiguration* config = main_configuration();
+    if (config && config->m_iPGMIndex.load() == m_nChannelIndex) {
+        const int answer = ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("是否清空PGM通道？"),
+                                                        QDialogButtonBox::Yes | QDialogButtonBox::No,
+                                                        QDialogButtonBox::Yes);
+        if (answer == QDialogButtonBox::No)
+            return;
+    }
+    emit signalStopAudioRecord(int(m_nChannelIndex), false);
+    StopPerChannelRecording();
+    NotifyGuestOnChannel(false);
+    {
+        QMutexLocker lock(&m_mutexSource);
+        CloseCurrentSource();
+        if (m_pPlayer) {
+            m_pPlayer->ClearData();
+            m_pPlayer->SetDropLateAudio(false);
+            m_pPlayer->ShowBlackFrame();
+        }
+        m_stSourceInfo.Reset();
+        m_pbRecordURL->setEnabled(false);
+        emit signalSetStartOrPauseButton(false);
+        SetPlayStateLocked(false);
+        QMutexLocker listLock(&m_mutexPlayList);
+        m_playList.clear();
+        m_nCurrentIndex = -1;
+    }
+    m_pChannelTimeLabel->setText(QStringLiteral("00:00:00"));
+    m_pLeftLevel->setValue(0);
+    m_pRightLevel->setValue(0);
+    emit EventManager::instance()->NotifyDDR(m_nChannelIndex, m_bPlaying, 1);
+}
