@@ -3,7 +3,12 @@
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "core/events/PlayControlEvents.h"
+#include "core/ZvProjectModel.h"
+#include "framework/ZvFilter.h"
+#include "tests/support/MediaFixtures.h"
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/WaitFor.h"
+#include "ui/channel/ZVChannel.h"
 #include "ui/channel/MTableWidget.h"
 #include "ui/channel/ZVDDR2TabChildWidget.h"
 #include "ui/channel/ZVDDR2TabPlayControlWidget.h"
@@ -407,4 +412,111 @@ TEST_F(ClipPlayer, DraggingARowOntoAnotherExchangesTheTwoOnly)
     EXPECT_EQ(page->Rows(), (QStringList{"/clips/c.mp4", "/clips/b.mp4", "/clips/a.mp4"}));
     EXPECT_TRUE(sent.all.empty());
     EXPECT_FALSE(table->HasDragItem());
+}
+
+namespace {
+
+// A bus input ("PGM"-0, "PVM"-5) for the strip's links: frames given to it are dropped.
+class BusEnd : public ZvFilter
+{
+public:
+    BusEnd(const QString& prefix, int index) { SetName(prefix, index); }
+    int InputData(ZvFrameHolder&) override { return 0; }
+};
+
+} // namespace
+
+// The page drives a real strip playing ffmpeg-made clips, and follows what the strip reports.
+TEST_F(ClipPlayer, PageAndRealStripStayInStep)
+{
+    using zvtest::WaitFor;
+    if (!ZvProjectModel::Instance())
+        ZvProjectModel::SetInstance(new ZvProjectModel);
+    {
+        ZvProjectData data;
+        data.InitNewProject(4, 2, 320, 180, 25);
+        QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
+        static_cast<ZvProjectData&>(*ZvProjectModel::Instance()) = data;
+    }
+    main_configuration()->m_iPVMIndex = 0;
+    BusEnd pgmEnd(QStringLiteral("PGM"), 0), pvwEnd(QStringLiteral("PVM"), 5);
+    pgmEnd.Start();
+    pvwEnd.Start();
+    zvtest::MediaFixtures media;
+    zvtest::MediaFixtures::VideoParams params;
+    params.width = 160;
+    params.height = 90;
+    params.seconds = 6;
+    const QString a = media.Video(QStringLiteral("a.mp4"), params);
+    const QString b = media.Video(QStringLiteral("b.mp4"), params);
+    const QString c = media.Video(QStringLiteral("c.mp4"), params);
+    {
+        ZVChannel strip(1);
+        strip.InitFilterGraph();
+        ScriptedPage page(1);
+
+        // Add: the strip's playlist follows the page.
+        page.choices = {{a, b, c}};
+        page.SlotAddFile();
+        EXPECT_EQ(strip.PlayList(), (QList<QString>{a, b, c}));
+
+        // Double click: the strip opens and plays the file and reports it; the page follows.
+        page.slotDoubleClicked(1, 0);
+        ASSERT_TRUE(WaitFor([&] { return strip.IsPlaying() && !strip.IsSourceEmpty(); }, 8000));
+        EXPECT_EQ(strip.CurrentIndex(), 1);
+        EXPECT_TRUE(WaitFor([&] { return page.IsPlaying(); }, 3000));
+        EXPECT_EQ(page.CurrentFile(), b);
+        EXPECT_TRUE(WaitFor([&] { return page.horizontalSlider->value() > 0; }, 5000)) << "progress reports";
+        EXPECT_NE(page.m_pLabelPlayTime->text(), QString());
+
+        // Rate and mode reach the strip.
+        page.m_pSpeedComboBox->setCurrentIndex(4);
+        EXPECT_DOUBLE_EQ(strip.PlayRate(), 2.0);
+        page.m_pSpeedComboBox->setCurrentIndex(3);
+
+        // Pause from the page: the strip pauses and says so; play again.
+        page.m_pTableWidget->setCurrentCell(1, 0);
+        page.SlotPlay();
+        EXPECT_TRUE(WaitFor([&] { return !strip.IsPlaying(); }, 3000));
+        EXPECT_FALSE(page.IsPlaying());
+        page.SlotPlay();
+        EXPECT_TRUE(WaitFor([&] { return strip.IsPlaying(); }, 3000));
+
+        // Next: the strip moves on and the page marks the new file.
+        page.SlotAfter();
+        EXPECT_TRUE(WaitFor([&] { return strip.CurrentIndex() == 2 && page.CurrentFile() == c; }, 8000))
+            << strip.CurrentIndex();
+
+        // Reorder by dragging row 0 onto row 2: the strip gets the new order.
+        page.resize(600, 400);
+        page.show();
+        MTableWidget* table = page.m_pTableWidget;
+        QMimeData mime;
+        mime.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), QByteArray());
+        table->setCurrentCell(0, 0);
+        QDragEnterEvent enter(table->visualItemRect(table->item(0, 0)).center(), Qt::CopyAction, &mime,
+                              Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &enter);
+        QDropEvent drop(table->visualItemRect(table->item(2, 0)).center(), Qt::CopyAction, &mime, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &drop);
+        EXPECT_EQ(page.Rows(), (QStringList{c, b, a}));
+        EXPECT_EQ(strip.PlayList(), (QList<QString>{c, b, a}));
+
+        // Stop, delete and clear.
+        page.SlotPause();
+        EXPECT_TRUE(WaitFor([&] { return !strip.IsPlaying(); }, 3000));
+        // The strip took the free programme bus when it opened: both ask first.
+        zvtest::MessageBoxAnswerer boxes({}, QStringLiteral("Yes"));
+        table->setCurrentCell(2, 0);
+        page.SlotDelFile();
+        EXPECT_EQ(strip.PlayList(), (QList<QString>{c, b}));
+        page.SlotClearFile();
+        EXPECT_EQ(boxes.Texts().mid(0, 2),
+                  (QStringList{"当前通道正在播出，是否删除？", "当前通道正在播出，是否清空？"}));
+        EXPECT_TRUE(page.Rows().isEmpty());
+        EXPECT_TRUE(WaitFor([&] { return strip.PlayList().isEmpty() && strip.IsSourceEmpty(); }, 3000));
+    }
+    pgmEnd.Stop();
+    pvwEnd.Stop();
 }
