@@ -1,11 +1,21 @@
 #include "cg/ZVCG.h"
 
+#include "cg/ZVCGClock.h"
+#include "cg/ZVCGImageSerise.h"
+#include "cg/ZVCGTimer.h"
+#include "cg/ZVXData.h"
+#include "cg/ZVCGChannel.h"
 #include "cg/ZVCGGlobalSetting.h"
 #include "cg/ZVCGSubItem.h"
 #include "cg/ZVCGWord.h"
+#include "ui/cg/CZvCGChannelWindow.h"
+#include "ui/cg/CZvCGImageSeriseWindow.h"
+#include "ui/cg/CZvCGTimerWindow.h"
+#include "ui/cg/ZVCGClockWindow.h"
 #include "ui/cg/ZVCGItemWindow.h"
 #include "ui/cg/ZVCGShowWidget.h"
 #include "ui/cg/ZVCGWordWindow.h"
+#include "ui/cg/ZVXDataWindow.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -116,9 +126,40 @@ ZVCGSubItem* ZVCG::ConstructLayer(int kind, int layerIndex, const ZVCGLayerParam
         layer = word;
         break;
     }
+    case 4: {
+        auto* channel = new ZVCGChannel(layerIndex);
+        channel->SetChannel(param.channel);
+        layer = channel;
+        break;
+    }
+    case 1:
+    case 3:
+    case 7: {
+        auto* sequence = new ZVCGImageSerise(layerIndex);
+        sequence->SetFrameRate(param.frameRate);
+        sequence->SetImageFiles(param.imagePaths);
+        layer = sequence;
+        break;
+    }
+    case 5: {
+        auto* timer = new ZVCGTimer(layerIndex);
+        timer->SetColor(opaque);
+        layer = timer;
+        break;
+    }
+    case 6: {
+        auto* clock = new ZVCGClock(layerIndex);
+        clock->SetColor(opaque);
+        layer = clock;
+        break;
+    }
+    case 8: {
+        auto* ticker = new ZVXData(layerIndex);
+        ticker->SetColor(opaque);
+        layer = ticker;
+        break;
+    }
     default:
-        // Picture, sequence, GIF, channel, countdown, clock and ticker layers
-        // are not part of this program yet.
         return nullptr;
     }
     layer->SetType(kind);
@@ -474,6 +515,23 @@ QWidget* ZVCG::CreateLayerWindow(ZVCGSubItem* layer)
     switch (layer->GetType()) {
     case 2:
         window = new ZVCGWordWindow(m_canvas, static_cast<ZVCGWord*>(layer));
+        break;
+    case 4:
+        window = new CZvCGChannelWindow(m_canvas, static_cast<ZVCGChannel*>(layer));
+        break;
+    case 1:
+    case 3:
+    case 7:
+        window = new CZvCGImageSeriseWindow(m_canvas, static_cast<ZVCGImageSerise*>(layer));
+        break;
+    case 5:
+        window = new CZvCGTimerWindow(m_canvas, static_cast<ZVCGTimer*>(layer));
+        break;
+    case 6:
+        window = new ZVCGClockWindow(m_canvas, static_cast<ZVCGClock*>(layer));
+        break;
+    case 8:
+        window = new ZVXDataWindow(m_canvas, static_cast<ZVXData*>(layer));
         break;
     default:
         return nullptr;

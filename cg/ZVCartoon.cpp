@@ -1,9 +1,15 @@
 #include "cg/ZVCartoon.h"
 
+#include "cg/CGEffectBase.h"
+#include "cg/CGEffectLoader.h"
 #include "cg/CartoonType.h"
+#include "cg/EffectKind.h"
 #include "cg/ZVCGGlobalSetting.h"
 
+#include <QJsonArray>
 #include <QVariantMap>
+
+#include <cmath>
 
 namespace {
 
@@ -114,15 +120,112 @@ float ZVCartoon::GetTotalTime() const
     return m_repeat * m_duration + m_delayTime;
 }
 
+ZVCartoon::stEffectVariety::~stEffectVariety()
+{
+    for (CGEffectBase* segment : segments)
+        delete segment;
+}
+
+QJsonObject ZVCartoon::OffsetMoveArgs(const QJsonObject& args, const QPointF& centre)
+{
+    QJsonObject result = args;
+    QJsonArray moves;
+    for (const QJsonValue& value : args.value(QStringLiteral("move")).toArray()) {
+        QJsonObject move = value.toObject();
+        for (const char* key : {"move_b_pos_x", "move_e_pos_x"})
+            move.insert(QLatin1String(key), move.value(QLatin1String(key)).toDouble() + centre.x());
+        for (const char* key : {"move_b_pos_y", "move_e_pos_y"})
+            move.insert(QLatin1String(key), move.value(QLatin1String(key)).toDouble() + centre.y());
+        moves.append(move);
+    }
+    result.insert(QStringLiteral("move"), moves);
+    return result;
+}
+
+void ZVCartoon::BuildPresetEffect(const QRectF& layerRect)
+{
+    const QPointF centre = layerRect.center();
+    if (m_effectType == kCartoonTypeCustom) {
+        m_effectArgs = OffsetMoveArgs(m_storedArgs, centre);
+        return;
+    }
+    ZVCGGlobalSetting* store = ZVCGGlobalSetting::GetInstance();
+    const double canvasWidth = store ? store->GetWidth() : 0;
+    const double canvasHeight = store ? store->GetHeight() : 0;
+    const double halfWidth = layerRect.width() / 2.0;
+    const double halfHeight = layerRect.height() / 2.0;
+
+    CGEffectAlphaLoader alpha;
+    CGEffectMoveDirectLoader move;
+    move.SetBeginPos(centre);
+    move.SetEndPos(centre);
+    switch (m_effectType) {
+    case 101: move.SetBeginPos({-halfWidth, centre.y()}); break;
+    case 102: move.SetBeginPos({canvasWidth + halfWidth, centre.y()}); break;
+    case 103: move.SetBeginPos({centre.x(), -halfHeight}); break;
+    case 104: move.SetBeginPos({centre.x(), canvasHeight + halfHeight}); break;
+    case 105: move.SetEndPos({canvasWidth + halfWidth, centre.y()}); break;
+    case 106: move.SetEndPos({-halfWidth, centre.y()}); break;
+    case 107: move.SetEndPos({centre.x(), canvasHeight + halfHeight}); break;
+    case 108: move.SetEndPos({centre.x(), -halfHeight}); break;
+    case 109:
+    case 110:
+        alpha.SetAlphaBegin(m_effectType == 109 ? 100.0 : 0.0);
+        alpha.SetAlphaChangeValue(100.0);
+        m_effectArgs = QJsonObject{{QStringLiteral("alpha"), QJsonArray{alpha.GetJson()}}};
+        return;
+    default:
+        break; // still: begin and end on the centre
+    }
+    m_effectArgs = QJsonObject{{QStringLiteral("move"), QJsonArray{move.GetJson()}}};
+}
+
 void ZVCartoon::BuildSegments()
 {
-    // No effect kind turns arguments into segments yet: the animation stays
-    // without segments and leaves pictures unchanged.
+    m_varieties.clear();
+    // Segment durations count in whole seconds of the animation's duration.
+    const SegmentReadContext context{int(std::trunc(m_duration)) * 1000, m_effectArgs};
+    for (const EffectKind& kind : EffectKindTable) {
+        auto variety = std::make_shared<stEffectVariety>();
+        kind.reader(*variety, context);
+        m_varieties.push_back(std::move(variety));
+    }
 }
 
 ZVCGLayerPicture ZVCartoon::ApplyToPicture(ZVCGLayerPicture picture, int ms)
 {
-    Q_UNUSED(ms);
+    int elapsed = int(float(ms) - m_delayTime * 1000.0f);
+    const float durationMs = m_duration * 1000.0f;
+    if (float(elapsed) > durationMs)
+        elapsed = int(std::fmod(float(elapsed), durationMs + 1.0f));
+
+    // Morph, rotation, alpha, then move: each works on what the one before made.
+    for (auto it = m_varieties.rbegin(); it != m_varieties.rend(); ++it) {
+        stEffectVariety& variety = **it;
+        if (elapsed < variety.consumed) {
+            // Time went back (a wrap, or the delay): start the kind again.
+            variety.index = 0;
+            variety.consumed = 0;
+            elapsed = 0;
+        }
+        bool applied = false;
+        while (variety.index < int(variety.segments.size())) {
+            CGEffectBase* segment = variety.segments[size_t(variety.index)];
+            const int duration = segment->GetDuration();
+            if (elapsed - variety.consumed > duration) {
+                ++variety.index;
+                variety.consumed += duration;
+                continue;
+            }
+            picture = segment->Apply(std::move(picture), elapsed - variety.consumed);
+            applied = true;
+            break;
+        }
+        if (!applied && !variety.segments.empty()) {
+            CGEffectBase* last = variety.segments.back();
+            picture = last->Apply(std::move(picture), last->GetDuration()); // the kind's final state
+        }
+    }
     return picture;
 }
 

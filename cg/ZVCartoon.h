@@ -18,9 +18,18 @@
 // signalGetReady, emitted before the arguments are read (ToJson, switching
 // preview on), by bringing the type up to date.
 //
-// Effect segments: BuildSegments turns the effective arguments into segments
-// and ApplyToPicture applies the one that is due. Until segments exist the
-// animation leaves the picture unchanged.
+// Effect segments: BuildSegments turns the effective arguments into one variety
+// per effect kind (move, alpha, rotation, morph), each a list of segments that
+// run one after the other; ApplyToPicture applies, per variety, the segment that
+// is due. Segment durations count in whole seconds of the animation's duration;
+// times past the duration wrap with a period of duration x 1000 + 1 ms. Until
+// segments exist the animation leaves the picture unchanged.
+//
+// The built-in types make their own arguments from the layer's rectangle
+// (BuildPresetEffect): fly in and out are one straight move of the layer's
+// centre from or to just beyond a canvas edge, fades are one reflecting alpha
+// segment. A custom effect (113) stores its move positions as offsets from the
+// layer's centre.
 //
 // Threads: no lock of its own. JSON and settings are used on the thread that
 // owns the page (the CG thread while a page is built, the GUI thread while it is
@@ -30,14 +39,31 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QRectF>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
+class CGEffectBase;
 class QTreeWidgetItem;
 class ZVCartoonSetWidget;
 
 class ZVCartoon : public QObject {
     Q_OBJECT
 public:
+    // The segments of one effect kind and how far the animation has got in them.
+    struct stEffectVariety {
+        stEffectVariety() = default;
+        ~stEffectVariety();
+        stEffectVariety(const stEffectVariety&) = delete;
+        stEffectVariety& operator=(const stEffectVariety&) = delete;
+
+        std::vector<CGEffectBase*> segments; // owned
+        int index = 0;                       // the segment due
+        int consumed = 0;                    // ms of the segments already passed
+    };
+
     explicit ZVCartoon(int index);
     ~ZVCartoon() override;
 
@@ -75,8 +101,14 @@ public:
     // when the repeat count is 0.
     float GetTotalTime() const;
 
+    // Derives the effective arguments from the effect type for a layer standing
+    // at `layerRect` on the canvas.
+    void BuildPresetEffect(const QRectF& layerRect);
+    // A copy of `args` whose "move" positions are moved by `centre`.
+    static QJsonObject OffsetMoveArgs(const QJsonObject& args, const QPointF& centre);
     // Builds the effect segments from the effective arguments.
     void BuildSegments();
+    const std::vector<std::shared_ptr<stEffectVariety>>& GetVarieties() const { return m_varieties; }
     // The picture as the animation shows it `ms` after its own start.
     ZVCGLayerPicture ApplyToPicture(ZVCGLayerPicture picture, int ms);
 
@@ -105,6 +137,7 @@ private:
     float m_delayTime = 0.0f;
     float m_repeat = 1.0f;
     int m_effectType = 113;
+    std::vector<std::shared_ptr<stEffectVariety>> m_varieties;
     QJsonObject m_effectArgs;
     QJsonObject m_storedArgs;
 };

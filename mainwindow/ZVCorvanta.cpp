@@ -101,6 +101,7 @@ ZVCorvanta::ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, in
 
     m_pLoginDlg = new ZVLogInDlg(this);
     InitCommands();
+    InitKeyboardOperation();
     m_javaFilter.Start();
 
     connect(ui.selectLiveComboBox, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
@@ -123,6 +124,7 @@ ZVCorvanta::~ZVCorvanta()
     m_javaFilter.Stop();
     if (m_pStatusTimer)
         m_pStatusTimer->stop();
+    EndKeyboardOperation();
     TearDownProduction();
 }
 
@@ -319,7 +321,7 @@ bool ZVCorvanta::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui.m_selectAudioRecordPushButton && event->type() == QEvent::MouseButtonPress &&
         !m_bAudioRecording) {
-        // The audio-source choice of the recording controls hangs here.
+        addEnableSelectedAudioRecord();
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -17,9 +17,12 @@
 #include "core/events/CutControlEvents.h"
 #include "core/events/OutputEvents.h"
 #include "mainwindow/ZVCorvantaClass.h"
+#include "mainwindow/ZVCorvantaOutputState.h"
 #include "mainwindow/ZvSwitchStrip.h"
+#include "platform/ZvDeviceMonitor.h"
 #include "service/ZvJavaInterActiveFilter.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMenu>
@@ -31,7 +34,11 @@
 #include <memory>
 #include <vector>
 
+class MyGlobalShortCut;
+class QKeyEvent;
 class QMovie;
+class ZvDeviceMonitor;
+class ZvHidBackend;
 class QTimer;
 class CZvEncoderInterface;
 class ZVChannel;
@@ -64,6 +71,17 @@ class ZVCorvanta : public QMainWindow
     Q_OBJECT
 
 public:
+    // Opens the control keyboard when one is plugged in (a keyboard object exists either way);
+    // closes and deletes it. Both return true.
+    bool InitControlKeyboard();
+    bool CloseControlKeyboard();
+    // The keyboard backend a new keyboard object uses (tests give a scripted device); null: hidapi.
+    static void SetKeyboardBackendForTesting(std::function<std::unique_ptr<ZvHidBackend>()> factory);
+    // The interface name of a HID device ("HID\\VID_054C&PID_0001") from its sysfs folder, or empty.
+    static QString HidInterfaceName(const QString& sysPath);
+    // The three global hot keys ("Ctrl+Alt+Esc", "Ctrl+Up", "Ctrl+Down"), deleted when closing.
+    void DeleteGlobalShortcuts();
+
     // `instanceMutex` is held by the program entry and released by the close sequence.
     ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, int fps, const QString& projectPath,
                QWidget* parent = nullptr);
@@ -119,16 +137,25 @@ public:
     QTimer* m_pStatusTimer = nullptr;
     ZvJavaInterActiveFilter m_javaFilter;
 
-    // Commands and notices (ZVCorvantaCommands.cpp): the four input fader strips of the audio
-    // tab in channel order, the dispatch-message panel and the update dialog, all made at start-up.
-    std::deque<ZVTuneSubWidget*> m_listTuneWidgets;
+    // Outputs, recordings, live push and status bar (ZVCorvantaOutputs.cpp, ZVCorvantaRecording.cpp,
+    // ZVCorvantaLive.cpp, ZVCorvantaStatus.cpp).
+    void StopUniqueName(const QString& kind);
+    bool SelectLiveEncoder();
+    bool StartAudioRecord();
+    void StopAudioRecord();
+    // Creates every missing folder of `path` (which ends with "/"); false when one cannot be made.
+    static bool EnsureFolderPath(const QString& path);
+    void CheckRecordDiskSpace();
+    void UpdateLoadInfo();
+    // Free space of the volume holding `directory`, in MiB; 0 when it cannot be read.
+    static int GetDiskFreeSpaceW(QString directory);
+    // Replaces the free-space reading (tests); an empty function restores the real one.
+    static void SetFreeSpaceProbeForTesting(std::function<int(const QString&)> probe);
+    ZVCorvantaOutputState m_outputs;
     // The programme strip, first in the audio tab's row (hot keys and the control keyboard drive it).
     ZVTuneSubWidgetForPGM* m_pTuneSubWidgetForPGM = nullptr;
     // The clip player panel, page 1 of the right-hand page stack.
     ZVDDR2TabChildWidget* m_pDDR2TabChildWidget = nullptr;
-    ZVDispatchMsgDlg* m_pDispatchMsgDlg = nullptr;
-    ZvCheckVersionDlg* m_pCheckVersionDlg = nullptr;
-    bool m_bSliderShow = true; // channel players report their levels while set
 
     // Programme switching and delayed live (see ZVCorvantaSwitching.cpp, ZVCorvantaDelay.cpp).
     // Channel numbers are 1-based; CutPGM / CutPVM take the 0-based position of the strip.
@@ -141,25 +168,47 @@ public:
     // window does not own the given strips; an empty list goes back to the window's own.
     void SetSwitchStripsForTesting(const QList<ZvSwitchStrip*>& strips);
 
-    // Output encoders and the sound-card output the output controls start; delayed live moves
-    // their filters between the programme player and the delay's output. Two output lines.
-    CZvEncoderInterface* m_pRecordEncoders[2] = {nullptr, nullptr};
-    CZvEncoderInterface* m_pLiveEncoders[2] = {nullptr, nullptr};
-    ZvFilter* m_pSoundPlayFilter = nullptr;
     // The output-delay window once it exists; delayed live shows it.
     QWidget* m_pOutputDelayDlg = nullptr;
     // The open control keyboard, or null; the bus buttons light its lamps while it is set.
     ZVDorrikKeyboardContrlProcess* m_pKeyboard = nullptr;
 
+    // Commands and notices (ZVCorvantaCommands.cpp): the four input fader strips of the audio
+    // tab in channel order, the dispatch-message panel and the update dialog, all made at start-up.
+    std::deque<ZVTuneSubWidget*> m_listTuneWidgets;
+    ZVDispatchMsgDlg* m_pDispatchMsgDlg = nullptr;
+    ZvCheckVersionDlg* m_pCheckVersionDlg = nullptr;
+    bool m_bSliderShow = true; // channel players report their levels while set
+
 signals:
     void signalSelectEffect(int iIndex);
+    // Output states, emitted by the live, recording and output controls; the control keyboard's
+    // lamps follow them.
+    void signalLive(bool bLive);
+    void signalRecord(bool bRecord);
+    void signalSoundCard(bool bChecked);
+    void signalSDI(bool bChecked);
+    void signalGraphics(bool bChecked);
     void signalSelectPGM(int iIndex);
     void signalSelectPVM(int iIndex);
     void signalDelayOnOff(bool bOn);
-    // 1 raises the programme fader by 5, 2 lowers it (the programme volume hot keys).
-    void signalChangePgmVol(int kind);
+    // Keyboard operation (ZVCorvantaKeyboard.cpp): 1 raises the programme volume, other values lower it.
+    void signalChangePgmVol(int iType);
+    void signalSubtitles();
+    void signalSuperScripit();
+    void signalClock();
+    void signalChannelRecord(int iChannel);
 
 public slots:
+    bool StartUniqueName(const QString& kind);
+    void SlotClickPGMAudioPushButtonFromKeyboard();
+    void SlotHDMIFromKeyboard();
+    void SlotMultiShowFromKeyboard();
+    void SlotsRestBigScreenButton();
+    void addEnableSelectedAudioRecord();
+    void SlotUpdateAudioRecordButton(QAction* action);
+    void livePlaySetSlot();
+    void slotUpdateActivityInfo();
     // Project menu.
     void SlotCreateFile();
     void SlotOpenFile();
@@ -244,6 +293,14 @@ public slots:
     void CGClear();
     void SlotAboutSoft();
     void SlotGetHelpInfo();
+
+    // Keyboard operation (ZVCorvantaKeyboard.cpp): the three global hot keys, and the arrival and
+    // removal of devices (the control keyboard opens and closes with them).
+    void slotActivated();
+    void slotIncreasePgmVol();
+    void slotReducePgmVol();
+    void SlotDeviceArrived(const ZvDeviceChange& change);
+    void SlotDeviceRemoved(const ZvDeviceChange& change);
     void CGEdit();
     void UpdateVersion();
     void slotsCheckVerison();
@@ -255,6 +312,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void InitUi();
@@ -266,7 +324,6 @@ private:
     void CloseChannel();
     void SetPgmButtonState(int channel);
     void SetPvwButtonState(int channel);
-    void StopUniqueName(const QString& kind);
     void LoadStartProject(const QString& path);
     // The fader strips, dispatch panel and update dialog, and the notice line's plain-text look.
     void InitCommands();
@@ -313,9 +370,24 @@ private:
     bool m_bTBarReverse = false;
     bool m_bTBarNewStroke = true;
 
+    // Keyboard operation.
+    void InitKeyboardOperation();
+    // Hot keys, device watch and keyboard object gone, without notices (destructor).
+    void EndKeyboardOperation();
+    void ConnectControlKeyboard();
+    // Key code of the control keyboard's interface names, and the product id it must have (0: any).
+    QString m_strKeyboardVendor = QStringLiteral("VID_054C");
+    quint16 m_iKeyboardProductId = 0;
+    MyGlobalShortCut* m_pShortcuts[3] = {nullptr, nullptr, nullptr};
+    ZvDeviceMonitor* m_pHidMonitor = nullptr;
+    QHash<QString, QString> m_hidNames; // sysfs path -> interface name, to name removed devices
+
     // Delayed live.
     int SafeChannel() const;
-    void MoveOutputFilters(const QString& fromPrefix, int fromIndex, const QString& toPrefix, int toIndex);
+    // Feeds everything the output controls started (encoders of both lines, the sound-card
+    // output) from the delay's output (true) or the programme player (false); later starts
+    // follow. Nothing happens when they already take the programme from there.
+    void FeedOutputsFromDelay(bool delayed);
     void StopEmergencyAnimation();
     int m_iDelayType = -1;
     int m_iEmergencyChannel = 0; // the safe channel linked to the delay by the emergency cut

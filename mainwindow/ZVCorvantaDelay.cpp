@@ -11,11 +11,14 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "mainwindow/ZvSwitchStrip.h"
 #include "mixing/ZVDelayChannel.h"
+#include "output/ZvAuidoRendererCategoryFilter.h"
 #include "shell/ZVMessageBoxDlg.h"
 
 #include <QIcon>
 #include <QMovie>
 #include <QSignalBlocker>
+
+#include <vector>
 
 namespace {
 
@@ -49,17 +52,27 @@ int ZVCorvanta::SafeChannel() const
     return ui.saftyChannelComboBox->currentIndex() + 1;
 }
 
-void ZVCorvanta::MoveOutputFilters(const QString& fromPrefix, int fromIndex, const QString& toPrefix, int toIndex)
+void ZVCorvanta::FeedOutputsFromDelay(bool delayed)
 {
-    for (int line = 0; line < 2; ++line) {
-        for (CZvEncoderInterface* encoder : {m_pRecordEncoders[line], m_pLiveEncoders[line]}) {
-            ZvFilter* filter = encoder ? encoder->GetFilter() : nullptr;
-            if (!filter)
-                continue;
-            Registry()->RemoveFilterNext(fromPrefix, fromIndex, filter);
-            Registry()->AddFilterNext(toPrefix, toIndex, filter);
-        }
+    if (m_outputs.fedFromDelay == delayed)
+        return;
+    const QString& fromPrefix = delayed ? kPlayer : kInput;
+    const int fromIndex = delayed ? 0 : kDelayIndex;
+    const QString& toPrefix = delayed ? kInput : kPlayer;
+    const int toIndex = delayed ? kDelayIndex : 0;
+    std::vector<ZvFilter*> outputs;
+    for (const ZvOutputLine& line : m_outputs.lines)
+        for (CZvEncoderInterface* encoder : {line.mp4Encoder, line.pushEncoder})
+            if (encoder && encoder->GetFilter())
+                outputs.push_back(encoder->GetFilter());
+    if (m_outputs.soundCard)
+        outputs.push_back(m_outputs.soundCard);
+    // Never fed by both at once: the two sources are seconds apart.
+    for (ZvFilter* filter : outputs) {
+        Registry()->RemoveFilterNext(fromPrefix, fromIndex, filter);
+        Registry()->AddFilterNext(toPrefix, toIndex, filter);
     }
+    m_outputs.fedFromDelay = delayed;
 }
 
 void ZVCorvanta::StopEmergencyAnimation()
@@ -82,7 +95,7 @@ void ZVCorvanta::delayTypeAndTimeSlot(DelaySaveType type, double timeMs, const Q
 void ZVCorvanta::SlotClickDelayPushButton(bool bCheck)
 {
     if (!bCheck) {
-        MoveOutputFilters(kInput, kDelayIndex, kPlayer, 0);
+        FeedOutputsFromDelay(false);
         if (m_pDelayChannel) {
             m_pDelayChannel->SetDelaySource(-1);
             for (int player = 0; player <= 4; ++player)
@@ -110,15 +123,11 @@ void ZVCorvanta::SlotClickDelayPushButton(bool bCheck)
         int width = 0, height = 0;
         ProjectPictureSize(width, height);
         m_pDelayChannel->StartDelay(0, m_iDelayType, m_iDelayTime, m_strDelayDir, width, height, 48000, 2);
-        MoveOutputFilters(kPlayer, 0, kInput, kDelayIndex);
+        FeedOutputsFromDelay(true);
         m_pDelayChannel->SetDelaySource(0);
         Registry()->AddFilterNext(kPlayer, 0, kDelay, kDelayIndex);
         StopEmergencyAnimation();
         ui.m_pSafeChannelButton->setEnabled(true);
-        if (m_pSoundPlayFilter) {
-            Registry()->RemoveFilterNext(kPlayer, 0, m_pSoundPlayFilter);
-            Registry()->AddFilterNext(kInput, kDelayIndex, m_pSoundPlayFilter);
-        }
     }
     if (m_pOutputDelayDlg)
         m_pOutputDelayDlg->show();
@@ -127,10 +136,7 @@ void ZVCorvanta::SlotClickDelayPushButton(bool bCheck)
 
 void ZVCorvanta::SlotStopDelayPushButton()
 {
-    if (m_pSoundPlayFilter) {
-        Registry()->RemoveFilterNext(kInput, kDelayIndex, m_pSoundPlayFilter);
-        Registry()->AddFilterNext(kPlayer, 0, m_pSoundPlayFilter);
-    }
+    FeedOutputsFromDelay(false);
     if (m_pDelayChannel) {
         m_pDelayChannel->SetDelaySource(-1);
         const int safe = SafeChannel();
@@ -142,8 +148,6 @@ void ZVCorvanta::SlotStopDelayPushButton()
         UnlinkFromDelay(0);
         Registry()->RemoveFilterNext(kDelay, kDelayIndex, kInput, kDelayIndex);
     }
-    if (m_bLiveRunning)
-        MoveOutputFilters(kInput, kDelayIndex, kPlayer, 0);
 }
 
 void ZVCorvanta::SlotSafeChannelPushButton(bool bCheck)

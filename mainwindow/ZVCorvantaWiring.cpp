@@ -154,6 +154,7 @@ void ZVCorvanta::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    DeleteGlobalShortcuts();
     StopAllOutputs();
     // The audio-only recording is finished too, so its file gets its tail.
     if (m_bAudioRecording)

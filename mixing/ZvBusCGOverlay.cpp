@@ -1,11 +1,13 @@
 #include "mixing/ZvBusCGOverlay.h"
 
-#include "core/ZvLogging.h"
-#include "framework/ZvFilter.h"
+#include "cg/ZvCGProcessFilter.h"
 
 std::unique_ptr<ZvFilter> CreateBusCGOverlay(const ZvBusCGOverlaySettings& settings)
 {
-    ZVLOG_WARNING("CG overlay %s is not built: the %s bus is composed without titles",
-                  qPrintable(ZvFilter::MakeName(settings.prefix, settings.index)), qPrintable(settings.pathName));
-    return nullptr;
+    auto overlay = std::make_unique<ZvCGProcessFilter>(settings.pathName, settings.width, settings.height,
+                                                       settings.layers, settings.frameRate, settings.busFlag != 0,
+                                                       settings.serverFlag != 0, settings.port);
+    overlay->SetName(settings.prefix, settings.index);
+    overlay->Start();
+    return overlay;
 }

@@ -2,10 +2,9 @@
 // The titles (CG) layer of a bus: the overlay filter each bus mixer owns and draws onto its
 // pictures (the programme mixer, the preview mixer and the picture-in-picture compositors).
 //
-// This is the one place where the mixers get that filter. The CG engine's overlay filter is not
-// part of this build yet: CreateBusCGOverlay logs that and returns null, and a mixer without an
-// overlay composes its pictures as when no CG page is listed. When the overlay filter exists it is
-// made, named and started here, and nothing else in the mixers changes.
+// This is the one place where the mixers get that filter (cg/ZvCGProcessFilter): it is made,
+// named, registered and started here. `layers` is the channel count: the overlay keeps one
+// picture per input channel for the live-channel layers on air.
 //
 // Threads: called by a mixer's constructor (the GUI thread).
 #include <QString>
@@ -28,5 +27,5 @@ struct ZvBusCGOverlaySettings {
     int32_t index = 0;
 };
 
-// The bus's overlay, named and started; null while the CG engine is not built.
+// The bus's overlay, named and started.
 std::unique_ptr<ZvFilter> CreateBusCGOverlay(const ZvBusCGOverlaySettings& settings);

@@ -1,5 +1,7 @@
 #include "service/ZvJavaJsonThread.h"
 
+#include "service/ZvActivityOp.h"
+
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
 #include "core/events/ActivityEvents.h"
@@ -24,6 +26,7 @@ ZvJavaJsonThread::ZvJavaJsonThread(int loopPeriodMs) : QObject(nullptr), m_downl
     m_checkActivity.SetCancelFlag(&m_stop);
     m_checkVersion.SetCancelFlag(&m_stop);
     m_keepAlive.SetCancelFlag(&m_stop);
+    m_activityOp = new ZvActivityOp;
 }
 
 ZvJavaJsonThread::~ZvJavaJsonThread()
@@ -31,6 +34,9 @@ ZvJavaJsonThread::~ZvJavaJsonThread()
     ZVLOG_WARNING("called");
     RequestStop();
     DisconnectAndStop();
+    // The activity object belongs to the GUI thread; it is deleted there.
+    if (m_activityOp)
+        m_activityOp->deleteLater();
 }
 
 void ZvJavaJsonThread::ConnectSignals()

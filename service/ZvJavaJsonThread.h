@@ -28,6 +28,9 @@
 //   up within about 100 ms. Only the logout at shutdown runs after it, with its
 //   own time-out.
 // - ZvFileDownload is a child QObject, so it moves to the worker's thread.
+// - The live-activity requests (ZvActivityOp) are made by the constructor on the
+//   GUI thread and stay there; the destructor hands them back to that thread's
+//   event loop for deletion.
 #include "service/ZvCheckActivity.h"
 #include "service/ZvCheckVersionEx.h"
 #include "service/ZvFileDownload.h"
@@ -49,6 +52,8 @@ struct struLogin;
 namespace ActivityEvents {
 struct SendActivityInfo;
 }
+
+class ZvActivityOp;
 
 class ZvJavaJsonThread : public QObject {
     Q_OBJECT
@@ -73,6 +78,7 @@ public:
     // Test hooks: the request objects.
     ZvLogin& Login() { return m_login; }
     ZvFileDownload& Download() { return m_download; }
+    ZvActivityOp* ActivityOp() const { return m_activityOp; }
     int TickFive() const { return tickFive; }
     int TickFifty() const { return tickFifty; }
     // Passes of the keep-alive loop so far (whether or not one was posted).
@@ -103,6 +109,7 @@ private:
     ZvCheckVersionEx m_checkVersion;
     ZvFileDownload m_download;
     ZvKeepAlive m_keepAlive;
+    ZvActivityOp* m_activityOp = nullptr;  // lives on the GUI thread, no parent
     std::atomic<int> tickFive{0};    // also reset by the Qt thread's slots
     std::atomic<int> tickFifty{0};
     std::thread m_jsonLoop;

@@ -5,7 +5,8 @@
 // and its outputs (a live push and a container recording), and the delay bus host.
 //
 //   input-i -> player-i -> mix-0 ---------------------> player-0 -> encode-<name>-1 -> rtmp-1
-//                       -> PGM-0 (programme channel) ->                               -> mp4-1
+//                       -> PGM-CG-0, PVM-CG-5 (titles)                                -> mp4-1
+//                       -> PGM-0 (programme channel) ->
 //                       -> PVM-5 (preview channel) -> player-5 -> PGM-0 (bus picture for transitions)
 //
 // Delayed live (StartDelay) puts the delay host's chain behind the programme player and moves the
@@ -150,7 +151,8 @@ public:
     }
 
     // A channel strip's filters for channel `index` (1..4): input-i and player-i (system clock),
-    // linked, and player-i linked to the programme mix. The file source is opened by StartSources.
+    // linked, and player-i linked to the programme mix and the titles overlays. The file source is
+    // opened by StartSources.
     void AddFileChannel(int index, const QString& path)
     {
         if (index < 1 || index > kMaxChannels || m_channels.count(index))
@@ -164,7 +166,16 @@ public:
         c.player->Start();
         Registry()->AddFilterNext(QStringLiteral("input"), index, QStringLiteral("player"), index);
         Registry()->AddFilterNext(QStringLiteral("player"), index, QStringLiteral("mix"), 0);
+        LinkChannelToTitles(index);
         c.path = path;
+    }
+
+    // As the main window does: every channel player feeds the titles overlays, which keep its
+    // pictures for live-channel layers.
+    void LinkChannelToTitles(int index)
+    {
+        Registry()->AddFilterNext(QStringLiteral("player"), index, QStringLiteral("PGM-CG"), 0);
+        Registry()->AddFilterNext(QStringLiteral("player"), index, QStringLiteral("PVM-CG"), 5);
     }
 
     // The start-up roles: the programme channel feeds PGM-0 and the programme mix, the preview

@@ -116,9 +116,13 @@ public:
                 return int(m_colours.size()) >= pictures;
             },
             kWaitMs);
+        // More may have come in since the wait ended: only the first `pictures` are asked for.
         QString out;
-        for (const Rgb& c : Colours())
+        for (const Rgb& c : Colours()) {
+            if (out.size() == pictures)
+                break;
             out += QChar(Shows(c));
+        }
         return out;
     }
     std::vector<Rgb> Colours()

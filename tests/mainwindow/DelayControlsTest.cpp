@@ -8,6 +8,7 @@
 #include "encoder/ZvEncoderFilter.h"
 #include "mixing/ZVDelayChannel.h"
 #include "mixing/ZVDelayFilter.h"
+#include "output/ZvAuidoRendererCategoryFilter.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WaitFor.h"
@@ -18,18 +19,12 @@
 namespace zvswitch {
 namespace {
 
-// Stands in for the sound-card output: only its name and links matter here.
-class OutputStandIn : public ZvFilter
-{
-public:
-    int InputData(ZvFrameHolder&) override { return 0; }
-};
-
 class DelayControlsTest : public SwitchingWindow
 {
 protected:
     // Two encoders and the sound-card output, linked behind the programme player as the output
-    // controls link them.
+    // controls link them and kept where the window keeps them: the recording of line 1, the push
+    // of line 2 and the sound card (which the window owns).
     void StartOutputs(ZVCorvanta& w)
     {
         for (int i = 0; i < 2; ++i) {
@@ -38,11 +33,11 @@ protected:
             m_encoders[i]->SetName(i == 0 ? "encode-rec" : "encode-live", 1);
             ZvTotalFilterMap::GetInstance()->AddFilterNext("player", 0, m_encoders[i]->GetFilter());
         }
-        w.m_pRecordEncoders[0] = m_encoders[0].get();
-        w.m_pLiveEncoders[1] = m_encoders[1].get();
-        m_sound.SetName("SoundPlay", 1);
-        ZvTotalFilterMap::GetInstance()->AddFilterNext("player", 0, &m_sound);
-        w.m_pSoundPlayFilter = &m_sound;
+        w.m_outputs.lines[0].mp4Encoder = m_encoders[0].get();
+        w.m_outputs.lines[1].pushEncoder = m_encoders[1].get();
+        w.m_outputs.soundCard = new ZvAuidoRendererCategoryFilter(QString());
+        w.m_outputs.soundCard->SetName("SoundPlay", 1);
+        ZvTotalFilterMap::GetInstance()->AddFilterNext("player", 0, w.m_outputs.soundCard);
     }
     void TearDown() override
     {
@@ -50,7 +45,9 @@ protected:
             for (auto& e : m_encoders)
                 if (e)
                     ZvTotalFilterMap::GetInstance()->UnlinkFromAll(e->GetFilter());
-            ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_sound);
+            // The encoders are the test's, not the registry's.
+            m_window->m_outputs.lines[0].mp4Encoder = nullptr;
+            m_window->m_outputs.lines[1].pushEncoder = nullptr;
         }
         SwitchingWindow::TearDown();
         for (auto& e : m_encoders)
@@ -62,7 +59,6 @@ protected:
     }
 
     std::unique_ptr<CZvEncoderInterface> m_encoders[2];
-    OutputStandIn m_sound;
 };
 
 TEST_F(DelayControlsTest, ParametersShowAsTypeAndSeconds)
@@ -128,7 +124,6 @@ TEST_F(DelayControlsTest, DelayMovesTheOutputsAndTheEmergencyCutSendsTheSafeChan
 {
     ZVCorvanta& w = Start(1, 2);
     StartOutputs(w);
-    w.m_bLiveRunning = true;
     Parameters(w, kDelaySaveMemory, 3000, "");
     QSignalSpy onOff(&w, &ZVCorvanta::signalDelayOnOff);
     const QStringList outputs = {"SoundPlay-1", "encode-live-1", "encode-rec-1"};

@@ -388,6 +388,56 @@ void SingleIcons(AssetWriter& out)
     out.Png(QStringLiteral("ZVLive_Studio/Resources/logo3.png"), SplashPicture());
 }
 
+// The channel strip's title row: play and pause, the source menu's arrow, the record button's
+// four looks and the dark field behind the play time.
+void StripIcons(AssetWriter& out)
+{
+    const QString folder = QStringLiteral("ZVCorvanta/Resources/channel/");
+    const Glyph pause = [](QPainter& p, const QRectF& r, const QColor& c) {
+        const qreal w = r.width() * 0.2;
+        p.fillRect(QRectF(r.left() + r.width() * 0.24, r.top() + r.height() * 0.18, w, r.height() * 0.64), c);
+        p.fillRect(QRectF(r.left() + r.width() * 0.56, r.top() + r.height() * 0.18, w, r.height() * 0.64), c);
+    };
+    out.Png(folder + "studio70.png", Draw(QSize(20, 20), 14, Play, kNormal));
+    out.Png(folder + "studio71.png", Draw(QSize(20, 20), 14, pause, kPressed));
+    out.States(folder, {"studio69.png", "studio51.png", "studio80.png"}, QSize(20, 20), 12, ArrowDown, kNormal,
+               kHover, kPressed);
+
+    // The record button: a dot, red when it can record, grey when not, ringed under the pointer
+    // and while recording.
+    auto record = [](const QColor& dot, const QColor& ring) {
+        QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (ring.isValid()) {
+            p.setPen(QPen(ring, 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(10, 10), 8, 8);
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(dot);
+        p.drawEllipse(QPointF(10, 10), 5, 5);
+        return image;
+    };
+    const QColor red(0xe0, 0x30, 0x30);
+    out.Png(folder + "studio45.png", record(red, QColor()));
+    out.Png(folder + "studio4623.png", record(QColor(0xff, 0x50, 0x50), kHover));
+    out.Png(folder + "studio461.png", record(red, kPressed));
+    out.Png(folder + "studio46.png", record(kDisabled, QColor()));
+
+    QImage field(62, 20, QImage::Format_ARGB32_Premultiplied);
+    field.fill(Qt::transparent);
+    {
+        QPainter p(&field);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x5e, 0x5e, 0x5e), 1));
+        p.setBrush(QColor(0x26, 0x26, 0x26));
+        p.drawRoundedRect(QRectF(0.5, 1.5, 61, 17), 3, 3);
+    }
+    out.Png(folder + "studio53.png", field);
+}
+
 // The transition panel's icons, by the effect folders' names.
 void EffectIcons(AssetWriter& out)
 {
@@ -425,6 +475,7 @@ int main(int argc, char* argv[])
     NavigationIcons(out);
     BusIcons(out);
     SingleIcons(out);
+    StripIcons(out);
     EffectIcons(out);
     if (out.Failed() || !out.WriteResourceFile(QStringLiteral("ZVCorvanta.qrc"))) {
         std::fprintf(stderr, "zv_make_assets: failed\n");

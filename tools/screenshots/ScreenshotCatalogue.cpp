@@ -46,6 +46,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -89,6 +90,50 @@ QString DemoProgramFolder()
 std::unique_ptr<QWidget> MakeMainWindow()
 {
     const QString project = QDir(DemoProgramFolder()).filePath(QStringLiteral("project/演播室.xml"));
+    auto window = std::make_unique<ZVCorvanta>(nullptr, 1280, 720, 25, project);
+    window->InitChannels();
+    return window;
+}
+
+// Four clips made by ffmpeg from its own test sources, one per channel.
+QStringList DemoClips()
+{
+    const QDir dir(DemoProgramFolder());
+    const char* const sources[] = {"testsrc2=size=640x360:rate=25", "smptehdbars=size=640x360:rate=25",
+                                   "mandelbrot=size=640x360:rate=25", "gradients=size=640x360:rate=25:speed=0.05"};
+    QStringList clips;
+    for (int i = 0; i < 4; ++i) {
+        const QString clip = dir.filePath(QStringLiteral("clip%1.mp4").arg(i + 1));
+        if (!QFile::exists(clip)) {
+            QProcess ffmpeg;
+            ffmpeg.start(QStringLiteral("ffmpeg"),
+                         {"-v", "error", "-y", "-f", "lavfi", "-i", QLatin1String(sources[i]), "-f", "lavfi", "-i",
+                          "sine=frequency=440:sample_rate=48000", "-t", "30", "-c:v", "libx264", "-preset",
+                          "ultrafast", "-pix_fmt", "yuv420p", "-g", "25", "-c:a", "aac", "-shortest", clip});
+            ffmpeg.waitForFinished(120000);
+        }
+        clips << clip;
+    }
+    return clips;
+}
+
+// The real main window on a project whose four channels play those clips, channel 1 on
+// programme and channel 2 on preview.
+std::unique_ptr<QWidget> MakeMainWindowWithFourChannels()
+{
+    const QStringList clips = DemoClips();
+    ZvProjectData data;
+    data.InitNewProject(4, 2, 1280, 720, 25);
+    for (int i = 0; i < 4; ++i) {
+        ZvChannelSlot& slot = data.GetChannels()[i];
+        slot.Type = 2;
+        slot.VideoName = clips.at(i);
+        slot.VideoList = QStringList{clips.at(i)};
+        slot.AudioList = slot.VideoList;
+        slot.SetRole(i == 0 ? "PGM" : i == 1 ? "PVM" : "");
+    }
+    const QString project = QDir(DemoProgramFolder()).filePath(QStringLiteral("project/四机位.xml"));
+    data.SaveProject(project);
     auto window = std::make_unique<ZVCorvanta>(nullptr, 1280, 720, 25, project);
     window->InitChannels();
     return window;
@@ -280,6 +325,7 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
     static const std::vector<ScreenshotEntry> catalogue = {
         {"main_window", [] { return Make<FormWindow>(); }},
         {"console_main_window", [] { return MakeMainWindow(); }},
+        {"main_window_four_channels", [] { return MakeMainWindowWithFourChannels(); }, 3000},
         {"project_chooser", [] { return DemoProgramFolder(), Make<ZVNewProjectDlg>(nullptr); }},
         {"new_project_dialog", [] { return DemoProgramFolder(), Make<ZVAddNewProjectDlg>(nullptr); }},
         {"login_dialog", [] { return DemoProgramFolder(), Make<ZVLogInDlg>(nullptr); }},

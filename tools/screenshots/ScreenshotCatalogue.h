@@ -12,6 +12,7 @@ struct ScreenshotEntry
 {
     const char* name;
     std::function<std::unique_ptr<QWidget>()> make;
+    int settleMs = 0; // time the window runs on screen before its picture is taken
 };
 
 const std::vector<ScreenshotEntry>& ScreenshotCatalogue();

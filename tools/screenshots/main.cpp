@@ -90,6 +90,10 @@ int Shoot(const QStringList& names, const QString& folder, const QStringList& re
             ++failures;
             continue;
         }
+        if (entry->settleMs > 0) {
+            QTest::qWait(entry->settleMs);
+            window->repaint();
+        }
         const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
         if (!Picture(window.get()).save(file, "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));

@@ -164,6 +164,7 @@ struct ServiceStandIn::Core {
     mutable std::mutex mutex;               // guards scripts and records
     mutable std::condition_variable recorded;
     QHash<QByteArray, StandInScript> scripts;
+    QList<QPair<QPair<QByteArray, QByteArray>, StandInScript>> bodyScripts;  // (path, body part)
     QList<StandInRecord> records;
     std::atomic<int> openConnections{0};
     StandInTlsFiles tls;
@@ -188,8 +189,19 @@ struct ServiceStandIn::Core {
             std::lock_guard<std::mutex> lock(mutex);
             records.append(record);
             recorded.notify_all();
+            bool matched = false;
+            for (auto& entry : bodyScripts) {
+                if (entry.first.first == record.path && record.body.contains(entry.first.second) &&
+                    entry.second.times != 0) {
+                    if (entry.second.times > 0)
+                        --entry.second.times;
+                    script = entry.second;
+                    matched = true;
+                    break;
+                }
+            }
             auto it = scripts.find(record.path);
-            if (it != scripts.end() && it->times != 0) {
+            if (!matched && it != scripts.end() && it->times != 0) {
                 if (it->times > 0)
                     --it->times;
                 script = *it;
@@ -445,6 +457,12 @@ StandInService& ServiceStandIn::Service()
     return m_core->service;
 }
 
+void ServiceStandIn::ScriptForBody(const QByteArray& path, const QByteArray& bodyPart, const StandInScript& script)
+{
+    std::lock_guard<std::mutex> lock(m_core->mutex);
+    m_core->bodyScripts.append({{path, bodyPart}, script});
+}
+
 void ServiceStandIn::Script(const QByteArray& path, const StandInScript& script)
 {
     std::lock_guard<std::mutex> lock(m_core->mutex);
@@ -455,6 +473,7 @@ void ServiceStandIn::ClearScripts()
 {
     std::lock_guard<std::mutex> lock(m_core->mutex);
     m_core->scripts.clear();
+    m_core->bodyScripts.clear();
 }
 
 QList<StandInRecord> ServiceStandIn::Requests(const QByteArray& path) const

@@ -84,6 +84,9 @@ public:
     StandInService& Service();
 
     void Script(const QByteArray& path, const StandInScript& script);
+    // A script for the requests of `path` whose body contains `bodyPart` (the first such script
+    // that still serves wins over the path's own script), e.g. one page of a paged list.
+    void ScriptForBody(const QByteArray& path, const QByteArray& bodyPart, const StandInScript& script);
     void ClearScripts();
     // Requests received for `path` (all when empty), oldest first.
     QList<StandInRecord> Requests(const QByteArray& path = QByteArray()) const;

@@ -4,7 +4,9 @@
 #include "cg/ZVCGGlobalSetting.h"
 #include "cg/ZVCGSubItem.h"
 
+#include <QAction>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPen>
@@ -22,6 +24,12 @@ namespace {
 bool SizedByText(int kind)
 {
     return kind == 2 || kind == 5 || kind == 6;
+}
+
+// Kinds the mouse can resize: picture, image sequence, channel, GIF, ticker.
+bool ResizableByMouse(int kind)
+{
+    return kind == 1 || kind == 3 || kind == 4 || kind == 7 || kind == 8;
 }
 
 } // namespace
@@ -193,6 +201,110 @@ void ZVCGItemWindow::slotCopy()
     ZVCGGlobalSetting* store = ZVCGGlobalSetting::GetInstance();
     if (m_layer && store)
         store->SetCopyLayer(m_layer->ToLayerJson());
+}
+
+int ZVCGItemWindow::Zone(const QPoint& point, const QSize& size)
+{
+    const int column = point.x() < 5 ? 1 : point.x() > size.width() - 5 ? 3 : 2;
+    const int row = point.y() < 5 ? 1 : point.y() > size.height() - 5 ? 3 : 2;
+    return 10 * row + column;
+}
+
+Qt::CursorShape ZVCGItemWindow::ZoneCursor(int zone)
+{
+    switch (zone) {
+    case 11:
+    case 33: return Qt::SizeFDiagCursor;
+    case 13:
+    case 31: return Qt::SizeBDiagCursor;
+    case 12:
+    case 32: return Qt::SizeVerCursor;
+    case 21:
+    case 23: return Qt::SizeHorCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+void ZVCGItemWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        m_lastGlobal = event->globalPos();
+        m_pressZone = Zone(event->pos(), size());
+        if (m_layer)
+            emit signalChoose(m_layer->GetLayerIndex());
+        if (m_pressZone != 22) {
+            event->accept(); // an edge: the canvas does not see it
+            return;
+        }
+        QLabel::mousePressEvent(event); // the middle: left to the canvas
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        QAction* copy = m_menu->addAction(QStringLiteral("复制"), this, &ZVCGItemWindow::slotCopy);
+        QAction* remove = m_menu->addAction(QStringLiteral("删除"), this, &ZVCGItemWindow::slotDel);
+        m_menu->exec(QCursor::pos());
+        m_menu->removeAction(copy);
+        m_menu->removeAction(remove);
+        delete copy;
+        delete remove;
+        event->accept();
+        return;
+    }
+    QLabel::mousePressEvent(event);
+}
+
+void ZVCGItemWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_pressed = false;
+    event->ignore();
+}
+
+void ZVCGItemWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_layer || !m_layer->IsSelected()) {
+        event->accept();
+        return;
+    }
+    if (!ResizableByMouse(m_layer->GetType())) {
+        QLabel::mouseMoveEvent(event);
+        return;
+    }
+    if (!m_pressed) {
+        const Qt::CursorShape shape = ZoneCursor(Zone(event->pos(), size()));
+        if (shape != m_cursorShape) {
+            m_cursorShape = shape;
+            setCursor(shape);
+        }
+        QLabel::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint delta = event->globalPos() - m_lastGlobal;
+    if (m_pressZone == 22) {
+        QLabel::mouseMoveEvent(event);
+        return;
+    }
+    QRect area = geometry();
+    const int oldWidth = area.width();
+    const int oldHeight = area.height();
+    const int row = m_pressZone / 10;
+    const int column = m_pressZone % 10;
+    if (column == 1)
+        area.setLeft(area.left() + delta.x());
+    if (column == 3)
+        area.setRight(area.right() + delta.x());
+    if (row == 1)
+        area.setTop(area.top() + delta.y());
+    if (row == 3)
+        area.setBottom(area.bottom() + delta.y());
+    setGeometry(area); // the window keeps its minimum size; the layer follows the request
+    // The layer follows the requested rectangle, down to one pixel.
+    m_layer->SetWidth(std::max(1.0f, m_layer->GetWidth() + float(area.width() - oldWidth)));
+    m_layer->SetHeight(std::max(1.0f, m_layer->GetHeight() + float(area.height() - oldHeight)));
+    UpdateImage();
+    m_lastGlobal = event->globalPos();
+    CGEventManager::EmitUpdateParam(CGEventManager::GetInstance(), pos(), m_layer);
+    event->accept();
 }
 
 void ZVCGItemWindow::moveEvent(QMoveEvent* event)

@@ -7,6 +7,11 @@
 // layer from CopyImage at PicturePos. One subclass per layer kind adds what it
 // compares before re-rendering (UpdateGeometry).
 //
+// Editing: a left press selects the layer; on the edges and corners of a
+// picture, sequence, GIF, channel or ticker layer it resizes the layer, in the
+// middle it is left to the canvas, which moves windows by drag and drop. A
+// right press opens "复制" (copy to the CG clipboard) and "删除" (delete).
+//
 // The window stands at its layer's position when made; every later move of the
 // window is written into the layer (SetPos) and announced on the CG event bus.
 // It does not follow position changes made elsewhere.
@@ -57,6 +62,12 @@ public:
     // Where the picture stands on the canvas; safe from any thread.
     QPoint PicturePos() const;
 
+    // The grab zone of a point in a window of `size`: 10 x row + column, rows
+    // and columns 1..3 (left/top bands 5 pixels, right/bottom bands 4).
+    static int Zone(const QPoint& point, const QSize& size);
+    // The resize cursor of a zone.
+    static Qt::CursorShape ZoneCursor(int zone);
+
     // The layer's picture scaled, faded and turned by the layer's settings.
     static QImage Transform(const QImage& source, const QSizeF& layerSize, double transparency, double angle);
 
@@ -69,10 +80,15 @@ public slots:
     void slotCopy();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Renders the layer into m_picture; the caller holds m_mutex.
     void RenderLocked();
+    // Puts the picture on the label and sizes the window to it, on the GUI thread.
+    void ShowPicture(const QImage& picture);
 
     ZVCGSubItem* m_layer;
     QMenu* m_menu = nullptr;
@@ -81,12 +97,13 @@ protected:
     QSize m_cachedSize = QSize(-1, -1);
     double m_cachedTransparency = 0.0;
     double m_cachedAngle = 0.0;
+    bool m_pressed = false;
+    QPoint m_lastGlobal;
+    int m_pressZone = 22;
+    int m_cursorShape = Qt::ArrowCursor;
     QImage m_picture;
     mutable QMutex m_mutex;
 
 private:
-    // Puts the picture on the label and sizes the window to it, on the GUI thread.
-    void ShowPicture(const QImage& picture);
-
     QPoint m_picturePos;
 };

@@ -13,8 +13,18 @@
 //   Left / Right   signalUpdataXPos -1 / +1
 // "Control" means exactly Control; arrows and Delete ignore the modifiers.
 //
+// A left press in the middle of an item window and a move beyond the drag
+// distance drag the window ("application/x-childinfo": the grab point inside
+// the window and the window's address); a drop that still overlaps the canvas
+// moves it there. Only drags started by this canvas, naming one of its own item
+// windows, are accepted: the address is never trusted otherwise.
+//
 // Threads: GUI thread only.
+#include <QPixmap>
+#include <QPoint>
 #include <QWidget>
+
+class ZVCGItemWindow;
 
 class ZVCGShowWidget : public QWidget {
     Q_OBJECT
@@ -29,7 +39,24 @@ signals:
     void signalUpdataYPos(int step);
     void signalUpdataXPos(int step);
 
+public:
+    static const char* MimeType() { return "application/x-childinfo"; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // The item window at a canvas point, or null.
+    ZVCGItemWindow* ItemWindowAt(const QPoint& point) const;
+    // The item window a payload names, when it is one of this canvas's own.
+    ZVCGItemWindow* OwnWindow(qint64 address) const;
+
+    QPixmap m_cursor;
+    QPoint m_dragStart;
 };

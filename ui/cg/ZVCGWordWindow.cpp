@@ -2,15 +2,78 @@
 
 #include "cg/ZVCGWord.h"
 
+#include <QMouseEvent>
+#include <QPalette>
+#include <QTextEdit>
+
 ZVCGWordWindow::ZVCGWordWindow(QWidget* parent, ZVCGWord* layer)
     : ZVCGItemWindow(parent, layer)
     , m_word(layer)
 {
     resize(layer->GetSize().toSize());
+    m_editor = new QTextEdit(parent);
+    m_editor->setLineWrapMode(QTextEdit::NoWrap);
+    m_editor->setAttribute(Qt::WA_TranslucentBackground);
+    m_editor->setAcceptRichText(false);
+    m_editor->hide();
     UpdateImage();
 }
 
-ZVCGWordWindow::~ZVCGWordWindow() = default;
+ZVCGWordWindow::~ZVCGWordWindow()
+{
+    delete m_editor;
+}
+
+void ZVCGWordWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_editor)
+        return;
+    m_editing = true;
+    m_editor->clear();
+    const QColor colour = m_word->GetColor();
+    m_editor->setFont(m_word->GetFont());
+    m_editor->setTextColor(colour);
+    QPalette palette = m_editor->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Text, colour);
+    m_editor->setPalette(palette);
+    m_editor->setPlainText(m_word->GetText());
+    m_editor->move(pos());
+    m_editor->resize(int(m_word->GetWidth() + 100), int(m_word->GetHeight() + 100));
+    m_editor->show();
+    m_editor->raise();
+    hide();
+}
+
+void ZVCGWordWindow::CommitEdit(const QString& text)
+{
+    m_word->SetText(text);
+}
+
+void ZVCGWordWindow::OnChoose(bool chosen)
+{
+    if (m_editing) {
+        m_editing = false;
+        if (m_editor) {
+            CommitEdit(m_editor->toPlainText());
+            m_editor->hide();
+            m_editor->clear();
+        }
+        show();
+    }
+    ZVCGItemWindow::OnChoose(chosen);
+}
+
+void ZVCGWordWindow::UpdateVisible()
+{
+    setVisible(m_layer && m_layer->IsShown() && !m_editing);
+}
+
+void ZVCGWordWindow::showEvent(QShowEvent* event)
+{
+    UpdateImage();
+    ZVCGItemWindow::showEvent(event);
+}
 
 bool ZVCGWordWindow::UpdateGeometry()
 {

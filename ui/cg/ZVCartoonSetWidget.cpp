@@ -47,6 +47,7 @@ ZVCartoonSetWidget::ZVCartoonSetWidget(ZVCartoon* cartoon, QWidget* itemWindow, 
         connect(m_uiRepeat, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &ZVCartoonSetWidget::slotRepeatTimesChanged);
         connect(m_uiPreView, &QPushButton::clicked, this, &ZVCartoonSetWidget::slotPreView);
+        connect(m_cartoon, &ZVCartoon::signalGetReady, this, &ZVCartoonSetWidget::slotUpdateType);
     }
 }
 
@@ -162,6 +163,15 @@ void ZVCartoonSetWidget::slotTypeChanged(const QString& strEffect)
     m_uiEffect->setCurrentText(CartoonTypeTable[0].Name());
 }
 
+void ZVCartoonSetWidget::slotUpdateType()
+{
+    slotTypeChanged(m_uiEffect->currentText());
+    QRectF area;
+    if (m_itemWindow)
+        area = QRectF(m_itemWindow->pos(), QSizeF(m_itemWindow->geometry().size()));
+    m_cartoon->BuildPresetEffect(area);
+}
+
 void ZVCartoonSetWidget::DetachFromCartoon()
 {
     if (m_cartoon->IsDetach())
@@ -170,6 +180,7 @@ void ZVCartoonSetWidget::DetachFromCartoon()
     disconnect(m_uiRepeat, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                &ZVCartoonSetWidget::slotRepeatTimesChanged);
     disconnect(m_uiPreView, &QPushButton::clicked, this, &ZVCartoonSetWidget::slotPreView);
+    disconnect(m_cartoon, &ZVCartoon::signalGetReady, this, &ZVCartoonSetWidget::slotUpdateType);
     m_cartoon->SetDetach(true);
 }
 

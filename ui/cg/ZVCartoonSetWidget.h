@@ -43,6 +43,9 @@ public slots:
     void slotDelayTimeChanged();
     void slotRepeatTimesChanged(int iRepeat);
     void slotPreView();
+    // The animation asks for arguments that fit its layer's place: applies the
+    // listed effect, then builds the motion for the item window's rectangle.
+    void slotUpdateType();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

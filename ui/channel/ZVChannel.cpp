@@ -8,6 +8,7 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "input/CZVInputSourceInterface.h"
 #include "mixing/ZVPlayerFilter.h"
+#include "shell/ZVMessageBoxDlg.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -139,7 +140,7 @@ void ZVChannel::BuildForm()
     m_pChannelTimeLabel->setAlignment(Qt::AlignCenter);
     m_pChannelTimeLabel->setMinimumSize(62, 20);
     m_pChannelTimeLabel->setStyleSheet(QStringLiteral(
-        "color: white; font: 9pt \"新宋体\"; background-image: url(./Resources/channel/studio53.png);"));
+        "color: white; font: 9pt \"新宋体\"; background-image: url(:/ZVCorvanta/Resources/channel/studio53.png);"));
 
     m_pbStartButton = new QPushButton(title);
     m_pbStartButton->setObjectName(QStringLiteral("m_pbStartButton"));
@@ -205,17 +206,15 @@ void ZVChannel::BuildSourceMenu()
         if (i < 6)
             m_sourceMenu.addSeparator();
     }
-    QList<QAction*> actions;
+    // In menu order; the separators sit between the entries.
+    void (ZVChannel::*const handlers[])() = {
+        &ZVChannel::SlotsOpenDevice,        &ZVChannel::SlotsOpenVideoFile,    &ZVChannel::SlotsOpenImageFile,
+        &ZVChannel::SlotsOpenURL,           &ZVChannel::SlotsInputSourceConfig, &ZVChannel::SlotsReloadSourceHand,
+        &ZVChannel::SlotsCloseSourceEx};
+    int entry = 0;
     for (QAction* a : m_sourceMenu.actions())
         if (!a->isSeparator())
-            actions << a;
-    connect(actions.at(0), &QAction::triggered, this, &ZVChannel::SlotsOpenDevice);
-    connect(actions.at(1), &QAction::triggered, this, &ZVChannel::SlotsOpenVideoFile);
-    connect(actions.at(2), &QAction::triggered, this, &ZVChannel::SlotsOpenImageFile);
-    connect(actions.at(3), &QAction::triggered, this, &ZVChannel::SlotsOpenURL);
-    connect(actions.at(4), &QAction::triggered, this, &ZVChannel::SlotsInputSourceConfig);
-    connect(actions.at(5), &QAction::triggered, this, &ZVChannel::SlotsReloadSourceHand);
-    connect(actions.at(6), &QAction::triggered, this, &ZVChannel::SlotsCloseSourceEx);
+            connect(a, &QAction::triggered, this, handlers[entry++]);
     m_pOpenSourceButton->setMenu(&m_sourceMenu);
     m_pbRecordURL->hide();
 }
@@ -224,6 +223,7 @@ void ZVChannel::ConnectSignals()
 {
     EventManager* bus = EventManager::instance();
     connect(m_pChannelNameEdit, &QLineEdit::editingFinished, this, &ZVChannel::finishEditChannelNameSlot);
+    connect(m_pOpenSourceButton, &QPushButton::clicked, this, &ZVChannel::SlotsOpenSource);
     connect(&m_clickTimer, &QTimer::timeout, this, &ZVChannel::slotsMouseClick);
     connect(bus, &EventManager::signalUpdateChannelAudio, this, &ZVChannel::slotssignalUpdateChannelAudio);
     connect(bus, &EventManager::signalUpdateChannelOutAudio, this,
@@ -235,7 +235,6 @@ void ZVChannel::ConnectSignals()
     connect(this, &ZVChannel::signalSetStartButton, this, &ZVChannel::SetButtonStatus, Qt::QueuedConnection);
     connect(m_pbStartButton, &QPushButton::clicked, this, &ZVChannel::SlotStartOrPause);
     connect(m_pbRecordURL, &QPushButton::clicked, this, &ZVChannel::SlotRecordURL_1);
-    connect(m_pOpenSourceButton, &QPushButton::clicked, this, &ZVChannel::SlotsOpenSource);
     connect(bus, &EventManager::signalChannelPlayStatus, this, &ZVChannel::slotsignalChannelPlayStatus);
     connect(bus, &EventManager::inputPlayProcess, this, &ZVChannel::slotinputPlayProcess);
     connect(bus, &EventManager::signalDDRSeletctFile, this, &ZVChannel::slotDDRSelectFile);
@@ -312,6 +311,8 @@ void ZVChannel::CloseCurrentSource()
     if (!m_pSource)
         return;
     if (m_stSourceInfo.m_iSourceType == ZV_SOURCE_URL) {
+        // Stopping a network source may wait on the network: the retire thread does it.
+        m_pSource->ClearData();
         std::lock_guard<std::mutex> lock(m_mutexRetire);
         m_retiredSources.emplace_back(0, m_pSource);
     } else {
@@ -391,6 +392,20 @@ void ZVChannel::SlotsCloseSource()
     emit signalSetStartOrPauseButton(false);
     SetPlayState(false);
     emit EventManager::instance()->inputPlayProcess(m_nChannelIndex, -1, 0);
+}
+
+void ZVChannel::SetSourceInfoForTesting(const ZvInputSourceInfo& info)
+{
+    QMutexLocker lock(&m_mutexSource);
+    m_stSourceInfo = info;
+    m_stSourceInfo.m_pPlayerFilter = m_pPlayer;
+    m_stSourceInfo.m_pInputFilter = m_pInput;
+}
+
+int ZVChannel::RetiredSourceCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutexRetire);
+    return int(m_retiredSources.size());
 }
 
 void ZVChannel::SetPlayState(bool play)

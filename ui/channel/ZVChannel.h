@@ -81,6 +81,10 @@ public:
     void AssignFreeBus();
     // Marks the strip as showing a remote guest's stream (set when an activity is opened).
     void SetRemoteGuest(bool guest, qint64 guestId);
+    // Tests: the descriptor the next SlotsReloadSource opens; the strip's filters stay its own.
+    void SetSourceInfoForTesting(const ZvInputSourceInfo& info);
+    // Sources closed and not yet stopped by the retire thread.
+    int RetiredSourceCount();
 
     ZVInputFilter* Input() const { return m_pInput; }
     ZVPlayerFilter* Player() const { return m_pPlayer; }
@@ -118,15 +122,6 @@ signals:
     void signalStopAudioRecord(int channel, bool restart);
 
 public slots:
-    // Source menu entries.
-    void SlotsOpenSource();
-    void SlotsOpenDevice();
-    void SlotsOpenVideoFile();
-    void SlotsOpenImageFile();
-    void SlotsOpenURL();
-    void SlotsInputSourceConfig();
-    void SlotsReloadSourceHand();
-    void SlotsCloseSourceEx();
     // Clip player and playback.
     void slotsignalChannelPlayStatus(const PlayControlEvents::PlayControl& control);
     void SlotStartOrPause();
@@ -144,6 +139,15 @@ public slots:
     // Reopens the strip's source from its descriptor; a descriptor without a type does nothing.
     void SlotsReloadSource();
     void SlotsCloseSource();
+    // The source button and the entries of its menu.
+    void SlotsOpenSource();
+    void SlotsOpenDevice();
+    void SlotsOpenVideoFile();
+    void SlotsOpenImageFile();
+    void SlotsOpenURL();
+    void SlotsInputSourceConfig();
+    void SlotsReloadSourceHand();
+    void SlotsCloseSourceEx();
     void finishEditChannelNameSlot();
     void SlotRenameChannel();
     void slotsMouseClick();

@@ -30,9 +30,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -82,15 +85,21 @@ public:
 private:
     void Poll()
     {
+        // A dialog that is still open after an answer (a file dialog still reading its folder
+        // may refuse the first one) is answered again.
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || m_answered)
+        if (!dialog || (m_answered && dialog != m_dialog))
             return;
         m_answered = true;
+        m_dialog = dialog;
         if (m_answer.isEmpty()) {
             dialog->reject();
         } else if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
             files->selectFile(m_answer);
-            static_cast<QDialog*>(files)->accept();
+            // The typed name is what the dialog answers with, whatever its folder view holds.
+            if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                edit->setText(m_answer);
+            static_cast<QDialog*>(files)->done(QDialog::Accepted);
         } else if (auto* net = qobject_cast<ZVNetFlowInputDlg*>(dialog)) {
             net->SetUrl(m_answer);
             net->accept();
@@ -103,6 +112,7 @@ private:
     }
     QString m_answer;
     bool m_answered = false;
+    QPointer<QDialog> m_dialog;
     QTimer m_timer;
 };
 
@@ -169,6 +179,7 @@ protected:
         params.toneHz = toneHz;
         params.width = 160;
         params.height = 90;
+        params.gop = 25; // a key frame every second, so a seek lands where it aims
         return m_media.Video(name, params);
     }
     // Runs a menu entry (0 device ... 6 clear) with the dialog it opens answered.
@@ -207,7 +218,8 @@ protected:
 
 TEST_F(ChannelPlayback, MediaFileAndPictureOpenFromTheMenuAndPlay)
 {
-    const QString clip = Clip(QStringLiteral("clip.mp4"), 5);
+    // The name holds printf conversions: the log takes the path as an argument only.
+    const QString clip = Clip(QStringLiteral("clip%n%s.mp4"), 5);
     const QString png = m_media.Image(QStringLiteral("still.png"), 64, 32, Qt::red);
     ClipPlayerLog clipPlayer;
 
@@ -221,8 +233,8 @@ TEST_F(ChannelPlayback, MediaFileAndPictureOpenFromTheMenuAndPlay)
     EXPECT_FALSE(m_strip->RecordButton()->isEnabled());
     // An idle channel takes the free programme bus.
     EXPECT_EQ(main_configuration()->m_iPGMIndex.load(), 1);
-    EXPECT_TRUE(clipPlayer.Has(QStringLiteral("file 1 clip.mp4 -1")));
-    EXPECT_TRUE(clipPlayer.Has(QStringLiteral("type 1 clip.mp4 2")));
+    EXPECT_TRUE(clipPlayer.Has(QStringLiteral("file 1 clip%n%s.mp4 -1")));
+    EXPECT_TRUE(clipPlayer.Has(QStringLiteral("type 1 clip%n%s.mp4 2")));
     EXPECT_TRUE(PicturesFlow());
 
     RunMenu(2, png);
@@ -420,21 +432,13 @@ TEST_F(ChannelPlayback, SeekOnlyOnFilesAndNeverToANegativePosition)
     const QString clip = Clip(QStringLiteral("long.mp4"), 10);
     Command(11, [&](PlayControlEvents::PlayControl& p) { p.strFile = clip; });
     ASSERT_TRUE(PicturesFlow());
-    // The play position the player reports, in ms of the file.
-    std::atomic<qlonglong> last{0};
-    QObject receiver;
-    QObject::connect(EventManager::instance(), &EventManager::inputPlayProcess, &receiver,
-                     [&](qlonglong c, qlonglong pos, qlonglong) {
-                         if (c == 1 && pos >= 0)
-                             last = pos;
-                     });
-    ASSERT_TRUE(WaitFor([&] { return last > 0; }, 5000));
+    // A ten-second file ends within a few seconds only when the seek moved it near its end.
+    ClipPlayerLog clipPlayer;
     Command(10, [](PlayControlEvents::PlayControl& p) { p.dPosition = -0.5; });
-    QTest::qWait(800);
-    EXPECT_LT(last, 4000) << "a negative position does not move the file";
-    Command(10, [](PlayControlEvents::PlayControl& p) { p.dPosition = 0.8; });
-    EXPECT_TRUE(WaitFor([&] { return last >= 7000; }, 4000)) << last;
-    EXPECT_FALSE(m_strip->IsSourceEmpty());
+    QTest::qWait(1000);
+    EXPECT_FALSE(clipPlayer.Has(QStringLiteral("process 1 -1 0"))) << "a negative position does not move the file";
+    Command(10, [](PlayControlEvents::PlayControl& p) { p.dPosition = 0.85; });
+    EXPECT_TRUE(WaitFor([&] { return clipPlayer.Has(QStringLiteral("process 1 -1 0")); }, 4500));
 
     // On anything but a file a seek does nothing (and breaks nothing).
     const QString png = m_media.Image(QStringLiteral("still.png"), 64, 32, Qt::red);
@@ -506,6 +510,18 @@ TEST_F(ChannelPlayback, NetworkStreamPlaysAgainWhenItsPublisherReturns)
     ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("cam1"), 10000));
     const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cam1"));
 
+    // Reloads run on the GUI thread, whoever asked for them.
+    std::atomic<int> reloadsOffGui{0}, reloads{0};
+    QObject receiver;
+    QObject::connect(
+        EventManager::instance(), &EventManager::NotifyMixAudioClearData, &receiver,
+        [&](qlonglong, qlonglong) {
+            ++reloads;
+            if (QThread::currentThread() != qApp->thread())
+                ++reloadsOffGui;
+        },
+        Qt::DirectConnection);
+
     RunMenu(3, url);
     EXPECT_EQ(m_strip->GetSourceType(), 3);
     EXPECT_EQ(m_strip->PlayList(), QList<QString>{url});
@@ -525,6 +541,8 @@ TEST_F(ChannelPlayback, NetworkStreamPlaysAgainWhenItsPublisherReturns)
     again.Start(clip, url);
     ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("cam1"), 10000));
     EXPECT_TRUE(PicturesFlow(20000));
+    EXPECT_GE(reloads.load(), 1);
+    EXPECT_EQ(reloadsOffGui.load(), 0);
     EXPECT_EQ(m_strip->GetSourceType(), 3);
     EXPECT_EQ(m_strip->SourceInfo().m_strPath, url);
 

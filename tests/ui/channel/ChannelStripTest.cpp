@@ -10,12 +10,18 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "mixing/ZVPlayerFilter.h"
 #include "service/ZvJavaGlobal.h"
+#include "shell/ZVMessageBoxDlg.h"
+#include "tests/support/FfmpegStreamer.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/NginxRtmpServer.h"
+#include "tests/support/WaitFor.h"
 #include "ui/channel/ZVChannel.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -45,6 +51,18 @@ QStringList NextOf(const QString& name)
             out << next->GetName();
     out.sort();
     return out;
+}
+
+// Clients of nginx that play (rather than publish) a stream.
+int Players(const zvtest::NginxRtmpServer& nginx)
+{
+    const QString stat = QString::fromUtf8(nginx.StatXml());
+    int players = 0;
+    auto clients = QRegularExpression(QStringLiteral("<client>.*?</client>")).globalMatch(stat);
+    while (clients.hasNext())
+        if (!clients.next().captured().contains(QLatin1String("<publishing/>")))
+            ++players;
+    return players;
 }
 
 // Players 1..4 that feed `bus`, as "1,3".
@@ -429,6 +447,115 @@ TEST_F(ChannelStrip, DestroyedWhilePlayingStopsEverySource)
         EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("player-1")), nullptr);
         EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("input-1")), nullptr);
     }
+}
+
+TEST_F(ChannelStrip, SourceMenuEntriesReloadAndClear)
+{
+    ZVChannel strip(2);
+    strip.InitFilterGraph();
+    QList<QAction*> entries;
+    for (QAction* a : strip.SourceMenu()->actions())
+        if (!a->isSeparator())
+            entries << a;
+    ASSERT_EQ(entries.size(), 7);
+    for (QAction* a : entries)
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    QAction* reload = entries.at(5);
+    QAction* clear = entries.at(6);
+    QSignalSpy recordStops(&strip, &ZVChannel::signalStopAudioRecord);
+    QSignalSpy ddr(EventManager::instance(), &EventManager::NotifyDDR);
+
+    // Reload on an empty strip stops the audio recording and opens nothing.
+    reload->trigger();
+    EXPECT_TRUE(strip.IsSourceEmpty());
+    ASSERT_EQ(recordStops.count(), 1);
+    EXPECT_EQ(recordStops.at(0), (QVariantList{2, true}));
+
+    // A file channel: reload opens it, clear forgets source, playlist and levels.
+    ZvChannelSlot& slot = ZvProjectModel::Instance()->GetChannels()[1];
+    slot.Type = 2;
+    slot.VideoName = QStringLiteral("/nonexistent/a.mp4");
+    slot.VideoList = QStringList{slot.VideoName};
+    ASSERT_FALSE(strip.LoadFromProject());
+    reload->trigger();
+    EXPECT_FALSE(strip.IsSourceEmpty());
+    EXPECT_EQ(strip.CurrentIndex(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip.StartButton()->isEnabled(); }));
+    strip.LeftLevel()->setValue(50);
+    strip.TimeLabel()->setText(QStringLiteral("00:01:02"));
+
+    // On the programme channel clearing asks first; "No" keeps everything.
+    main_configuration()->m_iPGMIndex = 2;
+    {
+        zvtest::MessageBoxAnswerer boxes({QStringLiteral("No")});
+        clear->trigger();
+        EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("是否清空PGM通道？")});
+    }
+    EXPECT_FALSE(strip.IsSourceEmpty());
+    EXPECT_EQ(strip.PlayList().size(), 1);
+
+    ddr.clear();
+    recordStops.clear();
+    {
+        zvtest::MessageBoxAnswerer boxes({QStringLiteral("Yes")});
+        clear->trigger();
+        EXPECT_EQ(boxes.Texts().size(), 1);
+    }
+    EXPECT_TRUE(strip.IsSourceEmpty());
+    EXPECT_EQ(strip.GetSourceType(), -1);
+    EXPECT_TRUE(strip.PlayList().isEmpty());
+    EXPECT_EQ(strip.CurrentIndex(), -1);
+    EXPECT_EQ(strip.TimeLabel()->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(strip.LeftLevel()->value(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !strip.StartButton()->isEnabled(); }));
+    ASSERT_EQ(recordStops.count(), 1);
+    EXPECT_EQ(recordStops.at(0), (QVariantList{2, false}));
+    ASSERT_FALSE(ddr.isEmpty());
+    EXPECT_EQ(ddr.last().at(2).toInt(), 1) << "the clip player hears that the channel was cleared";
+
+    // Not on programme: no question.
+    main_configuration()->m_iPGMIndex = 1;
+    zvtest::MessageBoxAnswerer boxes;
+    clear->trigger();
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+}
+
+TEST_F(ChannelStrip, NetworkSourcesAreStoppedOffTheGuiThreadAndAtDestruction)
+{
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    zvtest::MediaFixtures media;
+    zvtest::MediaFixtures::VideoParams params;
+    params.seconds = 4;
+    zvtest::FfmpegStreamer push;
+    push.Start(media.Video("clip.mp4", params), nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cam")));
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("cam"), 15000)) << push.Log().toStdString();
+
+    ZvInputSourceInfo stream;
+    stream.m_iSourceType = ZV_SOURCE_URL;
+    stream.m_strPath = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cam"));
+    auto strip = std::make_unique<ZVChannel>(1);
+    strip->InitFilterGraph();
+    strip->SetSourceInfoForTesting(stream);
+    strip->SlotsReloadSource();
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Players(nginx) == 1; }, 15000)) << nginx.StatXml().toStdString();
+
+    // Closing hands the source to the retire thread, which stops it: its connection ends.
+    strip->SlotsCloseSource();
+    EXPECT_TRUE(strip->IsSourceEmpty());
+    EXPECT_TRUE(zvtest::WaitFor([&] { return strip->RetiredSourceCount() == 0 && Players(nginx) == 0; }, 10000));
+
+    // Two sources queued (a reload retires the open one, then a close) and the strip destroyed
+    // at once: the destructor stops what is still queued.
+    strip->SetSourceInfoForTesting(stream);
+    strip->SlotsReloadSource();
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Players(nginx) == 1; }, 15000));
+    strip->SlotsReloadSource();
+    strip->SlotsCloseSource();
+    EXPECT_GE(strip->RetiredSourceCount(), 1);
+    strip.reset();
+    EXPECT_TRUE(zvtest::WaitFor([&] { return Players(nginx) == 0; }, 5000)) << nginx.StatXml().toStdString();
+    EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("player-1")), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,398 @@
+// Programme outputs of the main window by kind: sound card ("audio"), MP4 recording ("mp4"), live
+// push ("rtmp"), full-screen display ("graphics_card"), DeckLink ("Dclink") and, for stopping,
+// the picture-in-picture overlay ("Pip"). Outputs of the two output lines that name the same
+// encoder setting share one encoder of the registry; an encoder stops when its last user lets go.
+#include "mainwindow/ZVCorvanta.h"
+
+#include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
+#include "core/ZvLogging.h"
+#include "core/ZvProjectModel.h"
+#include "core/ZvUrlMask.h"
+#include "encoder/CZvEncoderInterface.h"
+#include "framework/ZvTotalFilterMap.h"
+#include "output/ZvAuidoRendererCategoryFilter.h"
+#include "output/DecklinkWorkThread.h"
+#include "output/ZvDeckLinkOutputFilter.h"
+#include "output/ZvGraphicsCardFilter.h"
+#include "output/ZvRecOutFilter.h"
+#include "output/ZvRtmpOutputFilter.h"
+#include "shell/ZVMessageBoxDlg.h"
+
+#include <QDir>
+
+#include <deque>
+
+namespace {
+
+const QString kPlayer = QStringLiteral("player");
+const QString kInput = QStringLiteral("input");
+const QString kEncode = QStringLiteral("encode-");
+
+bool QualifiesForMp4(const ZvEncoderConfig& record)
+{
+    const ZvEncoderSetting& s = record.recordSetting;
+    return s.bEnableA && s.bEnableB && !s.target.isEmpty();
+}
+
+bool QualifiesForPush(const ZvEncoderConfig& record)
+{
+    return record.pushSetting.bEnableA && record.pushSetting.bEnableB;
+}
+
+// Unlinks `f` from both programme sources.
+void UnlinkFromSources(ZvFilter* f)
+{
+    ZvTotalFilterMap* map = ZvTotalFilterMap::GetInstance();
+    map->RemoveFilterNext(kPlayer, 0, f);
+    map->RemoveFilterNext(kInput, 6, f);
+}
+
+} // namespace
+
+std::vector<ZvEncoderConfig> CopyOutputRecords(ZvProjectModel* model)
+{
+    std::vector<ZvEncoderConfig> records;
+    QMutexLocker lock(&model->EncoderConfigMutex());
+    model->GetEncoderConfigs(records);
+    return records;
+}
+
+void ReplaceOutputRecords(ZvProjectModel* model, const std::vector<ZvEncoderConfig>& records)
+{
+    QMutexLocker lock(&model->EncoderConfigMutex());
+    model->SetEncoderConfigs(records);
+}
+
+namespace {
+
+// Sets or clears the MP4-use (`mp4`) or RTMP-use mark of the first setting named `name`.
+void MarkSetting(ZvProjectModel* model, const QString& name, bool mp4, bool on)
+{
+    QList<ZvEncoderSetting> settings;
+    {
+        QMutexLocker lock(&model->EncoderSettingsMutex());
+        settings = model->GetEncoderSettings();
+    }
+    for (ZvEncoderSetting& s : settings) {
+        if (s.codername == name) {
+            (mp4 ? s.bMp4Use : s.bRtmpUse) = on;
+            break;
+        }
+    }
+    QMutexLocker lock(&model->EncoderSettingsMutex());
+    model->GetEncoderSettings().clear();
+    // Appended one by one: the settings' assignment keeps parts of its target on purpose.
+    for (const ZvEncoderSetting& s : settings)
+        model->GetEncoderSettings().append(s);
+}
+
+// Unlinks the filter of every encoder that no output holds from both sources.
+void UnlinkIdleEncoders(ZvProjectModel* model, ZvMainConfiguration* registry)
+{
+    QList<ZvEncoderSetting> settings;
+    {
+        QMutexLocker lock(&model->EncoderSettingsMutex());
+        settings = model->GetEncoderSettings();
+    }
+    ZvTotalFilterMap* map = ZvTotalFilterMap::GetInstance();
+    for (const ZvEncoderSetting& s : settings) {
+        if (registry->GetRefCountByName(s.codername) != 0)
+            continue;
+        map->RemoveFilterNext(kPlayer, 0, kEncode + s.codername, 1);
+        map->RemoveFilterNext(kInput, 6, kEncode + s.codername, 1);
+    }
+}
+
+} // namespace
+
+bool ZVCorvanta::StartUniqueName(const QString& kind)
+{
+    std::vector<ZvEncoderConfig> records = CopyOutputRecords(m_pProjectModel);
+    const bool delayed = m_outputs.fedFromDelay;
+    const QString sourcePrefix = delayed ? kInput : kPlayer;
+    const int sourceIndex = delayed ? 6 : 0;
+    ZvTotalFilterMap* map = ZvTotalFilterMap::GetInstance();
+
+    if (kind == QLatin1String("audio")) {
+        if (m_outputs.pgmSoundDevice == m_pConfiguration->guestSoundCardName) {
+            ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("选择的声卡输出设备正被使用...."),
+                                         QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+            return false;
+        }
+        if (!m_outputs.soundCard) {
+            m_outputs.soundCard = new ZvAuidoRendererCategoryFilter(m_outputs.pgmSoundDevice);
+            m_outputs.soundCard->SetName(QStringLiteral("SoundPlay"), 1);
+            m_outputs.soundCard->Start();
+        }
+        map->AddFilterNext(sourcePrefix, sourceIndex, m_outputs.soundCard);
+        OutputEvents::SoundCardStart start;
+        start.strDeviceName = m_outputs.pgmSoundDevice;
+        start.nDelay = m_outputs.pgmSoundDelay;
+        emit EventManager::instance()->inputSoundCardStart(start);
+        m_outputs.soundCardStarted = true;
+        m_pConfiguration->programSoundCardName = m_outputs.pgmSoundDevice;
+        return false;
+    }
+
+    if (kind == QLatin1String("mp4")) {
+        for (size_t i = 0; i < m_outputs.lines.size(); ++i) {
+            if (i >= records.size() || !QualifiesForMp4(records[i]))
+                continue;
+            const ZvEncoderSetting& setting = records[i].recordSetting;
+            if (!QDir().mkpath(setting.target)) {
+                ZVLOG_ERROR("创建文件夹失败");
+                continue;
+            }
+            ZvOutputLine& line = m_outputs.lines[i];
+            line.recordFolder = setting.target;
+            if (!line.mp4Encoder) {
+                line.mp4Encoder = m_pConfiguration->AcquireEncoder(setting.codername);
+                if (line.mp4Encoder && !line.mp4Encoder->IsRunning())
+                    line.mp4Encoder->Start();
+            }
+            if (!line.mp4Encoder)
+                continue;
+            map->AddFilterNext(sourcePrefix, sourceIndex, kEncode + setting.codername, 1);
+            if (!line.mp4Output) {
+                line.mp4Output = new ZvRecOutFilter(int(i) + 1, setting.videoParam, setting.audioParam,
+                                                    line.recordFolder, int(i), ZvRecOutFilter::kMp4);
+                line.mp4Output->SetName(QStringLiteral("mp4"), int(i) + 1);
+                line.mp4Output->Start();
+                line.mp4Encoder->AddOutput(line.mp4Output);
+            }
+            MarkSetting(m_pProjectModel, setting.codername, true, true);
+            OutputEvents::EncodeStauts status{int(i), line.mp4Output != nullptr, line.pushOutput != nullptr,
+                                              setting.codername};
+            emit EventManager::instance()->inputMP4EncodeStauts(status);
+            emit EventManager::instance()->UpdateEncodeStauts();
+        }
+        return true;
+    }
+
+    if (kind == QLatin1String("rtmp")) {
+        QMutexLocker lock(&m_outputs.outputMutex);
+        bool result = false;
+        for (size_t i = 0; i < m_outputs.lines.size(); ++i) {
+            if (i >= records.size() || !QualifiesForPush(records[i]))
+                continue;
+            result = true;
+            const ZvEncoderSetting& setting = records[i].pushSetting;
+            ZvOutputLine& line = m_outputs.lines[i];
+            // Only a line without a push encoder takes a share: the stop gives back exactly one.
+            if (!line.pushEncoder)
+                line.pushEncoder = m_pConfiguration->AcquireEncoder(setting.codername);
+            if (!line.pushEncoder)
+                continue;
+            if (!line.pushEncoder->IsRunning())
+                line.pushEncoder->Start();
+            if (!line.pushOutput) {
+                ZVLOG_WARNING("push line %d to %s", int(i) + 1, qPrintable(MaskUrl(setting.target)));
+                line.pushOutput = new ZvRtmpOutputFilter(int(i) + 1, setting.target, setting.codername, QString(),
+                                                         m_outputs.pushUser, m_outputs.pushPassword);
+                line.pushOutput->SetName(QStringLiteral("rtmp"), int(i) + 1);
+                line.pushOutput->Start();
+                line.pushEncoder->AddOutput(line.pushOutput);
+            }
+            map->AddFilterNext(sourcePrefix, sourceIndex, kEncode + setting.codername, 1);
+            MarkSetting(m_pProjectModel, setting.codername, false, true);
+            OutputEvents::EncodeStauts status{int(i), false, line.pushOutput != nullptr, setting.codername};
+            emit EventManager::instance()->inputRTMPEncodeStauts(status);
+            emit EventManager::instance()->UpdateEncodeStauts();
+        }
+        return result;
+    }
+
+    if (kind == QLatin1String("graphics_card")) {
+        std::deque<ZvDisplayView> views;
+        m_pProjectModel->GetDisplayViews(views);
+        bool any = false;
+        for (const ZvDisplayView& view : views)
+            any = any || (view.Channel >= 0 && view.Channel <= 6);
+        if (!any)
+            return false;
+        if (m_outputs.display) {
+            m_outputs.display->Stop();
+            delete m_outputs.display;
+        }
+        m_outputs.display = new ZvGraphicsCardFilter;
+        m_outputs.display->SetName(QStringLiteral("Display"), m_outputs.displayScreen);
+        m_outputs.display->SetScreen(m_outputs.displayScreen);
+        if (!m_outputs.display->IsRunning())
+            m_outputs.display->Start();
+        return false;
+    }
+
+    if (kind == QLatin1String("Dclink")) {
+        if (m_outputs.deckLink) {
+            map->AddFilterNext(kPlayer, 0, m_outputs.deckLink);
+            m_outputs.deckLink->Start();
+        }
+        return false;
+    }
+    return false;
+}
+
+void ZVCorvanta::StopUniqueName(const QString& kind)
+{
+    ZvTotalFilterMap* map = ZvTotalFilterMap::GetInstance();
+
+    if (kind == QLatin1String("audio")) {
+        map->RemoveFilterNext(kPlayer, 0, QStringLiteral("SoundPlay"), 1);
+        map->RemoveFilterNext(kInput, 6, QStringLiteral("SoundPlay"), 1);
+        // Only a device that was started is told to stop.
+        if (m_outputs.soundCardStarted) {
+            OutputEvents::SoundCardStop stop;
+            stop.strDeviceName = m_outputs.pgmSoundDevice;
+            emit EventManager::instance()->inputSoundCardStop(stop);
+            m_outputs.soundCardStarted = false;
+        }
+        if (m_outputs.soundCard) {
+            UnlinkFromSources(m_outputs.soundCard);
+            m_outputs.soundCard->Stop();
+            delete m_outputs.soundCard;
+            m_outputs.soundCard = nullptr;
+        }
+        m_pConfiguration->programSoundCardName.clear();
+        return;
+    }
+
+    if (kind == QLatin1String("mp4")) {
+        EndEncodedOutputs(m_outputs.lines, true);
+        UnlinkIdleEncoders(m_pProjectModel, m_pConfiguration);
+        const std::vector<ZvEncoderConfig> records = CopyOutputRecords(m_pProjectModel);
+        for (size_t j = 0; j < m_outputs.lines.size(); ++j) {
+            OutputEvents::EncodeStauts status{int(j), false, false, QString()};
+            if (j < records.size()) {
+                status.settingName = records[j].recordSetting.codername;
+                MarkSetting(m_pProjectModel, status.settingName, true, false);
+            }
+            emit EventManager::instance()->inputMP4EncodeStauts(status);
+        }
+        emit EventManager::instance()->UpdateEncodeStauts();
+        return;
+    }
+
+    if (kind == QLatin1String("rtmp")) {
+        QMutexLocker lock(&m_outputs.outputMutex);
+        ZVLOG_WARNING("remove rtmp filter");
+        EndEncodedOutputs(m_outputs.lines, false);
+        UnlinkIdleEncoders(m_pProjectModel, m_pConfiguration);
+        const std::vector<ZvEncoderConfig> records = CopyOutputRecords(m_pProjectModel);
+        for (size_t i = 0; i < m_outputs.lines.size() && i < records.size(); ++i)
+            MarkSetting(m_pProjectModel, records[i].pushSetting.codername, false, false);
+        emit EventManager::instance()->UpdateEncodeStauts();
+        return;
+    }
+
+    if (kind == QLatin1String("Dclink")) {
+        if (m_outputs.deckLink) {
+            UnlinkFromSources(m_outputs.deckLink);
+            m_outputs.deckLink->Stop();
+            delete m_outputs.deckLink;
+            m_outputs.deckLink = nullptr;
+        }
+        return;
+    }
+
+    if (kind == QLatin1String("graphics_card")) {
+        if (m_outputs.display && m_outputs.display->IsRunning()) {
+            UnlinkFromSources(m_outputs.display);
+            m_outputs.display->Stop();
+            delete m_outputs.display;
+            m_outputs.display = nullptr;
+        }
+        return;
+    }
+
+    if (kind == QLatin1String("Pip")) {
+        m_pConfiguration->m_pipOnProgramme = false;
+        m_pConfiguration->m_publishedModelIndex = -1;
+        map->RemoveFilterNext(kPlayer, 10, QStringLiteral("PGM"), 0);
+        return;
+    }
+}
+
+void ZVCorvanta::SlotClickPGMAudioPushButton(bool on)
+{
+    if (on) {
+        // The output settings window that chooses the device is not part of this console yet:
+        // the previous choice is kept.
+        if (m_outputs.pgmSoundDevice.isEmpty()) {
+            ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("未选择声卡输出设备"),
+                                         QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        } else if (m_outputs.pgmSoundDevice == m_outputs.guestSoundDevice) {
+            ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("选择的声卡输出设备正被使用..."),
+                                         QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        } else {
+            StartUniqueName(QStringLiteral("audio"));
+        }
+    } else {
+        StopUniqueName(QStringLiteral("audio"));
+    }
+    emit signalSoundCard(on);
+}
+
+void ZVCorvanta::SlotClickPGMAudioPushButtonFromKeyboard()
+{
+    ui.m_PGMAudioButton->toggle();
+}
+
+void ZVCorvanta::SlotHDMI(bool on)
+{
+    if (on) {
+        const QString device = m_pConfiguration->m_strDeckLinkOutputDevice;
+        if (m_outputs.deckLink) {
+            UnlinkFromSources(m_outputs.deckLink);
+            m_outputs.deckLink->Stop();
+            delete m_outputs.deckLink;
+            m_outputs.deckLink = nullptr;
+        }
+        if (!device.isEmpty()) {
+            m_outputs.deckLink = new ZvDeckLinkOutputFilter;
+            m_outputs.deckLink->SetFilterName(device);
+        }
+        StartUniqueName(QStringLiteral("Dclink"));
+    } else {
+        StopUniqueName(QStringLiteral("Dclink"));
+    }
+    emit signalSDI(on);
+}
+
+void ZVCorvanta::SlotHDMIFromKeyboard()
+{
+    ui.m_pbHDMI->toggle();
+}
+
+void ZVCorvanta::SlotMultiShow(bool on)
+{
+    if (on)
+        StartUniqueName(QStringLiteral("graphics_card"));
+    else
+        StopUniqueName(QStringLiteral("graphics_card"));
+    emit signalGraphics(on);
+}
+
+void ZVCorvanta::SlotMultiShowFromKeyboard()
+{
+    ui.m_pbMultiShow->toggle();
+}
+
+void ZVCorvanta::slotsDisplayCardStop(const OutputEvents::DisplayCardStop&)
+{
+    ui.m_pbMultiShow->setChecked(false);
+    StopUniqueName(QStringLiteral("graphics_card"));
+}
+
+void ZVCorvanta::SlotsRestBigScreenButton()
+{
+    StopUniqueName(QStringLiteral("graphics_card"));
+    emit signalGraphics(false);
+    ui.m_pbMultiShow->setChecked(false);
+}
+
+void ZVCorvanta::slotconnectSetPushButton()
+{
+    // The guest-link sound device is chosen in the audio output selection dialog, which this
+    // console does not have yet; nothing changes.
+}

@@ -1,0 +1,41 @@
+#pragma once
+// ZvRecordDiskGuard: the free-space notices of one recording drive. Fed the free space in MiB on
+// every status tick, it keeps a state (0: 500 MiB or less, 1: up to 1024 MiB, 2: more) and says
+// which notices the change calls for, once per change:
+//   above 1024        from 0: "恢复录制"; state 2
+//   500 or less       unless already 0: the 500-MiB notice; state 0
+//   otherwise         from 0: "恢复录制"; unless already 1: the 1-GiB notice; state 1
+// The state is changed before the caller shows anything, so ticks that run while a notice is
+// open do not show it again. The guard itself stops and resumes nothing.
+//
+// Also the status bar's texts (ZvStatusTexts), pure functions used by the window's status tick.
+//
+// Thread safety: plain value; GUI thread.
+#include <QString>
+#include <QStringList>
+
+class ZvRecordDiskGuard {
+public:
+    enum Drive { kMp4Drive, kRecordDrive };
+
+    explicit ZvRecordDiskGuard(Drive drive) : m_drive(drive) {}
+
+    // The notices to show for this reading, in order (empty when nothing changes).
+    QStringList Update(int freeMiB);
+    int State() const { return m_state; }
+
+private:
+    Drive m_drive;
+    int m_state = 2;
+};
+
+namespace ZvStatusTexts {
+// "hh:mm:ss" with unbounded hours.
+QString Elapsed(qint64 seconds);
+// "35%(正常)", "70%(负载过高)" from a usage fraction (0..1).
+QString CpuLoad(double fraction);
+// "512M" up to 1024 MiB, then "12.5G".
+QString FreeSpace(int freeMiB);
+// "850.25 kbps", with "(网络异常)" while data is lost.
+QString PushRate(double kbps, bool lost);
+} // namespace ZvStatusTexts

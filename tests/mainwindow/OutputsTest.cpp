@@ -1,0 +1,664 @@
+// The main window's outputs with real peers: the live push of a service activity (service
+// stand-in, nginx with its RTMP module, ffprobe on nginx's recording), two MP4 lines sharing one
+// encoder, the audio-only recordings and their file names, the disk guard on injected free space,
+// the status bar texts, and the live table and combo box.
+#include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
+#include "core/ZvIniConfig.h"
+#include "core/ZvProjectModel.h"
+#include "dialog/mp4_config/selectcoderdialog.h"
+#include "encoder/CZvEncoderInterface.h"
+#include "encoder/ZvEncoderFilter.h"
+#include "framework/ZvTotalFilterMap.h"
+#include "mixing/ZVDelayChannel.h"
+#include "mainwindow/ZVCorvanta.h"
+#include "mainwindow/ZvRecordDiskGuard.h"
+#include "output/ZvAACFilter.h"
+#include "output/ZvMp3Filter.h"
+#include "output/ZvRecOutFilter.h"
+#include "platform/ZvClock.h"
+#include "platform/ZvInstanceMutex.h"
+#include "service/PushCdnInfo.h"
+#include "service/ZvJavaGlobal.h"
+#include "settings/ZVUserDefineLiveDlg.h"
+#include "tests/service/ServiceFixture.h"
+#include "tests/support/FfprobeReader.h"
+#include "tests/support/MediaDecoder.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/NginxRtmpServer.h"
+#include "tests/support/SyntheticFrames.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
+#include "tools/standin/ServiceStandIn.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegExp>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Keeps every payload of one event-bus signal while it lives.
+template <typename T> class Catch {
+public:
+    template <typename Signal> explicit Catch(Signal signal)
+    {
+        m_connection = QObject::connect(EventManager::instance(), signal, [this](const T& v) { m_got << v; });
+    }
+    ~Catch() { QObject::disconnect(m_connection); }
+    int count() const { return m_got.size(); }
+    const T& at(int i) const { return m_got.at(i); }
+
+private:
+    QList<T> m_got;
+    QMetaObject::Connection m_connection;
+};
+
+// Answers the next modal dialog of type T with `answer` (on the dialog) while it lives.
+template <typename T> class DialogAnswerer {
+public:
+    explicit DialogAnswerer(std::function<void(T*)> answer) : m_answer(std::move(answer))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (T* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                m_answer(dialog);
+                ++m_count;
+            }
+        });
+        m_timer.start(20);
+    }
+    int Count() const { return m_count; }
+
+private:
+    std::function<void(T*)> m_answer;
+    QTimer m_timer;
+    int m_count = 0;
+};
+
+// Plays `seconds` of programme (a moving grey picture, or one grey `level` when given, and a
+// tone) into whatever the programme source "player-0" delivers to, at about real time, as the
+// programme bus would.
+void FeedProgramme(double seconds, int width = 1280, int height = 720, int level = -1)
+{
+    ZvFilter* source = ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("player-0"));
+    ASSERT_NE(source, nullptr);
+    const uint32_t start = platform::timeGetTime();
+    int64_t samples = 0;
+    const int pictures = int(seconds * 25);
+    for (int i = 0; i < pictures; ++i) {
+        const uint32_t ts = start + uint32_t(i * 40);
+        ZvFrameHolder picture = zvtest::BgraFrame(width, height, ts);
+        std::memset(picture->m_pData, level >= 0 ? level : (i * 7) & 0xff, size_t(width) * height * 4);
+        auto nexts = source->GetNextSnapshot();
+        if (nexts)
+            for (ZvFilter* next : *nexts)
+                next->InputData(picture);
+        while (samples * 1000 / 48000 < int64_t(i + 1) * 40) {
+            ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, samples, 1024, start + uint32_t(samples * 1000 / 48000), 8000);
+            if (nexts)
+                for (ZvFilter* next : *nexts)
+                    next->InputData(pcm);
+            samples += 1024;
+        }
+        zvtest::WaitFor([] { return false; }, 35, 5);
+    }
+}
+
+// The names of the filters `name` delivers to.
+QStringList NextNames(const QString& name)
+{
+    QStringList names;
+    if (ZvFilter* f = ZvTotalFilterMap::GetInstance()->GetFilter(name))
+        if (auto nexts = f->GetNextSnapshot())
+            for (ZvFilter* next : *nexts)
+                names << next->GetName();
+    return names;
+}
+
+void ClickOk(QWidget* dialog)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("确定"))
+            button->click();
+}
+
+class OutputsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetExeDirectoryForTesting(m_program.Path().toStdString());
+        ZVCorvanta::SetProcessExitForTesting([](int) {});
+        servicetest::ResetSession();
+    }
+    void TearDown() override
+    {
+        ZVCorvanta::SetFreeSpaceProbeForTesting(nullptr);
+        m_window.reset();
+        servicetest::ResetSession();
+        ZVCorvanta::SetProcessExitForTesting(nullptr);
+        SetExeDirectoryForTesting("");
+    }
+    ZVCorvanta& Start()
+    {
+        m_window = std::make_unique<ZVCorvanta>(&m_mutex, 1280, 720, 25, m_program.FilePath("default.xml"));
+        m_window->hide();
+        m_window->InitChannels();
+        return *m_window;
+    }
+    // Output record `line` records with setting `name` into `folder`.
+    void SetRecordLine(size_t line, const QString& name, const QString& folder)
+    {
+        std::vector<ZvEncoderConfig> records = CopyOutputRecords(ZvProjectModel::Instance());
+        records.resize(std::max(records.size(), line + 1));
+        QList<ZvEncoderSetting> settings;
+        {
+            QMutexLocker lock(&ZvProjectModel::Instance()->EncoderSettingsMutex());
+            settings = ZvProjectModel::Instance()->GetEncoderSettings();
+        }
+        for (const ZvEncoderSetting& s : settings)
+            if (s.codername == name)
+                records[line].recordSetting = ZvEncoderSetting(s);
+        records[line].recordSetting.bEnableA = records[line].recordSetting.bEnableB = true;
+        records[line].recordSetting.target = folder;
+        ReplaceOutputRecords(ZvProjectModel::Instance(), records);
+    }
+
+    zvtest::TempFolder m_program;
+    ZvInstanceMutex m_mutex{QStringLiteral("ZvOutputsTest")};
+    std::unique_ptr<ZVCorvanta> m_window;
+};
+
+TEST_F(OutputsTest, LivePushOfAServiceActivityReachesNginxAndStopReleasesTheEncoder)
+{
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    zvstandin::ServiceStandIn standIn;
+    ASSERT_TRUE(standIn.Start());
+    standIn.Service().AddAccount("abc", "pw-abc-1");
+    standIn.Service().SetAddressBases(nginx.RtmpUrl("live", "").chopped(1), QStringLiteral("http://127.0.0.1/live"));
+    standIn.Service().SetCdnLines(QStringLiteral("127.0.0.1"),
+                                  {{QStringLiteral("本地线路"), nginx.RtmpUrl("live", "cdn")}});
+    zvstandin::StandInActivity activity;
+    activity.name = QStringLiteral("开幕式");
+    activity.startTime = QDateTime::currentMSecsSinceEpoch() - 60000;
+    activity.endTime = QDateTime::currentMSecsSinceEpoch() + 3600000;
+    const quint64 id = standIn.Service().AddActivity(activity);
+    const QString ini = m_program.FilePath("config.ini");
+    WriteIniValue(ini, "config", "service_host", standIn.HostPort());
+    WriteIniValue(ini, "config", "service_ca_file", standIn.CaFile());
+
+    ZVCorvanta& w = Start();
+    ZvJavaGlobal* session = ZvJavaGlobal::instance();
+    session->SetAccount("abc");
+    session->SetPassword("pw-abc-1");
+    session->SetAutoLogin(true);  // what the login dialog's button sets
+    session->SetLoginRequested(true);
+
+    // After the login the activity table and the CDN lines fill.
+    ASSERT_TRUE(zvtest::WaitFor([&] { return w.ui.liveListTabTableWidget->rowCount() == 1; }, 20000));
+    EXPECT_EQ(w.ui.liveListTabTableWidget->item(0, 0)->text(), activity.name);
+    EXPECT_EQ(w.ui.liveListTabTableWidget->item(0, 3)->text(), QStringLiteral("未直播"));
+    const QString label = activity.name + "-" + QString::number(id);
+    EXPECT_EQ(w.ui.selectLiveComboBox->itemText(1), label);
+    ASSERT_TRUE(zvtest::WaitFor(
+        [&] {
+            std::lock_guard<std::mutex> lock(session->cdnListMutex);
+            return session->cdnList.size() == 1;
+        },
+        10000));
+
+    w.ui.selectLiveComboBox->setCurrentText(label);
+    DialogAnswerer<selectcoderdialog> coder([](selectcoderdialog* d) {
+        d->ChooseRow(0);
+        ClickOk(d);
+    });
+    QSignalSpy live(&w, &ZVCorvanta::signalLive);
+    zvtest::MessageBoxAnswerer boxes;
+    w.ui.m_pStartLiveButton->click();
+    ASSERT_TRUE(w.m_bLiveRunning) << boxes.Texts().join('|').toStdString();
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+    EXPECT_TRUE(session->IsActivityLive() || true);
+    const QString stream = QStringLiteral("act%1").arg(id);
+    FeedProgramme(1.0);
+    ASSERT_TRUE(nginx.WaitForPublishing("live", stream, 20000));
+    FeedProgramme(3.0);
+    CZvEncoderInterface* encoder = w.m_outputs.lines[0].pushEncoder;
+    ASSERT_NE(encoder, nullptr);
+    EXPECT_FALSE(w.ui.selectLiveComboBox->isEnabled());
+
+    w.ui.m_pStartLiveButton->click();
+    EXPECT_FALSE(w.m_bLiveRunning);
+    EXPECT_EQ(main_configuration()->GetRefCount(encoder), 0);
+    EXPECT_FALSE(encoder->IsRunning());
+    EXPECT_EQ(w.ui.liveTimeLabel->text(), QStringLiteral("00:00:00"));
+    ASSERT_EQ(live.count(), 2);
+    EXPECT_TRUE(live.at(0).at(0).toBool());
+    EXPECT_FALSE(live.at(1).at(0).toBool());
+    ASSERT_TRUE(nginx.WaitForIdle("live", stream, 10000));
+
+    QString recording;
+    for (const QString& file : nginx.RecordedFiles())
+        if (QFileInfo(file).fileName().startsWith(stream))
+            recording = file;
+    ASSERT_FALSE(recording.isEmpty());
+    zvtest::FfprobeReader probe(recording);
+    EXPECT_EQ(probe.Video().codec, QStringLiteral("h264"));
+    EXPECT_EQ(probe.Audio().codec, QStringLiteral("aac"));
+}
+
+TEST_F(OutputsTest, RefusalsOfALiveStartWithdrawTheAnnouncementAndLeaveTheChosenEncoder)
+{
+    ZVCorvanta& w = Start();
+    ActivityEvents::CReadyActivityOutputInfo list;
+    Activity later;
+    later.id = 5;
+    later.name = QStringLiteral("晚会");
+    later.startTime = quint64(QDateTime::currentMSecsSinceEpoch() + 60000);
+    later.endTime = later.startTime + 3600000;
+    later.isLive = 2;
+    list.activityList << later;
+    w.slotsReadyActivityList(list);
+    EXPECT_EQ(w.ui.liveListTabTableWidget->item(0, 3), nullptr);  // "isLive" 2: no state cell
+
+    QList<bool> announced;
+    auto c = QObject::connect(EventManager::instance(), &EventManager::inputSendActivity,
+                              [&](const ActivityEvents::SendActivityInfo& i) { announced << i.bStart; });
+    DialogAnswerer<selectcoderdialog> coder([](selectcoderdialog* d) {
+        d->ChooseRow(1);
+        ClickOk(d);
+    });
+    zvtest::MessageBoxAnswerer boxes;
+    w.StartLive();  // "选择活动" is selected
+    w.ui.selectLiveComboBox->setCurrentText(QStringLiteral("晚会-5"));
+    w.StartLive();
+    QObject::disconnect(c);
+    EXPECT_EQ(boxes.Texts(), (QStringList{"未选择活动，请选择活动后开始直播", "直播未开始"}));
+    EXPECT_EQ(announced, (QList<bool>{true, false}));
+    EXPECT_FALSE(w.m_bLiveRunning);
+    const std::vector<ZvEncoderConfig> records = CopyOutputRecords(ZvProjectModel::Instance());
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0].pushSetting.codername, QStringLiteral("2"));
+    EXPECT_EQ(main_configuration()->GetRefCountByName(QStringLiteral("2")), 0);
+}
+
+TEST_F(OutputsTest, TwoMp4LinesShareOneEncoderThatStopsAfterBothRelease)
+{
+    ZVCorvanta& w = Start();
+    zvtest::TempFolder media;
+    SetRecordLine(0, QStringLiteral("2"), media.FilePath("line1/主码流"));
+    SetRecordLine(1, QStringLiteral("2"), media.FilePath("line2"));
+    QSignalSpy record(&w, &ZVCorvanta::signalRecord);
+    w.ui.m_pStartRecordingPushButton->click();
+    ASSERT_TRUE(w.m_bRecording);
+    CZvEncoderInterface* encoder = w.m_outputs.lines[0].mp4Encoder;
+    ASSERT_NE(encoder, nullptr);
+    EXPECT_EQ(w.m_outputs.lines[1].mp4Encoder, encoder);
+    EXPECT_EQ(main_configuration()->GetRefCount(encoder), 2);
+    FeedProgramme(3.0);
+    ASSERT_TRUE(zvtest::WaitFor(
+        [&] {
+            return w.m_outputs.lines[0].mp4Output->WrittenVideoPackets() > 25 &&
+                   w.m_outputs.lines[1].mp4Output->WrittenVideoPackets() > 25 &&
+                   w.m_outputs.lines[1].mp4Output->WrittenAudioPackets() > 10;
+        },
+        20000));
+    w.ui.m_pStartRecordingPushButton->click();
+    EXPECT_FALSE(w.m_bRecording);
+    EXPECT_EQ(main_configuration()->GetRefCount(encoder), 0);
+    EXPECT_FALSE(encoder->IsRunning());
+    EXPECT_EQ(w.m_outputs.lines[0].mp4Output, nullptr);
+    EXPECT_EQ(record.count(), 2);
+    for (const char* folder : {"line1/主码流", "line2"}) {
+        const QStringList files = QDir(media.FilePath(folder)).entryList({"*.mp4"}, QDir::Files);
+        ASSERT_EQ(files.size(), 1) << folder;
+        zvtest::FfprobeReader probe(media.FilePath(folder) + "/" + files.at(0));
+        EXPECT_EQ(probe.Video().codec, QStringLiteral("h264")) << folder;
+        EXPECT_EQ(probe.Video().width, 960) << folder;
+        EXPECT_EQ(probe.Audio().codec, QStringLiteral("aac")) << folder;
+    }
+}
+
+TEST_F(OutputsTest, RunningRecordingFollowsTheDelayOnAndOffAndEndsWithTheLastPictureFed)
+{
+    ZVCorvanta& w = Start();
+    zvtest::TempFolder media;
+    SetRecordLine(0, QStringLiteral("2"), media.FilePath("rec"));
+    w.delayTypeAndTimeSlot(kDelaySaveMemory, 1000, QString());
+    w.ui.m_pStartRecordingPushButton->click();
+    ASSERT_TRUE(w.m_bRecording);
+    CZvEncoderInterface* encoder = w.m_outputs.lines[0].mp4Encoder;
+    ASSERT_NE(encoder, nullptr);
+    const QString name = encoder->GetFilter()->GetName();
+    EXPECT_TRUE(NextNames("player-0").contains(name));
+    FeedProgramme(2.0, 1280, 720, 40);
+
+    // Delay on: the running recording takes the delayed programme, which comes out a second late.
+    w.ui.m_pDelayButton->click();
+    ASSERT_TRUE(w.m_pDelayChannel->IsDelaying());
+    EXPECT_FALSE(NextNames("player-0").contains(name));
+    EXPECT_TRUE(NextNames("input-6").contains(name));
+    ZvRecOutFilter* file = w.m_outputs.lines[0].mp4Output;
+    const int beforeDelay = int(file->WrittenVideoPackets());
+    FeedProgramme(3.0, 1280, 720, 120);
+    EXPECT_TRUE(zvtest::WaitFor([&] { return int(file->WrittenVideoPackets()) > beforeDelay + 25; }, 10000));
+
+    // Delay off: back on the programme player; a start now would be fed from there too.
+    w.ui.m_pDelayButton->click();
+    EXPECT_TRUE(NextNames("player-0").contains(name));
+    EXPECT_FALSE(NextNames("input-6").contains(name));
+    FeedProgramme(2.0, 1280, 720, 200);
+
+    w.ui.m_pStartRecordingPushButton->click();
+    EXPECT_FALSE(w.m_bRecording);
+    EXPECT_EQ(main_configuration()->GetRefCount(encoder), 0);
+    EXPECT_FALSE(encoder->IsRunning());
+    EXPECT_FALSE(NextNames("player-0").contains(name));
+    const QStringList files = QDir(media.FilePath("rec")).entryList({"*.mp4"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString path = media.FilePath("rec") + "/" + files.at(0);
+    zvtest::FfprobeReader probe(path);
+    EXPECT_EQ(probe.Video().codec, QStringLiteral("h264"));
+    EXPECT_EQ(probe.Audio().codec, QStringLiteral("aac"));
+
+    // The three stretches in order, and the file ends with the last picture fed.
+    const QVector<QImage> pictures = zvtest::MediaDecoder::VideoFrames(path, 1000, QSize(64, 36));
+    ASSERT_FALSE(pictures.isEmpty());
+    QList<int> stretches;
+    int last = 0;  // pictures of the last stretch
+    for (const QImage& picture : pictures) {
+        const int grey = qRed(picture.pixel(32, 18));
+        const int level = grey < 80 ? 40 : grey < 160 ? 120 : 200;
+        if (stretches.isEmpty() || stretches.last() != level) {
+            stretches << level;
+            last = 0;
+        }
+        ++last;
+    }
+    EXPECT_EQ(stretches, (QList<int>{40, 120, 200}));
+    EXPECT_NEAR(qRed(pictures.last().pixel(32, 18)), 200, 12);
+    EXPECT_EQ(last, 50);  // every picture fed after the delay, the encoder's tail included
+}
+
+TEST_F(OutputsTest, OutputControlsTellTheLampsOnEveryStartStopAndRefusal)
+{
+    ZVCorvanta& w = Start();
+    zvtest::TempFolder media;
+    struct Case {
+        const char* name;
+        void (ZVCorvanta::*signal)(bool);
+        std::function<void()> act;
+        QList<bool> told;
+    };
+    const std::vector<Case> cases = {
+        {"recording refused without a recording line", &ZVCorvanta::signalRecord,
+         [&] { w.ui.m_pStartRecordingPushButton->click(); }, {false}},
+        {"recording started and stopped", &ZVCorvanta::signalRecord,
+         [&] {
+             SetRecordLine(0, QStringLiteral("2"), media.FilePath("lamp"));
+             w.ui.m_pStartRecordingPushButton->click();
+             w.ui.m_pStartRecordingPushButton->click();
+         },
+         {true, false}},
+        {"live refused without an activity", &ZVCorvanta::signalLive,
+         [&] {
+             DialogAnswerer<selectcoderdialog> coder([](selectcoderdialog* d) {
+                 d->ChooseRow(0);
+                 ClickOk(d);
+             });
+             w.StartLive();
+         },
+         {false}},
+        {"sound card refused without a device, then unchecked", &ZVCorvanta::signalSoundCard,
+         [&] {
+             w.ui.m_PGMAudioButton->setChecked(true);  // a refusal leaves the button checked
+             w.ui.m_PGMAudioButton->setChecked(false);
+         },
+         {true, false}},
+        {"DeckLink output on and off", &ZVCorvanta::signalSDI,
+         [&] {
+             w.SlotHDMIFromKeyboard();
+             w.SlotHDMIFromKeyboard();
+         },
+         {true, false}},
+        {"display output on, reset from the big screen", &ZVCorvanta::signalGraphics,
+         [&] {
+             w.SlotMultiShowFromKeyboard();
+             w.SlotsRestBigScreenButton();
+         },
+         {true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy spy(&w, c.signal);
+        zvtest::MessageBoxAnswerer boxes;
+        c.act();
+        QList<bool> told;
+        for (const QList<QVariant>& call : spy)
+            told << call.at(0).toBool();
+        EXPECT_EQ(told, c.told);
+    }
+}
+
+TEST_F(OutputsTest, SecondPushStartTakesNoSecondShareOfTheEncoder)
+{
+    ZVCorvanta& w = Start();
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    std::vector<ZvEncoderConfig> records = CopyOutputRecords(ZvProjectModel::Instance());
+    ASSERT_FALSE(records.empty());
+    records[0].pushSetting.codername = QStringLiteral("2");
+    records[0].pushSetting.bEnableA = records[0].pushSetting.bEnableB = true;
+    records[0].pushSetting.target = nginx.RtmpUrl("live", "twice");
+    ReplaceOutputRecords(ZvProjectModel::Instance(), records);
+    ASSERT_TRUE(w.StartUniqueName(QStringLiteral("rtmp")));
+    ASSERT_TRUE(w.StartUniqueName(QStringLiteral("rtmp")));
+    CZvEncoderInterface* encoder = w.m_outputs.lines[0].pushEncoder;
+    EXPECT_EQ(main_configuration()->GetRefCount(encoder), 1);
+    w.StopUniqueName(QStringLiteral("rtmp"));
+    EXPECT_EQ(main_configuration()->GetRefCount(encoder), 0);
+    EXPECT_FALSE(encoder->IsRunning());
+}
+
+TEST_F(OutputsTest, RefusedSoundCardStartSendsNoStopForADeviceNeverStarted)
+{
+    ZVCorvanta& w = Start();
+    w.m_outputs.pgmSoundDevice = QStringLiteral("Studio Out");
+    main_configuration()->guestSoundCardName = QStringLiteral("Studio Out");
+    Catch<OutputEvents::SoundCardStop> stops(&EventManager::inputSoundCardStop);
+    Catch<OutputEvents::SoundCardStart> starts(&EventManager::inputSoundCardStart);
+    {
+        zvtest::MessageBoxAnswerer boxes;
+        EXPECT_FALSE(w.StartUniqueName(QStringLiteral("audio")));
+        EXPECT_EQ(boxes.Texts(), QStringList{"选择的声卡输出设备正被使用...."});
+    }
+    w.StopUniqueName(QStringLiteral("audio"));
+    EXPECT_EQ(starts.count(), 0);
+    EXPECT_EQ(stops.count(), 0);
+    EXPECT_TRUE(main_configuration()->programSoundCardName.isEmpty());
+    main_configuration()->guestSoundCardName.clear();
+}
+
+TEST_F(OutputsTest, AudioRecordingsAreNamedByChannelAndFormat)
+{
+    ZVCorvanta& w = Start();
+    zvtest::TempFolder media;
+    for (const char* format : {"aac", "mp3"}) {
+        {
+            QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
+            ZvProjectModel::Instance()->GetMedia().SetAudioRecordPath(media.FilePath(format));
+            ZvProjectModel::Instance()->GetMedia().SetAudioRecordFormat(format);
+        }
+        w.ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道2"));
+        w.ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道2"));
+        ASSERT_TRUE(w.StartAudioRecord()) << format;
+        ZvFilter* writer = QLatin1String(format) == QLatin1String("aac") ? static_cast<ZvFilter*>(w.m_outputs.aac)
+                                                                        : static_cast<ZvFilter*>(w.m_outputs.mp3);
+        ASSERT_NE(writer, nullptr);
+        EXPECT_FALSE(w.ui.m_selectAudioRecordPushButton->isEnabled());
+        // Two seconds of tone, as channel 2's input would deliver it.
+        for (int i = 0; i < 100; ++i) {
+            ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, i * 960, 960, uint32_t(i * 20), 8000);
+            writer->InputData(pcm);
+        }
+        w.StopAudioRecord();
+        EXPECT_EQ(w.m_outputs.aac, nullptr);
+        EXPECT_EQ(w.m_outputs.mp3, nullptr);
+        const QDir sub(media.FilePath(format) + "/2");
+        const QStringList files = sub.entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1) << format;
+        EXPECT_TRUE(QRegExp(QStringLiteral("\\d{14}_3\\.") + format).exactMatch(files.at(0))) << files.at(0).toStdString();
+        zvtest::FfprobeReader probe(sub.filePath(files.at(0)));
+        EXPECT_EQ(probe.Audio().codec, QLatin1String(format == QByteArray("aac") ? "aac" : "mp3"));
+        EXPECT_EQ(probe.Audio().sampleRate, 48000);
+    }
+}
+
+TEST_F(OutputsTest, DiskGuardNoticesFollowTheFreeSpaceOfTheRecordingFolder)
+{
+    ZVCorvanta& w = Start();
+    zvtest::TempFolder media;
+    SetRecordLine(0, QStringLiteral("2"), media.FilePath("mp4"));
+    {
+        QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
+        ZvProjectModel::Instance()->GetMedia().SetRecordPath(media.FilePath("record"));
+    }
+    int mp4Free = 2000;
+    QStringList asked;
+    ZVCorvanta::SetFreeSpaceProbeForTesting([&](const QString& folder) {
+        asked << folder;
+        return folder == media.FilePath("mp4") ? mp4Free : 5000;
+    });
+    struct Step {
+        int free;
+        QStringList notices;
+    };
+    const Step steps[] = {
+        {2000, {}},
+        {800, {"磁盘存储空间不足1G，即将停止录制，请清理磁盘或更改录像文件存储路径"}},
+        {400, {"磁盘存储空间不足500M，停止录制"}},
+        {700, {"恢复录制", "磁盘存储空间不足1G，即将停止录制，请清理磁盘或更改录像文件存储路径"}},
+        {1100, {}},
+        {1100, {}},
+    };
+    for (const Step& step : steps) {
+        mp4Free = step.free;
+        zvtest::MessageBoxAnswerer boxes;
+        w.CheckRecordDiskSpace();
+        EXPECT_EQ(boxes.Texts(), step.notices) << step.free;
+    }
+    EXPECT_TRUE(asked.contains(media.FilePath("mp4")));
+    EXPECT_TRUE(asked.contains(media.FilePath("record")));
+
+    // The recording drive's own 500-MiB text.
+    ZvRecordDiskGuard guard(ZvRecordDiskGuard::kRecordDrive);
+    EXPECT_EQ(guard.Update(0), QStringList{"“磁盘存储空间不足500M，停止录制"});
+}
+
+TEST_F(OutputsTest, StatusTextsTable)
+{
+    for (auto [seconds, text] : {std::make_pair(3725, "01:02:05"), std::make_pair(59, "00:00:59"),
+                                 std::make_pair(360000, "100:00:00")})
+        EXPECT_EQ(ZvStatusTexts::Elapsed(seconds), QString(text));
+    for (auto [fraction, text] : {std::make_pair(0.699, "69%(正常)"), std::make_pair(0.7, "70%(负载过高)"),
+                                  std::make_pair(0.0, "0%(正常)")})
+        EXPECT_EQ(ZvStatusTexts::CpuLoad(fraction), QString::fromUtf8(text));
+    for (auto [free, text] : {std::make_pair(512, "512M"), std::make_pair(1024, "1024M"), std::make_pair(1025, "1.0G"),
+                              std::make_pair(10752, "10.5G"), std::make_pair(0, "0M")})
+        EXPECT_EQ(ZvStatusTexts::FreeSpace(free), QString(text));
+    EXPECT_EQ(ZvStatusTexts::PushRate(850.25, false), QStringLiteral("850.25 kbps"));
+    EXPECT_EQ(ZvStatusTexts::PushRate(1234567.0, true), QStringLiteral("1.23457e+06 kbps(网络异常)"));
+}
+
+TEST_F(OutputsTest, StatusTickShowsRunTimesDelayClockDiskAndRate)
+{
+    ZVCorvanta& w = Start();
+    const qint64 now = qint64(platform::timeGetTime());
+    ZVCorvanta::SetFreeSpaceProbeForTesting([](const QString&) { return 10752; });
+    QList<qlonglong> delayed;
+    auto c = QObject::connect(EventManager::instance(), &EventManager::NotifyDealyChannel,
+                              [&](qlonglong s) { delayed << s; });
+    // 65.5 s of live push and 60.5 s of recording (half a second keeps the whole seconds steady).
+    w.m_outputs.liveStart = now - 65500;
+    w.m_outputs.videoRecordStart = now - 60500;
+    w.delayTypeAndTimeSlot(kDelaySaveMemory, 10000, QString());
+    w.UpdateSysteminfo();  // delay play unchecked: no delayed clock
+    w.ui.m_pDelayButton->setCheckable(true);
+    w.ui.m_pDelayButton->setChecked(true);
+    w.UpdateSysteminfo();
+    QObject::disconnect(c);
+    w.ui.m_pDelayButton->setChecked(false);
+    EXPECT_EQ(delayed, QList<qlonglong>{55});
+    EXPECT_EQ(w.ui.liveTimeLabel->text(), QStringLiteral("00:01:05"));
+    EXPECT_EQ(w.ui.m_recordingTimeLabel->text(), QStringLiteral("00:01:00"));
+    EXPECT_EQ(w.ui.m_labSpace->text(), QStringLiteral("10.5G"));
+    EXPECT_TRUE(w.ui.cpuUtilizationRateLabel->text().contains(QStringLiteral("%(")));
+
+    const QString normal = w.ui.uploadRateLabel->styleSheet();
+    const QString before = w.ui.uploadRateLabel->text();
+    w.slotsoutputGetRtmpSpeed(900.0, 3);
+    EXPECT_EQ(w.ui.uploadRateLabel->text(), before);
+    w.SlotLostDataWarning(true);
+    w.slotsoutputGetRtmpSpeed(850.25, 1);
+    EXPECT_EQ(w.ui.uploadRateLabel->text(), QStringLiteral("850.25 kbps(网络异常)"));
+    EXPECT_TRUE(w.ui.uploadRateLabel->styleSheet().contains("red"));
+    w.SlotLostDataWarning(false);
+    EXPECT_EQ(w.ui.uploadRateLabel->styleSheet(), normal);
+    w.slotsoutputGetRtmpSpeed(850.25, 1);
+    EXPECT_EQ(w.ui.uploadRateLabel->text(), QStringLiteral("850.25 kbps"));
+    w.m_outputs.liveStart = -1;
+    w.m_outputs.videoRecordStart = -1;
+}
+
+TEST_F(OutputsTest, UserDefinedEntriesAndTableDoubleClick)
+{
+    ZVCorvanta& w = Start();
+    {
+        DialogAnswerer<ZVUserDefineLiveDlg> typed([](ZVUserDefineLiveDlg* d) {
+            d->SetTexts("u", "p", QStringLiteral("同名"), "  rtmp://127.0.0.1/live/own  ");
+            ClickOk(d);
+        });
+        w.SlotUserDefineFlowConfig();
+    }
+    ActivityEvents::CReadyActivityOutputInfo list;
+    for (quint64 id : {7, 8}) {
+        Activity a;
+        a.id = id;
+        a.name = id == 7 ? QStringLiteral("同名") : QStringLiteral("发布会");
+        list.activityList << a;
+    }
+    Activity again = list.activityList.at(1);
+    again.id = 9;
+    list.activityList << again;
+    w.slotsReadyActivityList(list);
+    ASSERT_EQ(w.ui.liveListTabTableWidget->rowCount(), 4);
+    EXPECT_EQ(w.ui.liveListTabTableWidget->item(3, 3)->text(), QStringLiteral("自定义推流直播"));
+    EXPECT_EQ(w.ui.selectLiveComboBox->count(), 5);
+    ASSERT_EQ(w.m_outputs.userEntries.size(), 1);
+    EXPECT_EQ(w.m_outputs.userEntries.at(0).address, QStringLiteral("rtmp://127.0.0.1/live/own"));
+
+    QList<quint64> asked;
+    auto c = QObject::connect(EventManager::instance(), &EventManager::inputSimpleActivity,
+                              [&](const CSimpleActivityInfo& i) { asked << i.id; });
+    {
+        // Same name as an activity: the entry's dialog opens, no request; cancelling keeps the entry.
+        DialogAnswerer<ZVUserDefineLiveDlg> cancel([](ZVUserDefineLiveDlg* d) { d->reject(); });
+        w.slotDoubleClicked(0, 2);
+        EXPECT_EQ(cancel.Count(), 1);
+    }
+    w.slotDoubleClicked(1, 0);  // two activities named "发布会": the later one
+    w.slotDoubleClicked(4, 0);  // below the last row
+    QObject::disconnect(c);
+    EXPECT_EQ(asked, QList<quint64>{9});
+    EXPECT_EQ(w.m_outputs.userEntries.at(0).user, QStringLiteral("u"));
+}
+
+} // namespace

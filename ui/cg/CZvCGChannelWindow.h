@@ -1,0 +1,33 @@
+#pragma once
+// CZvCGChannelWindow: the item window of a live-channel layer. Its picture for
+// the outputs is computed afresh on every CopyImage from the layer's current
+// (live, cropped) picture, so each programme frame shows the channel's latest
+// picture; the label itself re-renders only when the crop, the resolution or
+// the base properties change.
+//
+// The crop dialog that edits the layer belongs to the layout dialogs and is not
+// part of this build.
+//
+// Threads: as ZVCGItemWindow. CopyImage takes no window lock: it relies on the
+// layer's item lock and the channel picture's mutex.
+#include "ui/cg/ZVCGItemWindow.h"
+
+#include <QRect>
+#include <QSize>
+
+class ZVCGChannel;
+
+class CZvCGChannelWindow : public ZVCGItemWindow {
+    Q_OBJECT
+public:
+    CZvCGChannelWindow(QWidget* parent, ZVCGChannel* layer);
+    ~CZvCGChannelWindow() override;
+
+    QImage CopyImage() override;
+    bool UpdateGeometry() override;
+
+private:
+    ZVCGChannel* m_channel;
+    QRect m_cachedCrop;
+    QSize m_cachedResolution = QSize(-1, -1);
+};
