@@ -56,6 +56,8 @@ class ZvMainConfiguration;
 class ZvProjectModel;
 class ZVDispatchMsgDlg;
 class ZVTuneSubWidget;
+class ZVTuneSubWidgetForPGM;
+class ZVDDR2TabChildWidget;
 class ZvCheckVersionDlg;
 namespace VersionEvents {
 struct struCheckVersion;
@@ -150,6 +152,10 @@ public:
     // Replaces the free-space reading (tests); an empty function restores the real one.
     static void SetFreeSpaceProbeForTesting(std::function<int(const QString&)> probe);
     ZVCorvantaOutputState m_outputs;
+    // The programme strip, first in the audio tab's row (hot keys and the control keyboard drive it).
+    ZVTuneSubWidgetForPGM* m_pTuneSubWidgetForPGM = nullptr;
+    // The clip player panel, page 1 of the right-hand page stack.
+    ZVDDR2TabChildWidget* m_pDDR2TabChildWidget = nullptr;
 
     // Programme switching and delayed live (see ZVCorvantaSwitching.cpp, ZVCorvantaDelay.cpp).
     // Channel numbers are 1-based; CutPGM / CutPVM take the 0-based position of the strip.

@@ -15,7 +15,9 @@
 #include "shell/ZVDispatchMsgDlg.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZVProjectAttributeDlg.h"
+#include "ui/channel/ZVDDR2TabChildWidget.h"
 #include "ui/channel/ZVTuneSubWidget.h"
+#include "ui/channel/ZVTuneSubWidgetForPGM.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -47,11 +49,18 @@ void ZVCorvanta::InitCommands()
     strips->setAlignment(Qt::AlignLeft);
     strips->setContentsMargins(2, 2, 6, 2);
     strips->setSpacing(2);
+    m_pTuneSubWidgetForPGM = new ZVTuneSubWidgetForPGM;
+    strips->addWidget(m_pTuneSubWidgetForPGM);
+    connect(this, &ZVCorvanta::signalChangePgmVol, m_pTuneSubWidgetForPGM, &ZVTuneSubWidgetForPGM::slotChangePgmVol);
     for (int i = 1; i <= 4; ++i) {
         auto* strip = new ZVTuneSubWidget(QString::number(i), i);
         strips->addWidget(strip);
         m_listTuneWidgets.push_back(strip);
     }
+
+    // The clip player panel lives in the page stack's page 1 and goes with the window.
+    m_pDDR2TabChildWidget = new ZVDDR2TabChildWidget;
+    ui.verticalLayout_23->addWidget(m_pDDR2TabChildWidget);
 
     m_pDispatchMsgDlg = new ZVDispatchMsgDlg(this);
     m_pCheckVersionDlg = new ZvCheckVersionDlg(this);

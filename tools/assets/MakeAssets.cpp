@@ -193,6 +193,53 @@ QImage TBarHandle()
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// The audio console fader's track, 136 x 216: a dark slot with a dB-style scale on both sides.
+QImage FaderGroove()
+{
+    QImage image(136, 216, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath slot;
+    slot.addRoundedRect(QRectF(63, 10, 10, 196), 4, 4);
+    p.fillPath(slot, QColor(0x2a, 0x2a, 0x2a));
+    p.setPen(QPen(QColor(0x43, 0x43, 0x43), 1));
+    p.drawPath(slot);
+    p.setPen(QPen(QColor(0x8a, 0x8a, 0x8a), 1));
+    for (int i = 0; i <= 14; ++i) {
+        const qreal y = 12 + i * 192.0 / 14;
+        const qreal len = (i % 2 == 0) ? 14 : 8;
+        p.drawLine(QPointF(56 - len, y), QPointF(56, y));
+        p.drawLine(QPointF(80, y), QPointF(80 + len, y));
+    }
+    // Unity gain (fader 0) sits at two sevenths from the top of the -50..20 range.
+    p.setPen(QPen(kPressed, 2));
+    const qreal unity = 12 + 192.0 * 20 / 70;
+    p.drawLine(QPointF(34, unity), QPointF(56, unity));
+    p.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The fader's knob, 40 x 40: a grey cap with an orange line across.
+QImage FaderHandle()
+{
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient face(0, 0, 0, 40);
+    face.setColorAt(0, QColor(0xb0, 0xb0, 0xb0));
+    face.setColorAt(1, QColor(0x5c, 0x5c, 0x5c));
+    QPainterPath cap;
+    cap.addRoundedRect(QRectF(2, 8, 36, 24), 4, 4);
+    p.fillPath(cap, face);
+    p.setPen(QPen(QColor(0x2d, 0x2d, 0x2d), 1));
+    p.drawPath(cap);
+    p.fillRect(QRectF(6, 18.5, 28, 3), kPressed);
+    p.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
 // The colour-bar picture shown for the black screen: 75 % bars, a reverse strip, a grey ramp and
 // a white circle with a cross in the middle.
 QImage ColourBars()
@@ -315,6 +362,12 @@ void SingleIcons(AssetWriter& out)
         {"studio152.png", 16, 14, BoxTicked, kPressed},
         {"studio180.png", 15, 13, BoxEmpty, kNormal},
         {"studio182.png", 15, 13, BoxTicked, kPressed},
+        {"studio126.png", 32, 22, Minus, kNormal},
+        {"studio75.png", 32, 22, Cross, kNormal},
+        {"studio123.png", 20, 16, ArrowLeft, kNormal},
+        {"studio71.png", 20, 16, StopSquare, kNormal},
+        {"studio121.png", 20, 16, ArrowRight, kNormal},
+        {"studio_cycle.png", 32, 22, Refresh, kPressed},
     };
     for (const Icon& icon : icons)
         out.Png(folder + icon.name, Draw(QSize(icon.size, icon.size), icon.side, icon.glyph, icon.colour));
@@ -324,6 +377,9 @@ void SingleIcons(AssetWriter& out)
     out.Png(folder + "studio4071.png", TBarGroove());
     out.Png(folder + "studio410.png", TBarHandle());
     out.Png(folder + "tv_ball.png", ColourBars());
+    out.Png(folder + "tune/studio144.png", Draw(QSize(22, 22), 20, Handset, kNormal));
+    out.Png(folder + "tune/tune_Big.png", FaderGroove());
+    out.Png(folder + "tune/studioSliding_Big.png", FaderHandle());
     out.Gif(folder + "stuido_781.gif", EmergencyFrames(), 12);
     const QString common = QStringLiteral("ZVLive_Studio/Resources/common/");
     out.Png(common + "Close_1.png", CloseImage(QColor(0xb7, 0xb7, 0xb7)));

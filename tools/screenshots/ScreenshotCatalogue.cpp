@@ -17,8 +17,31 @@
 #include "shell/ZVCodingParameterSetDlg.h"
 #include "shell/ZVDispatchMsgDlg.h"
 #include "shell/ZVProjectAttributeDlg.h"
+#include "config/ZvMainConfiguration.h"
+#include "core/events/PlayControlEvents.h"
+#include "framework/CFrameHolder.h"
+#include "mixing/ZVPlayerFilter.h"
+#include "platform/ZvClock.h"
+#include "ui/channel/ZVDDR2TabChildWidget.h"
+#include "ui/channel/ZVDDR2TabPlayControlWidget.h"
+#include "ui/channel/ZVTuneDlg.h"
+#include "ui/channel/ZVTuneSubWidget.h"
+#include "ui/channel/ZVTuneSubWidgetForPGM.h"
+#include "ui/channel/ZvBigScreenDlg.h"
+#include "ui/channel/ZVWidget.h"
 
+#include <cstring>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <QTest>
 
 #include <QDir>
 #include <QFile>
@@ -161,6 +184,140 @@ std::unique_ptr<QWidget> UpdateOffer()
     return dialog;
 }
 
+// The clip player with channel 1 playing the second file of a list of four, 12 minutes in.
+std::unique_ptr<QWidget> ClipPlayer()
+{
+    if (!main_configuration())
+        new ZvMainConfiguration;
+    auto panel = std::make_unique<ZVDDR2TabChildWidget>();
+    EventManager* bus = EventManager::instance();
+    const QStringList files = {QStringLiteral("/home/director/素材/片头.mp4"),
+                               QStringLiteral("/home/director/素材/新闻导语.mp4"),
+                               QStringLiteral("/home/director/素材/现场采访.mov"),
+                               QStringLiteral("/home/director/素材/天气预报.mp4")};
+    PlayControlEvents::SetControlType source;
+    source.nChannel = 1;
+    source.nSourceType = 2;
+    source.strName = files[1];
+    emit bus->UpdatePlayList(1, files, source);
+    emit bus->NotifyDDR(1, true, 0);
+    emit bus->NotifyDDRPlayFileName(1, files[1], 1);
+    emit bus->inputPlayProcess(1, 725000, 1830000);
+    return panel;
+}
+
+// The audio console row: the programme strip, then channels 1 to 4, with audio follow switched
+// off, channels 1 and 3 mixed and a few faders moved.
+std::unique_ptr<QWidget> AudioConsole()
+{
+    if (!main_configuration())
+        new ZvMainConfiguration;
+    main_configuration()->m_audioFollowVideo = true;
+    main_configuration()->m_exclusiveAudio = false;
+    auto row = std::make_unique<QWidget>();
+    row->setStyleSheet(QStringLiteral("background-color:#3a3a3a;"));
+    auto* layout = new QHBoxLayout(row.get());
+    layout->setAlignment(Qt::AlignLeft);
+    layout->setContentsMargins(2, 2, 6, 2);
+    layout->setSpacing(2);
+    auto* pgm = new ZVTuneSubWidgetForPGM;
+    layout->addWidget(pgm);
+    std::vector<ZVTuneSubWidget*> strips;
+    const QStringList names = {QStringLiteral("通道1"), QStringLiteral("主机位"), QStringLiteral("通道3"),
+                               QStringLiteral("片头")};
+    for (int i = 1; i <= 4; ++i) {
+        auto* strip = new ZVTuneSubWidget(QString::number(i), i);
+        strip->SetChannelName(names[i - 1]);
+        layout->addWidget(strip);
+        strips.push_back(strip);
+    }
+    pgm->m_pbFollow->click();
+    strips[0]->audioMixCheckBox->click();
+    strips[2]->audioMixCheckBox->click();
+    strips[0]->SetVolume(-10);
+    strips[1]->SetVolume(8);
+    strips[3]->SetVolume(-30);
+    strips[1]->headsetPushButton->setChecked(true);
+    emit strips[2]->m_leftBalance->signalValueChanged(80);
+    strips[2]->m_leftBalance->lineEdit->setText(QStringLiteral("80"));
+    return row;
+}
+
+// One picture of a lavfi source, as a channel would deliver it.
+ZvFrameHolder LavfiPicture(const QString& source, int width, int height, int64_t channel)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                  QStringLiteral("-i"), QStringLiteral("%1=size=%2x%3").arg(source).arg(width).arg(height),
+                  QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-pix_fmt"), QStringLiteral("bgra"),
+                  QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")});
+    ffmpeg.waitForFinished(30000);
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    ZvFrameHolder f = CreateFrameHolder();
+    f->m_iMediaType = ZV_MEDIA_VIDEO;
+    f->m_iWidth = width;
+    f->m_iHeight = height;
+    f->m_iPixelFormat = ZV_PIXFMT_BGRA;
+    f->m_iPictureKind = ZV_PICTURE_RGB32;
+    f->m_llChannel = channel;
+    f->AllocData(width * height * 4);
+    if (bytes.size() == width * height * 4)
+        std::memcpy(f->m_pData, bytes.constData(), size_t(bytes.size()));
+    return f;
+}
+
+// A 4-view big screen showing four channels that play lavfi pictures. It owns the channel
+// players it hangs its views behind and takes the views off before they go.
+class BigScreenShot : public ZvBigScreenDlg
+{
+public:
+    BigScreenShot()
+    {
+        if (!ZvProjectModel::Instance())
+            ZvProjectModel::SetInstance(new ZvProjectModel);
+        const QStringList sources = {QStringLiteral("testsrc2"), QStringLiteral("smptehdbars"),
+                                     QStringLiteral("rgbtestsrc"), QStringLiteral("mandelbrot")};
+        std::vector<ZvDisplayView> cells(4);
+        QList<ZvDisplayView*> list;
+        for (int c = 1; c <= 4; ++c) {
+            auto* player = new ZVPlayerFilter(c, nullptr, ZVPlayerFilter::kSystemClockMode);
+            player->SetName("player", c);
+            player->Start();
+            m_channels.push_back(player);
+            ZvDisplayView& cell = cells[size_t(c - 1)];
+            cell.Channel = c;
+            cell.Width = 640;
+            cell.Height = 360;
+            cell.X = (c - 1) % 2 * 640;
+            cell.Y = (c - 1) / 2 * 360;
+            list << &cell;
+        }
+        ZvProjectModel::Instance()->SetDisplayViews(list);
+        SetViewCount(4);
+        SetScreenRect(0, 0, 1280, 720);
+        AttachPlayers();
+        const uint32_t now = platform::timeGetTime();
+        for (int c = 1; c <= 4; ++c) {
+            ZvFrameHolder picture = LavfiPicture(sources[c - 1], 640, 360, c);
+            picture->m_uiTimestamp = now;
+            m_channels[size_t(c - 1)]->InputData(picture);
+        }
+        QTest::qWait(500); // the players release the pictures and the views draw them
+    }
+    ~BigScreenShot() override
+    {
+        DetachPlayers();
+        for (ZVPlayerFilter* p : m_channels) {
+            p->Stop();
+            delete p;
+        }
+    }
+
+private:
+    std::vector<ZVPlayerFilter*> m_channels;
+};
+
 } // namespace
 
 const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
@@ -181,6 +338,10 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"update_offer", [] { return UpdateOffer(); }},
         {"cg_message_box", [] { return Make<ZVMsgDlg>(QStringLiteral("警告!原始素材大小超过限定大小(50M)."), 2); }},
         {"black_frame_page", [] { return Make<ZVBlackFrame>(nullptr); }},
+        {"clip_player", [] { return ClipPlayer(); }},
+        {"audio_console", [] { return AudioConsole(); }},
+        {"sound_console_settings", [] { return Make<ZVTuneDlg>(); }},
+        {"big_screen_4_views", [] { return Make<BigScreenShot>(); }},
     };
     return catalogue;
 }

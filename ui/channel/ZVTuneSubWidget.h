@@ -1,20 +1,31 @@
 #pragma once
 // ZVTuneSubWidget: the fader strip of one input channel in the main window's audio console: the
-// strip's name, the headset button that switches local monitoring of the channel, and the gain
-// fader (-50 silence, 0 unity, +20 three times). Every change becomes an event on the bus that the
-// channel's player or the audio mix applies; the strip does nothing to audio itself.
+// strip's name, the headset button that switches local monitoring of the channel, the "混音" and
+// "独占" boxes that put the channel into the programme audio mix or make it the only one heard,
+// the gain fader (-50 silence, 0 unity, +20 three times) and the left and right level rows.
+// Every change becomes an event on the bus that the channel's player or the audio mix applies;
+// the strip does nothing to audio itself.
 //
-// This is the strip's core as the main window drives it (naming, the control keyboard's monitor
-// keys and knobs); the mix and exclusive boxes and the balance rows grow on it.
+// Exclusive mode is kept in step across the four strips through the switcher state's follow and
+// exclusive flags and the bus notices NotifyDZCancle (another strip went exclusive),
+// NotifyDBCancle (exclusive mode ended) and NotifyFollow (the programme strip switched audio
+// follows video).
+//
+// The strip is laid into the console row: mouse and key events on it are passed to its parent,
+// so it is neither dragged nor closed like other dialogs.
 //
 // GUI thread only.
-#include <QWidget>
+#include "shell/ZVBaseDlg.h"
 
+class QCheckBox;
+class QFrame;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
+class ZVWidget;
 
-class ZVTuneSubWidget : public QWidget
+class ZVTuneSubWidget : public ZVBaseDlg
 {
     Q_OBJECT
 
@@ -32,15 +43,46 @@ public:
     // Gain of a fader position: v / 50 + 1 below unity, v / 10 + 1 from unity up.
     static float GainOf(int value);
 
+    QWidget* SpaceWidget = nullptr;
     QLabel* tuneSubWidgetNameLabel = nullptr;
     QPushButton* headsetPushButton = nullptr;
+    QCheckBox* audioMixCheckBox = nullptr;
+    QCheckBox* monopolizeCheckBox = nullptr;
     QSlider* verticalSlider = nullptr;
+    QFrame* line_3 = nullptr;
+    QWidget* tuneSubChildwidget = nullptr;
+    QVBoxLayout* v_layout = nullptr;
+    ZVWidget* m_leftBalance = nullptr;
+    ZVWidget* m_rightBalance = nullptr;
 
 public slots:
     void SlotSetChannelAudio(bool checked);
     void SlotVolChannelAudio(int value);
+    void slotRightBalance(int value);
+    void slotLeftBalance(int value);
+    void SlotMixCheckBox(int state);
+    void SlotmonopolizeCheckBox(int state);
+    void slotNotifyDBCancle();
+    void slotNotifyDZCancle(qlonglong channel);
+    void slotNotifyFollow(bool follow);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void BuildForm();
+    void SendBalance(int value, int side);
+    // {mix 0, add, remove} on the bus.
+    static void SendMix(std::initializer_list<qint64> add, std::initializer_list<qint64> remove);
+    static void SetFollowFlag(bool on);
+    static void SetExclusiveFlag(bool on);
+    static bool ExclusiveFlag();
+
     QString m_strName;
     qint64 m_nChannelId;
+    // False while the strip itself unchecks its exclusive box: that change is not acted on.
+    bool m_bAcceptExclusiveChange = true;
 };

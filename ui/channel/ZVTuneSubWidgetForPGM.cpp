@@ -1,0 +1,233 @@
+#include "ui/channel/ZVTuneSubWidgetForPGM.h"
+
+#include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
+#include "core/events/SoundConsoleEvents.h"
+#include "ui/channel/ZVTuneSubWidget.h"
+#include "ui/channel/ZVWidget.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kTextButtonStyle =
+    "QPushButton{font:9pt \"宋体\";color:#cbcbcb;background-color:#676767;border:1px solid #434343;"
+    "border-radius:3px;}"
+    "QPushButton:hover{background-color:#737373;}"
+    "QPushButton:checked{color:rgb(255, 100, 32);background-color:rgb(58, 58, 58);}";
+
+QPushButton* TextButton(const char* name, const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setCheckable(true);
+    button->setFixedSize(64, 21);
+    button->setStyleSheet(QLatin1String(kTextButtonStyle));
+    return button;
+}
+
+} // namespace
+
+ZVTuneSubWidgetForPGM::ZVTuneSubWidgetForPGM(QWidget* parent) : ZVBaseDlg(parent)
+{
+    m_leftBalance = new ZVWidget(QStringLiteral("左声道"));
+    m_rightBalance = new ZVWidget(QStringLiteral("右声道"));
+    BuildForm();
+    v_layout->addStretch(1);
+    v_layout->addWidget(m_leftBalance);
+    v_layout->addStretch(1);
+    v_layout->addWidget(m_rightBalance);
+    v_layout->addStretch(1);
+    tuneSubWidgetNameLabel->setToolTip(QStringLiteral("PGM"));
+    setFixedWidth(153);
+    m_nChannelId = 0;
+    m_bFollow = true;
+
+    connect(headsetPushButton, &QPushButton::toggled, this, &ZVTuneSubWidgetForPGM::SlotSetChannelAudio);
+    connect(verticalSlider, &QSlider::valueChanged, this, &ZVTuneSubWidgetForPGM::SlotVolChannelAudio);
+    connect(m_pbFollow, &QPushButton::clicked, this, &ZVTuneSubWidgetForPGM::SlotFollow);
+    connect(m_pbSlience, &QPushButton::toggled, this, &ZVTuneSubWidgetForPGM::SlotSlience);
+    connect(m_rightBalance, &ZVWidget::signalValueChanged, this, &ZVTuneSubWidgetForPGM::slotRightBalance);
+    connect(m_leftBalance, &ZVWidget::signalValueChanged, this, &ZVTuneSubWidgetForPGM::slotLeftBalance);
+}
+
+void ZVTuneSubWidgetForPGM::BuildForm()
+{
+    setObjectName(QStringLiteral("ZVTuneSubWidgetForPGM"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(
+        QStringLiteral("QDialog#ZVTuneSubWidgetForPGM{background-color:#535353;border:1px groove #4d4d4d;}"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 6);
+    layout->setSpacing(0);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(6, 3, 0, 3);
+    tuneSubWidgetNameLabel = new QLabel(QStringLiteral("PGM"), this);
+    tuneSubWidgetNameLabel->setObjectName(QStringLiteral("tuneSubWidgetNameLabel"));
+    tuneSubWidgetNameLabel->setFixedSize(40, 24);
+    tuneSubWidgetNameLabel->setAlignment(Qt::AlignCenter);
+    tuneSubWidgetNameLabel->setStyleSheet(QStringLiteral(
+        "QLabel{color:#cbcbcb;font:10pt \"宋体\";background-color:#444444;border-radius:8px;}"));
+    top->addWidget(tuneSubWidgetNameLabel);
+    top->addStretch(1);
+    headsetPushButton = new QPushButton(this);
+    headsetPushButton->setObjectName(QStringLiteral("headsetPushButton"));
+    headsetPushButton->setCheckable(true);
+    headsetPushButton->setFixedSize(30, 30);
+    headsetPushButton->setIcon(QIcon(QStringLiteral(":/ZVCorvanta/Resources/tune/studio144.png")));
+    headsetPushButton->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"
+                                                    "QPushButton:hover{background-color:#737373;}"
+                                                    "QPushButton:checked{background-color:#3a3a3a;}"));
+    top->addWidget(headsetPushButton);
+    layout->addLayout(top);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(5);
+    buttons->setContentsMargins(8, 14, 0, 14);
+    m_pbFollow = TextButton("m_pbFollow", QStringLiteral("自动跟随"), this);
+    m_pbFollow->setChecked(true);
+    m_pbSlience = TextButton("m_pbSlience", QStringLiteral("输出静音"), this);
+    buttons->addWidget(m_pbFollow);
+    buttons->addWidget(m_pbSlience);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    verticalSlider = new QSlider(Qt::Vertical, this);
+    verticalSlider->setObjectName(QStringLiteral("verticalSlider"));
+    verticalSlider->setRange(-50, 20);
+    verticalSlider->setValue(0);
+    verticalSlider->setFixedSize(136, 216);
+    verticalSlider->setStyleSheet(QStringLiteral(
+        "QSlider::groove:vertical{border-image:url(:/ZVCorvanta/Resources/tune/tune_Big.png);}"
+        "QSlider::handle:vertical{image:url(:/ZVCorvanta/Resources/tune/studioSliding_Big.png);"
+        "width:40px;height:40px;}"));
+    layout->addWidget(verticalSlider, 0, Qt::AlignHCenter);
+
+    line_3 = new QFrame(this);
+    line_3->setObjectName(QStringLiteral("line_3"));
+    line_3->setFrameShape(QFrame::HLine);
+    line_3->setFixedHeight(1);
+    line_3->setStyleSheet(QStringLiteral("background-color:rgb(45, 45, 45);border:none;"));
+    layout->addWidget(line_3);
+
+    tuneSubChildwidget = new QWidget(this);
+    tuneSubChildwidget->setObjectName(QStringLiteral("tuneSubChildwidget"));
+    tuneSubChildwidget->setMinimumHeight(40);
+    tuneSubChildwidget->setStyleSheet(QStringLiteral("QWidget#tuneSubChildwidget{background:transparent;}"));
+    v_layout = new QVBoxLayout(tuneSubChildwidget);
+    v_layout->setObjectName(QStringLiteral("v_layout"));
+    v_layout->setSpacing(4);
+    v_layout->setContentsMargins(16, 0, 18, 0);
+    layout->addWidget(tuneSubChildwidget);
+    layout->addStretch(1);
+}
+
+void ZVTuneSubWidgetForPGM::slotChangePgmVol(int kind)
+{
+    // setValue clamps to the range and signals only a real change.
+    verticalSlider->setValue(verticalSlider->value() + (kind == 1 ? 5 : -5));
+}
+
+void ZVTuneSubWidgetForPGM::slotSetPgmVol(int value)
+{
+    verticalSlider->setValue(value);
+}
+
+void ZVTuneSubWidgetForPGM::SlotSetChannelAudio(bool checked)
+{
+    emit EventManager::instance()->signalUpdateChannelAudio(m_nChannelId, !checked);
+    emit signalMonitorPGM(checked);
+}
+
+void ZVTuneSubWidgetForPGM::slotMonitorPGM()
+{
+    headsetPushButton->toggle();
+}
+
+void ZVTuneSubWidgetForPGM::slotMutePGM()
+{
+    m_pbSlience->toggle();
+}
+
+void ZVTuneSubWidgetForPGM::SendVolume(float gain, bool gainValid, int left, int right, int side)
+{
+    SoundConsoleEvents::ChangeVolume volume;
+    volume.nMixIndex = 0;
+    volume.nChannel = m_nChannelId;
+    volume.fVolume = gain;
+    volume.bVolumeValid = gainValid;
+    volume.nLeftPercent = left;
+    volume.nRightPercent = right;
+    volume.nBalanceType = side;
+    emit EventManager::instance()->inputChangeVolume(volume);
+}
+
+void ZVTuneSubWidgetForPGM::SlotVolChannelAudio(int value)
+{
+    SendVolume(ZVTuneSubWidget::GainOf(value), true, 100, 100, 0);
+}
+
+void ZVTuneSubWidgetForPGM::SlotFollow()
+{
+    m_bFollow = !m_bFollow;
+    ZvMainConfiguration* config = main_configuration();
+    if (config)
+        config->m_audioFollowVideo = m_bFollow;
+
+    SoundConsoleEvents::SetMixAudio mix;
+    mix.nMixIndex = 0;
+    // On: the mix is reduced to the channel on air. Off: nothing is mixed until the channel
+    // strips add their checked channels back.
+    if (m_bFollow && config && config->m_iPGMIndex.load() > 0)
+        mix.listAdd.append(config->m_iPGMIndex.load());
+    for (qint64 c = 1; c <= 4; ++c)
+        mix.listRemove.append(c);
+    EventManager* bus = EventManager::instance();
+    emit bus->inputSetMixAudio(mix);
+    emit bus->NotifyFollow(m_bFollow);
+}
+
+void ZVTuneSubWidgetForPGM::SlotSlience(bool checked)
+{
+    emit EventManager::instance()->signalUpdateChannelOutAudio(m_nChannelId, checked);
+    emit signalMutePGM(checked);
+}
+
+void ZVTuneSubWidgetForPGM::slotRightBalance(int value)
+{
+    SendVolume(1.0f, false, 100, value, 1);
+}
+
+void ZVTuneSubWidgetForPGM::slotLeftBalance(int value)
+{
+    SendVolume(1.0f, false, value, 100, 2);
+}
+
+void ZVTuneSubWidgetForPGM::mousePressEvent(QMouseEvent* event)
+{
+    event->ignore();
+}
+
+void ZVTuneSubWidgetForPGM::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->ignore();
+}
+
+void ZVTuneSubWidgetForPGM::mouseMoveEvent(QMouseEvent* event)
+{
+    event->ignore();
+}
+
+void ZVTuneSubWidgetForPGM::keyPressEvent(QKeyEvent* event)
+{
+    event->ignore();
+}
