@@ -3,6 +3,7 @@
 // keyboard, opened and closed as it is plugged in and out.
 #include "mainwindow/ZVCorvanta.h"
 
+#include "ui/channel/ZVTuneSubWidgetForPGM.h"
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "core/ZvIniConfig.h"
@@ -269,6 +270,14 @@ void ZVCorvanta::ConnectControlKeyboard()
     connect(k, &K::signalDelayOnOff, this, &ZVCorvanta::slotDelayOnOff);
     connect(k, &K::signalEmergencyCut, this, &ZVCorvanta::slotEmergencyCut);
     connect(k, &K::signalRecoveryDelay, this, &ZVCorvanta::slotRecoveryDelay);
+    connect(k, &K::signalSoundCard, this, &ZVCorvanta::SlotClickPGMAudioPushButtonFromKeyboard);
+    connect(k, &K::signalSDI, this, &ZVCorvanta::SlotHDMIFromKeyboard);
+    connect(k, &K::signalGraphics, this, &ZVCorvanta::SlotMultiShowFromKeyboard);
+    if (ZVTuneSubWidgetForPGM* pgm = m_pTuneSubWidgetForPGM) {
+        connect(k, &K::signalMutePGM, pgm, &ZVTuneSubWidgetForPGM::slotMutePGM);
+        connect(k, &K::signalMonitorPGM, pgm, &ZVTuneSubWidgetForPGM::slotMonitorPGM);
+        connect(k, &K::signalChangePGMVol, pgm, &ZVTuneSubWidgetForPGM::slotSetPgmVol);
+    }
 
     // Lamp feedback, queued: the lamps change after the emitting slot has finished.
     const auto q = Qt::QueuedConnection;
@@ -281,4 +290,8 @@ void ZVCorvanta::ConnectControlKeyboard()
     connect(this, &ZVCorvanta::signalGraphics, k, &K::slotGraphics, q);
     connect(this, &ZVCorvanta::signalSoundCard, k, &K::slotSoundCard, q);
     connect(this, &ZVCorvanta::signalDelayOnOff, k, &K::slotDelay, q);
+    if (ZVTuneSubWidgetForPGM* pgm = m_pTuneSubWidgetForPGM) {
+        connect(pgm, &ZVTuneSubWidgetForPGM::signalMonitorPGM, k, &K::slotMonitorPGM, q);
+        connect(pgm, &ZVTuneSubWidgetForPGM::signalMutePGM, k, &K::slotMutePGM, q);
+    }
 }

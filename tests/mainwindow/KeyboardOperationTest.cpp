@@ -6,10 +6,13 @@
 #include "shell/ZVDorrikKeyboardContrlProcess.h"
 #include "tests/support/FakeHidDevice.h"
 #include "tests/support/WaitFor.h"
+#include "ui/channel/ZVTuneSubWidgetForPGM.h"
 
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QSlider>
 #include <QSignalSpy>
 
 using namespace zvswitch;
@@ -294,4 +297,38 @@ TEST_F(KeyboardOperationTest, KeyboardButtonsDriveTheDelayAndTheTBarAndItsLampsF
             << int(t.byte) << " -> " << w.ui.switchVerticalSlider->value();
     }
     EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
+}
+
+TEST_F(KeyboardOperationTest, ProgrammeMuteMonitorAndVolumeKeysDriveTheProgrammeFaderStrip)
+{
+    m_hid->devices << FakeHidBackend::Entry(0x054C, 1, 3);
+    ZVCorvanta& w = Start(1, 2);
+    ASSERT_NE(w.m_pKeyboard, nullptr);
+    ASSERT_NE(w.m_pTuneSubWidgetForPGM, nullptr);
+    ZVTuneSubWidgetForPGM* pgm = w.m_pTuneSubWidgetForPGM;
+    QByteArray held(ZVDorrikKeyboardContrlProcess::kInputReportSize, '\0');
+    auto press = [&](int byte, unsigned char bits) {
+        QByteArray report = held;
+        report[byte] = char(bits);
+        m_hid->reports.push_back(report);
+        m_hid->reports.push_back(held);
+    };
+    auto lamp = [&](int byte, unsigned char bit) { return (w.m_pKeyboard->LampReport()[byte] & bit) != 0; };
+
+    const bool muted = pgm->m_pbSlience->isChecked();
+    press(15, 0x40); // programme mute
+    ASSERT_TRUE(zvtest::WaitFor([&] { return pgm->m_pbSlience->isChecked() != muted; }, 5000));
+    EXPECT_TRUE(zvtest::WaitFor([&] { return lamp(6, 0x40) == pgm->m_pbSlience->isChecked(); }, 5000));
+
+    const bool monitored = pgm->headsetPushButton->isChecked();
+    press(11, 0x01); // programme monitor
+    ASSERT_TRUE(zvtest::WaitFor([&] { return pgm->headsetPushButton->isChecked() != monitored; }, 5000));
+    EXPECT_TRUE(zvtest::WaitFor([&] { return lamp(2, 0x01) == pgm->headsetPushButton->isChecked(); }, 5000));
+
+    // The programme knob (byte 6) sets the fader: byte x 0.8 - 60.
+    held[6] = char(50);
+    m_hid->reports.push_back(held);
+    const int volume = ZVDorrikKeyboardContrlProcess::KnobVolume(50);
+    EXPECT_TRUE(zvtest::WaitFor([&] { return pgm->verticalSlider->value() == volume; }, 5000))
+        << pgm->verticalSlider->value();
 }
