@@ -134,8 +134,8 @@ bool ZVPVMFilter::SendStep()
 
 void ZVPVMFilter::SendFrame(const ZvFrameHolder& picture)
 {
-    // Each preview picture is a new black frame, stamped when it is composed; downstream queues
-    // keep earlier ones.
+    // Each preview picture is a new frame, stamped when it is composed, as downstream queues keep
+    // earlier ones. Scale writes every byte of it (black where nothing is drawn).
     ZvFrameHolder out = CreateFrameHolder();
     out->m_iMediaType = ZV_MEDIA_VIDEO;
     out->m_iPictureKind = ZV_PICTURE_RGB32;
@@ -145,7 +145,7 @@ void ZVPVMFilter::SendFrame(const ZvFrameHolder& picture)
     out->m_llChannel = m_iIndex;
     out->m_bPlaceholder = true;
     out->m_uiTimestamp = platform::timeGetTime();
-    out->AllocData(m_iFrameBytes);
+    out->AllocDataUncleared(m_iFrameBytes);
 
     Scale(*picture, *out);
     if (picture->m_bDeinterlace)
@@ -161,9 +161,11 @@ void ZVPVMFilter::Scale(const CFrameHolder& src, CFrameHolder& destination)
     if (src.m_iPictureKind == ZV_PICTURE_RGB32 && src.m_iWidth == m_iWidth && src.m_iHeight == m_iHeight) {
         if (src.m_pData && src.m_iLength >= m_iFrameBytes)
             std::memcpy(destination.m_pData, src.m_pData, size_t(m_iFrameBytes));
+        else
+            std::memset(destination.m_pData, 0, size_t(m_iFrameBytes));
         return;
     }
-    switch (m_fitter.Fit(src, destination)) {
+    switch (m_fitter.FitFresh(src, destination)) {
     case ZvPictureFitter::Result::kNoScaler:
         ZVLOG_WARNING("sws_getCachedContext error ");
         break;
