@@ -29,7 +29,7 @@ ZVPVMFilter::ZVPVMFilter(const QString& pathName, int32_t index, int32_t width, 
 
 ZVPVMFilter::~ZVPVMFilter()
 {
-    m_bStop.store(true);
+    WakeToStop();
     if (m_sendThread.joinable())
         m_sendThread.join();
     if (m_clockThread.joinable())
@@ -53,9 +53,17 @@ int ZVPVMFilter::Start()
     return ZvFilter::Start();
 }
 
-int ZVPVMFilter::Stop()
+void ZVPVMFilter::WakeToStop()
 {
     m_bStop.store(true);
+    // Taken so the send thread is either before its check of m_bStop or waiting: never missed.
+    { std::lock_guard<std::mutex> lock(m_queueLock); }
+    m_queueReady.notify_all();
+}
+
+int ZVPVMFilter::Stop()
+{
+    WakeToStop();
     if (m_sendThread.joinable())
         m_sendThread.join();
     if (m_clockThread.joinable())
@@ -85,10 +93,13 @@ bool ZVPVMFilter::ClockStep()
     }
     if (!picture)
         return false;
-    std::lock_guard<std::mutex> lock(m_queueLock);
-    if (m_queue.size() >= size_t(kMaxQueued))
-        return false;
-    m_queue.push_back(std::move(picture));
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        if (m_queue.size() >= size_t(kMaxQueued))
+            return false;
+        m_queue.push_back(std::move(picture));
+    }
+    m_queueReady.notify_one();
     return true;
 }
 
@@ -113,7 +124,10 @@ int ZVPVMFilter::Queued()
 void ZVPVMFilter::SendLoop()
 {
     while (!m_bStop.load()) {
-        platform::Sleep(kSendPollMs);
+        {
+            std::unique_lock<std::mutex> lock(m_queueLock);
+            m_queueReady.wait(lock, [this] { return !m_queue.empty() || m_bStop.load(); });
+        }
         SendStep();
     }
 }
