@@ -275,16 +275,8 @@ CInputDBLXURLSource::Step CInputDBLXURLSource::OnPicture(const AVFrame* picture)
     std::unique_ptr<uint8_t[]> data = m_pictureConverter.Convert(picture, width, height);
     if (!data)
         return Step::Continue;
-    ZvFrameHolder frame = CreateFrameHolder();
-    frame->m_iMediaType = ZV_MEDIA_VIDEO;
-    frame->m_pData = data.release();
-    frame->m_iLength = ZvPictureConverter::BufferSize(ZvPictureConverter::Target::I420, width, height);
-    frame->m_iWidth = width;
-    frame->m_iHeight = height;
-    frame->m_iPictureKind = ZV_PICTURE_YUV;
-    frame->m_iPixelFormat = ZV_PIXFMT_YUV420P;
-    frame->m_llChannel = m_uiIndex;
-    frame->m_uiTimestamp = Timestamp(picture->best_effort_timestamp, m_stream.VideoStream(), m_llFirstVideo);
+    const uint32_t ts = Timestamp(picture->best_effort_timestamp, m_stream.VideoStream(), m_llFirstVideo);
+    ZvFrameHolder frame = ZvPictureConverter::MakeI420Frame(std::move(data), width, height, m_uiIndex, ts);
     if (picture->format == AV_PIX_FMT_YUV420P)
         ZVLOG_INFO("video time :%u", frame->m_uiTimestamp);
     if (m_kind.rtmp && m_videoQueue.Span() < kMaxVideoQueueMs)
@@ -299,27 +291,13 @@ void CInputDBLXURLSource::OnAudioBlock(const AVFrame* block)
         if (m_audioConverter.LastFailure() == ZvAudioConverter::Failure::None)
             return;
         const QByteArray path = MaskUrl(m_strPath).toUtf8();
-        const int index = static_cast<int>(m_uiIndex);
-        if (m_audioConverter.LastFailure() == ZvAudioConverter::Failure::Layout)
-            ZVLOG_WARNING("av_get_default_channel_layout error m_uiIndex : %d , m_strPath : %s", index, path.constData());
-        else if (m_audioConverter.LastFailure() == ZvAudioConverter::Failure::Init)
-            ZVLOG_WARNING("swr_init error m_uiIndex : %d , m_strPath : %s", index, path.constData());
-        else
-            ZVLOG_WARNING("swr_convert error m_uiIndex : %d , m_strPath : %s", index, path.constData());
+        m_audioConverter.LogLastFailure(static_cast<int>(m_uiIndex), path.constData());
         ZVLOG_WARNING("resampleAudio error m_uiIndex : %u , m_strPath : %s", static_cast<unsigned>(m_uiIndex),
                       path.constData());
         return;
     }
-    ZvFrameHolder frame = CreateFrameHolder();
-    frame->m_iMediaType = ZV_MEDIA_AUDIO;
-    frame->m_pData = pcm.data.release();
-    frame->m_iLength = pcm.bytes;
-    frame->m_iAudioChannels = ZvAudioConverter::kChannels;
-    frame->m_iSampleRate = ZvAudioConverter::kSampleRate;
-    frame->m_iSampleBits = ZvAudioConverter::kSampleBits;
-    frame->m_llChannel = m_uiIndex;
-    frame->m_uiTimestamp = Timestamp(block->pts, m_stream.AudioStream(), m_llFirstAudio);
-    m_audioQueue.PushBack(frame);
+    const uint32_t ts = Timestamp(block->pts, m_stream.AudioStream(), m_llFirstAudio);
+    m_audioQueue.PushBack(ZvAudioConverter::MakeFrame(std::move(pcm), m_uiIndex, ts));
     // Nobody may be pulling: the oldest sound goes first.
     while (m_audioQueue.Count() > 1 && m_audioQueue.Span() > kMaxAudioQueueMs)
         m_audioQueue.PopFront();

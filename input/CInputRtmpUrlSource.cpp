@@ -453,17 +453,8 @@ void CInputRtmpUrlSource::DecodeVideo(const AVPacket* packet, bool& sizeChanged)
         std::unique_ptr<uint8_t[]> data = m_pictureConverter.Convert(picture, m_iWidth, m_iHeight);
         if (!data)
             return;
-        ZvFrameHolder frame = CreateFrameHolder();
-        frame->m_iMediaType = ZV_MEDIA_VIDEO;
-        frame->m_pData = data.release();
-        frame->m_iLength = ZvPictureConverter::BufferSize(ZvPictureConverter::Target::I420, m_iWidth, m_iHeight);
-        frame->m_iWidth = m_iWidth;
-        frame->m_iHeight = m_iHeight;
-        frame->m_iPictureKind = ZV_PICTURE_YUV;
-        frame->m_iPixelFormat = ZV_PIXFMT_YUV420P;
-        frame->m_llChannel = m_uiIndex;
-        frame->m_uiTimestamp = Timestamp(picture->best_effort_timestamp, m_iVideoStream, m_llFirstVideo);
-        m_videoQueue.PushBack(frame);
+        const uint32_t ts = Timestamp(picture->best_effort_timestamp, m_iVideoStream, m_llFirstVideo);
+        m_videoQueue.PushBack(ZvPictureConverter::MakeI420Frame(std::move(data), m_iWidth, m_iHeight, m_uiIndex, ts));
     });
     if (ret < 0)
         ZVLOG_WARNING("decoder video error %d, and %s", ret, zvff::ErrorText(ret).c_str());
@@ -476,27 +467,11 @@ void CInputRtmpUrlSource::DecodeAudio(const AVPacket* packet)
         if (pcm.samples <= 0) {
             if (m_audioConverter.LastFailure() == ZvAudioConverter::Failure::None)
                 return;
-            const QByteArray path = MaskUrl(m_strPath).toUtf8();
-            const int index = static_cast<int>(m_uiIndex);
-            if (m_audioConverter.LastFailure() == ZvAudioConverter::Failure::Layout)
-                ZVLOG_WARNING("av_get_default_channel_layout error m_uiIndex : %d , m_strPath : %s", index,
-                              path.constData());
-            else if (m_audioConverter.LastFailure() == ZvAudioConverter::Failure::Init)
-                ZVLOG_WARNING("swr_init error m_uiIndex : %d , m_strPath : %s", index, path.constData());
-            else
-                ZVLOG_WARNING("swr_convert error m_uiIndex : %d , m_strPath : %s", index, path.constData());
+            m_audioConverter.LogLastFailure(static_cast<int>(m_uiIndex), MaskUrl(m_strPath).toUtf8().constData());
             return;
         }
-        ZvFrameHolder frame = CreateFrameHolder();
-        frame->m_iMediaType = ZV_MEDIA_AUDIO;
-        frame->m_pData = pcm.data.release();
-        frame->m_iLength = pcm.bytes;
-        frame->m_iAudioChannels = ZvAudioConverter::kChannels;
-        frame->m_iSampleRate = ZvAudioConverter::kSampleRate;
-        frame->m_iSampleBits = ZvAudioConverter::kSampleBits;
-        frame->m_llChannel = m_uiIndex;
-        frame->m_uiTimestamp = Timestamp(block->pts, m_iAudioStream, m_llFirstAudio);
-        m_audioQueue.PushBack(frame);
+        const uint32_t ts = Timestamp(block->pts, m_iAudioStream, m_llFirstAudio);
+        m_audioQueue.PushBack(ZvAudioConverter::MakeFrame(std::move(pcm), m_uiIndex, ts));
     });
 }
 

@@ -421,54 +421,26 @@ CInputURLSource::Step CInputURLSource::OnPicture(const AVFrame* picture)
     std::unique_ptr<uint8_t[]> data = m_pictureConverter.Convert(picture, width, height);
     if (!data)
         return Step::Continue;
-    ZvFrameHolder frame = CreateFrameHolder();
-    frame->m_iMediaType = ZV_MEDIA_VIDEO;
-    frame->m_pData = data.release();
-    frame->m_iLength = ZvPictureConverter::BufferSize(ZvPictureConverter::Target::I420, width, height);
-    frame->m_iWidth = width;
-    frame->m_iHeight = height;
-    frame->m_iPictureKind = ZV_PICTURE_YUV;
-    frame->m_iPixelFormat = ZV_PIXFMT_YUV420P;
-    frame->m_llChannel = m_uiIndex;
-    frame->m_uiTimestamp =
+    const uint32_t ts =
         Timestamp(picture->best_effort_timestamp, m_stream.VideoStream(), m_llFirstVideo, m_uiLastVideoRaw);
-    return Deliver(frame);
+    return Deliver(ZvPictureConverter::MakeI420Frame(std::move(data), width, height, m_uiIndex, ts));
 }
 
 void CInputURLSource::OnAudioBlock(const AVFrame* block)
 {
     ZvAudioConverter::Block pcm = m_audioConverter.Convert(block);
     if (pcm.samples <= 0) {
-        const QByteArray path = Masked(m_strPath);
-        const int index = static_cast<int>(m_uiIndex);
-        switch (m_audioConverter.LastFailure()) {
-        case ZvAudioConverter::Failure::None:
+        if (m_audioConverter.LastFailure() == ZvAudioConverter::Failure::None)
             return; // the resampler holds the samples for now
-        case ZvAudioConverter::Failure::Layout:
-            ZVLOG_WARNING("av_get_default_channel_layout error m_uiIndex : %d , m_strPath : %s", index, path.constData());
-            break;
-        case ZvAudioConverter::Failure::Init:
-            ZVLOG_WARNING("swr_init error m_uiIndex : %d , m_strPath : %s", index, path.constData());
-            break;
-        case ZvAudioConverter::Failure::Convert:
-            ZVLOG_WARNING("swr_convert error m_uiIndex : %d , m_strPath : %s", index, path.constData());
-            break;
-        }
+        const QByteArray path = Masked(m_strPath);
+        m_audioConverter.LogLastFailure(static_cast<int>(m_uiIndex), path.constData());
         ZVLOG_WARNING("resampleAudio error m_uiIndex : %u , m_strPath : %s", static_cast<unsigned>(m_uiIndex),
                       path.constData());
         return;
     }
-    ZvFrameHolder frame = CreateFrameHolder();
-    frame->m_iMediaType = ZV_MEDIA_AUDIO;
-    frame->m_pData = pcm.data.release();
-    frame->m_iLength = pcm.bytes;
-    frame->m_iAudioChannels = ZvAudioConverter::kChannels;
-    frame->m_iSampleRate = ZvAudioConverter::kSampleRate;
-    frame->m_iSampleBits = ZvAudioConverter::kSampleBits;
-    frame->m_llChannel = m_uiIndex;
-    frame->m_uiTimestamp =
+    const uint32_t ts =
         Timestamp(block->best_effort_timestamp, m_stream.AudioStream(), m_llFirstAudio, m_uiLastAudioRaw);
-    Deliver(frame);
+    Deliver(ZvAudioConverter::MakeFrame(std::move(pcm), m_uiIndex, ts));
 }
 
 CInputURLSource::Step CInputURLSource::Deliver(const ZvFrameHolder& frame)

@@ -1,5 +1,6 @@
 #include "input/ZvAudioConverter.h"
 
+#include "core/ZvLogging.h"
 #include "input/ZvFFmpegPtr.h"
 
 extern "C" {
@@ -30,6 +31,37 @@ ZvAudioConverter::ZvAudioConverter() = default;
 ZvAudioConverter::~ZvAudioConverter()
 {
     Reset();
+}
+
+ZvFrameHolder ZvAudioConverter::MakeFrame(Block&& pcm, int64_t channel, uint32_t timestamp)
+{
+    ZvFrameHolder frame = CreateFrameHolder();
+    frame->m_iMediaType = ZV_MEDIA_AUDIO;
+    frame->m_pData = pcm.data.release();
+    frame->m_iLength = pcm.bytes;
+    frame->m_iAudioChannels = kChannels;
+    frame->m_iSampleRate = kSampleRate;
+    frame->m_iSampleBits = kSampleBits;
+    frame->m_llChannel = channel;
+    frame->m_uiTimestamp = timestamp;
+    return frame;
+}
+
+void ZvAudioConverter::LogLastFailure(int index, const char* maskedPath) const
+{
+    switch (m_lastFailure) {
+    case Failure::None:
+        return; // the resampler holds the samples for now
+    case Failure::Layout:
+        ZVLOG_WARNING("av_get_default_channel_layout error m_uiIndex : %d , m_strPath : %s", index, maskedPath);
+        break;
+    case Failure::Init:
+        ZVLOG_WARNING("swr_init error m_uiIndex : %d , m_strPath : %s", index, maskedPath);
+        break;
+    case Failure::Convert:
+        ZVLOG_WARNING("swr_convert error m_uiIndex : %d , m_strPath : %s", index, maskedPath);
+        break;
+    }
 }
 
 void ZvAudioConverter::Reset()

@@ -6,6 +6,8 @@
 // format, rate and channel layout; a block that changes them gets a new one.
 //
 // Thread safety: none of its own; one converter belongs to one decoding thread.
+#include "framework/CFrameHolder.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -42,6 +44,13 @@ public:
     void Reset();
 
     Failure LastFailure() const { return m_lastFailure; }
+
+    // The graph's audio frame for a converted block; the frame takes the block's bytes.
+    static ZvFrameHolder MakeFrame(Block&& pcm, int64_t channel, uint32_t timestamp);
+
+    // Logs why the last Convert dropped its block, naming the input by index and (masked)
+    // path; nothing when the resampler only held the samples back.
+    void LogLastFailure(int index, const char* maskedPath) const;
 
 private:
     bool Prepare(const AVFrame* block);

@@ -125,6 +125,22 @@ int ZvPictureConverter::BufferSize(Target target, int width, int height)
     return width * height * 3 / 2;
 }
 
+ZvFrameHolder ZvPictureConverter::MakeI420Frame(std::unique_ptr<uint8_t[]> data, int width, int height,
+                                                int64_t channel, uint32_t timestamp)
+{
+    ZvFrameHolder frame = CreateFrameHolder();
+    frame->m_iMediaType = ZV_MEDIA_VIDEO;
+    frame->m_pData = data.release();
+    frame->m_iLength = BufferSize(Target::I420, width, height);
+    frame->m_iWidth = width;
+    frame->m_iHeight = height;
+    frame->m_iPictureKind = ZV_PICTURE_YUV;
+    frame->m_iPixelFormat = ZV_PIXFMT_YUV420P;
+    frame->m_llChannel = channel;
+    frame->m_uiTimestamp = timestamp;
+    return frame;
+}
+
 void ZvPictureConverter::Reset()
 {
     sws_freeContext(m_sws);

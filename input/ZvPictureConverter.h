@@ -14,6 +14,8 @@
 // keeps its size and format.
 //
 // Thread safety: none of its own; one converter belongs to one decoding thread.
+#include "framework/CFrameHolder.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -41,6 +43,10 @@ public:
     // The same into `out`, BufferSize bytes the caller owns (a frame's pooled array); false where
     // Convert gives null, and `out` may then hold part of a picture.
     bool ConvertInto(const AVFrame* picture, int width, int height, uint8_t* out);
+
+    // The graph's video frame for an I420 buffer made by Convert; the frame takes the buffer.
+    static ZvFrameHolder MakeI420Frame(std::unique_ptr<uint8_t[]> data, int width, int height, int64_t channel,
+                                       uint32_t timestamp);
 
     // Drops the scaler and the intermediate picture.
     void Reset();

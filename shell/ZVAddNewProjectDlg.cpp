@@ -57,36 +57,15 @@ void ZVAddNewProjectDlg::BuildForm()
     label2->setObjectName(QStringLiteral("label_2"));
     label2->setStyleSheet(QStringLiteral("color:grey;font:bold 12pt;"));
     fields->addWidget(label2);
-    m_pProjectNameLineEdit = new QLineEdit(this);
-    m_pProjectNameLineEdit->setObjectName(QStringLiteral("m_pProjectNameLineEdit"));
-    m_pProjectNameLineEdit->setPlaceholderText(QStringLiteral("请输入工程文件名"));
+    const ZvDialogParts::ProjectFields f = ZvDialogParts::MakeProjectFields(this, fields, QStringLiteral("  "));
+    m_pProjectNameLineEdit = f.name;
     m_pProjectNameLineEdit->setToolTip(QStringLiteral(
         "<html><head/><body><p>工程文件名不能包含下列任何字符：\\ / : * ? &quot; &lt; &gt; |</p></body></html>"));
-    fields->addWidget(m_pProjectNameLineEdit);
-    m_pResolutionRateComboBox = new QComboBox(this);
-    m_pResolutionRateComboBox->setObjectName(QStringLiteral("m_pResolutionRateComboBox"));
-    m_pResolutionRateComboBox->addItems(ZvProjectFormats::ResolutionEntries(QStringLiteral("  ")));
-    m_pResolutionRateComboBox->setToolTip(QStringLiteral("直播视频分辨率"));
-    ZvDialogParts::UseListView(m_pResolutionRateComboBox);
-    fields->addWidget(m_pResolutionRateComboBox);
-    m_pFrameRateComboBox = new QComboBox(this);
-    m_pFrameRateComboBox->setObjectName(QStringLiteral("m_pFrameRateComboBox"));
-    m_pFrameRateComboBox->addItems(ZvProjectFormats::FrameRateEntries());
-    m_pFrameRateComboBox->setToolTip(QStringLiteral("帧率"));
-    ZvDialogParts::UseListView(m_pFrameRateComboBox);
-    fields->addWidget(m_pFrameRateComboBox);
-    auto* dirRow = new QHBoxLayout;
-    m_pProjectDirLineEdit = new QLineEdit(this);
-    m_pProjectDirLineEdit->setObjectName(QStringLiteral("m_pProjectDirLineEdit"));
-    dirRow->addWidget(m_pProjectDirLineEdit);
-    m_pProjectDirPushButton = new QPushButton(this);
-    m_pProjectDirPushButton->setObjectName(QStringLiteral("m_pProjectDirPushButton"));
+    m_pResolutionRateComboBox = f.resolution;
+    m_pFrameRateComboBox = f.frameRate;
+    m_pProjectDirLineEdit = f.folder;
+    m_pProjectDirPushButton = f.folderButton;
     m_pProjectDirPushButton->setFixedSize(62, 30);
-    m_pProjectDirPushButton->setIcon(QIcon(QStringLiteral(":/ZVCorvanta/Resources/studio171.png")));
-    m_pProjectDirPushButton->setIconSize(QSize(32, 32));
-    m_pProjectDirPushButton->setToolTip(QStringLiteral("保存路径"));
-    dirRow->addWidget(m_pProjectDirPushButton);
-    fields->addLayout(dirRow);
     outer->addLayout(fields);
 
     auto* line = new QFrame(this);
@@ -118,14 +97,11 @@ void ZVAddNewProjectDlg::SlotpProjectNameLineEdittextChanged(const QString&)
 
 void ZVAddNewProjectDlg::SlotDir()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("打开保存路径"), QStringLiteral("."),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
-    if (folder.isEmpty())
-        return;
-    if (QDir(folder).exists() || QDir().mkpath(folder))
+    bool failed = false;
+    const QString folder = ZvDialogParts::ChooseProjectFolder(this, &failed);
+    if (!folder.isEmpty())
         m_pProjectDirLineEdit->setText(folder);
-    else
+    else if (failed)
         Refuse(QStringLiteral("设置保存路径"));
 }
 

@@ -91,33 +91,12 @@ void ZVNewProjectDlg::BuildForm()
     auto* label2 = new QLabel(QStringLiteral("新建工程文件"), this);
     label2->setObjectName(QStringLiteral("label_2"));
     right->addWidget(label2);
-    m_pProjectNameLineEdit = new QLineEdit(this);
-    m_pProjectNameLineEdit->setObjectName(QStringLiteral("m_pProjectNameLineEdit"));
-    m_pProjectNameLineEdit->setPlaceholderText(QStringLiteral("请输入工程文件名"));
-    right->addWidget(m_pProjectNameLineEdit);
-    m_pResolutionRateComboBox = new QComboBox(this);
-    m_pResolutionRateComboBox->setObjectName(QStringLiteral("m_pResolutionRateComboBox"));
-    m_pResolutionRateComboBox->addItems(ZvProjectFormats::ResolutionEntries(QStringLiteral(" ")));
-    m_pResolutionRateComboBox->setToolTip(QStringLiteral("直播视频分辨率"));
-    ZvDialogParts::UseListView(m_pResolutionRateComboBox);
-    right->addWidget(m_pResolutionRateComboBox);
-    m_pFrameRateComboBox = new QComboBox(this);
-    m_pFrameRateComboBox->setObjectName(QStringLiteral("m_pFrameRateComboBox"));
-    m_pFrameRateComboBox->addItems(ZvProjectFormats::FrameRateEntries());
-    m_pFrameRateComboBox->setToolTip(QStringLiteral("帧率"));
-    ZvDialogParts::UseListView(m_pFrameRateComboBox);
-    right->addWidget(m_pFrameRateComboBox);
-    auto* dirRow = new QHBoxLayout;
-    m_pProjectDirLineEdit = new QLineEdit(this);
-    m_pProjectDirLineEdit->setObjectName(QStringLiteral("m_pProjectDirLineEdit"));
-    dirRow->addWidget(m_pProjectDirLineEdit);
-    m_pProjectDirPushButton = new QPushButton(this);
-    m_pProjectDirPushButton->setObjectName(QStringLiteral("m_pProjectDirPushButton"));
-    m_pProjectDirPushButton->setIcon(QIcon(QStringLiteral(":/ZVCorvanta/Resources/studio171.png")));
-    m_pProjectDirPushButton->setIconSize(QSize(32, 32));
-    m_pProjectDirPushButton->setToolTip(QStringLiteral("保存路径"));
-    dirRow->addWidget(m_pProjectDirPushButton);
-    right->addLayout(dirRow);
+    const ZvDialogParts::ProjectFields f = ZvDialogParts::MakeProjectFields(this, right, QStringLiteral(" "));
+    m_pProjectNameLineEdit = f.name;
+    m_pResolutionRateComboBox = f.resolution;
+    m_pFrameRateComboBox = f.frameRate;
+    m_pProjectDirLineEdit = f.folder;
+    m_pProjectDirPushButton = f.folderButton;
     right->addStretch();
     newProjectConfirmPushButton = new QPushButton(QStringLiteral("确认新建"), this);
     newProjectConfirmPushButton->setObjectName(QStringLiteral("newProjectConfirmPushButton"));
@@ -204,14 +183,11 @@ void ZVNewProjectDlg::SlotOpenXmlFile()
 
 void ZVNewProjectDlg::SlotDir()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("打开保存路径"), QStringLiteral("."),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
-    if (folder.isEmpty())
-        return;
-    if (QDir(folder).exists() || QDir().mkpath(folder))
+    bool failed = false;
+    const QString folder = ZvDialogParts::ChooseProjectFolder(this, &failed);
+    if (!folder.isEmpty())
         m_pProjectDirLineEdit->setText(folder);
-    else
+    else if (failed)
         ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("设置保存路径"),
                                      QDialogButtonBox::Ok, QDialogButtonBox::Ok);
 }

@@ -1,9 +1,14 @@
 #include "shell/ZvDialogParts.h"
 
+#include "shell/ZvProjectFormats.h"
+
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -44,6 +49,53 @@ void UseListView(QComboBox* box)
     box->setView(new QListView(box));
     box->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView::item{min-height:30px;}"
                                       "QComboBox QAbstractItemView::item:selected{background-color:#ff6420;}"));
+}
+
+ProjectFields MakeProjectFields(QDialog* dialog, QBoxLayout* into, const QString& resolutionSeparator)
+{
+    ProjectFields f;
+    f.name = new QLineEdit(dialog);
+    f.name->setObjectName(QStringLiteral("m_pProjectNameLineEdit"));
+    f.name->setPlaceholderText(QStringLiteral("请输入工程文件名"));
+    into->addWidget(f.name);
+    f.resolution = new QComboBox(dialog);
+    f.resolution->setObjectName(QStringLiteral("m_pResolutionRateComboBox"));
+    f.resolution->addItems(ZvProjectFormats::ResolutionEntries(resolutionSeparator));
+    f.resolution->setToolTip(QStringLiteral("直播视频分辨率"));
+    UseListView(f.resolution);
+    into->addWidget(f.resolution);
+    f.frameRate = new QComboBox(dialog);
+    f.frameRate->setObjectName(QStringLiteral("m_pFrameRateComboBox"));
+    f.frameRate->addItems(ZvProjectFormats::FrameRateEntries());
+    f.frameRate->setToolTip(QStringLiteral("帧率"));
+    UseListView(f.frameRate);
+    into->addWidget(f.frameRate);
+    auto* folderRow = new QHBoxLayout;
+    f.folder = new QLineEdit(dialog);
+    f.folder->setObjectName(QStringLiteral("m_pProjectDirLineEdit"));
+    folderRow->addWidget(f.folder);
+    f.folderButton = new QPushButton(dialog);
+    f.folderButton->setObjectName(QStringLiteral("m_pProjectDirPushButton"));
+    f.folderButton->setIcon(QIcon(QStringLiteral(":/ZVCorvanta/Resources/studio171.png")));
+    f.folderButton->setIconSize(QSize(32, 32));
+    f.folderButton->setToolTip(QStringLiteral("保存路径"));
+    folderRow->addWidget(f.folderButton);
+    into->addLayout(folderRow);
+    return f;
+}
+
+QString ChooseProjectFolder(QWidget* parent, bool* failed)
+{
+    *failed = false;
+    const QString folder =
+        QFileDialog::getExistingDirectory(parent, QStringLiteral("打开保存路径"), QStringLiteral("."),
+                                          QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (folder.isEmpty())
+        return QString();
+    if (QDir(folder).exists() || QDir().mkpath(folder))
+        return folder;
+    *failed = true;
+    return QString();
 }
 
 } // namespace ZvDialogParts

@@ -1,14 +1,17 @@
 #pragma once
 // Small builders shared by the shell's hand-written dialog forms: the dark title strip with its
-// title label and close button, and the styled combo box with a plain list view as pop-up.
+// title label and close button, the styled combo box with a plain list view as pop-up, the
+// fields of a new project and the choice of its folder.
 //
 // GUI thread only.
 #include <QString>
 
+class QBoxLayout;
 class QComboBox;
 class QDialog;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -28,5 +31,21 @@ TitleStrip MakeTitleStrip(QDialog* dialog, const QString& stripName, int height,
                           const QString& title, const QString& closeName);
 // Gives `box` a plain QListView pop-up (items 30 px, orange selection).
 void UseListView(QComboBox* box);
+
+struct ProjectFields {
+    QLineEdit* name = nullptr;
+    QComboBox* resolution = nullptr;
+    QComboBox* frameRate = nullptr;
+    QLineEdit* folder = nullptr;
+    QPushButton* folderButton = nullptr;
+};
+
+// Adds to `into` the fields of a new project, one under the other: the name, the resolution
+// (entries joined with `resolutionSeparator`), the frame rate, and the folder with its button.
+ProjectFields MakeProjectFields(QDialog* dialog, QBoxLayout* into, const QString& resolutionSeparator);
+
+// Asks for a folder to save a project in and makes it when it does not exist. Empty when the
+// user cancelled; `failed` is set when the folder could not be made.
+QString ChooseProjectFolder(QWidget* parent, bool* failed);
 
 } // namespace ZvDialogParts
