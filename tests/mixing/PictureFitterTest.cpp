@@ -10,6 +10,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -71,6 +72,11 @@ struct FreshCase {
     int pictureLeft; // columns of the bus the picture covers: [pictureLeft, pictureRight)
     int pictureRight;
 };
+
+void PrintTo(const FreshCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FitFreshTest : public ::testing::TestWithParam<FreshCase> {};
 
