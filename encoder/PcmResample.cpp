@@ -22,7 +22,7 @@ int32_t ResamplePcmFrame(FFmpegAudioResampler& resampler, CFrameHolder& frame, i
         ZVLOG_WARNING("resample failed.");
         return -1;
     }
-    delete[] frame.m_pData;
+    frame.ReleaseData();
     frame.m_pData = out;
     frame.m_iLength = outLength;
     return 0;

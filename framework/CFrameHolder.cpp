@@ -1,21 +1,42 @@
 #include "framework/CFrameHolder.h"
 
+#include "framework/ZvFrameBufferPool.h"
+
 #include <cstring>
 #include <mutex>
 
 CFrameHolder::~CFrameHolder()
 {
-    delete[] m_pData;
+    ReleaseData();
+}
+
+void CFrameHolder::ReleaseData()
+{
+    if (m_pData && m_pData == m_pPooled)
+        ZvFrameBufferPool::Give(m_pData, m_uiPooledBytes);
+    else
+        delete[] m_pData;
+    m_pData = nullptr;
+    m_pPooled = nullptr;
+    m_uiPooledBytes = 0;
+    m_iLength = 0;
 }
 
 void CFrameHolder::AllocData(int32_t length)
 {
-    delete[] m_pData;
-    m_pData = nullptr;
-    m_iLength = 0;
+    AllocDataUncleared(length);
+    if (m_pData)
+        std::memset(m_pData, 0, static_cast<size_t>(length));
+}
+
+void CFrameHolder::AllocDataUncleared(int32_t length)
+{
+    ReleaseData();
     if (length <= 0)
         return;
-    m_pData = new uint8_t[static_cast<size_t>(length)]();
+    m_pData = ZvFrameBufferPool::Take(static_cast<size_t>(length));
+    m_pPooled = m_pData;
+    m_uiPooledBytes = static_cast<size_t>(length);
     m_iLength = length;
 }
 
@@ -38,7 +59,7 @@ ZvFrameHolder CopyFrameHolder(const ZvFrameHolder& source)
     ZvFrameHolder copy = CloneFrameHolder(source);
     if (!copy || !source->m_pData || source->m_iLength <= 0)
         return copy;
-    copy->m_pData = new uint8_t[static_cast<size_t>(source->m_iLength)];
+    copy->AllocDataUncleared(source->m_iLength);
     std::memcpy(copy->m_pData, source->m_pData, static_cast<size_t>(source->m_iLength));
     return copy;
 }
@@ -48,8 +69,7 @@ void CopyFrameHeader(CFrameHolder* destination, const CFrameHolder* source)
     if (!destination || !source || destination == source)
         return;
     // The destination owns its array; overwriting the pointer alone would leak it.
-    delete[] destination->m_pData;
-    destination->m_pData = nullptr;
+    destination->ReleaseData();
     destination->m_iMediaType = source->m_iMediaType;
     destination->m_iLength = source->m_iLength;
     destination->m_uiTimestamp = source->m_uiTimestamp;

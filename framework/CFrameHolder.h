@@ -39,7 +39,7 @@ constexpr int32_t ZV_PIXFMT_DEFAULT = 30; // "not set by the producer"
 class CFrameHolder {
 public:
     CFrameHolder() = default;
-    ~CFrameHolder(); // frees m_pData with delete[]
+    ~CFrameHolder(); // frees m_pData (see ReleaseData)
     // The record owns its data array: copying would free it twice.
     CFrameHolder(const CFrameHolder&) = delete;
     CFrameHolder& operator=(const CFrameHolder&) = delete;
@@ -47,9 +47,15 @@ public:
     // Replaces the data with a new zero-filled array of `length` bytes
     // (a non-positive length leaves no data) and sets m_iLength.
     void AllocData(int32_t length);
+    // The same without clearing the new array, for a producer that writes every byte of it.
+    void AllocDataUncleared(int32_t length);
+    // Frees m_pData and sets it null and m_iLength 0. An array AllocData made goes back to the
+    // picture pool (ZvFrameBufferPool); any other array, set by its producer, is deleted with
+    // delete[]. Code that replaces m_pData frees the old array with this, never with delete[].
+    void ReleaseData();
 
     int32_t m_iMediaType = ZV_MEDIA_NONE;
-    uint8_t* m_pData = nullptr;    // owned, new[]; null = no data
+    uint8_t* m_pData = nullptr;    // owned, new[] or AllocData's; null = no data
     int32_t m_iLength = 0;         // bytes in m_pData
     uint32_t m_uiTimestamp = 0;    // milliseconds (clock reading or media time)
     int64_t m_llChannel = 0;       // channel or bus that made the frame
@@ -66,6 +72,10 @@ public:
     bool m_bPlaceholder = false;   // black picture a mixer made for itself
     int64_t m_llDuration = -1;     // duration of the source media in ms; -1 = none
     bool m_bDeinterlace = false;   // interlaced picture: mixers deinterlace it
+
+private:
+    uint8_t* m_pPooled = nullptr; // the array AllocData took from the pool, while m_pData is it
+    size_t m_uiPooledBytes = 0;
 };
 
 // Shared handle; an empty handle stands for "no frame". When the last handle

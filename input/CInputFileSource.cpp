@@ -381,8 +381,10 @@ void CInputFileSource::QueueVideoPicture(const AVFrame* picture)
     const AVCodecContext* ctx = m_videoDecoder.Context();
     const int width = ctx->width > 0 ? ctx->width : picture->width;
     const int height = ctx->height > 0 ? ctx->height : picture->height;
-    std::unique_ptr<uint8_t[]> data = m_pictureConverter.Convert(picture, width, height);
-    if (!data)
+    // Converted straight into the frame's own array, which comes back to the picture pool.
+    ZvFrameHolder frame = CreateFrameHolder();
+    frame->AllocDataUncleared(ZvPictureConverter::BufferSize(ZvPictureConverter::Target::I420, width, height));
+    if (!frame->m_pData || !m_pictureConverter.ConvertInto(picture, width, height, frame->m_pData))
         return;
     int64_t ts;
     if (picture->best_effort_timestamp != AV_NOPTS_VALUE)
@@ -399,10 +401,7 @@ void CInputFileSource::QueueVideoPicture(const AVFrame* picture)
             m_dProgress = static_cast<double>(ts - m_llFirstMediaTime) / static_cast<double>(duration);
     }
 
-    ZvFrameHolder frame = CreateFrameHolder();
     frame->m_iMediaType = ZV_MEDIA_VIDEO;
-    frame->m_pData = data.release();
-    frame->m_iLength = ZvPictureConverter::BufferSize(ZvPictureConverter::Target::I420, width, height);
     frame->m_iWidth = width;
     frame->m_iHeight = height;
     frame->m_iPictureKind = ZV_PICTURE_YUV;

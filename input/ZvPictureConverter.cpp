@@ -176,32 +176,38 @@ bool ZvPictureConverter::PrepareScaler(const AVFrame* picture, int width, int he
 std::unique_ptr<uint8_t[]> ZvPictureConverter::Convert(const AVFrame* picture, int width, int height)
 {
     const int size = BufferSize(m_target, width, height);
-    if (!picture || size <= 0 || picture->width <= 0 || picture->height <= 0)
+    if (size <= 0)
         return nullptr;
+    std::unique_ptr<uint8_t[]> out(new uint8_t[size]);
+    if (!ConvertInto(picture, width, height, out.get()))
+        return nullptr;
+    return out;
+}
+
+bool ZvPictureConverter::ConvertInto(const AVFrame* picture, int width, int height, uint8_t* out)
+{
+    const int size = BufferSize(m_target, width, height);
+    if (!picture || !out || size <= 0 || picture->width <= 0 || picture->height <= 0)
+        return false;
 
     const bool direct = picture->format == TargetFormat(m_target) && picture->width == width
                         && picture->height == height;
     if (direct) {
-        std::unique_ptr<uint8_t[]> out(new uint8_t[size]);
-        PackPlanes(m_target, picture->data, picture->linesize, width, height, out.get());
-        return out;
+        PackPlanes(m_target, picture->data, picture->linesize, width, height, out);
+        return true;
     }
-    if (picture->width == width && picture->height == height) {
-        std::unique_ptr<uint8_t[]> out(new uint8_t[size]);
-        if (FastConvert(m_target, picture, out.get()))
-            return out;
-    }
+    if (picture->width == width && picture->height == height && FastConvert(m_target, picture, out))
+        return true;
 
     if (!PrepareScaler(picture, width, height)) {
         Reset();
-        return nullptr;
+        return false;
     }
     const int rows = sws_scale(m_sws, picture->data, picture->linesize, 0, picture->height, m_planes, m_linesizes);
     if (rows <= 0) {
         Reset();
-        return nullptr;
+        return false;
     }
-    std::unique_ptr<uint8_t[]> out(new uint8_t[size]);
-    PackPlanes(m_target, m_planes, m_linesizes, width, height, out.get());
-    return out;
+    PackPlanes(m_target, m_planes, m_linesizes, width, height, out);
+    return true;
 }

@@ -40,6 +40,9 @@ public:
     // sizes are not positive, no scaler can be made or the scaling fails; after a
     // failed scaling the scaler is dropped and made again for the next picture.
     std::unique_ptr<uint8_t[]> Convert(const AVFrame* picture, int width, int height);
+    // The same into `out`, BufferSize bytes the caller owns (a frame's pooled array); false where
+    // Convert gives null, and `out` may then hold part of a picture.
+    bool ConvertInto(const AVFrame* picture, int width, int height, uint8_t* out);
 
     // The graph's video frame for an I420 buffer made by Convert; the frame takes the buffer.
     static ZvFrameHolder MakeI420Frame(std::unique_ptr<uint8_t[]> data, int width, int height, int64_t channel,

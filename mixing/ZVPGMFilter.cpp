@@ -276,7 +276,8 @@ bool ZVPGMFilter::SendStep()
     }
     m_template->m_uiTimestamp = uint32_t(pair.timestamp);
     ZvFrameHolder out = CloneFrameHolder(m_template);
-    out->AllocData(m_iFrameBytes); // a new black picture; downstream queues keep earlier ones
+    // A new picture each time, as downstream queues keep earlier ones; SendFrame writes every byte.
+    out->AllocDataUncleared(m_iFrameBytes);
     SendFrame(out, pair.programme, pair.second);
     return true;
 }
@@ -300,6 +301,8 @@ void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
             ZvPictureFitter::Deinterlace(*out);
         if (m_pCGOverlay && m_pCGOverlay->HasPendingData())
             m_pCGOverlay->ProcessFrame(out);
+    } else {
+        std::memset(out->m_pData, 0, size_t(m_iFrameBytes)); // black
     }
 
     std::lock_guard<std::mutex> lock(m_transitionLock);
@@ -381,12 +384,15 @@ ZvFrameHolder ZVPGMFilter::MakeBlackFrame(uint32_t timestamp)
 void ZVPGMFilter::Scale(const ZvFrameHolder& source, ZvFrameHolder& destination)
 {
     const CFrameHolder& src = *source;
+    // The destination is not cleared: every path writes all of it (black where nothing is drawn).
     if (src.m_iPixelFormat == ZV_PIXFMT_BGRA && src.m_iWidth == m_iWidth && src.m_iHeight == m_iHeight) {
         if (src.m_pData && src.m_iLength >= m_iFrameBytes)
             std::memcpy(destination->m_pData, src.m_pData, size_t(m_iFrameBytes));
+        else
+            std::memset(destination->m_pData, 0, size_t(m_iFrameBytes));
         return;
     }
-    switch (m_fitter.Fit(src, *destination)) {
+    switch (m_fitter.FitFresh(src, *destination)) {
     case ZvPictureFitter::Result::kNoScaler:
         ZVLOG_WARNING("sws_getCachedContext error ");
         break;

@@ -29,7 +29,7 @@ ZVPVMFilter::ZVPVMFilter(const QString& pathName, int32_t index, int32_t width, 
 
 ZVPVMFilter::~ZVPVMFilter()
 {
-    m_bStop.store(true);
+    WakeToStop();
     if (m_sendThread.joinable())
         m_sendThread.join();
     if (m_clockThread.joinable())
@@ -53,9 +53,17 @@ int ZVPVMFilter::Start()
     return ZvFilter::Start();
 }
 
-int ZVPVMFilter::Stop()
+void ZVPVMFilter::WakeToStop()
 {
     m_bStop.store(true);
+    // Taken so the send thread is either before its check of m_bStop or waiting: never missed.
+    { std::lock_guard<std::mutex> lock(m_queueLock); }
+    m_queueReady.notify_all();
+}
+
+int ZVPVMFilter::Stop()
+{
+    WakeToStop();
     if (m_sendThread.joinable())
         m_sendThread.join();
     if (m_clockThread.joinable())
@@ -85,10 +93,13 @@ bool ZVPVMFilter::ClockStep()
     }
     if (!picture)
         return false;
-    std::lock_guard<std::mutex> lock(m_queueLock);
-    if (m_queue.size() >= size_t(kMaxQueued))
-        return false;
-    m_queue.push_back(std::move(picture));
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        if (m_queue.size() >= size_t(kMaxQueued))
+            return false;
+        m_queue.push_back(std::move(picture));
+    }
+    m_queueReady.notify_one();
     return true;
 }
 
@@ -113,7 +124,10 @@ int ZVPVMFilter::Queued()
 void ZVPVMFilter::SendLoop()
 {
     while (!m_bStop.load()) {
-        platform::Sleep(kSendPollMs);
+        {
+            std::unique_lock<std::mutex> lock(m_queueLock);
+            m_queueReady.wait(lock, [this] { return !m_queue.empty() || m_bStop.load(); });
+        }
         SendStep();
     }
 }
@@ -134,8 +148,8 @@ bool ZVPVMFilter::SendStep()
 
 void ZVPVMFilter::SendFrame(const ZvFrameHolder& picture)
 {
-    // Each preview picture is a new black frame, stamped when it is composed; downstream queues
-    // keep earlier ones.
+    // Each preview picture is a new frame, stamped when it is composed, as downstream queues keep
+    // earlier ones. Scale writes every byte of it (black where nothing is drawn).
     ZvFrameHolder out = CreateFrameHolder();
     out->m_iMediaType = ZV_MEDIA_VIDEO;
     out->m_iPictureKind = ZV_PICTURE_RGB32;
@@ -145,7 +159,7 @@ void ZVPVMFilter::SendFrame(const ZvFrameHolder& picture)
     out->m_llChannel = m_iIndex;
     out->m_bPlaceholder = true;
     out->m_uiTimestamp = platform::timeGetTime();
-    out->AllocData(m_iFrameBytes);
+    out->AllocDataUncleared(m_iFrameBytes);
 
     Scale(*picture, *out);
     if (picture->m_bDeinterlace)
@@ -161,9 +175,11 @@ void ZVPVMFilter::Scale(const CFrameHolder& src, CFrameHolder& destination)
     if (src.m_iPictureKind == ZV_PICTURE_RGB32 && src.m_iWidth == m_iWidth && src.m_iHeight == m_iHeight) {
         if (src.m_pData && src.m_iLength >= m_iFrameBytes)
             std::memcpy(destination.m_pData, src.m_pData, size_t(m_iFrameBytes));
+        else
+            std::memset(destination.m_pData, 0, size_t(m_iFrameBytes));
         return;
     }
-    switch (m_fitter.Fit(src, destination)) {
+    switch (m_fitter.FitFresh(src, destination)) {
     case ZvPictureFitter::Result::kNoScaler:
         ZVLOG_WARNING("sws_getCachedContext error ");
         break;

@@ -14,8 +14,8 @@
 // Threads and locks:
 //  - Senders call InputData on their threads. Audio is delivered at once, holding the next-list
 //    mutex; a picture is stored under m_currentLock.
-//  - The clock thread runs ClockStep every 1000 / frame rate ms; the send thread runs SendStep
-//    every 2 ms and delivers holding the next-list mutex, so audio and picture deliveries are
+//  - The clock thread runs ClockStep every 1000 / frame rate ms; the send thread sleeps until a
+//    snapshot waits (or Stop), runs SendStep and delivers holding the next-list mutex, so audio and picture deliveries are
 //    serialised with each other and with re-linking. With Threads::Manual neither thread exists
 //    and the owner calls the steps (tests drive them with an injected clock).
 //  - m_currentLock and m_queueLock are leaf locks held only to store, copy or pop a handle.
@@ -26,6 +26,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -38,7 +39,6 @@ public:
     enum class Threads { Own, Manual };
 
     static constexpr int kMaxQueued = 2;
-    static constexpr int kSendPollMs = 2;
 
     // pathName "PVM", index 5, the project's size and frame rate (0 or less: 25), 4 CG layers.
     ZVPVMFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
@@ -66,6 +66,8 @@ public:
 private:
     void ClockLoop();
     void SendLoop();
+    // Sets m_bStop and wakes the send thread.
+    void WakeToStop();
     void SendFrame(const ZvFrameHolder& picture);
     void Scale(const CFrameHolder& source, CFrameHolder& destination);
 
@@ -89,4 +91,5 @@ private:
     ZvFrameHolder m_current;             // the latest picture received
     std::mutex m_queueLock;
     std::deque<ZvFrameHolder> m_queue;   // at most kMaxQueued
+    std::condition_variable m_queueReady; // a snapshot was queued, or the threads stop
 };
