@@ -4,6 +4,7 @@
 #include "core/EventManager.h"
 #include "core/events/SoundConsoleEvents.h"
 #include "ui/channel/ZVWidget.h"
+#include "ui/channel/ZvFaderParts.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -116,33 +117,13 @@ void ZVTuneSubWidget::BuildForm()
     boxes->addStretch(1);
     layout->addLayout(boxes);
 
-    verticalSlider = new QSlider(Qt::Vertical, this);
-    verticalSlider->setObjectName(QStringLiteral("verticalSlider"));
-    verticalSlider->setRange(-50, 20);
-    verticalSlider->setValue(0);
-    verticalSlider->setFixedSize(136, 216);
-    verticalSlider->setStyleSheet(QStringLiteral(
-        "QSlider::groove:vertical{border-image:url(:/ZVCorvanta/Resources/tune/tune_Big.png);}"
-        "QSlider::handle:vertical{image:url(:/ZVCorvanta/Resources/tune/studioSliding_Big.png);"
-        "width:40px;height:40px;}"));
+    verticalSlider = ZvFaderParts::MakeFader(this);
     layout->addWidget(verticalSlider, 0, Qt::AlignHCenter);
-
-    line_3 = new QFrame(this);
-    line_3->setObjectName(QStringLiteral("line_3"));
-    line_3->setFrameShape(QFrame::HLine);
-    line_3->setFixedHeight(1);
-    line_3->setStyleSheet(QStringLiteral("background-color:rgb(45, 45, 45);border:none;"));
+    line_3 = ZvFaderParts::MakeRule(this);
     layout->addWidget(line_3);
-
-    tuneSubChildwidget = new QWidget(this);
-    tuneSubChildwidget->setObjectName(QStringLiteral("tuneSubChildwidget"));
-    tuneSubChildwidget->setMinimumHeight(40);
+    tuneSubChildwidget =
+        ZvFaderParts::MakeMeterArea(this, QStringLiteral("QWidget#tuneSubChildwidget{background-color:#535353;}"), &v_layout);
     tuneSubChildwidget->setAttribute(Qt::WA_StyledBackground, true);
-    tuneSubChildwidget->setStyleSheet(QStringLiteral("QWidget#tuneSubChildwidget{background-color:#535353;}"));
-    v_layout = new QVBoxLayout(tuneSubChildwidget);
-    v_layout->setObjectName(QStringLiteral("v_layout"));
-    v_layout->setSpacing(4);
-    v_layout->setContentsMargins(16, 0, 18, 0);
     layout->addWidget(tuneSubChildwidget);
     layout->addStretch(1);
 
