@@ -22,6 +22,7 @@
 #include "framework/CFrameHolder.h"
 #include "mixing/ZVPlayerFilter.h"
 #include "platform/ZvClock.h"
+#include "settings/ZVInputFormatSetDlg.h"
 #include "ui/channel/ZVDDR2TabChildWidget.h"
 #include "ui/channel/ZVDDR2TabPlayControlWidget.h"
 #include "ui/channel/ZVTuneDlg.h"
@@ -143,6 +144,17 @@ template <class T, class... Args>
 std::unique_ptr<QWidget> Make(Args... args)
 {
     return std::make_unique<T>(args...);
+}
+
+// A capture device's format page: deinterlacing on, the device's 1280 x 720 capture size.
+std::unique_ptr<QWidget> InputFormat()
+{
+    ZvInputSourceInfo info;
+    info.m_iSourceType = ZV_SOURCE_DEVICE;
+    info.m_bDeinterlace = true;
+    info.m_iWidth = 1280;
+    info.m_iHeight = 720;
+    return std::make_unique<ZVInputFormatSetDlg>(info, nullptr);
 }
 
 // The attributes of a typical production, for the project attributes dialog.
@@ -341,6 +353,7 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"clip_player", [] { return ClipPlayer(); }},
         {"audio_console", [] { return AudioConsole(); }},
         {"sound_console_settings", [] { return Make<ZVTuneDlg>(); }},
+        {"input_format", [] { return InputFormat(); }},
         {"big_screen_4_views", [] { return Make<BigScreenShot>(); }},
     };
     return catalogue;
