@@ -169,6 +169,12 @@ private:
     void CloseCurrentSource();
     // Builds and starts a source from the descriptor. Called with m_mutexSource held.
     void OpenFromDescriptor();
+    // Closes the open source and empties the player for the next one (a live stream's player
+    // drops late sound). Called with m_mutexSource held.
+    void CloseForNewSource(bool dropLateAudio);
+    // Takes a free bus, ends a guest's stay and opens a file, picture or stream of `sourceType`
+    // at `path`. Called with m_mutexSource held.
+    void OpenNewSource(int sourceType, const QString& path);
     void RetireLoop();
     void PlaybackMonitorLoop();
     // One pass of the monitor after its sleep; false when the strip is being destroyed.

@@ -153,20 +153,9 @@ void ZVChannel::SlotsOpenVideoFile()
     ClearPlayList();
     {
         QMutexLocker lock(&m_mutexSource);
-        CloseCurrentSource();
+        CloseForNewSource(false);
         EmptyBusPlayersIfOnAir();
-        if (m_pPlayer) {
-            m_pPlayer->ClearData();
-            m_pPlayer->SetDropLateAudio(false);
-        }
-        AssignFreeBus();
-        if (m_stSourceInfo.m_bRemoteGuest)
-            NotifyGuestOnChannel(false);
-        m_stSourceInfo.m_iSourceType = ZV_SOURCE_FILE;
-        m_stSourceInfo.m_strPath = file;
-        m_stSourceInfo.m_bRemoteGuest = false;
-        m_stSourceInfo.m_llGuestId = 0;
-        OpenFromDescriptor();
+        OpenNewSource(ZV_SOURCE_FILE, file);
     }
     AnnounceSource();
     {
@@ -197,20 +186,10 @@ void ZVChannel::SlotsOpenImageFile()
     ClearPlayList();
     {
         QMutexLocker lock(&m_mutexSource);
-        CloseCurrentSource();
-        if (m_pPlayer) {
-            m_pPlayer->ClearData();
-            m_pPlayer->SetDropLateAudio(false);
+        CloseForNewSource(false);
+        if (m_pPlayer)
             m_pPlayer->SetSyncMode(ZVPlayerFilter::kSystemClockMode);
-        }
-        AssignFreeBus();
-        if (m_stSourceInfo.m_bRemoteGuest)
-            NotifyGuestOnChannel(false);
-        m_stSourceInfo.m_iSourceType = ZV_SOURCE_IMAGE;
-        m_stSourceInfo.m_strPath = file;
-        m_stSourceInfo.m_bRemoteGuest = false;
-        m_stSourceInfo.m_llGuestId = 0;
-        OpenFromDescriptor();
+        OpenNewSource(ZV_SOURCE_IMAGE, file);
         AnnounceSource();
         SetPlayStateLocked(true);
     }
@@ -248,19 +227,8 @@ void ZVChannel::SlotsOpenURL()
         return;
     {
         QMutexLocker lock(&m_mutexSource);
-        CloseCurrentSource();
-        if (m_pPlayer) {
-            m_pPlayer->ClearData();
-            m_pPlayer->SetDropLateAudio(true);
-        }
-        AssignFreeBus();
-        if (m_stSourceInfo.m_bRemoteGuest)
-            NotifyGuestOnChannel(false);
-        m_stSourceInfo.m_iSourceType = ZV_SOURCE_URL;
-        m_stSourceInfo.m_strPath = url;
-        m_stSourceInfo.m_bRemoteGuest = false;
-        m_stSourceInfo.m_llGuestId = 0;
-        OpenFromDescriptor();
+        CloseForNewSource(true);
+        OpenNewSource(ZV_SOURCE_URL, url);
         {
             QMutexLocker listLock(&m_mutexPlayList);
             m_playList = {url};
@@ -347,4 +315,25 @@ void ZVChannel::SlotsCloseSourceEx()
     m_pLeftLevel->setValue(0);
     m_pRightLevel->setValue(0);
     emit EventManager::instance()->NotifyDDR(m_nChannelIndex, m_bPlaying, 1);
+}
+
+void ZVChannel::CloseForNewSource(bool dropLateAudio)
+{
+    CloseCurrentSource();
+    if (m_pPlayer) {
+        m_pPlayer->ClearData();
+        m_pPlayer->SetDropLateAudio(dropLateAudio);
+    }
+}
+
+void ZVChannel::OpenNewSource(int sourceType, const QString& path)
+{
+    AssignFreeBus();
+    if (m_stSourceInfo.m_bRemoteGuest)
+        NotifyGuestOnChannel(false);
+    m_stSourceInfo.m_iSourceType = sourceType;
+    m_stSourceInfo.m_strPath = path;
+    m_stSourceInfo.m_bRemoteGuest = false;
+    m_stSourceInfo.m_llGuestId = 0;
+    OpenFromDescriptor();
 }
