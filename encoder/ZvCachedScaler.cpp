@@ -25,6 +25,19 @@ AVPixelFormat ZvCachedScaler::SourceFormat(int32_t pixelFormat)
                                                                         : AV_PIX_FMT_NONE;
 }
 
+const char* ZvCachedScaler::FailureText(Result result)
+{
+    switch (result) {
+    case Result::kNoScaler:
+        return "sws_getCachedContext error ";
+    case Result::kScaleFailed:
+        return "sws_scale error m_uiIndex ";
+    case Result::kDone:
+        break;
+    }
+    return "";
+}
+
 void ZvCachedScaler::Release()
 {
     sws_freeContext(m_pSws);

@@ -36,6 +36,8 @@ public:
 
     // Scales `in`, whose bytes are in `format`, to width x height (both positive).
     Result Scale(const CFrameHolder& in, AVPixelFormat format, int32_t width, int32_t height);
+    // The log line of a failed Scale.
+    static const char* FailureText(Result result);
     uint8_t* const* Planes() const { return m_data; }
     const int* Linesizes() const { return m_linesize; }
 

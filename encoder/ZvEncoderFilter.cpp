@@ -448,14 +448,9 @@ void ZvEncoderFilter::Scale(const ZvFrameHolder& inHolder, ZvFrameHolder& outHol
     if (m <= 0 || l <= 0)
         return;
 
-    switch (m_scaler.Scale(in, format, m, l)) {
-    case ZvCachedScaler::Result::kDone:
-        break;
-    case ZvCachedScaler::Result::kNoScaler:
-        ZVLOG_WARNING("sws_getCachedContext error ");
-        return;
-    case ZvCachedScaler::Result::kScaleFailed:
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+    const ZvCachedScaler::Result result = m_scaler.Scale(in, format, m, l);
+    if (result != ZvCachedScaler::Result::kDone) {
+        ZVLOG_WARNING("%s", ZvCachedScaler::FailureText(result));
         return;
     }
     uint8_t* const* scaled = m_scaler.Planes();

@@ -261,14 +261,9 @@ void ZvIAMDVCEEncoderFilter::Scale(const ZvFrameHolder& inHolder, ZvFrameHolder&
     const int32_t l = std::min(int32_t(in.m_iHeight * r), m_iHeight);
     if (m <= 0 || l <= 0)
         return;
-    switch (m_scaler.Scale(in, format, m, l)) {
-    case ZvCachedScaler::Result::kDone:
-        break;
-    case ZvCachedScaler::Result::kNoScaler:
-        ZVLOG_WARNING("sws_getCachedContext error ");
-        return;
-    case ZvCachedScaler::Result::kScaleFailed:
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+    const ZvCachedScaler::Result scaled = m_scaler.Scale(in, format, m, l);
+    if (scaled != ZvCachedScaler::Result::kDone) {
+        ZVLOG_WARNING("%s", ZvCachedScaler::FailureText(scaled));
         return;
     }
     uint8_t* origin = out + (size_t((m_iHeight - l) / 2) * m_iWidth + size_t((m_iWidth - m) / 2)) * 4;
