@@ -16,11 +16,10 @@
 //
 // Threads (owned): the open thread (construction to StopService) and the read thread (started
 // by a successful Open). The guest link's worker pulls frames from any thread; the queues lock
-// themselves. m_readMutex guards the demuxer, the decoders, the converters, the record request
-// and a whole read step. Flags are atomics.
+// themselves. m_readMutex guards the stream (the demuxer, the decoders and the converters), the
+// record request and a whole read step. Flags are atomics.
 #include "framework/ZvFrameQueue.h"
 #include "input/ZVInputSource.h"
-#include "input/ZvAudioConverter.h"
 #include "input/ZvNetworkStream.h"
 #include "input/ZvNetworkStreamOptions.h"
 #include "input/ZvPictureConverter.h"
@@ -79,8 +78,6 @@ private:
 
     std::mutex m_readMutex;
     ZvNetworkStream m_stream;
-    ZvPictureConverter m_pictureConverter;
-    ZvAudioConverter m_audioConverter;
     int64_t m_llFirstVideo = -1;
     int64_t m_llFirstAudio = -1;
     bool m_bRecordRequested = false;

@@ -24,14 +24,13 @@
 // StartService asked for it; the read thread, started by a successful Open, runs read steps
 // until the stream ends, fails, is aborted or the source stops. The owner's thread calls
 // StartService, StopService, ClearData, NeedReload and the getters.
-// Locks: m_readMutex (the demuxer, the decoders, the converters, the recorder and a whole read
-// step; also Open and the release in StopService), then m_deliveryMutex (the input filter
+// Locks: m_readMutex (the stream -- demuxer, decoders, converters --, the recorder and a whole
+// read step; also Open and the release in StopService), then m_deliveryMutex (the input filter
 // pointer, passing frames on and the pre-buffers' flush), then the player's own locks.
 // m_threadMutex guards the read thread object and is never held while taking m_readMutex.
 // Flags shared between threads are atomics.
 #include "framework/ZvFrameQueue.h"
 #include "input/ZVInputSource.h"
-#include "input/ZvAudioConverter.h"
 #include "input/ZvNetworkStream.h"
 #include "input/ZvNetworkStreamOptions.h"
 #include "input/ZvPictureConverter.h"
@@ -84,8 +83,6 @@ private:
     Step ReadStep();
     // The starvation, overflow and throttle rules; Continue when the step is over.
     bool HoldBack(Step& result);
-    Step DecodeVideo(const AVPacket* packet);
-    Step DecodeAudio(const AVPacket* packet);
     Step OnPicture(const AVFrame* picture);
     void OnAudioBlock(const AVFrame* block);
     // Pre-buffer, regression check and passing on (the Delivery rules).
@@ -104,8 +101,6 @@ private:
 
     std::mutex m_readMutex;
     ZvNetworkStream m_stream;         // guarded by m_readMutex
-    ZvPictureConverter m_pictureConverter;
-    ZvAudioConverter m_audioConverter;
     ZvReceivedStreamRecorder m_recorder;
     int64_t m_llFirstVideo = -1;      // first raw timestamps (ms, 32 bits) of each kind; -1 unset
     int64_t m_llFirstAudio = -1;
