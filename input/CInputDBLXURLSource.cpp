@@ -31,27 +31,13 @@ void CInputDBLXURLSource::StartService()
     m_bOpenRequest = true;
 }
 
-void CInputDBLXURLSource::EndReadThread()
-{
-    std::thread reader;
-    {
-        std::lock_guard<std::mutex> threads(m_threadMutex);
-        reader = std::move(m_readThread);
-    }
-    if (reader.joinable()) {
-        m_bEndRead = true;
-        reader.join();
-        m_bEndRead = false;
-    }
-}
-
 void CInputDBLXURLSource::StopService()
 {
     m_iAbort = 1;
     m_bStop = true;
     if (m_openThread.joinable())
         m_openThread.join();
-    EndReadThread();
+    m_reader.End();
     ClearData();
     StopRecord();
     if (!m_bOpened.exchange(false))
@@ -67,7 +53,7 @@ void CInputDBLXURLSource::StopService()
 int CInputDBLXURLSource::InterruptCallback(void* opaque)
 {
     auto* self = static_cast<CInputDBLXURLSource*>(opaque);
-    return self && (self->m_iAbort.load() == 1 || self->m_bEndRead.load()) ? 1 : 0;
+    return self && (self->m_iAbort.load() == 1 || self->m_reader.Ending()) ? 1 : 0;
 }
 
 void CInputDBLXURLSource::OpenLoop()
@@ -85,7 +71,7 @@ int32_t CInputDBLXURLSource::Open()
 {
     ZVLOG_WARNING("URLOPENSTART");
     m_bOpenRequest = false;
-    EndReadThread();
+    m_reader.End();
     m_strPath = m_stSourceInfo.m_strPath;
     m_kind = ZvNetworkStreamOptions::Classify(ZvNetworkStreamOptions::Reader::Guest, m_strPath);
     ZvNetworkStream::Settings settings;
@@ -113,9 +99,7 @@ int32_t CInputDBLXURLSource::Open()
     read.unlock();
     if (m_stSourceInfo.m_bRecord && !m_stSourceInfo.m_strRecordPath.isEmpty())
         StartRecord(m_stSourceInfo.m_strRecordPath);
-    std::lock_guard<std::mutex> threads(m_threadMutex);
-    if (!m_bStop)
-        m_readThread = std::thread(&CInputDBLXURLSource::ReadLoop, this);
+    m_reader.Start(m_bStop, [this] { return !m_bStop && ReadStep() == Step::Continue; });
     return 0;
 }
 
@@ -185,14 +169,6 @@ QString CInputDBLXURLSource::RecordPath()
     return m_bRecordRequested ? m_strRecordPath : QString();
 }
 
-void CInputDBLXURLSource::ReadLoop()
-{
-    while (!m_bStop && !m_bEndRead) {
-        if (ReadStep() == Step::End)
-            break;
-    }
-}
-
 CInputDBLXURLSource::Step CInputDBLXURLSource::ReadStep()
 {
     std::lock_guard<std::mutex> read(m_readMutex);
@@ -212,7 +188,7 @@ CInputDBLXURLSource::Step CInputDBLXURLSource::ReadStep()
         return Step::Continue;
     const int ret = av_read_frame(format, packet.get());
     if (ret < 0) {
-        const bool aborted = m_iAbort.load() == 1 || m_bEndRead;
+        const bool aborted = m_iAbort.load() == 1 || m_reader.Ending();
         m_stream.ReadFailed(ret, aborted);
         if (!aborted)
             m_bNeedReload = true;

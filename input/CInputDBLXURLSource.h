@@ -23,6 +23,7 @@
 #include "input/ZvNetworkStream.h"
 #include "input/ZvNetworkStreamOptions.h"
 #include "input/ZvPictureConverter.h"
+#include "input/ZvStreamReadThread.h"
 
 #include <atomic>
 #include <cstdint>
@@ -65,12 +66,10 @@ private:
 
     static int InterruptCallback(void* opaque);
     void OpenLoop();
-    void ReadLoop();
     Step ReadStep();
     Step OnPicture(const AVFrame* picture);
     void OnAudioBlock(const AVFrame* block);
     uint32_t Timestamp(int64_t bestEffort, int stream, int64_t& first);
-    void EndReadThread();
 
     const int64_t m_uiIndex;
     QString m_strPath;
@@ -90,11 +89,9 @@ private:
     std::atomic<bool> m_bOpened{false};
     std::atomic<bool> m_bNeedReload{false};
     std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bEndRead{false};
     std::atomic<int> m_iAbort{0};
     std::atomic<double> m_dDuration{0.0};
 
-    std::mutex m_threadMutex; // guards m_readThread; never held while taking m_readMutex
     std::thread m_openThread;
-    std::thread m_readThread;
+    ZvStreamReadThread m_reader;
 };

@@ -69,11 +69,8 @@ void CInputURLSource::StopService()
     m_bStop = true;
     if (m_openThread.joinable())
         m_openThread.join();
-    const bool wasReading = [this] {
-        std::lock_guard<std::mutex> threads(m_threadMutex);
-        return m_readThread.joinable();
-    }();
-    EndReadThread();
+    const bool wasReading = m_reader.IsStarted();
+    m_reader.End();
     if (!wasReading && !m_bOpened)
         return; // nothing was open (or StopService already ran)
     ZVLOG_WARNING("m_bDecoderAudio.index %d", static_cast<int>(m_uiIndex));
@@ -84,20 +81,6 @@ void CInputURLSource::StopService()
     ClearData();
     m_bOpened = false;
     ZVLOG_WARNING("ZvMediaUrlPlayer ( channal : %d )stop", static_cast<int>(m_uiIndex));
-}
-
-void CInputURLSource::EndReadThread()
-{
-    std::thread reader;
-    {
-        std::lock_guard<std::mutex> threads(m_threadMutex);
-        reader = std::move(m_readThread);
-    }
-    if (reader.joinable()) {
-        m_bEndRead = true;
-        reader.join();
-        m_bEndRead = false;
-    }
 }
 
 void CInputURLSource::ClearData()
@@ -162,7 +145,7 @@ int CInputURLSource::InterruptCallback(void* opaque)
     auto* self = static_cast<CInputURLSource*>(opaque);
     if (!self)
         return 0;
-    return self->m_iAbort.load() == 1 || self->m_bEndRead.load() ? 1 : 0;
+    return self->m_iAbort.load() == 1 || self->m_reader.Ending() ? 1 : 0;
 }
 
 void CInputURLSource::SleepUnlessStopped(int ms)
@@ -191,7 +174,7 @@ int32_t CInputURLSource::Open()
     ZVLOG_WARNING("URLOPENSTART");
     m_bOpenRequest = false;
     // A stream opened before is read no more.
-    EndReadThread();
+    m_reader.End();
 
     m_strPath = m_stSourceInfo.m_strPath;
     m_kind = ZvNetworkStreamOptions::Classify(ZvNetworkStreamOptions::Reader::Channel, m_strPath);
@@ -221,11 +204,7 @@ int32_t CInputURLSource::Open()
     m_dLastVideoTs = 0.0;
     m_uiRegressions = 0;
     m_llStallStart = 0;
-    {
-        std::lock_guard<std::mutex> threads(m_threadMutex);
-        if (!m_bStop)
-            m_readThread = std::thread(&CInputURLSource::ReadLoop, this);
-    }
+    m_reader.Start(m_bStop, [this] { return !m_bStop && ReadStep() == Step::Continue; });
     read.unlock();
     ZVLOG_WARNING("URLOPENSUCCESS");
     return 0;
@@ -233,14 +212,6 @@ int32_t CInputURLSource::Open()
 
 // ---------------------------------------------------------------------------
 // Read thread
-
-void CInputURLSource::ReadLoop()
-{
-    while (!m_bStop && !m_bEndRead) {
-        if (ReadStep() == Step::End)
-            break;
-    }
-}
 
 bool CInputURLSource::HoldBack(Step& result)
 {
@@ -342,7 +313,7 @@ CInputURLSource::Step CInputURLSource::ReadStep()
         return Step::Continue;
     const int ret = av_read_frame(format, packet.get());
     if (ret < 0) {
-        const bool aborted = m_iAbort.load() == 1 || m_bEndRead;
+        const bool aborted = m_iAbort.load() == 1 || m_reader.Ending();
         if (!m_stream.ReadFailed(ret, aborted) && !aborted) {
             ZVLOG_ERROR("av_read_frame failed, ret = %d ", ret);
             if (format->pb && format->pb->error)
