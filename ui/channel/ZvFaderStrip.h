@@ -1,8 +1,8 @@
 #pragma once
 // ZvFaderStrip: what the channel strips and the programme strip of the audio console have in
-// common: the name label, the headset button, the big gain fader, the thin rule under it and the
-// meter area with the left and right level rows. Each strip builds the rest of its form and
-// gives these their meaning.
+// common: the headset button, the big gain fader, the thin rule under it and the meter area with
+// the left and right level rows. Each strip builds the rest of its form (its name label too, which
+// differs between the two) and connects these to its own handlers.
 //
 // A strip is laid into the console row: mouse and key events on it are passed to its parent, so
 // it is neither dragged nor closed like other dialogs.
