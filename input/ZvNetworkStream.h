@@ -9,8 +9,8 @@
 // everything again and returns -1; Close releases the demuxer and both decoders and resets both
 // converters. The read steps log with the same lines too.
 //
-// Thread safety: none of its own. The owning input serialises Open, Close and every use of the
-// demuxer and the decoders under its read lock. The interrupt callback given to Open is called
+// Thread safety: none of its own. The owning input serialises Open, Close, the read steps and
+// every use of the demuxer and the decoders under its read lock. The interrupt callback given to Open is called
 // by FFmpeg from inside its blocking calls, on the thread that made them.
 #include "input/ZvAudioConverter.h"
 #include "input/ZvNetworkStreamOptions.h"
