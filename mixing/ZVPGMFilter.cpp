@@ -9,14 +9,11 @@
 #include "mixing/ZvEffectHolder.h"
 #include "mixing/ZvFrameCadence.h"
 #include "platform/ZvClock.h"
-#include "platform/ZvSleep.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -56,15 +53,7 @@ ZVPGMFilter::ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, 
 
 ZVPGMFilter::~ZVPGMFilter()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_pairLock);
-        m_bStop.store(true);
-    }
-    m_pairReady.notify_all();
-    if (m_clockThread.joinable())
-        m_clockThread.join();
-    if (m_sendThread.joinable())
-        m_sendThread.join();
+    m_busThreads.Stop();
     DisconnectCutSignals();
     if (EventManager* bus = EventManager::instance())
         disconnect(bus, &EventManager::SetBlackScreen, this, &ZVPGMFilter::slotSetBlackScreen);
@@ -97,32 +86,18 @@ void ZVPGMFilter::DisconnectCutSignals()
 int ZVPGMFilter::Start()
 {
     ConnectCutSignals();
-    if (m_threads == Threads::Own) {
-        if (!m_sendThread.joinable() && !m_clockThread.joinable())
-            m_bStop.store(false);
-        if (!m_sendThread.joinable())
-            m_sendThread = std::thread([this] { SendLoop(); });
-        if (!m_clockThread.joinable())
-            m_clockThread = std::thread([this] { ClockLoop(); });
-    }
+    if (m_threads == Threads::Own)
+        m_busThreads.Start(ClockPeriodMs(), [this](uint64_t now) { return ClockTick(now); },
+                           [this] { return SendStep(); });
     return ZvFilter::Start();
 }
 
 int ZVPGMFilter::Stop()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_pairLock);
-        m_bStop.store(true);
-    }
-    m_pairReady.notify_all();
-    if (m_clockThread.joinable())
-        m_clockThread.join();
-    if (m_sendThread.joinable())
-        m_sendThread.join();
-    {
-        std::lock_guard<std::mutex> lock(m_pairLock);
-        m_pairs.clear();
-    }
+    m_busThreads.Stop();
+    m_busThreads.Clear();
+    // The next start's first tick begins a new cadence, not one behind since the stop.
+    m_cadence.reset();
     DisconnectCutSignals();
     return ZvFilter::Stop();
 }
@@ -181,14 +156,11 @@ ZVPGMFilter::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropW
         pair.second = m_secondFrame;
     }
     pair.timestamp = timestamp;
-    std::lock_guard<std::mutex> lock(m_pairLock);
-    if (m_pairs.size() >= size_t(kMaxPairs)) {
+    if (!m_busThreads.Push(std::move(pair))) {
         if (dropWhenFull)
             ZVLOG_WARNING("%s", kSnapshotDropped);
         return SnapshotResult::kFull;
     }
-    m_pairs.push_back(std::move(pair));
-    m_pairReady.notify_one();
     return SnapshotResult::kQueued;
 }
 
@@ -231,49 +203,20 @@ int ZVPGMFilter::ClockTick(uint64_t now)
     return 0;
 }
 
-void ZVPGMFilter::ClockLoop()
-{
-    m_cadence.reset();
-    while (!m_bStop.load()) {
-        const int wait = ClockTick(platform::GetTickCount64());
-        if (wait > 0)
-            platform::Sleep(unsigned(std::min(wait, ClockPeriodMs())));
-    }
-}
-
 int ZVPGMFilter::PendingPairs()
 {
-    std::lock_guard<std::mutex> lock(m_pairLock);
-    return int(m_pairs.size());
+    return m_busThreads.Size();
 }
 
 // ------------------------------------------------------------------------------------------
 // Composing and sending
 // ------------------------------------------------------------------------------------------
 
-void ZVPGMFilter::SendLoop()
-{
-    while (!m_bStop.load()) {
-        {
-            // Woken by each snapshot (and by Stop); the time-out only bounds a wait nothing ends.
-            std::unique_lock<std::mutex> lock(m_pairLock);
-            m_pairReady.wait_for(lock, std::chrono::milliseconds(100),
-                                 [this] { return !m_pairs.empty() || m_bStop.load(); });
-        }
-        SendStep();
-    }
-}
-
 bool ZVPGMFilter::SendStep()
 {
     ZvFramePair pair;
-    {
-        std::lock_guard<std::mutex> lock(m_pairLock);
-        if (m_pairs.empty())
-            return false;
-        pair = std::move(m_pairs.front());
-        m_pairs.pop_front();
-    }
+    if (!m_busThreads.Pop(pair))
+        return false;
     m_template->m_uiTimestamp = uint32_t(pair.timestamp);
     ZvFrameHolder out = CloneFrameHolder(m_template);
     // A new picture each time, as downstream queues keep earlier ones; SendFrame writes every byte.
@@ -462,10 +405,7 @@ void ZVPGMFilter::EndTransition(bool timedForm)
         m_programmeFrame.reset();
         m_earlierProgrammeFrames.clear();
     }
-    {
-        std::lock_guard<std::mutex> lock(m_pairLock);
-        m_pairs.clear();
-    }
+    m_busThreads.Clear();
     {
         std::lock_guard<std::mutex> lock(m_secondLock);
         m_secondFrame.reset();

@@ -30,11 +30,12 @@
 //    has fallen a second behind (see ZvFrameCadence). A tick made late takes the
 //    programme picture that was showing at its due time (InputData keeps the few
 //    before the latest). The send thread sleeps until
-//    a snapshot is queued and composes it at once. With Threads::Manual neither thread exists
+//    a snapshot is queued and composes it at once. Both threads and the snapshot queue are
+//    m_busThreads' (see ZvBusThreads). With Threads::Manual neither thread exists
 //    and the owner calls the steps (tests drive them with an injected clock).
 //  - The slots run on the thread the mixer lives on (the GUI thread).
-//  - m_programmeLock, m_secondLock, m_previewLock, m_pairLock: leaf locks held
-//    only to store or copy a handle (ClockStep takes m_secondLock inside
+//  - m_programmeLock, m_secondLock, m_previewLock and the snapshot queue's lock: leaf
+//    locks held only to store or copy a handle (ClockStep takes m_secondLock inside
 //    m_programmeLock, nothing else nests).
 //  - m_transitionLock guards the transition state and the effect holder. SendStep
 //    holds it while it draws the transition step and delivers; the end of a
@@ -48,6 +49,7 @@
 #include "core/events/CutControlEvents.h"
 #include "framework/ZvFilter.h"
 #include "mixing/ZvBgraConverter.h"
+#include "mixing/ZvBusThreads.h"
 #include "mixing/ZvFramePair.h"
 #include "mixing/ZvPictureFitter.h"
 
@@ -55,12 +57,10 @@
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class ZvEffectHolder;
@@ -90,10 +90,10 @@ public:
                 int32_t cgLayers, Threads threads = Threads::Own);
     ~ZVPGMFilter() override;
 
-    // Connects the cut signals, starts the send and clock threads, registers.
+    // Connects the cut signals, starts the send and clock threads (each when not running), registers.
     int Start() override;
-    // Stops and joins both threads, drops the waiting snapshots, disconnects the
-    // cut signals, unregisters.
+    // Stops and joins the clock, then the send thread, drops the waiting snapshots, disconnects
+    // the cut signals, unregisters.
     int Stop() override;
     // Files a picture by channel (preview bus, programme, preview); always 0.
     int InputData(ZvFrameHolder& frame) override;
@@ -134,8 +134,6 @@ private:
     // The programme source's picture showing at `timestamp`: the latest whose stamp (its release
     // on the console's clock) is not after it, else the latest. Caller holds m_programmeLock.
     ZvFrameHolder ProgrammePictureAt(uint32_t timestamp) const;
-    void ClockLoop();
-    void SendLoop();
     void SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second);
     // Fits `source` into `destination` (zero-filled BGRA of the programme size).
     void Scale(const ZvFrameHolder& source, ZvFrameHolder& destination);
@@ -165,10 +163,8 @@ private:
     ZvPictureFitter m_fitter;         // send thread only
     ZvBgraConverter m_converter;      // send thread only
 
-    std::unique_ptr<ZvFrameCadence> m_cadence;  // clock thread only; made by the first tick
-    std::thread m_sendThread;
-    std::thread m_clockThread;
-    std::atomic<bool> m_bStop{false};
+    // Clock thread only; made by the first tick, dropped by Stop once the clock thread has ended.
+    std::unique_ptr<ZvFrameCadence> m_cadence;
 
     ZvFrameHolder m_template;         // header of every output picture; send thread only
 
@@ -179,9 +175,7 @@ private:
     std::deque<ZvFrameHolder> m_earlierProgrammeFrames;  // the ones before it, newest first
     std::mutex m_previewLock;
     ZvFrameHolder m_previewFrame;     // latest picture of the preview channel
-    std::mutex m_pairLock;
-    std::deque<ZvFramePair> m_pairs;  // at most kMaxPairs
-    std::condition_variable m_pairReady;  // a snapshot was queued, or the threads stop
+    ZvBusThreads m_busThreads{kMaxPairs};  // the clock and send threads; at most kMaxPairs snapshots
 
     std::mutex m_transitionLock;      // guards the members down to m_bTBarReversed
     std::unique_ptr<ZvEffectHolder> m_pEffectHolder; // made at the first cut-start event

@@ -6,7 +6,6 @@
 #include "mixing/ZvBusCGOverlay.h"
 #include "mixing/ZvEffectHolder.h"
 #include "platform/ZvClock.h"
-#include "platform/ZvSleep.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -66,11 +65,7 @@ ZVPIPFilter::ZVPIPFilter(const QString& pathName, int32_t index, int32_t width, 
 
 ZVPIPFilter::~ZVPIPFilter()
 {
-    m_bStop.store(true);
-    if (m_clockThread.joinable())
-        m_clockThread.join();
-    if (m_sendThread.joinable())
-        m_sendThread.join();
+    m_busThreads.Stop();
     if (m_pCGOverlay) {
         m_pCGOverlay->Stop();
         m_pCGOverlay.reset();
@@ -79,28 +74,16 @@ ZVPIPFilter::~ZVPIPFilter()
 
 int ZVPIPFilter::Start()
 {
-    if (m_threads == Threads::Own) {
-        if (!m_sendThread.joinable() && !m_clockThread.joinable())
-            m_bStop.store(false);
-        if (!m_sendThread.joinable())
-            m_sendThread = std::thread([this] { SendLoop(); });
-        if (!m_clockThread.joinable())
-            m_clockThread = std::thread([this] { ClockLoop(); });
-    }
+    if (m_threads == Threads::Own)
+        m_busThreads.Start(ClockPeriodMs(), ZvBusThreads::EveryPeriod(ClockPeriodMs(), [this] { ClockStep(); }),
+                           [this] { return SendStep(); });
     return ZvFilter::Start();
 }
 
 int ZVPIPFilter::Stop()
 {
-    m_bStop.store(true);
-    if (m_clockThread.joinable())
-        m_clockThread.join();
-    if (m_sendThread.joinable())
-        m_sendThread.join();
-    {
-        std::lock_guard<std::mutex> lock(m_pairLock);
-        m_pairs.clear();
-    }
+    m_busThreads.Stop();
+    m_busThreads.Clear();
     return ZvFilter::Stop();
 }
 
@@ -172,49 +155,22 @@ bool ZVPIPFilter::ClockStep()
         pair.programme = m_background;
     }
     pair.timestamp = platform::timeGetTime();
-    std::lock_guard<std::mutex> lock(m_pairLock);
-    if (m_pairs.size() >= size_t(kMaxPairs)) {
+    if (!m_busThreads.Push(std::move(pair))) {
         ZVLOG_WARNING("%s", kSnapshotDropped);
         return false;
     }
-    m_pairs.push_back(std::move(pair));
     return true;
-}
-
-void ZVPIPFilter::ClockLoop()
-{
-    const uint64_t period = uint64_t(ClockPeriodMs());
-    while (!m_bStop.load()) {
-        const uint64_t t0 = platform::GetTickCount64();
-        ClockStep();
-        const uint64_t now = platform::GetTickCount64();
-        if (t0 + period > now)
-            platform::Sleep(unsigned(t0 + period - now));
-    }
 }
 
 // ------------------------------------------------------------------------------------------
 // Composing and sending
 // ------------------------------------------------------------------------------------------
 
-void ZVPIPFilter::SendLoop()
-{
-    while (!m_bStop.load()) {
-        platform::Sleep(1);
-        SendStep();
-    }
-}
-
 bool ZVPIPFilter::SendStep()
 {
     ZvFramePair pair;
-    {
-        std::lock_guard<std::mutex> lock(m_pairLock);
-        if (m_pairs.empty())
-            return false;
-        pair = std::move(m_pairs.front());
-        m_pairs.pop_front();
-    }
+    if (!m_busThreads.Pop(pair))
+        return false;
     m_template->m_uiTimestamp = uint32_t(pair.timestamp);
     ZvFrameHolder out = CloneFrameHolder(m_template);
     out->AllocData(m_iFrameBytes); // a new black picture; downstream queues keep earlier ones
@@ -365,10 +321,7 @@ void ZVPIPFilter::SlotPGMChange(bool)
 void ZVPIPFilter::SlotHandleTimeout()
 {
     Store(m_backgroundLock, m_background, {});
-    {
-        std::lock_guard<std::mutex> lock(m_pairLock);
-        m_pairs.clear();
-    }
+    m_busThreads.Clear();
     ZvMainConfiguration* cfg = main_configuration();
     ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
     const QString player = QStringLiteral("player");

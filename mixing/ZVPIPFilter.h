@@ -18,11 +18,13 @@
 //
 // Threads and locks:
 //  - Players call InputData on their threads; it takes one slot lock at a time, briefly.
-//  - The clock thread runs ClockStep every 1000 / frame rate ms; the send thread runs SendStep
-//    every millisecond. With Threads::Manual neither thread exists and the owner calls the steps.
+//  - The clock thread runs ClockStep every 1000 / frame rate ms; the send thread sleeps until a
+//    snapshot waits (or Stop) and runs SendStep. Both threads and the snapshot queue are
+//    m_busThreads' (see ZvBusThreads). With Threads::Manual neither thread exists and the owner
+//    calls the steps.
 //  - The slots and the timer run on the thread the compositor lives on (the GUI thread).
-//  - m_backgroundLock, m_firstLock, m_secondLock, m_pairLock: leaf locks held only to store or
-//    copy a handle (the frames themselves are never written once received).
+//  - m_backgroundLock, m_firstLock, m_secondLock and the snapshot queue's lock: leaf locks held
+//    only to store or copy a handle (the frames themselves are never written once received).
 //  - m_drawLock is held by SendFrame from the small pictures to the end of the delivery; inside
 //    it come the effect holder's own lock and the next-list mutex. Next filters must not call
 //    into the registry or into this compositor's slots.
@@ -31,6 +33,7 @@
 #include "config/ZvMainConfiguration.h"
 #include "framework/ZvFilter.h"
 #include "mixing/ZvBgraConverter.h"
+#include "mixing/ZvBusThreads.h"
 #include "mixing/ZvFramePair.h"
 #include "mixing/ZvPictureFitter.h"
 
@@ -38,10 +41,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class QTimer;
 class ZvEffectHolder;
@@ -98,8 +99,6 @@ private:
     // A copy of this bus's layout; false (and `out` empty) when it has none.
     bool BusModel(ZvPIPModel& out) const;
     bool IsCompositorBus() const { return m_iIndex == kProgrammeBus || m_iIndex == kPreviewBus; }
-    void ClockLoop();
-    void SendLoop();
     void SendFrame(ZvFrameHolder& out, const ZvFrameHolder& background);
     // The small picture in `slot` as opaque BGRA of its own size (the converter's picture);
     // empty when none.
@@ -123,10 +122,6 @@ private:
     ZvBgraConverter m_firstConverter;    // send thread only, under m_drawLock
     ZvBgraConverter m_secondConverter;
 
-    std::thread m_sendThread;
-    std::thread m_clockThread;
-    std::atomic<bool> m_bStop{false};
-
     ZvFrameHolder m_template;            // header of every output picture; send thread only
 
     std::mutex m_backgroundLock;
@@ -135,8 +130,7 @@ private:
     ZvFrameHolder m_first;               // latest picture for the first small picture
     std::mutex m_secondLock;
     ZvFrameHolder m_second;              // latest picture for the second small picture
-    std::mutex m_pairLock;
-    std::deque<ZvFramePair> m_pairs;     // at most kMaxPairs
+    ZvBusThreads m_busThreads{kMaxPairs}; // the clock and send threads; at most kMaxPairs snapshots
 
     std::unique_ptr<ZvEffectHolder> m_pEffectHolder; // the current layout's geometry
     std::mutex m_drawLock;

@@ -3,7 +3,6 @@
 #include "core/ZvLogging.h"
 #include "mixing/ZvBusCGOverlay.h"
 #include "platform/ZvClock.h"
-#include "platform/ZvSleep.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -29,11 +28,7 @@ ZVPVMFilter::ZVPVMFilter(const QString& pathName, int32_t index, int32_t width, 
 
 ZVPVMFilter::~ZVPVMFilter()
 {
-    WakeToStop();
-    if (m_sendThread.joinable())
-        m_sendThread.join();
-    if (m_clockThread.joinable())
-        m_clockThread.join();
+    m_busThreads.Stop();
     if (m_pCGOverlay) {
         m_pCGOverlay->Stop();
         m_pCGOverlay.reset();
@@ -42,32 +37,15 @@ ZVPVMFilter::~ZVPVMFilter()
 
 int ZVPVMFilter::Start()
 {
-    if (m_threads == Threads::Own) {
-        if (!m_sendThread.joinable() && !m_clockThread.joinable())
-            m_bStop.store(false);
-        if (!m_sendThread.joinable())
-            m_sendThread = std::thread([this] { SendLoop(); });
-        if (!m_clockThread.joinable())
-            m_clockThread = std::thread([this] { ClockLoop(); });
-    }
+    if (m_threads == Threads::Own)
+        m_busThreads.Start(ClockPeriodMs(), ZvBusThreads::EveryPeriod(ClockPeriodMs(), [this] { ClockStep(); }),
+                           [this] { return SendStep(); });
     return ZvFilter::Start();
-}
-
-void ZVPVMFilter::WakeToStop()
-{
-    m_bStop.store(true);
-    // Taken so the send thread is either before its check of m_bStop or waiting: never missed.
-    { std::lock_guard<std::mutex> lock(m_queueLock); }
-    m_queueReady.notify_all();
 }
 
 int ZVPVMFilter::Stop()
 {
-    WakeToStop();
-    if (m_sendThread.joinable())
-        m_sendThread.join();
-    if (m_clockThread.joinable())
-        m_clockThread.join();
+    m_busThreads.Stop();
     return ZvFilter::Stop();
 }
 
@@ -93,56 +71,23 @@ bool ZVPVMFilter::ClockStep()
     }
     if (!picture)
         return false;
-    {
-        std::lock_guard<std::mutex> lock(m_queueLock);
-        if (m_queue.size() >= size_t(kMaxQueued))
-            return false;
-        m_queue.push_back(std::move(picture));
-    }
-    m_queueReady.notify_one();
-    return true;
-}
-
-void ZVPVMFilter::ClockLoop()
-{
-    const uint64_t period = uint64_t(ClockPeriodMs());
-    while (!m_bStop.load()) {
-        const uint64_t t0 = platform::GetTickCount64();
-        ClockStep();
-        const uint64_t now = platform::GetTickCount64();
-        if (t0 + period > now)
-            platform::Sleep(unsigned(t0 + period - now));
-    }
+    // The picture is stamped when it is composed, so the snapshot carries no clock reading.
+    ZvFramePair snapshot;
+    snapshot.programme = std::move(picture);
+    return m_busThreads.Push(std::move(snapshot));
 }
 
 int ZVPVMFilter::Queued()
 {
-    std::lock_guard<std::mutex> lock(m_queueLock);
-    return int(m_queue.size());
-}
-
-void ZVPVMFilter::SendLoop()
-{
-    while (!m_bStop.load()) {
-        {
-            std::unique_lock<std::mutex> lock(m_queueLock);
-            m_queueReady.wait(lock, [this] { return !m_queue.empty() || m_bStop.load(); });
-        }
-        SendStep();
-    }
+    return m_busThreads.Size();
 }
 
 bool ZVPVMFilter::SendStep()
 {
-    ZvFrameHolder picture;
-    {
-        std::lock_guard<std::mutex> lock(m_queueLock);
-        if (m_queue.empty())
-            return false;
-        picture = std::move(m_queue.front());
-        m_queue.pop_front();
-    }
-    SendFrame(picture);
+    ZvFramePair snapshot;
+    if (!m_busThreads.Pop(snapshot))
+        return false;
+    SendFrame(snapshot.programme);
     return true;
 }
 

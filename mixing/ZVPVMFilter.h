@@ -16,22 +16,21 @@
 //    mutex; a picture is stored under m_currentLock.
 //  - The clock thread runs ClockStep every 1000 / frame rate ms; the send thread sleeps until a
 //    snapshot waits (or Stop), runs SendStep and delivers holding the next-list mutex, so audio and picture deliveries are
-//    serialised with each other and with re-linking. With Threads::Manual neither thread exists
+//    serialised with each other and with re-linking. Both threads and the snapshot queue are
+//    m_busThreads' (see ZvBusThreads). With Threads::Manual neither thread exists
 //    and the owner calls the steps (tests drive them with an injected clock).
-//  - m_currentLock and m_queueLock are leaf locks held only to store, copy or pop a handle.
+//  - m_currentLock and the snapshot queue's lock are leaf locks held only to store, copy or pop
+//    a handle.
 //  - The fitter is used by the send thread alone.
 #include "framework/ZvFilter.h"
+#include "mixing/ZvBusThreads.h"
 #include "mixing/ZvPictureFitter.h"
 
 #include <QString>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class ZVPVMFilter : public ZvFilter {
     Q_OBJECT
@@ -47,7 +46,7 @@ public:
 
     // Starts the send and clock threads (each when not running), registers.
     int Start() override;
-    // Stops and joins the send, then the clock thread, unregisters. Waiting snapshots stay.
+    // Stops and joins the clock, then the send thread, unregisters. Waiting snapshots stay.
     int Stop() override;
     // Audio goes on at once; a picture becomes the current one. Always 0.
     int InputData(ZvFrameHolder& frame) override;
@@ -64,10 +63,6 @@ public:
     int Queued();
 
 private:
-    void ClockLoop();
-    void SendLoop();
-    // Sets m_bStop and wakes the send thread.
-    void WakeToStop();
     void SendFrame(const ZvFrameHolder& picture);
     void Scale(const CFrameHolder& source, CFrameHolder& destination);
 
@@ -83,13 +78,8 @@ private:
     std::unique_ptr<ZvFilter> m_pCGOverlay;
     ZvPictureFitter m_fitter;            // send thread only
 
-    std::thread m_sendThread;
-    std::thread m_clockThread;
-    std::atomic<bool> m_bStop{false};
-
     std::mutex m_currentLock;
     ZvFrameHolder m_current;             // the latest picture received
-    std::mutex m_queueLock;
-    std::deque<ZvFrameHolder> m_queue;   // at most kMaxQueued
-    std::condition_variable m_queueReady; // a snapshot was queued, or the threads stop
+    // The clock and send threads; at most kMaxQueued snapshots, each the picture alone.
+    ZvBusThreads m_busThreads{kMaxQueued};
 };
