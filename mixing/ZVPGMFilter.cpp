@@ -25,27 +25,11 @@ const char* const kSnapshotDropped =
 
 ZVPGMFilter::ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                          int32_t cgLayers, Threads threads)
-    : ZvFilter(false),
-      m_strPathName(pathName),
-      m_iIndex(index),
-      m_iWidth(width),
-      m_iHeight(height),
-      m_iFrameRate(frameRate > 0 ? frameRate : 25),
-      m_iFrameBytes(width * height * 4),
-      m_threads(threads),
+    : ZvBusMixer(pathName, index, width, height, frameRate, threads, kMaxPairs),
       m_fitter(width, height, SWS_BICUBIC)
 {
     m_pCGOverlay = CreateBusCGOverlay({m_strPathName, m_iWidth, m_iHeight, cgLayers, m_iFrameRate, 1, 1, 19999,
                                        QStringLiteral("PGM-CG"), 0});
-    m_template = CreateFrameHolder();
-    m_template->m_iMediaType = ZV_MEDIA_VIDEO;
-    m_template->m_iPictureKind = ZV_PICTURE_RGB32;
-    m_template->m_iPixelFormat = ZV_PIXFMT_BGRA;
-    m_template->m_iWidth = m_iWidth;
-    m_template->m_iHeight = m_iHeight;
-    m_template->m_llChannel = m_iIndex;
-    m_template->m_bPlaceholder = true;
-    m_template->m_iLength = m_iFrameBytes;
 
     if (EventManager* bus = EventManager::instance())
         connect(bus, &EventManager::SetBlackScreen, this, &ZVPGMFilter::slotSetBlackScreen);
@@ -57,10 +41,6 @@ ZVPGMFilter::~ZVPGMFilter()
     DisconnectCutSignals();
     if (EventManager* bus = EventManager::instance())
         disconnect(bus, &EventManager::SetBlackScreen, this, &ZVPGMFilter::slotSetBlackScreen);
-    if (m_pCGOverlay) {
-        m_pCGOverlay->Stop();
-        m_pCGOverlay.reset();
-    }
 }
 
 void ZVPGMFilter::ConnectCutSignals()
@@ -86,10 +66,7 @@ void ZVPGMFilter::DisconnectCutSignals()
 int ZVPGMFilter::Start()
 {
     ConnectCutSignals();
-    if (m_threads == Threads::Own)
-        m_busThreads.Start(ClockPeriodMs(), [this](uint64_t now) { return ClockTick(now); },
-                           [this] { return SendStep(); });
-    return ZvFilter::Start();
+    return ZvBusMixer::Start();
 }
 
 int ZVPGMFilter::Stop()
@@ -99,7 +76,7 @@ int ZVPGMFilter::Stop()
     // The next start's first tick begins a new cadence, not one behind since the stop.
     m_cadence.reset();
     DisconnectCutSignals();
-    return ZvFilter::Stop();
+    return ZvBusMixer::Stop();
 }
 
 // ------------------------------------------------------------------------------------------
@@ -201,6 +178,11 @@ int ZVPGMFilter::ClockTick(uint64_t now)
         return 1;
     m_cadence->Advance();
     return 0;
+}
+
+ZvBusThreads::ClockTick ZVPGMFilter::ClockThreadTick()
+{
+    return [this](uint64_t now) { return ClockTick(now); };
 }
 
 int ZVPGMFilter::PendingPairs()

@@ -31,7 +31,7 @@
 //    programme picture that was showing at its due time (InputData keeps the few
 //    before the latest). The send thread sleeps until
 //    a snapshot is queued and composes it at once. Both threads and the snapshot queue are
-//    m_busThreads' (see ZvBusThreads). With Threads::Manual neither thread exists
+//    the bus's (see ZvBusMixer). With Threads::Manual neither thread exists
 //    and the owner calls the steps (tests drive them with an injected clock).
 //  - The slots run on the thread the mixer lives on (the GUI thread).
 //  - m_programmeLock, m_secondLock, m_previewLock and the snapshot queue's lock: leaf
@@ -47,9 +47,8 @@
 //  - The switching state of ZvMainConfiguration is read and written through its
 //    atomics.
 #include "core/events/CutControlEvents.h"
-#include "framework/ZvFilter.h"
 #include "mixing/ZvBgraConverter.h"
-#include "mixing/ZvBusThreads.h"
+#include "mixing/ZvBusMixer.h"
 #include "mixing/ZvFramePair.h"
 #include "mixing/ZvPictureFitter.h"
 
@@ -66,11 +65,9 @@
 class ZvEffectHolder;
 class ZvFrameCadence;
 
-class ZVPGMFilter : public ZvFilter {
+class ZVPGMFilter : public ZvBusMixer {
     Q_OBJECT
 public:
-    enum class Threads { Own, Manual };
-
     static constexpr int kMaxPairs = 3;
     static constexpr int kPreviewBusChannel = 5;
     static constexpr int kPipBusChannel = 10;
@@ -85,7 +82,8 @@ public:
     static constexpr int32_t kPictureStampReachMs = 1000;
 
     // pathName "PGM", index 0, the project's size and frame rate (0 or less: 25),
-    // 4 CG layers.
+    // 4 CG layers. The CG layer is "PGM-CG" 0; without one (the CG engine not built),
+    // pictures are composed as when no CG page is listed.
     ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                 int32_t cgLayers, Threads threads = Threads::Own);
     ~ZVPGMFilter() override;
@@ -105,18 +103,15 @@ public:
     // One clock tick now: snapshots the programme and preview bus frames, stamped with
     // the clock, when there is a programme frame. False when nothing was queued (no
     // frame, or 3 waiting).
-    bool ClockStep();
+    bool ClockStep() override;
     // The clock thread's step at `now` (ms of the 64-bit clock): makes the tick due
     // by then, stamped with its due time on the frame-rate cadence, with the programme
     // source's picture that was showing at that time (see ProgrammePictureAt), and returns
     // how long to wait for the next one (0: call again at once).
     int ClockTick(uint64_t now);
     // Composes and sends the oldest snapshot; false when none was waiting.
-    bool SendStep();
+    bool SendStep() override;
 
-    int ClockPeriodMs() const { return 1000 / m_iFrameRate; }
-    int32_t Width() const { return m_iWidth; }
-    int32_t Height() const { return m_iHeight; }
     int PendingPairs();
 
 public slots:
@@ -125,6 +120,10 @@ public slots:
     // Type 0: black. Type 1 (built-in picture) or 2 (custom picture): the picture
     // at `path`, scaled to the programme size; black when it cannot be loaded.
     void slotSetBlackScreen(QString path, int type);
+
+protected:
+    // The clock thread runs ClockTick on the real clock.
+    ZvBusThreads::ClockTick ClockThreadTick() override;
 
 private:
     enum class SnapshotResult { kQueued, kNoFrame, kFull };
@@ -148,25 +147,11 @@ private:
     void ConnectCutSignals();
     void DisconnectCutSignals();
 
-    const QString m_strPathName;
-    const int32_t m_iIndex;
-    const int32_t m_iWidth;
-    const int32_t m_iHeight;
-    const int32_t m_iFrameRate;
-    const int32_t m_iFrameBytes;
-    const Threads m_threads;
-
-    // The programme CG layer ("PGM-CG" 0); null while the CG engine is not built
-    // (see ZvBusCGOverlay.h), and pictures are then composed as when no CG page is listed.
-    std::unique_ptr<ZvFilter> m_pCGOverlay;
-
     ZvPictureFitter m_fitter;         // send thread only
     ZvBgraConverter m_converter;      // send thread only
 
     // Clock thread only; made by the first tick, dropped by Stop once the clock thread has ended.
     std::unique_ptr<ZvFrameCadence> m_cadence;
-
-    ZvFrameHolder m_template;         // header of every output picture; send thread only
 
     std::mutex m_secondLock;
     ZvFrameHolder m_secondFrame;      // latest picture of the preview bus (channel 5)
@@ -175,7 +160,6 @@ private:
     std::deque<ZvFrameHolder> m_earlierProgrammeFrames;  // the ones before it, newest first
     std::mutex m_previewLock;
     ZvFrameHolder m_previewFrame;     // latest picture of the preview channel
-    ZvBusThreads m_busThreads{kMaxPairs};  // the clock and send threads; at most kMaxPairs snapshots
 
     std::mutex m_transitionLock;      // guards the members down to m_bTBarReversed
     std::unique_ptr<ZvEffectHolder> m_pEffectHolder; // made at the first cut-start event

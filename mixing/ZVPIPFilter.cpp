@@ -26,26 +26,9 @@ const char* const kSnapshotDropped =
 
 ZVPIPFilter::ZVPIPFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                          int32_t cgLayers, Threads threads)
-    : ZvFilter(false),
-      m_strPathName(pathName),
-      m_iIndex(index),
-      m_iWidth(width),
-      m_iHeight(height),
-      m_iFrameRate(frameRate > 0 ? frameRate : 25),
-      m_iFrameBytes(width * height * 4),
-      m_threads(threads),
+    : ZvBusMixer(pathName, index, width, height, frameRate, threads, kMaxPairs),
       m_fitter(width, height, SWS_BICUBIC)
 {
-    m_template = CreateFrameHolder();
-    m_template->m_iMediaType = ZV_MEDIA_VIDEO;
-    m_template->m_iPictureKind = ZV_PICTURE_RGB32;
-    m_template->m_iPixelFormat = ZV_PIXFMT_BGRA;
-    m_template->m_iWidth = m_iWidth;
-    m_template->m_iHeight = m_iHeight;
-    m_template->m_llChannel = m_iIndex;
-    m_template->m_bPlaceholder = true;
-    m_template->m_iLength = m_iFrameBytes;
-
     // Both compositors' layers carry index 10.
     m_pCGOverlay = CreateBusCGOverlay({m_strPathName, m_iWidth, m_iHeight, cgLayers, m_iFrameRate, 1, 1, 19999,
                                        QStringLiteral("PIP-CG"), kProgrammeBus});
@@ -66,25 +49,13 @@ ZVPIPFilter::ZVPIPFilter(const QString& pathName, int32_t index, int32_t width, 
 ZVPIPFilter::~ZVPIPFilter()
 {
     m_busThreads.Stop();
-    if (m_pCGOverlay) {
-        m_pCGOverlay->Stop();
-        m_pCGOverlay.reset();
-    }
-}
-
-int ZVPIPFilter::Start()
-{
-    if (m_threads == Threads::Own)
-        m_busThreads.Start(ClockPeriodMs(), ZvBusThreads::EveryPeriod(ClockPeriodMs(), [this] { ClockStep(); }),
-                           [this] { return SendStep(); });
-    return ZvFilter::Start();
 }
 
 int ZVPIPFilter::Stop()
 {
     m_busThreads.Stop();
     m_busThreads.Clear();
-    return ZvFilter::Stop();
+    return ZvBusMixer::Stop();
 }
 
 // ------------------------------------------------------------------------------------------

@@ -12,14 +12,7 @@ extern "C" {
 
 ZVPVMFilter::ZVPVMFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                          int32_t cgLayers, Threads threads)
-    : ZvFilter(false),
-      m_strPathName(pathName),
-      m_iIndex(index),
-      m_iWidth(width),
-      m_iHeight(height),
-      m_iFrameRate(frameRate > 0 ? frameRate : 25),
-      m_iFrameBytes(width * height * 4),
-      m_threads(threads),
+    : ZvBusMixer(pathName, index, width, height, frameRate, threads, kMaxQueued),
       m_fitter(width, height, SWS_FAST_BILINEAR)
 {
     m_pCGOverlay = CreateBusCGOverlay({m_strPathName, m_iWidth, m_iHeight, cgLayers, m_iFrameRate, 0, 0, 19999,
@@ -29,24 +22,6 @@ ZVPVMFilter::ZVPVMFilter(const QString& pathName, int32_t index, int32_t width, 
 ZVPVMFilter::~ZVPVMFilter()
 {
     m_busThreads.Stop();
-    if (m_pCGOverlay) {
-        m_pCGOverlay->Stop();
-        m_pCGOverlay.reset();
-    }
-}
-
-int ZVPVMFilter::Start()
-{
-    if (m_threads == Threads::Own)
-        m_busThreads.Start(ClockPeriodMs(), ZvBusThreads::EveryPeriod(ClockPeriodMs(), [this] { ClockStep(); }),
-                           [this] { return SendStep(); });
-    return ZvFilter::Start();
-}
-
-int ZVPVMFilter::Stop()
-{
-    m_busThreads.Stop();
-    return ZvFilter::Stop();
 }
 
 int ZVPVMFilter::InputData(ZvFrameHolder& frame)
@@ -95,14 +70,7 @@ void ZVPVMFilter::SendFrame(const ZvFrameHolder& picture)
 {
     // Each preview picture is a new frame, stamped when it is composed, as downstream queues keep
     // earlier ones. Scale writes every byte of it (black where nothing is drawn).
-    ZvFrameHolder out = CreateFrameHolder();
-    out->m_iMediaType = ZV_MEDIA_VIDEO;
-    out->m_iPictureKind = ZV_PICTURE_RGB32;
-    out->m_iPixelFormat = ZV_PIXFMT_BGRA;
-    out->m_iWidth = m_iWidth;
-    out->m_iHeight = m_iHeight;
-    out->m_llChannel = m_iIndex;
-    out->m_bPlaceholder = true;
+    ZvFrameHolder out = CloneFrameHolder(m_template);
     out->m_uiTimestamp = platform::timeGetTime();
     out->AllocDataUncleared(m_iFrameBytes);
 
