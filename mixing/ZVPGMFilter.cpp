@@ -16,13 +16,6 @@ extern "C" {
 
 #include <cstring>
 
-namespace {
-
-const char* const kSnapshotDropped =
-    "PGM ERROR---------------------------------------------------------------";
-
-} // namespace
-
 ZVPGMFilter::ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                          int32_t cgLayers, Threads threads)
     : ZvBusMixer(pathName, index, width, height, frameRate, threads, kMaxPairs),
@@ -317,26 +310,14 @@ void ZVPGMFilter::Scale(const ZvFrameHolder& source, ZvFrameHolder& destination)
             std::memset(destination->m_pData, 0, size_t(m_iFrameBytes));
         return;
     }
-    switch (m_fitter.FitFresh(src, *destination)) {
-    case ZvPictureFitter::Result::kNoScaler:
-        ZVLOG_WARNING("sws_getCachedContext error ");
-        break;
-    case ZvPictureFitter::Result::kScaleFailed:
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
-        break;
-    default:
-        break;
-    }
+    WarnIfFailed(m_fitter.FitFresh(src, *destination));
 }
 
 ZvFrameHolder ZVPGMFilter::Convert2RGB32(const ZvFrameHolder& source)
 {
     ZvBgraConverter::Result result;
     ZvFrameHolder picture = m_converter.Convert(source, result);
-    if (result == ZvBgraConverter::Result::kNoScaler)
-        ZVLOG_WARNING("sws_getCachedContext error ");
-    else if (result == ZvBgraConverter::Result::kScaleFailed)
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+    WarnIfFailed(result);
     return picture;
 }
 

@@ -17,13 +17,6 @@ extern "C" {
 
 #include <cstring>
 
-namespace {
-
-const char* const kSnapshotDropped =
-    "PGM ERROR---------------------------------------------------------------";
-
-} // namespace
-
 ZVPIPFilter::ZVPIPFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                          int32_t cgLayers, Threads threads)
     : ZvBusMixer(pathName, index, width, height, frameRate, threads, kMaxPairs),
@@ -190,10 +183,7 @@ ZvFrameHolder ZVPIPFilter::SmallPicture(std::mutex& lock, const ZvFrameHolder& s
     }
     ZvBgraConverter::Result result;
     ZvFrameHolder picture = converter.Convert(frame, result);
-    if (result == ZvBgraConverter::Result::kNoScaler)
-        ZVLOG_WARNING("sws_getCachedContext error ");
-    else if (result == ZvBgraConverter::Result::kScaleFailed)
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+    WarnIfFailed(result);
     return picture;
 }
 
@@ -204,16 +194,7 @@ void ZVPIPFilter::Scale(const CFrameHolder& src, CFrameHolder& destination)
             std::memcpy(destination.m_pData, src.m_pData, size_t(m_iFrameBytes));
         return;
     }
-    switch (m_fitter.Fit(src, destination)) {
-    case ZvPictureFitter::Result::kNoScaler:
-        ZVLOG_WARNING("sws_getCachedContext error ");
-        break;
-    case ZvPictureFitter::Result::kScaleFailed:
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
-        break;
-    default:
-        break;
-    }
+    WarnIfFailed(m_fitter.Fit(src, destination));
 }
 
 // ------------------------------------------------------------------------------------------

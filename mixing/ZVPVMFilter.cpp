@@ -1,6 +1,5 @@
 #include "mixing/ZVPVMFilter.h"
 
-#include "core/ZvLogging.h"
 #include "mixing/ZvBusCGOverlay.h"
 #include "platform/ZvClock.h"
 
@@ -92,14 +91,5 @@ void ZVPVMFilter::Scale(const CFrameHolder& src, CFrameHolder& destination)
             std::memset(destination.m_pData, 0, size_t(m_iFrameBytes));
         return;
     }
-    switch (m_fitter.FitFresh(src, destination)) {
-    case ZvPictureFitter::Result::kNoScaler:
-        ZVLOG_WARNING("sws_getCachedContext error ");
-        break;
-    case ZvPictureFitter::Result::kScaleFailed:
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
-        break;
-    default:
-        break;
-    }
+    WarnIfFailed(m_fitter.FitFresh(src, destination));
 }

@@ -1,5 +1,7 @@
 #include "mixing/ZvBusMixer.h"
 
+#include "core/ZvLogging.h"
+
 ZvBusMixer::ZvBusMixer(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                        Threads threads, size_t maxSnapshots)
     : ZvFilter(false),
@@ -48,4 +50,20 @@ int ZvBusMixer::Stop()
 ZvBusThreads::ClockTick ZvBusMixer::ClockThreadTick()
 {
     return ZvBusThreads::EveryPeriod(ClockPeriodMs(), [this] { ClockStep(); });
+}
+
+void ZvBusMixer::WarnIfFailed(ZvPictureFitter::Result result)
+{
+    if (result == ZvPictureFitter::Result::kNoScaler)
+        ZVLOG_WARNING("sws_getCachedContext error ");
+    else if (result == ZvPictureFitter::Result::kScaleFailed)
+        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+}
+
+void ZvBusMixer::WarnIfFailed(ZvBgraConverter::Result result)
+{
+    if (result == ZvBgraConverter::Result::kNoScaler)
+        ZVLOG_WARNING("sws_getCachedContext error ");
+    else if (result == ZvBgraConverter::Result::kScaleFailed)
+        ZVLOG_WARNING("sws_scale error m_uiIndex ");
 }

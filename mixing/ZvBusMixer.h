@@ -16,7 +16,9 @@
 //  - m_template belongs to the send thread; the other members are set by the constructor and
 //    only read afterwards.
 #include "framework/ZvFilter.h"
+#include "mixing/ZvBgraConverter.h"
 #include "mixing/ZvBusThreads.h"
+#include "mixing/ZvPictureFitter.h"
 
 #include <QString>
 
@@ -44,6 +46,10 @@ public:
     int32_t FrameRate() const { return m_iFrameRate; }
 
 protected:
+    // Logged when a snapshot is given up (the queue full, or the clock too far behind).
+    static constexpr const char* kSnapshotDropped =
+        "PGM ERROR---------------------------------------------------------------";
+
     // A frame rate of 0 or less is 25. At most `maxSnapshots` snapshots wait for the send thread.
     ZvBusMixer(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                Threads threads, size_t maxSnapshots);
@@ -51,6 +57,10 @@ protected:
 
     // What the clock thread runs: ClockStep once every clock period.
     virtual ZvBusThreads::ClockTick ClockThreadTick();
+
+    // Logs a picture the fitter or the converter could not make (no scaler, or the scale failed).
+    static void WarnIfFailed(ZvPictureFitter::Result result);
+    static void WarnIfFailed(ZvBgraConverter::Result result);
 
     const QString m_strPathName;
     const int32_t m_iIndex;
