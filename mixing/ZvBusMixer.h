@@ -13,8 +13,8 @@
 //    an injected clock).
 //  - The steps use the mixer's own members, so a mixer's destructor stops the threads
 //    (m_busThreads.Stop()) before anything else; this class's destructor then stops the CG layer.
-//  - m_template belongs to the send thread; the other members are set by the constructor and
-//    only read afterwards.
+//  - m_template belongs to the send thread. m_pCGOverlay is set by the mixer's constructor and
+//    the other members by this one; all are only read afterwards (m_busThreads has its own lock).
 #include "framework/ZvFilter.h"
 #include "mixing/ZvBgraConverter.h"
 #include "mixing/ZvBusThreads.h"
