@@ -122,6 +122,8 @@ ZVPGMFilter::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropW
         if (!m_programmeFrame)
             return SnapshotResult::kNoFrame;
         pair.programme = atDueTime ? ProgrammePictureAt(timestamp) : m_programmeFrame;
+        if (atDueTime)
+            ForgetPicturesBefore(pair.programme);
         std::lock_guard<std::mutex> second(m_secondLock);
         pair.second = m_secondFrame;
     }
@@ -150,6 +152,19 @@ ZvFrameHolder ZVPGMFilter::ProgrammePictureAt(uint32_t timestamp) const
         if (showingBy(earlier))
             return earlier;
     return m_programmeFrame;
+}
+
+void ZVPGMFilter::ForgetPicturesBefore(const ZvFrameHolder& shown)
+{
+    // Ticks come due in order, so no later tick takes a picture older than this one: keeping
+    // them would only hold programme-sized pictures that nothing will show.
+    if (shown == m_programmeFrame) {
+        m_earlierProgrammeFrames.clear();
+        return;
+    }
+    const auto at = std::find(m_earlierProgrammeFrames.begin(), m_earlierProgrammeFrames.end(), shown);
+    if (at != m_earlierProgrammeFrames.end())
+        m_earlierProgrammeFrames.erase(at + 1, m_earlierProgrammeFrames.end());
 }
 
 int ZVPGMFilter::ClockTick(uint64_t now)

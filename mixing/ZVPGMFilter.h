@@ -133,6 +133,9 @@ private:
     // The programme source's picture showing at `timestamp`: the latest whose stamp (its release
     // on the console's clock) is not after it, else the latest. Caller holds m_programmeLock.
     ZvFrameHolder ProgrammePictureAt(uint32_t timestamp) const;
+    // Drops the kept pictures older than `shown`, the one a tick on the cadence just took.
+    // Caller holds m_programmeLock.
+    void ForgetPicturesBefore(const ZvFrameHolder& shown);
     void SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second);
     // Fits `source` into `destination` (zero-filled BGRA of the programme size).
     void Scale(const ZvFrameHolder& source, ZvFrameHolder& destination);
