@@ -6,6 +6,8 @@
 #include <QSpacerItem>
 #include <QWidget>
 
+#include <initializer_list>
+
 namespace FormKit {
 
 template <class T, class Parent>
@@ -39,6 +41,13 @@ inline QVBoxLayout* VBox(const char* name, int spacing, int left = 0, int top = 
                          QWidget* owner = nullptr)
 {
     return Box<QVBoxLayout>(name, spacing, left, top, right, bottom, owner);
+}
+
+// Adds `widgets` to `layout`, in order.
+inline void AddWidgets(QBoxLayout* layout, std::initializer_list<QWidget*> widgets)
+{
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget);
 }
 
 inline QSpacerItem* Spacer(int w, int h, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical)

@@ -136,18 +136,15 @@ void ZVCorvantaClass::SetupMonitors()
         BusButton(widget_22, "m_pbGraphicsCardShow", "studio242.png", "studio24.png", "studio36.png", true);
     m_pbMultiShow = BusButton(widget_22, "m_pbMultiShow", "studio252.png", "studio25.png", "studio37.png", true);
     PGMSetPushButton = BusButton(widget_22, "PGMSetPushButton", "studio262.png", "studio26.png", "studio38.png", false);
-    for (QPushButton* b : {m_pbSliderShow, m_PGMAudioButton, m_pbHDMI, m_pbGraphicsCardShow, m_pbMultiShow,
-                           PGMSetPushButton})
-        horizontalLayout_2->addWidget(b);
+    AddWidgets(horizontalLayout_2, {m_pbSliderShow, m_PGMAudioButton, m_pbHDMI, m_pbGraphicsCardShow, m_pbMultiShow,
+                                    PGMSetPushButton});
     verticalLayout_19->addWidget(widget_22);
     verticalLayout_19->addItem(VStretch());
     horizontalLayout_5 = HBox("horizontalLayout_5", 0);
     PGMLeftVerticalSlider = LevelBar(widget_2, "PGMLeftVerticalSlider", QStringLiteral("rgb(204, 50, 50)"));
     m_pPGM = Monitor(widget_2, "m_pPGM");
     PGMRightVerticalSlider = LevelBar(widget_2, "PGMRightVerticalSlider", QStringLiteral("rgb(204, 50, 50)"));
-    horizontalLayout_5->addWidget(PGMLeftVerticalSlider);
-    horizontalLayout_5->addWidget(m_pPGM);
-    horizontalLayout_5->addWidget(PGMRightVerticalSlider);
+    AddWidgets(horizontalLayout_5, {PGMLeftVerticalSlider, m_pPGM, PGMRightVerticalSlider});
     verticalLayout_19->addLayout(horizontalLayout_5);
     verticalLayout_19->addItem(VStretch());
     verticalLayout_20->addLayout(verticalLayout_19);
@@ -173,9 +170,7 @@ void ZVCorvantaClass::SetupMonitors()
     PVMLeftVerticalSlider = LevelBar(widget_3, "PVMLeftVerticalSlider", QStringLiteral("#50991e"));
     m_pPVM = Monitor(widget_3, "m_pPVM");
     PVMRightVerticalSlider = LevelBar(widget_3, "PVMRightVerticalSlider", QStringLiteral("#50991e"));
-    horizontalLayout->addWidget(PVMLeftVerticalSlider);
-    horizontalLayout->addWidget(m_pPVM);
-    horizontalLayout->addWidget(PVMRightVerticalSlider);
+    AddWidgets(horizontalLayout, {PVMLeftVerticalSlider, m_pPVM, PVMRightVerticalSlider});
     verticalLayout_4->addLayout(horizontalLayout);
     verticalLayout_4->addItem(VStretch());
     verticalLayout_29->addLayout(verticalLayout_4);
@@ -223,10 +218,8 @@ void ZVCorvantaClass::SetupOutputRow()
     selectLiveComboBox->setEditable(false);
     selectLiveComboBox->setMaxVisibleItems(INT_MAX);
     selectLiveComboBox->setStyleSheet(Looks::ComboField(true));
-    for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(m_pStartLiveButton),
-                       static_cast<QWidget*>(liveActivityMsgPushButton),
-                       static_cast<QWidget*>(m_pSettingLiveEncoderButton), static_cast<QWidget*>(selectLiveComboBox)})
-        horizontalLayout_8->addWidget(w);
+    AddWidgets(horizontalLayout_8, {label, m_pStartLiveButton, liveActivityMsgPushButton, m_pSettingLiveEncoderButton,
+                                    selectLiveComboBox});
     verticalLayout_6->addLayout(horizontalLayout_8);
 
     horizontalLayout_15 = HBox("horizontalLayout_15", 0);
@@ -237,10 +230,8 @@ void ZVCorvantaClass::SetupOutputRow()
         Sized(Button(box, "m_recordingMsgPushButton", Looks::Info92(QStringLiteral("studio17107.png"))), 92, 30);
     m_pSettingRecordingButton = Sized(Button(box, "m_pSettingRecordingButton", Looks::Settings62()), 62, 30);
     m_recordingTimeLabel = TimeField(box, "m_recordingTimeLabel");
-    for (QWidget* w : {static_cast<QWidget*>(label_2), static_cast<QWidget*>(m_pStartRecordingPushButton),
-                       static_cast<QWidget*>(m_recordingMsgPushButton),
-                       static_cast<QWidget*>(m_pSettingRecordingButton), static_cast<QWidget*>(m_recordingTimeLabel)})
-        horizontalLayout_15->addWidget(w);
+    AddWidgets(horizontalLayout_15, {label_2, m_pStartRecordingPushButton, m_recordingMsgPushButton,
+                                     m_pSettingRecordingButton, m_recordingTimeLabel});
     verticalLayout_6->addLayout(horizontalLayout_15);
 
     horizontalLayout_41 = HBox("horizontalLayout_41", 0);
@@ -251,11 +242,8 @@ void ZVCorvantaClass::SetupOutputRow()
     m_selectAudioRecordPushButton = Sized(Button(box, "m_selectAudioRecordPushButton", Looks::Info92(QString())), 92, 30);
     m_pSettingAudioRecordingButton = Sized(Button(box, "m_pSettingAudioRecordingButton", Looks::Settings62()), 62, 30);
     m_audiorecordingTimeLabel = TimeField(box, "m_audiorecordingTimeLabel");
-    for (QWidget* w : {static_cast<QWidget*>(label_4), static_cast<QWidget*>(m_pStartAudioRecordingPushButton),
-                       static_cast<QWidget*>(m_selectAudioRecordPushButton),
-                       static_cast<QWidget*>(m_pSettingAudioRecordingButton),
-                       static_cast<QWidget*>(m_audiorecordingTimeLabel)})
-        horizontalLayout_41->addWidget(w);
+    AddWidgets(horizontalLayout_41, {label_4, m_pStartAudioRecordingPushButton, m_selectAudioRecordPushButton,
+                                     m_pSettingAudioRecordingButton, m_audiorecordingTimeLabel});
     verticalLayout_6->addLayout(horizontalLayout_41);
     horizontalLayout_13->addWidget(displayOutputGroupBox);
 
@@ -270,14 +258,12 @@ void ZVCorvantaClass::SetupOutputRow()
     horizontalLayout_12 = HBox("horizontalLayout_12", 0);
     label_5 = DelayCaption(box, "label_5", true);
     delayTypeLabel = DelayValue(box, "delayTypeLabel", false);
-    horizontalLayout_12->addWidget(label_5);
-    horizontalLayout_12->addWidget(delayTypeLabel);
+    AddWidgets(horizontalLayout_12, {label_5, delayTypeLabel});
     horizontalLayout_32->addLayout(horizontalLayout_12);
     horizontalLayout_31 = HBox("horizontalLayout_31", 0);
     label_6 = DelayCaption(box, "label_6", false);
     delayTimeLabel = DelayValue(box, "delayTimeLabel", true);
-    horizontalLayout_31->addWidget(label_6);
-    horizontalLayout_31->addWidget(delayTimeLabel);
+    AddWidgets(horizontalLayout_31, {label_6, delayTimeLabel});
     horizontalLayout_32->addLayout(horizontalLayout_31);
     verticalLayout_7->addLayout(horizontalLayout_32);
 
@@ -323,9 +309,7 @@ void ZVCorvantaClass::SetupOutputRow()
             .arg(Looks::Image(QStringLiteral("studio86.png")), Looks::Image(QStringLiteral("studio_enable4.png"))));
     m_bStopDelayButton->setCheckable(true);
     m_bStopDelayButton->setEnabled(false);
-    horizontalLayout_11->addWidget(m_pDelayButton);
-    horizontalLayout_11->addWidget(m_pSafeChannelButton);
-    horizontalLayout_11->addWidget(m_bStopDelayButton);
+    AddWidgets(horizontalLayout_11, {m_pDelayButton, m_pSafeChannelButton, m_bStopDelayButton});
     horizontalLayout_11->addItem(HStretch(100, 20));
     outputDelaySetPushButton =
         Sized(Button(box, "outputDelaySetPushButton", Looks::Dialog62(QStringLiteral("studio83.png"))), 62, 30);

@@ -205,9 +205,8 @@ void ZVCorvantaClass::SetupWorkPages()
     cornerMarkPushButton = PageTab(widget6, "cornerMarkPushButton", false);
     subtitlePushButton = PageTab(widget6, "subtitlePushButton", false);
     clockPushButton = PageTab(widget6, "clockPushButton", false);
-    for (QPushButton* b : {connectPushButton, DDR2PushButton, cgPushButton, cornerMarkPushButton, subtitlePushButton,
-                           clockPushButton})
-        horizontalLayout_25->addWidget(b);
+    AddWidgets(horizontalLayout_25, {connectPushButton, DDR2PushButton, cgPushButton, cornerMarkPushButton,
+                                     subtitlePushButton, clockPushButton});
     horizontalLayout_26->addLayout(horizontalLayout_25);
     horizontalLayout_26->addItem(HStretch());
     horizontalLayout_22 = HBox("horizontalLayout_22", 6);

@@ -2,7 +2,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QVector>
 #include <QtMath>
+
+#include <initializer_list>
 
 namespace IconPainter {
 
@@ -21,48 +24,59 @@ QPointF At(const QRectF& r, qreal fx, qreal fy)
     return {r.left() + r.width() * fx, r.top() + r.height() * fy};
 }
 
-void Triangle(QPainter& p, const QColor& c, QPointF a, QPointF b, QPointF d)
+// The closed outline through `corners`, in order.
+QPainterPath Outline(const QVector<QPointF>& corners)
 {
     QPainterPath path;
-    path.moveTo(a);
-    path.lineTo(b);
-    path.lineTo(d);
+    path.moveTo(corners.front());
+    for (int i = 1; i < corners.size(); ++i)
+        path.lineTo(corners[i]);
     path.closeSubpath();
-    p.fillPath(path, c);
+    return path;
+}
+
+// The same, with the corners given as fractions of `r` (see At).
+QPainterPath Outline(const QRectF& r, std::initializer_list<QPointF> fractions)
+{
+    QVector<QPointF> corners;
+    for (const QPointF& f : fractions)
+        corners << At(r, f.x(), f.y());
+    return Outline(corners);
 }
 
 } // namespace
 
-QImage Draw(QSize size, qreal glyphSide, const Glyph& glyph, const QColor& colour)
+QImage Paint(QSize size, const std::function<void(QPainter&)>& paint)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF square((size.width() - glyphSide) / 2.0, (size.height() - glyphSide) / 2.0, glyphSide, glyphSide);
-    glyph(p, square, colour);
+    paint(p);
     p.end();
     return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage Draw(QSize size, qreal glyphSide, const Glyph& glyph, const QColor& colour)
+{
+    const QRectF square((size.width() - glyphSide) / 2.0, (size.height() - glyphSide) / 2.0, glyphSide, glyphSide);
+    return Paint(size, [&](QPainter& p) { glyph(p, square, colour); });
 }
 
 void Gear(QPainter& p, const QRectF& r, const QColor& c)
 {
     const QPointF centre = r.center();
     const qreal outer = r.width() * 0.46, inner = r.width() * 0.34;
-    QPainterPath teeth;
+    QVector<QPointF> corners;
     const int count = 8;
     for (int i = 0; i < count * 2; ++i) {
         const qreal radius = (i % 2 == 0) ? outer : inner;
         for (int k = 0; k < 2; ++k) {
             const qreal angle = (i + k) * M_PI / count - M_PI / (2 * count);
-            const QPointF pt(centre.x() + radius * qCos(angle), centre.y() + radius * qSin(angle));
-            if (i == 0 && k == 0)
-                teeth.moveTo(pt);
-            else
-                teeth.lineTo(pt);
+            corners << QPointF(centre.x() + radius * qCos(angle), centre.y() + radius * qSin(angle));
         }
     }
-    teeth.closeSubpath();
+    QPainterPath teeth = Outline(corners);
     teeth.addEllipse(centre, r.width() * 0.14, r.width() * 0.14);
     teeth.setFillRule(Qt::OddEvenFill);
     p.fillPath(teeth, c);
@@ -97,15 +111,13 @@ void Handset(QPainter& p, const QRectF& r, const QColor& c)
 void Sparkle(QPainter& p, const QRectF& r, const QColor& c)
 {
     auto star = [&](QPointF centre, qreal radius) {
-        QPainterPath path;
+        QVector<QPointF> corners;
         for (int i = 0; i < 8; ++i) {
             const qreal angle = i * M_PI / 4 - M_PI / 2;
             const qreal len = (i % 2 == 0) ? radius : radius * 0.28;
-            const QPointF pt(centre.x() + len * qCos(angle), centre.y() + len * qSin(angle));
-            i == 0 ? path.moveTo(pt) : path.lineTo(pt);
+            corners << QPointF(centre.x() + len * qCos(angle), centre.y() + len * qSin(angle));
         }
-        path.closeSubpath();
-        p.fillPath(path, c);
+        p.fillPath(Outline(corners), c);
     };
     star(At(r, 0.42, 0.56), r.width() * 0.36);
     star(At(r, 0.78, 0.24), r.width() * 0.16);
@@ -115,11 +127,7 @@ void Bubble(QPainter& p, const QRectF& r, const QColor& c)
 {
     QPainterPath path;
     path.addRoundedRect(QRectF(At(r, 0.12, 0.18), At(r, 0.88, 0.68)), r.width() * 0.12, r.width() * 0.12);
-    QPainterPath tail;
-    tail.moveTo(At(r, 0.3, 0.64));
-    tail.lineTo(At(r, 0.26, 0.86));
-    tail.lineTo(At(r, 0.5, 0.64));
-    tail.closeSubpath();
+    const QPainterPath tail = Outline(r, {{0.3, 0.64}, {0.26, 0.86}, {0.5, 0.64}});
     p.fillPath(path.united(tail), c);
     p.setPen(Qt::NoPen);
     p.setCompositionMode(QPainter::CompositionMode_Clear);
@@ -141,15 +149,7 @@ void LevelBars(QPainter& p, const QRectF& r, const QColor& c)
 
 void Speaker(QPainter& p, const QRectF& r, const QColor& c)
 {
-    QPainterPath body;
-    body.moveTo(At(r, 0.12, 0.38));
-    body.lineTo(At(r, 0.3, 0.38));
-    body.lineTo(At(r, 0.52, 0.18));
-    body.lineTo(At(r, 0.52, 0.82));
-    body.lineTo(At(r, 0.3, 0.62));
-    body.lineTo(At(r, 0.12, 0.62));
-    body.closeSubpath();
-    p.fillPath(body, c);
+    p.fillPath(Outline(r, {{0.12, 0.38}, {0.3, 0.38}, {0.52, 0.18}, {0.52, 0.82}, {0.3, 0.62}, {0.12, 0.62}}), c);
     p.setPen(Stroke(r, c, 0.07));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(At(r, 0.42, 0.32), At(r, 0.72, 0.68)), -50 * 16, 100 * 16);
@@ -158,15 +158,7 @@ void Speaker(QPainter& p, const QRectF& r, const QColor& c)
 
 void Connector(QPainter& p, const QRectF& r, const QColor& c)
 {
-    QPainterPath path;
-    path.moveTo(At(r, 0.1, 0.34));
-    path.lineTo(At(r, 0.9, 0.34));
-    path.lineTo(At(r, 0.9, 0.54));
-    path.lineTo(At(r, 0.76, 0.7));
-    path.lineTo(At(r, 0.24, 0.7));
-    path.lineTo(At(r, 0.1, 0.54));
-    path.closeSubpath();
-    p.fillPath(path, c);
+    p.fillPath(Outline(r, {{0.1, 0.34}, {0.9, 0.34}, {0.9, 0.54}, {0.76, 0.7}, {0.24, 0.7}, {0.1, 0.54}}), c);
     p.setCompositionMode(QPainter::CompositionMode_Clear);
     p.fillRect(QRectF(At(r, 0.22, 0.44), At(r, 0.78, 0.52)), Qt::black);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -218,7 +210,7 @@ void Bell(QPainter& p, const QRectF& r, const QColor& c)
 
 void Play(QPainter& p, const QRectF& r, const QColor& c)
 {
-    Triangle(p, c, At(r, 0.26, 0.16), At(r, 0.86, 0.5), At(r, 0.26, 0.84));
+    p.fillPath(Outline(r, {{0.26, 0.16}, {0.86, 0.5}, {0.26, 0.84}}), c);
 }
 
 void StopSquare(QPainter& p, const QRectF& r, const QColor& c)
@@ -248,15 +240,7 @@ void Clock(QPainter& p, const QRectF& r, const QColor& c)
 
 void Bolt(QPainter& p, const QRectF& r, const QColor& c)
 {
-    QPainterPath path;
-    path.moveTo(At(r, 0.58, 0.06));
-    path.lineTo(At(r, 0.22, 0.56));
-    path.lineTo(At(r, 0.46, 0.56));
-    path.lineTo(At(r, 0.38, 0.94));
-    path.lineTo(At(r, 0.78, 0.42));
-    path.lineTo(At(r, 0.54, 0.42));
-    path.closeSubpath();
-    p.fillPath(path, c);
+    p.fillPath(Outline(r, {{0.58, 0.06}, {0.22, 0.56}, {0.46, 0.56}, {0.38, 0.94}, {0.78, 0.42}, {0.54, 0.42}}), c);
 }
 
 void Restore(QPainter& p, const QRectF& r, const QColor& c)
@@ -264,7 +248,7 @@ void Restore(QPainter& p, const QRectF& r, const QColor& c)
     p.setPen(Stroke(r, c, 0.09));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(At(r, 0.18, 0.18), At(r, 0.82, 0.82)), 100 * 16, 270 * 16);
-    Triangle(p, c, At(r, 0.22, 0.08), At(r, 0.5, 0.2), At(r, 0.24, 0.4));
+    p.fillPath(Outline(r, {{0.22, 0.08}, {0.5, 0.2}, {0.24, 0.4}}), c);
 }
 
 void Plus(QPainter& p, const QRectF& r, const QColor& c)
@@ -281,8 +265,8 @@ void Refresh(QPainter& p, const QRectF& r, const QColor& c)
     const QRectF ring(At(r, 0.2, 0.2), At(r, 0.8, 0.8));
     p.drawArc(ring, 20 * 16, 140 * 16);
     p.drawArc(ring, 200 * 16, 140 * 16);
-    Triangle(p, c, At(r, 0.86, 0.3), At(r, 0.86, 0.52), At(r, 0.66, 0.44));
-    Triangle(p, c, At(r, 0.14, 0.7), At(r, 0.14, 0.48), At(r, 0.34, 0.56));
+    p.fillPath(Outline(r, {{0.86, 0.3}, {0.86, 0.52}, {0.66, 0.44}}), c);
+    p.fillPath(Outline(r, {{0.14, 0.7}, {0.14, 0.48}, {0.34, 0.56}}), c);
 }
 
 void Notice(QPainter& p, const QRectF& r, const QColor& c)
@@ -299,15 +283,7 @@ void Notice(QPainter& p, const QRectF& r, const QColor& c)
 
 void Folder(QPainter& p, const QRectF& r, const QColor& c)
 {
-    QPainterPath path;
-    path.moveTo(At(r, 0.05, 0.2));
-    path.lineTo(At(r, 0.4, 0.2));
-    path.lineTo(At(r, 0.5, 0.32));
-    path.lineTo(At(r, 0.95, 0.32));
-    path.lineTo(At(r, 0.95, 0.85));
-    path.lineTo(At(r, 0.05, 0.85));
-    path.closeSubpath();
-    p.fillPath(path, c);
+    p.fillPath(Outline(r, {{0.05, 0.2}, {0.4, 0.2}, {0.5, 0.32}, {0.95, 0.32}, {0.95, 0.85}, {0.05, 0.85}}), c);
     p.setPen(QPen(c.darker(140), qMax<qreal>(1.0, r.width() * 0.06)));
     p.drawLine(At(r, 0.05, 0.42), At(r, 0.95, 0.42));
 }
@@ -342,22 +318,22 @@ void BoxTicked(QPainter& p, const QRectF& r, const QColor& c)
 
 void ArrowUp(QPainter& p, const QRectF& r, const QColor& c)
 {
-    Triangle(p, c, At(r, 0.5, 0.25), At(r, 0.85, 0.72), At(r, 0.15, 0.72));
+    p.fillPath(Outline(r, {{0.5, 0.25}, {0.85, 0.72}, {0.15, 0.72}}), c);
 }
 
 void ArrowDown(QPainter& p, const QRectF& r, const QColor& c)
 {
-    Triangle(p, c, At(r, 0.15, 0.28), At(r, 0.85, 0.28), At(r, 0.5, 0.75));
+    p.fillPath(Outline(r, {{0.15, 0.28}, {0.85, 0.28}, {0.5, 0.75}}), c);
 }
 
 void ArrowLeft(QPainter& p, const QRectF& r, const QColor& c)
 {
-    Triangle(p, c, At(r, 0.25, 0.5), At(r, 0.72, 0.15), At(r, 0.72, 0.85));
+    p.fillPath(Outline(r, {{0.25, 0.5}, {0.72, 0.15}, {0.72, 0.85}}), c);
 }
 
 void ArrowRight(QPainter& p, const QRectF& r, const QColor& c)
 {
-    Triangle(p, c, At(r, 0.28, 0.15), At(r, 0.75, 0.5), At(r, 0.28, 0.85));
+    p.fillPath(Outline(r, {{0.28, 0.15}, {0.75, 0.5}, {0.28, 0.85}}), c);
 }
 
 } // namespace IconPainter

@@ -14,6 +14,9 @@ using Glyph = std::function<void(QPainter&, const QRectF&, const QColor&)>;
 
 namespace IconPainter {
 
+// A transparent image of `size` that `paint` draws on with antialiasing.
+QImage Paint(QSize size, const std::function<void(QPainter&)>& paint);
+
 // A transparent image of `size` with the glyph drawn in the centred square of side `glyphSide`.
 QImage Draw(QSize size, qreal glyphSide, const Glyph& glyph, const QColor& colour);
 

@@ -16,6 +16,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <initializer_list>
 
 using namespace IconPainter;
 
@@ -97,147 +98,131 @@ private:
 // The product mark: an orange tile with a white play triangle.
 QImage Mark(int side)
 {
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath tile;
-    tile.addRoundedRect(QRectF(0, 0, side, side), side * 0.2, side * 0.2);
-    p.fillPath(tile, kPressed);
-    Play(p, QRectF(side * 0.15, side * 0.15, side * 0.7, side * 0.7), Qt::white);
-    p.end();
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return Paint(QSize(side, side), [side](QPainter& p) {
+        QPainterPath tile;
+        tile.addRoundedRect(QRectF(0, 0, side, side), side * 0.2, side * 0.2);
+        p.fillPath(tile, kPressed);
+        Play(p, QRectF(side * 0.15, side * 0.15, side * 0.7, side * 0.7), Qt::white);
+    });
 }
 
-// The logo of the top bar, 72 x 32: the mark and the letters Z and V drawn as strokes.
-QImage Logo()
+// The letters Z and V drawn as strokes of `width` in the boxes `z` and `v`.
+void Letters(QPainter& p, qreal width, const QRectF& z, const QRectF& v)
 {
-    QImage image(72, 32, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.drawImage(QPointF(2, 3), Mark(26));
-    QPen pen(Qt::white, 3.2);
+    QPen pen(Qt::white, width);
     pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
-    p.drawPolyline(QPolygonF({QPointF(35, 8), QPointF(49, 8), QPointF(35, 24), QPointF(49, 24)}));
-    p.drawPolyline(QPolygonF({QPointF(53, 8), QPointF(60, 24), QPointF(67, 8)}));
-    p.end();
-    return image.convertToFormat(QImage::Format_ARGB32);
+    p.drawPolyline(QPolygonF({z.topLeft(), z.topRight(), z.bottomLeft(), z.bottomRight()}));
+    p.drawPolyline(QPolygonF({v.topLeft(), QPointF(v.center().x(), v.bottom()), v.topRight()}));
+}
+
+// The logo of the top bar, 72 x 32: the mark and the letters Z and V.
+QImage Logo()
+{
+    return Paint(QSize(72, 32), [](QPainter& p) {
+        p.drawImage(QPointF(2, 3), Mark(26));
+        Letters(p, 3.2, QRectF(35, 8, 14, 16), QRectF(53, 8, 14, 16));
+    });
 }
 
 // The loading picture of the splash screen, 600 x 360: a dark panel with the mark and the letters
 // Z and V large, and room at the bottom for the status text and the progress bar.
 QImage SplashPicture()
 {
-    QImage image(600, 360, QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient shade(0, 0, 0, 360);
-    shade.setColorAt(0, QColor(0x4a, 0x4a, 0x4a));
-    shade.setColorAt(1, QColor(0x2a, 0x2a, 0x2a));
-    p.fillRect(image.rect(), shade);
-    p.setPen(QPen(QColor(0x63, 0x63, 0x63), 2));
-    p.drawRect(QRectF(1, 1, 598, 358));
-    p.drawImage(QPointF(150, 70), Mark(112));
-    QPen pen(Qt::white, 12);
-    pen.setJoinStyle(Qt::MiterJoin);
-    p.setPen(pen);
-    p.drawPolyline(QPolygonF({QPointF(290, 90), QPointF(350, 90), QPointF(290, 162), QPointF(350, 162)}));
-    p.drawPolyline(QPolygonF({QPointF(370, 90), QPointF(400, 162), QPointF(430, 90)}));
-    p.fillRect(QRectF(150, 205, 280, 4), kPressed);
-    p.end();
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return Paint(QSize(600, 360), [](QPainter& p) {
+        QLinearGradient shade(0, 0, 0, 360);
+        shade.setColorAt(0, QColor(0x4a, 0x4a, 0x4a));
+        shade.setColorAt(1, QColor(0x2a, 0x2a, 0x2a));
+        p.fillRect(QRect(0, 0, 600, 360), shade);
+        p.setPen(QPen(QColor(0x63, 0x63, 0x63), 2));
+        p.drawRect(QRectF(1, 1, 598, 358));
+        p.drawImage(QPointF(150, 70), Mark(112));
+        Letters(p, 12, QRectF(290, 90, 60, 72), QRectF(370, 90, 60, 72));
+        p.fillRect(QRectF(150, 205, 280, 4), kPressed);
+    });
+}
+
+// The scale beside a slider's track: `marks` + 1 lines from `top`, `gap` apart, the long ones
+// (every `longEvery`-th) `longLength` and the others `shortLength` long, ending at `leftEnd` on the
+// left and starting at `rightStart` on the right.
+struct Scale {
+    int marks;
+    qreal top;
+    qreal gap;
+    int longEvery;
+    qreal longLength;
+    qreal shortLength;
+    qreal leftEnd;
+    qreal rightStart;
+};
+
+// A slider's track: a dark rounded slot with its scale on both sides.
+void Groove(QPainter& p, const QRectF& slotRect, const Scale& scale)
+{
+    QPainterPath slot;
+    slot.addRoundedRect(slotRect, 4, 4);
+    p.fillPath(slot, QColor(0x2a, 0x2a, 0x2a));
+    p.setPen(QPen(QColor(0x43, 0x43, 0x43), 1));
+    p.drawPath(slot);
+    p.setPen(QPen(QColor(0x8a, 0x8a, 0x8a), 1));
+    for (int i = 0; i <= scale.marks; ++i) {
+        const qreal y = scale.top + i * scale.gap;
+        const qreal len = (i % scale.longEvery == 0) ? scale.longLength : scale.shortLength;
+        p.drawLine(QPointF(scale.leftEnd - len, y), QPointF(scale.leftEnd, y));
+        p.drawLine(QPointF(scale.rightStart, y), QPointF(scale.rightStart + len, y));
+    }
+}
+
+// A slider's handle of `size`: a grey `face` shaded from `light` at the top to `dark` at the
+// bottom, with an orange `line` across.
+QImage Handle(QSize size, const QColor& light, const QColor& dark, const QRectF& face, qreal radius,
+              const QRectF& line)
+{
+    return Paint(size, [&](QPainter& p) {
+        QLinearGradient shade(0, 0, 0, size.height());
+        shade.setColorAt(0, light);
+        shade.setColorAt(1, dark);
+        QPainterPath outline;
+        outline.addRoundedRect(face, radius, radius);
+        p.fillPath(outline, shade);
+        p.setPen(QPen(QColor(0x2d, 0x2d, 0x2d), 1));
+        p.drawPath(outline);
+        p.fillRect(line, kPressed);
+    });
 }
 
 // The T-bar's track, 70 x 108: a dark slot with scale marks on both sides.
 QImage TBarGroove()
 {
-    QImage image(70, 108, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath slot;
-    slot.addRoundedRect(QRectF(29, 4, 12, 100), 4, 4);
-    p.fillPath(slot, QColor(0x2a, 0x2a, 0x2a));
-    p.setPen(QPen(QColor(0x43, 0x43, 0x43), 1));
-    p.drawPath(slot);
-    p.setPen(QPen(QColor(0x8a, 0x8a, 0x8a), 1));
-    for (int i = 0; i <= 10; ++i) {
-        const qreal y = 8 + i * 9.2;
-        const qreal len = (i % 5 == 0) ? 12 : 7;
-        p.drawLine(QPointF(24 - len, y), QPointF(24, y));
-        p.drawLine(QPointF(46, y), QPointF(46 + len, y));
-    }
-    p.end();
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return Paint(QSize(70, 108), [](QPainter& p) {
+        Groove(p, QRectF(29, 4, 12, 100), {10, 8, 9.2, 5, 12, 7, 24, 46});
+    });
 }
 
 // The T-bar's handle, 70 x 38: a grey bar with an orange line across.
 QImage TBarHandle()
 {
-    QImage image(70, 38, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient face(0, 0, 0, 38);
-    face.setColorAt(0, QColor(0xa8, 0xa8, 0xa8));
-    face.setColorAt(1, QColor(0x60, 0x60, 0x60));
-    QPainterPath bar;
-    bar.addRoundedRect(QRectF(1, 3, 68, 32), 5, 5);
-    p.fillPath(bar, face);
-    p.setPen(QPen(QColor(0x2d, 0x2d, 0x2d), 1));
-    p.drawPath(bar);
-    p.fillRect(QRectF(6, 17.5, 58, 3), kPressed);
-    p.end();
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return Handle(QSize(70, 38), QColor(0xa8, 0xa8, 0xa8), QColor(0x60, 0x60, 0x60), QRectF(1, 3, 68, 32), 5,
+                  QRectF(6, 17.5, 58, 3));
 }
 
 // The audio console fader's track, 136 x 216: a dark slot with a dB-style scale on both sides.
 QImage FaderGroove()
 {
-    QImage image(136, 216, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath slot;
-    slot.addRoundedRect(QRectF(63, 10, 10, 196), 4, 4);
-    p.fillPath(slot, QColor(0x2a, 0x2a, 0x2a));
-    p.setPen(QPen(QColor(0x43, 0x43, 0x43), 1));
-    p.drawPath(slot);
-    p.setPen(QPen(QColor(0x8a, 0x8a, 0x8a), 1));
-    for (int i = 0; i <= 14; ++i) {
-        const qreal y = 12 + i * 192.0 / 14;
-        const qreal len = (i % 2 == 0) ? 14 : 8;
-        p.drawLine(QPointF(56 - len, y), QPointF(56, y));
-        p.drawLine(QPointF(80, y), QPointF(80 + len, y));
-    }
-    // Unity gain (fader 0) sits at two sevenths from the top of the -50..20 range.
-    p.setPen(QPen(kPressed, 2));
-    const qreal unity = 12 + 192.0 * 20 / 70;
-    p.drawLine(QPointF(34, unity), QPointF(56, unity));
-    p.end();
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return Paint(QSize(136, 216), [](QPainter& p) {
+        Groove(p, QRectF(63, 10, 10, 196), {14, 12, 192.0 / 14, 2, 14, 8, 56, 80});
+        // Unity gain (fader 0) sits at two sevenths from the top of the -50..20 range.
+        p.setPen(QPen(kPressed, 2));
+        const qreal unity = 12 + 192.0 * 20 / 70;
+        p.drawLine(QPointF(34, unity), QPointF(56, unity));
+    });
 }
 
 // The fader's knob, 40 x 40: a grey cap with an orange line across.
 QImage FaderHandle()
 {
-    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient face(0, 0, 0, 40);
-    face.setColorAt(0, QColor(0xb0, 0xb0, 0xb0));
-    face.setColorAt(1, QColor(0x5c, 0x5c, 0x5c));
-    QPainterPath cap;
-    cap.addRoundedRect(QRectF(2, 8, 36, 24), 4, 4);
-    p.fillPath(cap, face);
-    p.setPen(QPen(QColor(0x2d, 0x2d, 0x2d), 1));
-    p.drawPath(cap);
-    p.fillRect(QRectF(6, 18.5, 28, 3), kPressed);
-    p.end();
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return Handle(QSize(40, 40), QColor(0xb0, 0xb0, 0xb0), QColor(0x5c, 0x5c, 0x5c), QRectF(2, 8, 36, 24), 4,
+                  QRectF(6, 18.5, 28, 3));
 }
 
 // The colour-bar picture shown for the black screen: 75 % bars, a reverse strip, a grey ramp and
@@ -298,36 +283,45 @@ QVector<QImage> EmergencyFrames()
     return frames;
 }
 
+// A row of three-state buttons: each glyph (in a square of 18) under its normal, hover and
+// pressed names, white under the pointer.
+struct StateIcon {
+    QStringList names;
+    Glyph glyph;
+};
+
+void StateIcons(AssetWriter& out, const QString& folder, QSize size, const QColor& normal, const QColor& pressed,
+                std::initializer_list<StateIcon> icons)
+{
+    for (const StateIcon& icon : icons)
+        out.States(folder, icon.names, size, 18, icon.glyph, normal, kHover, pressed);
+}
+
 void NavigationIcons(AssetWriter& out)
 {
-    const QString folder = QStringLiteral("ZVCorvanta/Resources/navigationbaricon/");
-    struct Row { QStringList names; Glyph glyph; };
-    const Row rows[] = {
-        {{"studio8.png", "studio9.png", "studio7.png"}, Gear},
-        {{"studio252.png", "studio222.png", "studio269.png"}, Minus},
-        {{"studio210.png", "studio170.png", "studio183.png"}, Cross},
-        {{"studio5.png", "studio6.png", "studio4.png"}, Handset},
-        {{"studio2081.png", "studio193.png", "studio219.png"}, Sparkle},
-        {{"studio271.png", "studio296.png", "studio315.png"}, Bubble},
-    };
-    for (const Row& row : rows)
-        out.States(folder, row.names, QSize(26, 26), 18, row.glyph, kNormal, kHover, kPressed);
+    StateIcons(out, QStringLiteral("ZVCorvanta/Resources/navigationbaricon/"), QSize(26, 26), kNormal, kPressed,
+               {
+                   {{"studio8.png", "studio9.png", "studio7.png"}, Gear},
+                   {{"studio252.png", "studio222.png", "studio269.png"}, Minus},
+                   {{"studio210.png", "studio170.png", "studio183.png"}, Cross},
+                   {{"studio5.png", "studio6.png", "studio4.png"}, Handset},
+                   {{"studio2081.png", "studio193.png", "studio219.png"}, Sparkle},
+                   {{"studio271.png", "studio296.png", "studio315.png"}, Bubble},
+               });
 }
 
 void BusIcons(AssetWriter& out)
 {
     const QString folder = QStringLiteral("ZVCorvanta/Resources/channel/");
-    struct Row { QStringList names; Glyph glyph; };
-    const Row rows[] = {
-        {{"studio212.png", "studio21.png", "studio33.png"}, LevelBars},
-        {{"studio222.png", "studio22.png", "studio34.png"}, Speaker},
-        {{"studio232.png", "studio23.png", "studio35.png"}, Connector},
-        {{"studio242.png", "studio24.png", "studio36.png"}, GraphicsCard},
-        {{"studio252.png", "studio25.png", "studio37.png"}, TwoScreens},
-        {{"studio262.png", "studio26.png", "studio38.png"}, Gear},
-    };
-    for (const Row& row : rows)
-        out.States(folder, row.names, QSize(24, 24), 18, row.glyph, kBusNormal, kHover, kBusPressed);
+    StateIcons(out, folder, QSize(24, 24), kBusNormal, kBusPressed,
+               {
+                   {{"studio212.png", "studio21.png", "studio33.png"}, LevelBars},
+                   {{"studio222.png", "studio22.png", "studio34.png"}, Speaker},
+                   {{"studio232.png", "studio23.png", "studio35.png"}, Connector},
+                   {{"studio242.png", "studio24.png", "studio36.png"}, GraphicsCard},
+                   {{"studio252.png", "studio25.png", "studio37.png"}, TwoScreens},
+                   {{"studio262.png", "studio26.png", "studio38.png"}, Gear},
+               });
     out.Png(folder + "studio4603.png", Draw(QSize(14, 14), 12, Person, kNormal));
 }
 
@@ -406,19 +400,16 @@ void StripIcons(AssetWriter& out)
     // The record button: a dot, red when it can record, grey when not, ringed under the pointer
     // and while recording.
     auto record = [](const QColor& dot, const QColor& ring) {
-        QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (ring.isValid()) {
-            p.setPen(QPen(ring, 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QPointF(10, 10), 8, 8);
-        }
-        p.setPen(Qt::NoPen);
-        p.setBrush(dot);
-        p.drawEllipse(QPointF(10, 10), 5, 5);
-        return image;
+        return Paint(QSize(20, 20), [&](QPainter& p) {
+            if (ring.isValid()) {
+                p.setPen(QPen(ring, 1.5));
+                p.setBrush(Qt::NoBrush);
+                p.drawEllipse(QPointF(10, 10), 8, 8);
+            }
+            p.setPen(Qt::NoPen);
+            p.setBrush(dot);
+            p.drawEllipse(QPointF(10, 10), 5, 5);
+        });
     };
     const QColor red(0xe0, 0x30, 0x30);
     out.Png(folder + "studio45.png", record(red, QColor()));
@@ -426,15 +417,11 @@ void StripIcons(AssetWriter& out)
     out.Png(folder + "studio461.png", record(red, kPressed));
     out.Png(folder + "studio46.png", record(kDisabled, QColor()));
 
-    QImage field(62, 20, QImage::Format_ARGB32_Premultiplied);
-    field.fill(Qt::transparent);
-    {
-        QPainter p(&field);
-        p.setRenderHint(QPainter::Antialiasing);
+    const QImage field = Paint(QSize(62, 20), [](QPainter& p) {
         p.setPen(QPen(QColor(0x5e, 0x5e, 0x5e), 1));
         p.setBrush(QColor(0x26, 0x26, 0x26));
         p.drawRoundedRect(QRectF(0.5, 1.5, 61, 17), 3, 3);
-    }
+    });
     out.Png(folder + "studio53.png", field);
 }
 

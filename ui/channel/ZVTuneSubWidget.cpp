@@ -4,14 +4,10 @@
 #include "core/EventManager.h"
 #include "core/events/SoundConsoleEvents.h"
 #include "ui/channel/ZVWidget.h"
-#include "ui/channel/ZvFaderParts.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -36,18 +32,12 @@ QCheckBox* MixBox(const char* name, const QString& text, QWidget* parent)
 } // namespace
 
 ZVTuneSubWidget::ZVTuneSubWidget(const QString& name, qint64 channelId, QWidget* parent)
-    : ZVBaseDlg(parent), m_strName(name), m_nChannelId(channelId)
+    : ZvFaderStrip(parent), m_strName(name), m_nChannelId(channelId)
 {
-    m_leftBalance = new ZVWidget(QStringLiteral("左声道"));
-    m_rightBalance = new ZVWidget(QStringLiteral("右声道"));
     BuildForm();
     tuneSubWidgetNameLabel->setText(name);
     tuneSubWidgetNameLabel->setToolTip(name);
-    v_layout->addStretch(1);
-    v_layout->addWidget(m_leftBalance);
-    v_layout->addStretch(1);
-    v_layout->addWidget(m_rightBalance);
-    v_layout->addStretch(1);
+    AddLevelRows();
     setFixedWidth(155);
     m_bAcceptExclusiveChange = true;
     // Audio follows video at start: the mix boxes are out of use until the programme strip
@@ -69,13 +59,7 @@ ZVTuneSubWidget::ZVTuneSubWidget(const QString& name, qint64 channelId, QWidget*
 
 void ZVTuneSubWidget::BuildForm()
 {
-    setObjectName(QStringLiteral("ZVTuneSubWidget"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QDialog#ZVTuneSubWidget{background-color:#535353;border:1px groove #4d4d4d;}"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 6);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = BeginForm(QStringLiteral("ZVTuneSubWidget"));
 
     auto* top = new QHBoxLayout;
     top->setSpacing(0);
@@ -96,15 +80,7 @@ void ZVTuneSubWidget::BuildForm()
     bar->addWidget(tuneSubWidgetNameLabel);
     bar->addStretch(1);
     top->addWidget(SpaceWidget, 1);
-    headsetPushButton = new QPushButton(this);
-    headsetPushButton->setObjectName(QStringLiteral("headsetPushButton"));
-    headsetPushButton->setCheckable(true);
-    headsetPushButton->setFixedSize(30, 30);
-    headsetPushButton->setIcon(QIcon(QStringLiteral(":/ZVCorvanta/Resources/tune/studio144.png")));
-    headsetPushButton->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"
-                                                    "QPushButton:hover{background-color:#737373;}"
-                                                    "QPushButton:checked{background-color:#3a3a3a;}"));
-    top->addWidget(headsetPushButton);
+    top->addWidget(MakeHeadsetButton());
     layout->addLayout(top);
 
     auto* boxes = new QHBoxLayout;
@@ -117,15 +93,8 @@ void ZVTuneSubWidget::BuildForm()
     boxes->addStretch(1);
     layout->addLayout(boxes);
 
-    verticalSlider = ZvFaderParts::MakeFader(this);
-    layout->addWidget(verticalSlider, 0, Qt::AlignHCenter);
-    line_3 = ZvFaderParts::MakeRule(this);
-    layout->addWidget(line_3);
-    tuneSubChildwidget =
-        ZvFaderParts::MakeMeterArea(this, QStringLiteral("QWidget#tuneSubChildwidget{background-color:#535353;}"), &v_layout);
+    AddFaderSection(layout, QStringLiteral("QWidget#tuneSubChildwidget{background-color:#535353;}"));
     tuneSubChildwidget->setAttribute(Qt::WA_StyledBackground, true);
-    layout->addWidget(tuneSubChildwidget);
-    layout->addStretch(1);
 
     setTabOrder(headsetPushButton, monopolizeCheckBox);
     setTabOrder(monopolizeCheckBox, verticalSlider);
@@ -284,24 +253,4 @@ void ZVTuneSubWidget::slotNotifyFollow(bool follow)
         SetFollowFlag(false);
         SendMix({m_nChannelId}, {});
     }
-}
-
-void ZVTuneSubWidget::mousePressEvent(QMouseEvent* event)
-{
-    event->ignore();
-}
-
-void ZVTuneSubWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->ignore();
-}
-
-void ZVTuneSubWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    event->ignore();
-}
-
-void ZVTuneSubWidget::keyPressEvent(QKeyEvent* event)
-{
-    event->ignore();
 }

@@ -11,21 +11,12 @@
 // NotifyDBCancle (exclusive mode ended) and NotifyFollow (the programme strip switched audio
 // follows video).
 //
-// The strip is laid into the console row: mouse and key events on it are passed to its parent,
-// so it is neither dragged nor closed like other dialogs.
-//
 // GUI thread only.
-#include "shell/ZVBaseDlg.h"
+#include "ui/channel/ZvFaderStrip.h"
 
 class QCheckBox;
-class QFrame;
-class QLabel;
-class QPushButton;
-class QSlider;
-class QVBoxLayout;
-class ZVWidget;
 
-class ZVTuneSubWidget : public ZVBaseDlg
+class ZVTuneSubWidget : public ZvFaderStrip
 {
     Q_OBJECT
 
@@ -44,16 +35,8 @@ public:
     static float GainOf(int value);
 
     QWidget* SpaceWidget = nullptr;
-    QLabel* tuneSubWidgetNameLabel = nullptr;
-    QPushButton* headsetPushButton = nullptr;
     QCheckBox* audioMixCheckBox = nullptr;
     QCheckBox* monopolizeCheckBox = nullptr;
-    QSlider* verticalSlider = nullptr;
-    QFrame* line_3 = nullptr;
-    QWidget* tuneSubChildwidget = nullptr;
-    QVBoxLayout* v_layout = nullptr;
-    ZVWidget* m_leftBalance = nullptr;
-    ZVWidget* m_rightBalance = nullptr;
 
 public slots:
     void SlotSetChannelAudio(bool checked);
@@ -65,12 +48,6 @@ public slots:
     void slotNotifyDBCancle();
     void slotNotifyDZCancle(qlonglong channel);
     void slotNotifyFollow(bool follow);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildForm();

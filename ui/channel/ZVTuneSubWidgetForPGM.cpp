@@ -5,13 +5,9 @@
 #include "core/events/SoundConsoleEvents.h"
 #include "ui/channel/ZVTuneSubWidget.h"
 #include "ui/channel/ZVWidget.h"
-#include "ui/channel/ZvFaderParts.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -36,16 +32,10 @@ QPushButton* TextButton(const char* name, const QString& text, QWidget* parent)
 
 } // namespace
 
-ZVTuneSubWidgetForPGM::ZVTuneSubWidgetForPGM(QWidget* parent) : ZVBaseDlg(parent)
+ZVTuneSubWidgetForPGM::ZVTuneSubWidgetForPGM(QWidget* parent) : ZvFaderStrip(parent)
 {
-    m_leftBalance = new ZVWidget(QStringLiteral("左声道"));
-    m_rightBalance = new ZVWidget(QStringLiteral("右声道"));
     BuildForm();
-    v_layout->addStretch(1);
-    v_layout->addWidget(m_leftBalance);
-    v_layout->addStretch(1);
-    v_layout->addWidget(m_rightBalance);
-    v_layout->addStretch(1);
+    AddLevelRows();
     tuneSubWidgetNameLabel->setToolTip(QStringLiteral("PGM"));
     setFixedWidth(153);
     m_nChannelId = 0;
@@ -61,14 +51,7 @@ ZVTuneSubWidgetForPGM::ZVTuneSubWidgetForPGM(QWidget* parent) : ZVBaseDlg(parent
 
 void ZVTuneSubWidgetForPGM::BuildForm()
 {
-    setObjectName(QStringLiteral("ZVTuneSubWidgetForPGM"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(
-        QStringLiteral("QDialog#ZVTuneSubWidgetForPGM{background-color:#535353;border:1px groove #4d4d4d;}"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 6);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = BeginForm(QStringLiteral("ZVTuneSubWidgetForPGM"));
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(6, 3, 0, 3);
@@ -80,15 +63,7 @@ void ZVTuneSubWidgetForPGM::BuildForm()
         "QLabel{color:#cbcbcb;font:10pt \"宋体\";background-color:#444444;border-radius:8px;}"));
     top->addWidget(tuneSubWidgetNameLabel);
     top->addStretch(1);
-    headsetPushButton = new QPushButton(this);
-    headsetPushButton->setObjectName(QStringLiteral("headsetPushButton"));
-    headsetPushButton->setCheckable(true);
-    headsetPushButton->setFixedSize(30, 30);
-    headsetPushButton->setIcon(QIcon(QStringLiteral(":/ZVCorvanta/Resources/tune/studio144.png")));
-    headsetPushButton->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"
-                                                    "QPushButton:hover{background-color:#737373;}"
-                                                    "QPushButton:checked{background-color:#3a3a3a;}"));
-    top->addWidget(headsetPushButton);
+    top->addWidget(MakeHeadsetButton());
     layout->addLayout(top);
 
     auto* buttons = new QHBoxLayout;
@@ -102,14 +77,7 @@ void ZVTuneSubWidgetForPGM::BuildForm()
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    verticalSlider = ZvFaderParts::MakeFader(this);
-    layout->addWidget(verticalSlider, 0, Qt::AlignHCenter);
-    line_3 = ZvFaderParts::MakeRule(this);
-    layout->addWidget(line_3);
-    tuneSubChildwidget =
-        ZvFaderParts::MakeMeterArea(this, QStringLiteral("QWidget#tuneSubChildwidget{background:transparent;}"), &v_layout);
-    layout->addWidget(tuneSubChildwidget);
-    layout->addStretch(1);
+    AddFaderSection(layout, QStringLiteral("QWidget#tuneSubChildwidget{background:transparent;}"));
 }
 
 void ZVTuneSubWidgetForPGM::slotChangePgmVol(int kind)
@@ -191,24 +159,4 @@ void ZVTuneSubWidgetForPGM::slotRightBalance(int value)
 void ZVTuneSubWidgetForPGM::slotLeftBalance(int value)
 {
     SendVolume(1.0f, false, value, 100, 2);
-}
-
-void ZVTuneSubWidgetForPGM::mousePressEvent(QMouseEvent* event)
-{
-    event->ignore();
-}
-
-void ZVTuneSubWidgetForPGM::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->ignore();
-}
-
-void ZVTuneSubWidgetForPGM::mouseMoveEvent(QMouseEvent* event)
-{
-    event->ignore();
-}
-
-void ZVTuneSubWidgetForPGM::keyPressEvent(QKeyEvent* event)
-{
-    event->ignore();
 }

@@ -8,16 +8,9 @@
 // programme in these events.
 //
 // GUI thread only.
-#include "shell/ZVBaseDlg.h"
+#include "ui/channel/ZvFaderStrip.h"
 
-class QFrame;
-class QLabel;
-class QPushButton;
-class QSlider;
-class QVBoxLayout;
-class ZVWidget;
-
-class ZVTuneSubWidgetForPGM : public ZVBaseDlg
+class ZVTuneSubWidgetForPGM : public ZvFaderStrip
 {
     Q_OBJECT
 
@@ -26,16 +19,8 @@ public:
 
     bool IsFollow() const { return m_bFollow; }
 
-    QLabel* tuneSubWidgetNameLabel = nullptr;
-    QPushButton* headsetPushButton = nullptr;
     QPushButton* m_pbFollow = nullptr;
     QPushButton* m_pbSlience = nullptr;
-    QSlider* verticalSlider = nullptr;
-    QFrame* line_3 = nullptr;
-    QWidget* tuneSubChildwidget = nullptr;
-    QVBoxLayout* v_layout = nullptr;
-    ZVWidget* m_leftBalance = nullptr;
-    ZVWidget* m_rightBalance = nullptr;
 
 signals:
     void signalMonitorPGM(bool on);
@@ -53,12 +38,6 @@ public slots:
     void SlotSlience(bool checked);
     void slotRightBalance(int value);
     void slotLeftBalance(int value);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildForm();
