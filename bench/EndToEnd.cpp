@@ -33,6 +33,8 @@
 //   rtmp { server { listen 127.0.0.1:19935; chunk_size 4096;
 //     application live { live on; record all; record_path D/rec; record_unique on; } } }
 // then --push rtmp://127.0.0.1:19935/live/bench.
+#include "bench/support/BenchArguments.h"
+#include "bench/support/BenchRun.h"
 #include "tests/e2e/ProductionGraph.h"
 
 #include "core/ZvLogging.h"
@@ -42,7 +44,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -58,6 +59,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <unordered_set>
@@ -68,6 +70,10 @@ namespace {
 using zve2e::FrameTap;
 using zve2e::GraphSettings;
 using zve2e::ProductionGraph;
+using zvbench::BenchArguments;
+using zvbench::CpuSeconds;
+using zvbench::MakeWithFfmpeg;
+using zvbench::RunFor;
 
 struct Options {
     int channels = 4;
@@ -83,67 +89,25 @@ struct Options {
     bool reference = true;
 };
 
-[[noreturn]] void Usage(const char* problem)
-{
-    std::fprintf(stderr,
-                 "%s\nusage: bench_EndToEnd [--channels 1..4] [--size WxH] [--fps F] [--seconds S] "
-                 "[--warmup S] [--push URL] [--record FILE|FOLDER] [--bitrate BIT/S] [--input FILE]... "
-                 "[--no-reference]\n",
-                 problem);
-    std::exit(2);
-}
-
 Options ParseOptions(const QStringList& args)
 {
     Options o;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= args.size())
-                Usage(qPrintable(a + " needs a value"));
-            return args[++i];
-        };
-        bool ok = true;
-        if (a == "--channels") {
-            o.channels = value().toInt(&ok);
-            ok = ok && o.channels >= 1 && o.channels <= ProductionGraph::kMaxChannels;
-        } else if (a == "--size") {
-            const QStringList wh = value().split('x');
-            ok = wh.size() == 2;
-            if (ok) {
-                bool okW = false, okH = false;
-                o.width = wh[0].toInt(&okW);
-                o.height = wh[1].toInt(&okH);
-                ok = okW && okH && o.width >= 16 && o.height >= 16 && o.width % 2 == 0 && o.height % 2 == 0;
-            }
-        } else if (a == "--fps") {
-            o.fps = value().toInt(&ok);
-            ok = ok && o.fps >= 1 && o.fps <= 60;
-        } else if (a == "--seconds") {
-            o.seconds = value().toDouble(&ok);
-            ok = ok && o.seconds > 0;
-        } else if (a == "--warmup") {
-            o.warmup = value().toDouble(&ok);
-            ok = ok && o.warmup >= 0;
-        } else if (a == "--push") {
-            o.pushUrl = value();
-        } else if (a == "--record") {
-            o.recordPath = value();
-        } else if (a == "--bitrate") {
-            o.bitRate = value().toInt(&ok);
-            ok = ok && o.bitRate > 0;
-        } else if (a == "--input") {
-            o.inputs << value();
-        } else if (a == "--no-reference") {
-            o.reference = false;
-        } else {
-            Usage(qPrintable("unknown option " + a));
-        }
-        if (!ok)
-            Usage(qPrintable("bad value for " + a));
-    }
+    BenchArguments table("bench_EndToEnd [--channels 1..4] [--size WxH] [--fps F] [--seconds S] "
+                         "[--warmup S] [--push URL] [--record FILE|FOLDER] [--bitrate BIT/S] [--input FILE]... "
+                         "[--no-reference]");
+    table.Int("--channels", &o.channels, 1, ProductionGraph::kMaxChannels);
+    table.Size("--size", &o.width, &o.height, 16);
+    table.Int("--fps", &o.fps, 1, 60);
+    table.Double("--seconds", &o.seconds, BenchArguments::Above(0));
+    table.Double("--warmup", &o.warmup, BenchArguments::AtLeast(0));
+    table.Text("--push", &o.pushUrl);
+    table.Text("--record", &o.recordPath);
+    table.Int("--bitrate", &o.bitRate, 1, std::numeric_limits<int>::max());
+    table.Texts("--input", &o.inputs);
+    table.Flag("--no-reference", &o.reference, false);
+    table.Parse(args);
     if (o.pushUrl.isEmpty() && o.recordPath.isEmpty())
-        Usage("give --push, --record or both");
+        table.Fail("give --push, --record or both");
     if (o.bitRate == 0)
         o.bitRate = int(std::min<double>(20e6, 0.1 * o.width * o.height * o.fps));
     return o;
@@ -160,13 +124,7 @@ QString MakeInput(const QString& folder, const Options& o, double seconds)
         "-f", "lavfi", "-i", QStringLiteral("sine=f=440:r=48000:d=%1").arg(seconds),
         "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", QString::number(o.fps * 2),
         "-c:a", "aac", "-ar", "48000", "-ac", "2", path};
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    ffmpeg.start("ffmpeg", args);
-    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
-        std::fprintf(stderr, "ffmpeg could not make the input file\n");
-        std::exit(1);
-    }
+    MakeWithFfmpeg(args);
     return path;
 }
 
@@ -187,14 +145,6 @@ int64_t NowUs()
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-double CpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec) + u.ru_utime.tv_usec / 1e6 + double(u.ru_stime.tv_sec) +
-           u.ru_stime.tv_usec / 1e6;
 }
 
 double PeakRssMb()
@@ -409,21 +359,12 @@ double JsonNumber(const QByteArray& json, const char* key)
     return ok ? v : std::nan("");
 }
 
-// Turns the Qt event loop for `ms` (queued event-bus calls and the players' timers run).
-void RunFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     platform::KeepFrameMemory();  // as the console's own main does
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zvbench::PreferOffscreen();
     QApplication app(argc, argv);
     const Options o = ParseOptions(app.arguments());
     InitLogging(argc, argv);
@@ -474,8 +415,8 @@ int main(int argc, char** argv)
     {
         std::vector<std::unique_ptr<FrameTap>> taps;  // outlive the graph that delivers to them
         ProductionGraph graph(settings);
+        graph.AddFileChannels(o.channels, inputs);
         for (int i = 1; i <= o.channels; ++i) {
-            graph.AddFileChannel(i, inputs[(i - 1) % inputs.size()]);
             auto entered = std::make_unique<FrameTap>([&measurements, i](const ZvFrameHolder& f) {
                 if (f->m_iMediaType == ZV_MEDIA_VIDEO)
                     measurements.PictureEntered(i);
@@ -483,7 +424,6 @@ int main(int argc, char** argv)
             graph.ChannelInput(i)->AddNext(entered.get());
             taps.push_back(std::move(entered));
         }
-        graph.SetRoles(1, o.channels >= 2 ? 2 : -1);
         for (int i = 1; i <= o.channels; ++i) {
             // After PGM-0 in the player's list: it sees the picture as PGM-0 got it.
             auto released = std::make_unique<FrameTap>([&measurements, i](const ZvFrameHolder& f) {
@@ -530,9 +470,7 @@ int main(int argc, char** argv)
         RunFor(int(o.seconds * 1000));
         const uint32_t to = platform::timeGetTime();
         cpuSeconds = CpuSeconds() - cpu0;
-        double load[1] = {std::nan("")};
-        if (getloadavg(load, 1) == 1)
-            loadAverage = load[0];
+        loadAverage = zvbench::LoadAverage();
         wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         measurements.SetMeasuring(false);
         RunFor(2000);  // pictures of the window still on their way

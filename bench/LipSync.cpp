@@ -20,6 +20,8 @@
 // machine); --channels N plays the clip on N channels (1 on the programme, the rest in the mix's
 // reach but off air). --keep copies the clip and both recordings to FOLDER; --verbose lists every
 // pair on the standard error.
+#include "bench/support/BenchArguments.h"
+#include "bench/support/BenchRun.h"
 #include "tests/e2e/FlashBeepReader.h"
 #include "tests/e2e/ProductionGraph.h"
 #include "tests/support/NginxRtmpServer.h"
@@ -30,14 +32,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +54,10 @@ using zve2e::FlashBeepReader;
 using zve2e::FrameTap;
 using zve2e::GraphSettings;
 using zve2e::ProductionGraph;
+using zvbench::BenchArguments;
+using zvbench::CpuSeconds;
+using zvbench::LoadAverage;
+using zvbench::RunFor;
 
 struct Options {
     double seconds = 600;
@@ -70,79 +73,23 @@ struct Options {
     QString analyse;  // only read back this recording
 };
 
-[[noreturn]] void Usage(const char* problem)
-{
-    std::fprintf(stderr,
-                 "%s\nusage: bench_LipSync [--seconds S] [--warmup S] [--size WxH] [--fps F] [--period S] "
-                 "[--channels N] [--load N] [--keep FOLDER]\n",
-                 problem);
-    std::exit(2);
-}
-
 Options ParseOptions(const QStringList& args)
 {
     Options o;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= args.size())
-                Usage(qPrintable(a + " needs a value"));
-            return args[++i];
-        };
-        bool ok = true;
-        if (a == "--seconds") {
-            o.seconds = value().toDouble(&ok);
-            ok = ok && o.seconds >= 10;
-        } else if (a == "--warmup") {
-            o.warmup = value().toDouble(&ok);
-            ok = ok && o.warmup >= 0;
-        } else if (a == "--size") {
-            const QStringList wh = value().split('x');
-            ok = wh.size() == 2;
-            if (ok) {
-                bool okW = false, okH = false;
-                o.width = wh[0].toInt(&okW);
-                o.height = wh[1].toInt(&okH);
-                ok = okW && okH && o.width >= 16 && o.height >= 16 && o.width % 2 == 0 && o.height % 2 == 0;
-            }
-        } else if (a == "--fps") {
-            o.fps = value().toInt(&ok);
-            ok = ok && o.fps >= 1 && o.fps <= 60;
-        } else if (a == "--period") {
-            o.period = value().toDouble(&ok);
-            ok = ok && o.period >= 0.5;
-        } else if (a == "--channels") {
-            o.channels = value().toInt(&ok);
-            ok = ok && o.channels >= 1 && o.channels <= ProductionGraph::kMaxChannels;
-        } else if (a == "--load") {
-            o.load = value().toInt(&ok);
-            ok = ok && o.load >= 0 && o.load <= 32;
-        } else if (a == "--keep") {
-            o.keep = value();
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else if (a == "--analyse") {
-            o.analyse = value();
-        } else {
-            Usage(qPrintable("unknown option " + a));
-        }
-        if (!ok)
-            Usage(qPrintable("bad value for " + a));
-    }
+    BenchArguments table("bench_LipSync [--seconds S] [--warmup S] [--size WxH] [--fps F] [--period S] "
+                         "[--channels N] [--load N] [--keep FOLDER]");
+    table.Double("--seconds", &o.seconds, BenchArguments::AtLeast(10));
+    table.Double("--warmup", &o.warmup, BenchArguments::AtLeast(0));
+    table.Size("--size", &o.width, &o.height, 16);
+    table.Int("--fps", &o.fps, 1, 60);
+    table.Double("--period", &o.period, BenchArguments::AtLeast(0.5));
+    table.Int("--channels", &o.channels, 1, ProductionGraph::kMaxChannels);
+    table.Int("--load", &o.load, 0, 32);
+    table.Text("--keep", &o.keep);
+    table.Flag("--verbose", &o.verbose);
+    table.Text("--analyse", &o.analyse);
+    table.Parse(args);
     return o;
-}
-
-void RunFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double LoadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : std::nan("");
 }
 
 // Pictures per second over each whole minute of a sorted list of picture times (s).
@@ -371,8 +318,7 @@ private:
 int main(int argc, char** argv)
 {
     platform::KeepFrameMemory();  // as the console's own main does
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zvbench::PreferOffscreen();
     QApplication app(argc, argv);
     const Options o = ParseOptions(app.arguments());
     InitLogging(argc, argv);
@@ -430,9 +376,7 @@ int main(int argc, char** argv)
     double cpu = 0;
     {
         ProductionGraph graph(settings);
-        for (int i = 1; i <= o.channels; ++i)
-            graph.AddFileChannel(i, clip);
-        graph.SetRoles(1, o.channels >= 2 ? 2 : -1);
+        graph.AddFileChannels(o.channels, {clip});
         graph.AddEncoderTap(&tap);
         graph.ChannelPlayer(1)->AddNext(channelStage.Tap());
         graph.ProgrammePlayer()->AddNext(programmeStage.Tap());
@@ -444,8 +388,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "nothing reached nginx\n");
             return 1;
         }
-        rusage u0{};
-        getrusage(RUSAGE_SELF, &u0);
+        const double cpu0 = CpuSeconds();
         const double total = o.seconds + o.warmup;
         QTimer queues;
         if (o.verbose) {
@@ -469,10 +412,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%.0f s of %.0f, load %.1f\n", done + 10, total, LoadAverage());
         }
         queues.stop();
-        rusage u1{};
-        getrusage(RUSAGE_SELF, &u1);
-        auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-        cpu = seconds(u1.ru_utime) + seconds(u1.ru_stime) - seconds(u0.ru_utime) - seconds(u0.ru_stime);
+        cpu = CpuSeconds() - cpu0;
         loadAfter = LoadAverage();
         graph.StopOutputs();
         recorded = graph.Recording() ? graph.Recording()->RecordedFiles() : QStringList();

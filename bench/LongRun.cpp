@@ -25,6 +25,8 @@
 //                 --timeline adds the offset of every minute on standard error)
 // The nginx is started here, in a temporary folder, on a free loopback port, and stopped at the
 // end; its recording is read back and removed with the folder.
+#include "bench/support/BenchArguments.h"
+#include "bench/support/BenchRun.h"
 #include "tests/e2e/ProductionGraph.h"
 
 #include "core/ZvLogging.h"
@@ -33,7 +35,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QHostAddress>
@@ -49,7 +50,6 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,6 +59,7 @@ extern "C" {
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -67,6 +68,11 @@ namespace {
 using zve2e::FrameTap;
 using zve2e::GraphSettings;
 using zve2e::ProductionGraph;
+using zvbench::BenchArguments;
+using zvbench::CpuSeconds;
+using zvbench::LoadAverage;
+using zvbench::MakeWithFfmpeg;
+using zvbench::RunFor;
 
 constexpr double kFlashPeriodS = 2.0;
 
@@ -85,76 +91,24 @@ struct Options {
     bool timeline = false;  // with --analyse: the offset of every minute
 };
 
-[[noreturn]] void Usage(const char* problem)
-{
-    std::fprintf(stderr,
-                 "%s\nusage: bench_LongRun [--seconds S] [--warmup S] [--channels 1..4] [--size WxH] "
-                 "[--fps F] [--split-mb MB] [--cut-every S] [--window S]\n",
-                 problem);
-    std::exit(2);
-}
-
 Options ParseOptions(const QStringList& args)
 {
     Options o;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= args.size())
-                Usage(qPrintable(a + " needs a value"));
-            return args[++i];
-        };
-        bool ok = true;
-        if (a == "--seconds") {
-            o.seconds = value().toDouble(&ok);
-            ok = ok && o.seconds >= 10;
-        } else if (a == "--warmup") {
-            o.warmup = value().toDouble(&ok);
-            ok = ok && o.warmup >= 0;
-        } else if (a == "--channels") {
-            o.channels = value().toInt(&ok);
-            ok = ok && o.channels >= 1 && o.channels <= ProductionGraph::kMaxChannels;
-        } else if (a == "--size") {
-            const QStringList wh = value().split('x');
-            ok = wh.size() == 2;
-            if (ok) {
-                bool okW = false, okH = false;
-                o.width = wh[0].toInt(&okW);
-                o.height = wh[1].toInt(&okH);
-                ok = okW && okH && o.width >= 64 && o.height >= 64 && o.width % 2 == 0 && o.height % 2 == 0;
-            }
-        } else if (a == "--fps") {
-            o.fps = value().toInt(&ok);
-            ok = ok && o.fps >= 5 && o.fps <= 60;
-        } else if (a == "--split-mb") {
-            o.splitMb = value().toInt(&ok);
-            ok = ok && o.splitMb >= 1;
-        } else if (a == "--cut-every") {
-            o.cutEvery = value().toDouble(&ok);
-            ok = ok && o.cutEvery >= 0;
-        } else if (a == "--keep-push") {
-            o.keepPush = value();
-        } else if (a == "--timeline") {
-            o.timeline = true;
-        } else if (a == "--analyse") {
-            o.analyse = value();
-        } else if (a == "--window") {
-            o.window = value().toDouble(&ok);
-            ok = ok && o.window >= 10;
-        } else {
-            Usage(qPrintable("unknown option " + a));
-        }
-        if (!ok)
-            Usage(qPrintable("bad value for " + a));
-    }
+    BenchArguments table("bench_LongRun [--seconds S] [--warmup S] [--channels 1..4] [--size WxH] "
+                         "[--fps F] [--split-mb MB] [--cut-every S] [--window S]");
+    table.Double("--seconds", &o.seconds, BenchArguments::AtLeast(10));
+    table.Double("--warmup", &o.warmup, BenchArguments::AtLeast(0));
+    table.Int("--channels", &o.channels, 1, ProductionGraph::kMaxChannels);
+    table.Size("--size", &o.width, &o.height, 64);
+    table.Int("--fps", &o.fps, 5, 60);
+    table.Int("--split-mb", &o.splitMb, 1, std::numeric_limits<int>::max());
+    table.Double("--cut-every", &o.cutEvery, BenchArguments::AtLeast(0));
+    table.Text("--keep-push", &o.keepPush);
+    table.Flag("--timeline", &o.timeline);
+    table.Text("--analyse", &o.analyse);
+    table.Double("--window", &o.window, BenchArguments::AtLeast(10));
+    table.Parse(args);
     return o;
-}
-
-void RunFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 double RssMb()
@@ -163,28 +117,6 @@ double RssMb()
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-double LoadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : std::nan("");
-}
-
-double CpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec) + u.ru_utime.tv_usec / 1e6 + double(u.ru_stime.tv_sec) +
-           u.ru_stime.tv_usec / 1e6;
-}
-
-bool Run(const QString& program, const QStringList& args, int timeoutMs)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(program, args);
-    return p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // Two minutes of test pattern with a white picture and a 50 ms beep every 2 s.
@@ -203,10 +135,7 @@ QString MakeInput(const QString& folder, const Options& o)
             .arg(kFlashPeriodS),
         "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", QString::number(o.fps),
         "-c:a", "aac", "-ar", "48000", "-ac", "2", path};
-    if (!Run("ffmpeg", args, 600000)) {
-        std::fprintf(stderr, "ffmpeg could not make the input file\n");
-        std::exit(1);
-    }
+    MakeWithFfmpeg(args);
     return path;
 }
 
@@ -489,8 +418,7 @@ double OffsetMs(const Marks& m, int* pairs)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zvbench::PreferOffscreen();
     QApplication app(argc, argv);
     const Options o = ParseOptions(app.arguments());
     InitLogging(argc, argv);
@@ -563,9 +491,7 @@ int main(int argc, char** argv)
                 drops.Composed(f->m_uiTimestamp);
         });
         ProductionGraph graph(settings);
-        for (int i = 1; i <= o.channels; ++i)
-            graph.AddFileChannel(i, input);
-        graph.SetRoles(1, o.channels >= 2 ? 2 : -1);
+        graph.AddFileChannels(o.channels, {input});
         graph.ProgrammeMixer()->AddNext(&composed);
         graph.StartRecording(recordFolder, ZvRecOutFilter::kMp4, uint64_t(o.splitMb) * 1024 * 1024);
         graph.StartPush(nginx.Url("longrun"));

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -68,6 +69,7 @@ void CInputFileSource::StartService()
 void CInputFileSource::StopService()
 {
     m_bStop = true;
+    WakeWorkers();
     {
         std::lock_guard<std::mutex> threads(m_threadMutex);
         for (std::thread* t : {&m_readThread, &m_decodeThread, &m_videoPacerThread, &m_audioPacerThread}) {
@@ -258,6 +260,7 @@ void CInputFileSource::ReadLoop()
                 m_bPrimed = true;
             }
             m_bReading = false;
+            WakeWorkers();
             return;
         }
         if (packet->stream_index == m_iVideoStream) {
@@ -268,6 +271,7 @@ void CInputFileSource::ReadLoop()
                 m_packets.push_back(queued);
                 m_iPacketCount = static_cast<int>(m_packets.size());
             }
+            m_decodeWake.Set();
         } else if (packet->stream_index == m_iAudioStream) {
             DecodeAudioPacket(packet.get());
         }
@@ -310,6 +314,7 @@ void CInputFileSource::QueueAudioBlock(const AVFrame* block)
     frame->m_iSampleBits = ZvAudioConverter::kSampleBits;
     frame->m_llDuration = duration;
     m_audioFrames.PushBack(frame);
+    m_audioPacerWake.Set();
 }
 
 // ---------------------------------------------------------------------------
@@ -318,19 +323,24 @@ void CInputFileSource::QueueAudioBlock(const AVFrame* block)
 void CInputFileSource::DecodeLoop()
 {
     while (!m_bStop) {
-        DecodeVideoStep();
-        platform::Sleep(2);
+        // After a packet the reader gets its turn at the demux mutex, as before.
+        if (DecodeVideoStep())
+            platform::Sleep(2);
+        else
+            WaitForWork(m_decodeWake, kNotTimed);
     }
 }
 
-void CInputFileSource::DecodeVideoStep()
+bool CInputFileSource::DecodeVideoStep()
 {
     if (!m_bPlaying || m_bSeeking)
-        return;
+        return false;
     if (!m_bPrimed) {
-        if (m_iPacketCount > kPrimePackets || m_bEndOfFile)
+        if (m_iPacketCount > kPrimePackets || m_bEndOfFile) {
             m_bPrimed = true;
-        return;
+            WakeWorkers();
+        }
+        return false;
     }
     // The audio that paces the pictures is used up: at the end of the file, or when
     // the reader is held back by queued pictures and so can never reach more audio.
@@ -346,13 +356,14 @@ void CInputFileSource::DecodeVideoStep()
         }
         m_iSyncMode = kSyncIndependent;
         ZVLOG_WARNING("Reset Sync system org Sync is audio.");
+        m_videoPacerWake.Set();
     }
     if (m_videoFrames.Count() >= kMaxDecodedPictures)
-        return;
+        return false;
 
     std::lock_guard<std::mutex> demux(m_demuxMutex);
     if (m_bSeeking || !m_videoDecoder.IsOpen())
-        return;
+        return false;
     AVPacket* taken = nullptr;
     {
         std::lock_guard<std::mutex> packets(m_packetMutex);
@@ -368,12 +379,14 @@ void CInputFileSource::DecodeVideoStep()
         if (m_bEndOfFile && !m_bVideoDrained) {
             m_videoDecoder.Decode(nullptr, queuePicture);
             m_bVideoDrained = true;
+            return true;
         }
-        return;
+        return false;
     }
     zvff::PacketPtr packet(taken);
     if (packet->stream_index == m_iVideoStream)
         m_videoDecoder.Decode(packet.get(), queuePicture);
+    return true;
 }
 
 void CInputFileSource::QueueVideoPicture(const AVFrame* picture)
@@ -410,6 +423,7 @@ void CInputFileSource::QueueVideoPicture(const AVFrame* picture)
     frame->m_uiTimestamp = static_cast<uint32_t>(ts);
     frame->m_llDuration = duration;
     m_videoFrames.PushBack(frame);
+    m_videoPacerWake.Set();
 }
 
 // ---------------------------------------------------------------------------
@@ -438,71 +452,97 @@ void CInputFileSource::Deliver(ZvFrameHolder& frame)
 void CInputFileSource::VideoPacerLoop()
 {
     while (!m_bStop) {
-        VideoPacerStep();
-        platform::Sleep(2);
+        const int32_t wait = VideoPacerStep();
+        if (wait != 0)
+            WaitForWork(m_videoPacerWake, wait);
     }
 }
 
-void CInputFileSource::VideoPacerStep()
+int32_t CInputFileSource::VideoPacerStep()
 {
     std::lock_guard<std::mutex> release(m_videoReleaseMutex);
     ZvFrameHolder picture = m_videoFrames.Front();
     if (!picture)
-        return;
-    bool due;
+        return kNotTimed; // the decoder wakes this pacer when it queues one
     if (m_iSyncMode == kSyncAudioMaster) {
-        // A picture goes out once the audio has reached its time.
+        // A picture goes out once the audio has reached its time; the audio pacer wakes
+        // this pacer at each release.
         std::lock_guard<std::mutex> clock(m_audioClockMutex);
-        due = m_audioClock.lastTs >= 0
+        const bool reached
+            = m_audioClock.lastTs >= 0
               && static_cast<int32_t>(picture->m_uiTimestamp - static_cast<uint32_t>(m_audioClock.lastTs)) <= 0;
+        if (!reached)
+            return kNotTimed;
     } else {
         std::lock_guard<std::mutex> clock(m_videoClockMutex);
-        due = DueLocked(m_videoClock, picture->m_uiTimestamp) <= 0;
+        const int32_t due = DueLocked(m_videoClock, picture->m_uiTimestamp);
+        if (due > 0)
+            return due;
     }
-    if (!due)
-        return;
     // The pictures of an audio file (cover art) are decoded but never shown.
     if (!m_bAudioOnly)
         Deliver(picture);
     m_videoFrames.PopFront();
+    m_decodeWake.Set(); // room for the next picture
+    return 0;
 }
 
 void CInputFileSource::AudioPacerLoop()
 {
     while (!m_bStop) {
         if (!m_bPrimed) {
-            if (m_audioFrames.Span() > kPrimeAudioMs)
+            if (m_audioFrames.Span() > kPrimeAudioMs) {
                 m_bPrimed = true;
-            platform::Sleep(2);
+                WakeWorkers();
+            } else {
+                WaitForWork(m_audioPacerWake, kNotTimed);
+            }
             continue;
         }
         if (!m_bPlaying || m_bSeeking) {
-            platform::Sleep(2);
+            WaitForWork(m_audioPacerWake, kNotTimed);
             continue;
         }
-        if (!AudioPacerStep())
-            platform::Sleep(1);
+        const int32_t wait = AudioPacerStep();
+        if (wait != 0)
+            WaitForWork(m_audioPacerWake, wait);
     }
 }
 
-bool CInputFileSource::AudioPacerStep()
+int32_t CInputFileSource::AudioPacerStep()
 {
     std::lock_guard<std::mutex> release(m_audioReleaseMutex);
     ZvFrameHolder block = m_audioFrames.Front();
     if (!block)
-        return false;
+        return kNotTimed; // the reader wakes this pacer when it queues one
     int32_t due;
     {
         std::lock_guard<std::mutex> clock(m_audioClockMutex);
         due = DueLocked(m_audioClock, block->m_uiTimestamp);
     }
     if (due > 0)
-        return false;
+        return due;
     if (due < kLateAudioMs)
         ZVLOG_WARNING("Audio slow and the time  is : %d :", due);
     Deliver(block);
     m_audioFrames.PopFront();
-    return true;
+    if (m_iSyncMode == kSyncAudioMaster)
+        m_videoPacerWake.Set(); // the audio clock moved on
+    return 0;
+}
+
+void CInputFileSource::WaitForWork(platform::Event& event, int32_t wait)
+{
+    if (m_bStop)
+        return;
+    event.Wait(wait == kNotTimed ? kIdleWaitMs : std::min<int32_t>(wait, kIdleWaitMs));
+}
+
+void CInputFileSource::WakeWorkers()
+{
+    m_decodeWake.Set();
+    m_videoPacerWake.Set();
+    m_audioPacerWake.Set();
 }
 
 // ---------------------------------------------------------------------------
@@ -525,6 +565,7 @@ void CInputFileSource::SetPlaying(bool bPlay)
     const bool wasPlaying = m_bPlaying.exchange(bPlay);
     if (bPlay && !wasPlaying)
         ResetClocks(false);
+    WakeWorkers();
 }
 
 void CInputFileSource::SetPlaySpeed(double speed)
@@ -533,6 +574,7 @@ void CInputFileSource::SetPlaySpeed(double speed)
         return;
     m_dPlaySpeed = speed;
     ResetClocks(true);
+    WakeWorkers();
 }
 
 void CInputFileSource::SetSourceSeek(double position)
@@ -592,6 +634,7 @@ void CInputFileSource::SetSourceSeek(double position)
     if (restartReading)
         StartReadThread();
     m_bSeeking = false;
+    WakeWorkers();
 }
 
 void CInputFileSource::SetProgram(int32_t programPosition)

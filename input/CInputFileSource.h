@@ -24,9 +24,13 @@
 // Threads: four workers, owned, started by StartService and joined by StopService
 // (and by the destructor when StopService was not called):
 //   read thread    demuxes, decodes audio into the audio queue, queues video packets;
-//   decode thread  decodes one video packet every 2 ms into the video queue;
+//   decode thread  decodes one video packet at a time (at most one every 2 ms) into
+//                  the video queue;
 //   video pacer    releases pictures by the sync mode;
 //   audio pacer    releases audio against the clock.
+// A worker with nothing to do sleeps until its next frame is due or one of the
+// others wakes it (a frame queued or released, room in the picture queue, priming,
+// pause, speed, seek, stop), at most kIdleWaitMs: no worker polls the clock.
 // The owner's thread calls StartService, StopService, SetPlaying, SetPlaySpeed,
 // SetSourceSeek, SetProgram and the getters; none of them waits for playback.
 // InputData of the input filter is called from the two pacer threads.
@@ -43,6 +47,7 @@
 #include "input/ZvAudioConverter.h"
 #include "input/ZvPictureConverter.h"
 #include "input/ZvStreamDecoder.h"
+#include "platform/ZvEvent.h"
 
 #include <atomic>
 #include <cstdint>
@@ -107,11 +112,22 @@ private:
     void VideoPacerLoop();
     void AudioPacerLoop();
 
+    // The longest a worker sleeps without being woken: a bound, not a poll.
+    static constexpr int kIdleWaitMs = 20;
+    // A pacer step's answer: released a frame (0), nothing to release yet
+    // (milliseconds until the front frame is due on the clock, or kNotTimed when
+    // only another worker can change that).
+    static constexpr int32_t kNotTimed = -1;
+
     bool ReaderHeldBack();
-    void DecodeVideoStep();
-    void VideoPacerStep();
-    // Returns true when it released a frame or should be polled again at once.
-    bool AudioPacerStep();
+    // True when it decoded (or drained) something; false when there was nothing to do.
+    bool DecodeVideoStep();
+    int32_t VideoPacerStep();
+    int32_t AudioPacerStep();
+    // Sleeps on `event` for `wait` ms (kNotTimed: until woken), at most kIdleWaitMs.
+    void WaitForWork(platform::Event& event, int32_t wait);
+    // Wakes every worker: the state they wait on has changed.
+    void WakeWorkers();
 
     // Callers hold m_demuxMutex.
     void DecodeAudioPacket(const AVPacket* packet);
@@ -172,6 +188,11 @@ private:
     std::atomic<bool> m_bReading{false};      // the read thread is running
     std::atomic<bool> m_bVideoDrained{false}; // the video decoder gave out its last pictures
     std::atomic<int> m_iSyncMode{0};
+
+    // Auto-reset wake-ups of the three workers that wait on one another.
+    platform::Event m_decodeWake;
+    platform::Event m_videoPacerWake;
+    platform::Event m_audioPacerWake;
 
     std::mutex m_threadMutex;
     std::thread m_readThread;

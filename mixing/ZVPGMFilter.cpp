@@ -9,46 +9,20 @@
 #include "mixing/ZvEffectHolder.h"
 #include "mixing/ZvFrameCadence.h"
 #include "platform/ZvClock.h"
-#include "platform/ZvSleep.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <algorithm>
-#include <chrono>
 #include <cstring>
-
-namespace {
-
-const char* const kSnapshotDropped =
-    "PGM ERROR---------------------------------------------------------------";
-
-} // namespace
 
 ZVPGMFilter::ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                          int32_t cgLayers, Threads threads)
-    : ZvFilter(false),
-      m_strPathName(pathName),
-      m_iIndex(index),
-      m_iWidth(width),
-      m_iHeight(height),
-      m_iFrameRate(frameRate > 0 ? frameRate : 25),
-      m_iFrameBytes(width * height * 4),
-      m_threads(threads),
+    : ZvBusMixer(pathName, index, width, height, frameRate, threads, kMaxPairs),
       m_fitter(width, height, SWS_BICUBIC)
 {
     m_pCGOverlay = CreateBusCGOverlay({m_strPathName, m_iWidth, m_iHeight, cgLayers, m_iFrameRate, 1, 1, 19999,
                                        QStringLiteral("PGM-CG"), 0});
-    m_template = CreateFrameHolder();
-    m_template->m_iMediaType = ZV_MEDIA_VIDEO;
-    m_template->m_iPictureKind = ZV_PICTURE_RGB32;
-    m_template->m_iPixelFormat = ZV_PIXFMT_BGRA;
-    m_template->m_iWidth = m_iWidth;
-    m_template->m_iHeight = m_iHeight;
-    m_template->m_llChannel = m_iIndex;
-    m_template->m_bPlaceholder = true;
-    m_template->m_iLength = m_iFrameBytes;
 
     if (EventManager* bus = EventManager::instance())
         connect(bus, &EventManager::SetBlackScreen, this, &ZVPGMFilter::slotSetBlackScreen);
@@ -56,22 +30,10 @@ ZVPGMFilter::ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, 
 
 ZVPGMFilter::~ZVPGMFilter()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_pairLock);
-        m_bStop.store(true);
-    }
-    m_pairReady.notify_all();
-    if (m_clockThread.joinable())
-        m_clockThread.join();
-    if (m_sendThread.joinable())
-        m_sendThread.join();
+    m_busThreads.Stop();
     DisconnectCutSignals();
     if (EventManager* bus = EventManager::instance())
         disconnect(bus, &EventManager::SetBlackScreen, this, &ZVPGMFilter::slotSetBlackScreen);
-    if (m_pCGOverlay) {
-        m_pCGOverlay->Stop();
-        m_pCGOverlay.reset();
-    }
 }
 
 void ZVPGMFilter::ConnectCutSignals()
@@ -97,34 +59,17 @@ void ZVPGMFilter::DisconnectCutSignals()
 int ZVPGMFilter::Start()
 {
     ConnectCutSignals();
-    if (m_threads == Threads::Own) {
-        if (!m_sendThread.joinable() && !m_clockThread.joinable())
-            m_bStop.store(false);
-        if (!m_sendThread.joinable())
-            m_sendThread = std::thread([this] { SendLoop(); });
-        if (!m_clockThread.joinable())
-            m_clockThread = std::thread([this] { ClockLoop(); });
-    }
-    return ZvFilter::Start();
+    return ZvBusMixer::Start();
 }
 
 int ZVPGMFilter::Stop()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_pairLock);
-        m_bStop.store(true);
-    }
-    m_pairReady.notify_all();
-    if (m_clockThread.joinable())
-        m_clockThread.join();
-    if (m_sendThread.joinable())
-        m_sendThread.join();
-    {
-        std::lock_guard<std::mutex> lock(m_pairLock);
-        m_pairs.clear();
-    }
+    m_busThreads.Stop();
+    m_busThreads.Clear();
+    // The next start's first tick begins a new cadence, not one behind since the stop.
+    m_cadence.reset();
     DisconnectCutSignals();
-    return ZvFilter::Stop();
+    return ZvBusMixer::Stop();
 }
 
 // ------------------------------------------------------------------------------------------
@@ -177,18 +122,17 @@ ZVPGMFilter::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropW
         if (!m_programmeFrame)
             return SnapshotResult::kNoFrame;
         pair.programme = atDueTime ? ProgrammePictureAt(timestamp) : m_programmeFrame;
+        if (atDueTime)
+            ForgetPicturesBefore(pair.programme);
         std::lock_guard<std::mutex> second(m_secondLock);
         pair.second = m_secondFrame;
     }
     pair.timestamp = timestamp;
-    std::lock_guard<std::mutex> lock(m_pairLock);
-    if (m_pairs.size() >= size_t(kMaxPairs)) {
+    if (!m_busThreads.Push(std::move(pair))) {
         if (dropWhenFull)
             ZVLOG_WARNING("%s", kSnapshotDropped);
         return SnapshotResult::kFull;
     }
-    m_pairs.push_back(std::move(pair));
-    m_pairReady.notify_one();
     return SnapshotResult::kQueued;
 }
 
@@ -208,6 +152,19 @@ ZvFrameHolder ZVPGMFilter::ProgrammePictureAt(uint32_t timestamp) const
         if (showingBy(earlier))
             return earlier;
     return m_programmeFrame;
+}
+
+void ZVPGMFilter::ForgetPicturesBefore(const ZvFrameHolder& shown)
+{
+    // Ticks come due in order, so no later tick takes a picture older than this one: keeping
+    // them would only hold programme-sized pictures that nothing will show.
+    if (shown == m_programmeFrame) {
+        m_earlierProgrammeFrames.clear();
+        return;
+    }
+    const auto at = std::find(m_earlierProgrammeFrames.begin(), m_earlierProgrammeFrames.end(), shown);
+    if (at != m_earlierProgrammeFrames.end())
+        m_earlierProgrammeFrames.erase(at + 1, m_earlierProgrammeFrames.end());
 }
 
 int ZVPGMFilter::ClockTick(uint64_t now)
@@ -231,49 +188,25 @@ int ZVPGMFilter::ClockTick(uint64_t now)
     return 0;
 }
 
-void ZVPGMFilter::ClockLoop()
+ZvBusThreads::ClockTick ZVPGMFilter::ClockThreadTick()
 {
-    m_cadence.reset();
-    while (!m_bStop.load()) {
-        const int wait = ClockTick(platform::GetTickCount64());
-        if (wait > 0)
-            platform::Sleep(unsigned(std::min(wait, ClockPeriodMs())));
-    }
+    return [this](uint64_t now) { return ClockTick(now); };
 }
 
 int ZVPGMFilter::PendingPairs()
 {
-    std::lock_guard<std::mutex> lock(m_pairLock);
-    return int(m_pairs.size());
+    return m_busThreads.Size();
 }
 
 // ------------------------------------------------------------------------------------------
 // Composing and sending
 // ------------------------------------------------------------------------------------------
 
-void ZVPGMFilter::SendLoop()
-{
-    while (!m_bStop.load()) {
-        {
-            // Woken by each snapshot (and by Stop); the time-out only bounds a wait nothing ends.
-            std::unique_lock<std::mutex> lock(m_pairLock);
-            m_pairReady.wait_for(lock, std::chrono::milliseconds(100),
-                                 [this] { return !m_pairs.empty() || m_bStop.load(); });
-        }
-        SendStep();
-    }
-}
-
 bool ZVPGMFilter::SendStep()
 {
     ZvFramePair pair;
-    {
-        std::lock_guard<std::mutex> lock(m_pairLock);
-        if (m_pairs.empty())
-            return false;
-        pair = std::move(m_pairs.front());
-        m_pairs.pop_front();
-    }
+    if (!m_busThreads.Pop(pair))
+        return false;
     m_template->m_uiTimestamp = uint32_t(pair.timestamp);
     ZvFrameHolder out = CloneFrameHolder(m_template);
     // A new picture each time, as downstream queues keep earlier ones; SendFrame writes every byte.
@@ -392,26 +325,14 @@ void ZVPGMFilter::Scale(const ZvFrameHolder& source, ZvFrameHolder& destination)
             std::memset(destination->m_pData, 0, size_t(m_iFrameBytes));
         return;
     }
-    switch (m_fitter.FitFresh(src, *destination)) {
-    case ZvPictureFitter::Result::kNoScaler:
-        ZVLOG_WARNING("sws_getCachedContext error ");
-        break;
-    case ZvPictureFitter::Result::kScaleFailed:
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
-        break;
-    default:
-        break;
-    }
+    WarnIfFailed(m_fitter.FitFresh(src, *destination));
 }
 
 ZvFrameHolder ZVPGMFilter::Convert2RGB32(const ZvFrameHolder& source)
 {
     ZvBgraConverter::Result result;
     ZvFrameHolder picture = m_converter.Convert(source, result);
-    if (result == ZvBgraConverter::Result::kNoScaler)
-        ZVLOG_WARNING("sws_getCachedContext error ");
-    else if (result == ZvBgraConverter::Result::kScaleFailed)
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+    WarnIfFailed(result);
     return picture;
 }
 
@@ -462,10 +383,7 @@ void ZVPGMFilter::EndTransition(bool timedForm)
         m_programmeFrame.reset();
         m_earlierProgrammeFrames.clear();
     }
-    {
-        std::lock_guard<std::mutex> lock(m_pairLock);
-        m_pairs.clear();
-    }
+    m_busThreads.Clear();
     {
         std::lock_guard<std::mutex> lock(m_secondLock);
         m_secondFrame.reset();

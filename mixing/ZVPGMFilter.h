@@ -30,11 +30,12 @@
 //    has fallen a second behind (see ZvFrameCadence). A tick made late takes the
 //    programme picture that was showing at its due time (InputData keeps the few
 //    before the latest). The send thread sleeps until
-//    a snapshot is queued and composes it at once. With Threads::Manual neither thread exists
+//    a snapshot is queued and composes it at once. Both threads and the snapshot queue are
+//    the bus's (see ZvBusMixer). With Threads::Manual neither thread exists
 //    and the owner calls the steps (tests drive them with an injected clock).
 //  - The slots run on the thread the mixer lives on (the GUI thread).
-//  - m_programmeLock, m_secondLock, m_previewLock, m_pairLock: leaf locks held
-//    only to store or copy a handle (ClockStep takes m_secondLock inside
+//  - m_programmeLock, m_secondLock, m_previewLock and the snapshot queue's lock: leaf
+//    locks held only to store or copy a handle (ClockStep takes m_secondLock inside
 //    m_programmeLock, nothing else nests).
 //  - m_transitionLock guards the transition state and the effect holder. SendStep
 //    holds it while it draws the transition step and delivers; the end of a
@@ -46,8 +47,8 @@
 //  - The switching state of ZvMainConfiguration is read and written through its
 //    atomics.
 #include "core/events/CutControlEvents.h"
-#include "framework/ZvFilter.h"
 #include "mixing/ZvBgraConverter.h"
+#include "mixing/ZvBusMixer.h"
 #include "mixing/ZvFramePair.h"
 #include "mixing/ZvPictureFitter.h"
 
@@ -55,22 +56,18 @@
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class ZvEffectHolder;
 class ZvFrameCadence;
 
-class ZVPGMFilter : public ZvFilter {
+class ZVPGMFilter : public ZvBusMixer {
     Q_OBJECT
 public:
-    enum class Threads { Own, Manual };
-
     static constexpr int kMaxPairs = 3;
     static constexpr int kPreviewBusChannel = 5;
     static constexpr int kPipBusChannel = 10;
@@ -85,15 +82,16 @@ public:
     static constexpr int32_t kPictureStampReachMs = 1000;
 
     // pathName "PGM", index 0, the project's size and frame rate (0 or less: 25),
-    // 4 CG layers.
+    // 4 CG layers. The CG layer is "PGM-CG" 0; without one (the CG engine not built),
+    // pictures are composed as when no CG page is listed.
     ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                 int32_t cgLayers, Threads threads = Threads::Own);
     ~ZVPGMFilter() override;
 
-    // Connects the cut signals, starts the send and clock threads, registers.
+    // Connects the cut signals, starts the send and clock threads (each when not running), registers.
     int Start() override;
-    // Stops and joins both threads, drops the waiting snapshots, disconnects the
-    // cut signals, unregisters.
+    // Stops and joins the clock, then the send thread, drops the waiting snapshots, disconnects
+    // the cut signals, unregisters.
     int Stop() override;
     // Files a picture by channel (preview bus, programme, preview); always 0.
     int InputData(ZvFrameHolder& frame) override;
@@ -105,18 +103,15 @@ public:
     // One clock tick now: snapshots the programme and preview bus frames, stamped with
     // the clock, when there is a programme frame. False when nothing was queued (no
     // frame, or 3 waiting).
-    bool ClockStep();
+    bool ClockStep() override;
     // The clock thread's step at `now` (ms of the 64-bit clock): makes the tick due
     // by then, stamped with its due time on the frame-rate cadence, with the programme
     // source's picture that was showing at that time (see ProgrammePictureAt), and returns
     // how long to wait for the next one (0: call again at once).
     int ClockTick(uint64_t now);
     // Composes and sends the oldest snapshot; false when none was waiting.
-    bool SendStep();
+    bool SendStep() override;
 
-    int ClockPeriodMs() const { return 1000 / m_iFrameRate; }
-    int32_t Width() const { return m_iWidth; }
-    int32_t Height() const { return m_iHeight; }
     int PendingPairs();
 
 public slots:
@@ -126,6 +121,10 @@ public slots:
     // at `path`, scaled to the programme size; black when it cannot be loaded.
     void slotSetBlackScreen(QString path, int type);
 
+protected:
+    // The clock thread runs ClockTick on the real clock.
+    ZvBusThreads::ClockTick ClockThreadTick() override;
+
 private:
     enum class SnapshotResult { kQueued, kNoFrame, kFull };
     // Queues a snapshot stamped `timestamp`, of the latest programme picture or, `atDueTime`, of
@@ -134,8 +133,9 @@ private:
     // The programme source's picture showing at `timestamp`: the latest whose stamp (its release
     // on the console's clock) is not after it, else the latest. Caller holds m_programmeLock.
     ZvFrameHolder ProgrammePictureAt(uint32_t timestamp) const;
-    void ClockLoop();
-    void SendLoop();
+    // Drops the kept pictures older than `shown`, the one a tick on the cadence just took.
+    // Caller holds m_programmeLock.
+    void ForgetPicturesBefore(const ZvFrameHolder& shown);
     void SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second);
     // Fits `source` into `destination` (zero-filled BGRA of the programme size).
     void Scale(const ZvFrameHolder& source, ZvFrameHolder& destination);
@@ -150,27 +150,11 @@ private:
     void ConnectCutSignals();
     void DisconnectCutSignals();
 
-    const QString m_strPathName;
-    const int32_t m_iIndex;
-    const int32_t m_iWidth;
-    const int32_t m_iHeight;
-    const int32_t m_iFrameRate;
-    const int32_t m_iFrameBytes;
-    const Threads m_threads;
-
-    // The programme CG layer ("PGM-CG" 0); null while the CG engine is not built
-    // (see ZvBusCGOverlay.h), and pictures are then composed as when no CG page is listed.
-    std::unique_ptr<ZvFilter> m_pCGOverlay;
-
     ZvPictureFitter m_fitter;         // send thread only
     ZvBgraConverter m_converter;      // send thread only
 
-    std::unique_ptr<ZvFrameCadence> m_cadence;  // clock thread only; made by the first tick
-    std::thread m_sendThread;
-    std::thread m_clockThread;
-    std::atomic<bool> m_bStop{false};
-
-    ZvFrameHolder m_template;         // header of every output picture; send thread only
+    // Clock thread only; made by the first tick, dropped by Stop once the clock thread has ended.
+    std::unique_ptr<ZvFrameCadence> m_cadence;
 
     std::mutex m_secondLock;
     ZvFrameHolder m_secondFrame;      // latest picture of the preview bus (channel 5)
@@ -179,9 +163,6 @@ private:
     std::deque<ZvFrameHolder> m_earlierProgrammeFrames;  // the ones before it, newest first
     std::mutex m_previewLock;
     ZvFrameHolder m_previewFrame;     // latest picture of the preview channel
-    std::mutex m_pairLock;
-    std::deque<ZvFramePair> m_pairs;  // at most kMaxPairs
-    std::condition_variable m_pairReady;  // a snapshot was queued, or the threads stop
 
     std::mutex m_transitionLock;      // guards the members down to m_bTBarReversed
     std::unique_ptr<ZvEffectHolder> m_pEffectHolder; // made at the first cut-start event

@@ -6,7 +6,6 @@
 #include "mixing/ZvBusCGOverlay.h"
 #include "mixing/ZvEffectHolder.h"
 #include "platform/ZvClock.h"
-#include "platform/ZvSleep.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -18,35 +17,11 @@ extern "C" {
 
 #include <cstring>
 
-namespace {
-
-const char* const kSnapshotDropped =
-    "PGM ERROR---------------------------------------------------------------";
-
-} // namespace
-
 ZVPIPFilter::ZVPIPFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                          int32_t cgLayers, Threads threads)
-    : ZvFilter(false),
-      m_strPathName(pathName),
-      m_iIndex(index),
-      m_iWidth(width),
-      m_iHeight(height),
-      m_iFrameRate(frameRate > 0 ? frameRate : 25),
-      m_iFrameBytes(width * height * 4),
-      m_threads(threads),
+    : ZvBusMixer(pathName, index, width, height, frameRate, threads, kMaxPairs),
       m_fitter(width, height, SWS_BICUBIC)
 {
-    m_template = CreateFrameHolder();
-    m_template->m_iMediaType = ZV_MEDIA_VIDEO;
-    m_template->m_iPictureKind = ZV_PICTURE_RGB32;
-    m_template->m_iPixelFormat = ZV_PIXFMT_BGRA;
-    m_template->m_iWidth = m_iWidth;
-    m_template->m_iHeight = m_iHeight;
-    m_template->m_llChannel = m_iIndex;
-    m_template->m_bPlaceholder = true;
-    m_template->m_iLength = m_iFrameBytes;
-
     // Both compositors' layers carry index 10.
     m_pCGOverlay = CreateBusCGOverlay({m_strPathName, m_iWidth, m_iHeight, cgLayers, m_iFrameRate, 1, 1, 19999,
                                        QStringLiteral("PIP-CG"), kProgrammeBus});
@@ -66,42 +41,14 @@ ZVPIPFilter::ZVPIPFilter(const QString& pathName, int32_t index, int32_t width, 
 
 ZVPIPFilter::~ZVPIPFilter()
 {
-    m_bStop.store(true);
-    if (m_clockThread.joinable())
-        m_clockThread.join();
-    if (m_sendThread.joinable())
-        m_sendThread.join();
-    if (m_pCGOverlay) {
-        m_pCGOverlay->Stop();
-        m_pCGOverlay.reset();
-    }
-}
-
-int ZVPIPFilter::Start()
-{
-    if (m_threads == Threads::Own) {
-        if (!m_sendThread.joinable() && !m_clockThread.joinable())
-            m_bStop.store(false);
-        if (!m_sendThread.joinable())
-            m_sendThread = std::thread([this] { SendLoop(); });
-        if (!m_clockThread.joinable())
-            m_clockThread = std::thread([this] { ClockLoop(); });
-    }
-    return ZvFilter::Start();
+    m_busThreads.Stop();
 }
 
 int ZVPIPFilter::Stop()
 {
-    m_bStop.store(true);
-    if (m_clockThread.joinable())
-        m_clockThread.join();
-    if (m_sendThread.joinable())
-        m_sendThread.join();
-    {
-        std::lock_guard<std::mutex> lock(m_pairLock);
-        m_pairs.clear();
-    }
-    return ZvFilter::Stop();
+    m_busThreads.Stop();
+    m_busThreads.Clear();
+    return ZvBusMixer::Stop();
 }
 
 // ------------------------------------------------------------------------------------------
@@ -172,49 +119,22 @@ bool ZVPIPFilter::ClockStep()
         pair.programme = m_background;
     }
     pair.timestamp = platform::timeGetTime();
-    std::lock_guard<std::mutex> lock(m_pairLock);
-    if (m_pairs.size() >= size_t(kMaxPairs)) {
+    if (!m_busThreads.Push(std::move(pair))) {
         ZVLOG_WARNING("%s", kSnapshotDropped);
         return false;
     }
-    m_pairs.push_back(std::move(pair));
     return true;
-}
-
-void ZVPIPFilter::ClockLoop()
-{
-    const uint64_t period = uint64_t(ClockPeriodMs());
-    while (!m_bStop.load()) {
-        const uint64_t t0 = platform::GetTickCount64();
-        ClockStep();
-        const uint64_t now = platform::GetTickCount64();
-        if (t0 + period > now)
-            platform::Sleep(unsigned(t0 + period - now));
-    }
 }
 
 // ------------------------------------------------------------------------------------------
 // Composing and sending
 // ------------------------------------------------------------------------------------------
 
-void ZVPIPFilter::SendLoop()
-{
-    while (!m_bStop.load()) {
-        platform::Sleep(1);
-        SendStep();
-    }
-}
-
 bool ZVPIPFilter::SendStep()
 {
     ZvFramePair pair;
-    {
-        std::lock_guard<std::mutex> lock(m_pairLock);
-        if (m_pairs.empty())
-            return false;
-        pair = std::move(m_pairs.front());
-        m_pairs.pop_front();
-    }
+    if (!m_busThreads.Pop(pair))
+        return false;
     m_template->m_uiTimestamp = uint32_t(pair.timestamp);
     ZvFrameHolder out = CloneFrameHolder(m_template);
     out->AllocData(m_iFrameBytes); // a new black picture; downstream queues keep earlier ones
@@ -263,10 +183,7 @@ ZvFrameHolder ZVPIPFilter::SmallPicture(std::mutex& lock, const ZvFrameHolder& s
     }
     ZvBgraConverter::Result result;
     ZvFrameHolder picture = converter.Convert(frame, result);
-    if (result == ZvBgraConverter::Result::kNoScaler)
-        ZVLOG_WARNING("sws_getCachedContext error ");
-    else if (result == ZvBgraConverter::Result::kScaleFailed)
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+    WarnIfFailed(result);
     return picture;
 }
 
@@ -277,16 +194,7 @@ void ZVPIPFilter::Scale(const CFrameHolder& src, CFrameHolder& destination)
             std::memcpy(destination.m_pData, src.m_pData, size_t(m_iFrameBytes));
         return;
     }
-    switch (m_fitter.Fit(src, destination)) {
-    case ZvPictureFitter::Result::kNoScaler:
-        ZVLOG_WARNING("sws_getCachedContext error ");
-        break;
-    case ZvPictureFitter::Result::kScaleFailed:
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
-        break;
-    default:
-        break;
-    }
+    WarnIfFailed(m_fitter.Fit(src, destination));
 }
 
 // ------------------------------------------------------------------------------------------
@@ -365,10 +273,7 @@ void ZVPIPFilter::SlotPGMChange(bool)
 void ZVPIPFilter::SlotHandleTimeout()
 {
     Store(m_backgroundLock, m_background, {});
-    {
-        std::lock_guard<std::mutex> lock(m_pairLock);
-        m_pairs.clear();
-    }
+    m_busThreads.Clear();
     ZvMainConfiguration* cfg = main_configuration();
     ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
     const QString player = QStringLiteral("player");

@@ -18,19 +18,21 @@
 //
 // Threads and locks:
 //  - Players call InputData on their threads; it takes one slot lock at a time, briefly.
-//  - The clock thread runs ClockStep every 1000 / frame rate ms; the send thread runs SendStep
-//    every millisecond. With Threads::Manual neither thread exists and the owner calls the steps.
+//  - The clock thread runs ClockStep every 1000 / frame rate ms; the send thread sleeps until a
+//    snapshot waits (or Stop) and runs SendStep. Both threads and the snapshot queue are
+//    the bus's (see ZvBusMixer). With Threads::Manual neither thread exists and the owner
+//    calls the steps.
 //  - The slots and the timer run on the thread the compositor lives on (the GUI thread).
-//  - m_backgroundLock, m_firstLock, m_secondLock, m_pairLock: leaf locks held only to store or
-//    copy a handle (the frames themselves are never written once received).
+//  - m_backgroundLock, m_firstLock, m_secondLock and the snapshot queue's lock: leaf locks held
+//    only to store or copy a handle (the frames themselves are never written once received).
 //  - m_drawLock is held by SendFrame from the small pictures to the end of the delivery; inside
 //    it come the effect holder's own lock and the next-list mutex. Next filters must not call
 //    into the registry or into this compositor's slots.
 //  - SlotHandleTimeout calls the filter registry on the GUI thread.
 //  - The switcher state is read through its atomics and its layout lock.
 #include "config/ZvMainConfiguration.h"
-#include "framework/ZvFilter.h"
 #include "mixing/ZvBgraConverter.h"
+#include "mixing/ZvBusMixer.h"
 #include "mixing/ZvFramePair.h"
 #include "mixing/ZvPictureFitter.h"
 
@@ -38,32 +40,26 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class QTimer;
 class ZvEffectHolder;
 
-class ZVPIPFilter : public ZvFilter {
+class ZVPIPFilter : public ZvBusMixer {
     Q_OBJECT
 public:
-    enum class Threads { Own, Manual };
-
     static constexpr int kProgrammeBus = 10;  // PIP-a: the published layout on the programme
     static constexpr int kPreviewBus = 11;    // PIP-b: the layout being set up
     static constexpr int kMaxPairs = 3;
     static constexpr int kBackOnProgrammeMs = 25;
 
     // pathName "PIP", index 10 or 11, the project's size and frame rate (0 or less: 25), 4 CG
-    // layers.
+    // layers (the CG layer, "PIP-CG" 10, is created and started but never drawn).
     ZVPIPFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                 int32_t cgLayers, Threads threads = Threads::Own);
     ~ZVPIPFilter() override;
 
-    // Starts the send and clock threads (each when not running), registers.
-    int Start() override;
     // Stops and joins the clock, then the send thread, drops the waiting snapshots, unregisters.
     int Stop() override;
     // Files a picture as background and/or small picture by the layout; always 0.
@@ -75,14 +71,9 @@ public:
     bool IsShown() const { return m_bShown.load(); }
 
     // One clock tick: snapshots the background when there is one. False when nothing was queued.
-    bool ClockStep();
+    bool ClockStep() override;
     // Composes and sends the oldest snapshot; false when none was waiting.
-    bool SendStep();
-
-    int ClockPeriodMs() const { return 1000 / m_iFrameRate; }
-    int32_t Width() const { return m_iWidth; }
-    int32_t Height() const { return m_iHeight; }
-    int32_t FrameRate() const { return m_iFrameRate; }
+    bool SendStep() override;
 
 public slots:
     // A layout changed (type 1: its channels changed, the small pictures held are dropped first).
@@ -98,8 +89,6 @@ private:
     // A copy of this bus's layout; false (and `out` empty) when it has none.
     bool BusModel(ZvPIPModel& out) const;
     bool IsCompositorBus() const { return m_iIndex == kProgrammeBus || m_iIndex == kPreviewBus; }
-    void ClockLoop();
-    void SendLoop();
     void SendFrame(ZvFrameHolder& out, const ZvFrameHolder& background);
     // The small picture in `slot` as opaque BGRA of its own size (the converter's picture);
     // empty when none.
@@ -108,26 +97,9 @@ private:
     void ClearSmallPictures();
     void Store(std::mutex& lock, ZvFrameHolder& slot, const ZvFrameHolder& frame);
 
-    const QString m_strPathName;
-    const int32_t m_iIndex;
-    const int32_t m_iWidth;
-    const int32_t m_iHeight;
-    const int32_t m_iFrameRate;
-    const int32_t m_iFrameBytes;
-    const Threads m_threads;
-
-    // The CG layer ("PIP-CG" 10), created and started but never drawn; null while the CG engine
-    // is not built.
-    std::unique_ptr<ZvFilter> m_pCGOverlay;
     ZvPictureFitter m_fitter;            // send thread only
     ZvBgraConverter m_firstConverter;    // send thread only, under m_drawLock
     ZvBgraConverter m_secondConverter;
-
-    std::thread m_sendThread;
-    std::thread m_clockThread;
-    std::atomic<bool> m_bStop{false};
-
-    ZvFrameHolder m_template;            // header of every output picture; send thread only
 
     std::mutex m_backgroundLock;
     ZvFrameHolder m_background;          // latest picture of the programme channel
@@ -135,8 +107,6 @@ private:
     ZvFrameHolder m_first;               // latest picture for the first small picture
     std::mutex m_secondLock;
     ZvFrameHolder m_second;              // latest picture for the second small picture
-    std::mutex m_pairLock;
-    std::deque<ZvFramePair> m_pairs;     // at most kMaxPairs
 
     std::unique_ptr<ZvEffectHolder> m_pEffectHolder; // the current layout's geometry
     std::mutex m_drawLock;

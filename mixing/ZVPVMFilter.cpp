@@ -1,9 +1,7 @@
 #include "mixing/ZVPVMFilter.h"
 
-#include "core/ZvLogging.h"
 #include "mixing/ZvBusCGOverlay.h"
 #include "platform/ZvClock.h"
-#include "platform/ZvSleep.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -13,14 +11,7 @@ extern "C" {
 
 ZVPVMFilter::ZVPVMFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                          int32_t cgLayers, Threads threads)
-    : ZvFilter(false),
-      m_strPathName(pathName),
-      m_iIndex(index),
-      m_iWidth(width),
-      m_iHeight(height),
-      m_iFrameRate(frameRate > 0 ? frameRate : 25),
-      m_iFrameBytes(width * height * 4),
-      m_threads(threads),
+    : ZvBusMixer(pathName, index, width, height, frameRate, threads, kMaxQueued),
       m_fitter(width, height, SWS_FAST_BILINEAR)
 {
     m_pCGOverlay = CreateBusCGOverlay({m_strPathName, m_iWidth, m_iHeight, cgLayers, m_iFrameRate, 0, 0, 19999,
@@ -29,46 +20,7 @@ ZVPVMFilter::ZVPVMFilter(const QString& pathName, int32_t index, int32_t width, 
 
 ZVPVMFilter::~ZVPVMFilter()
 {
-    WakeToStop();
-    if (m_sendThread.joinable())
-        m_sendThread.join();
-    if (m_clockThread.joinable())
-        m_clockThread.join();
-    if (m_pCGOverlay) {
-        m_pCGOverlay->Stop();
-        m_pCGOverlay.reset();
-    }
-}
-
-int ZVPVMFilter::Start()
-{
-    if (m_threads == Threads::Own) {
-        if (!m_sendThread.joinable() && !m_clockThread.joinable())
-            m_bStop.store(false);
-        if (!m_sendThread.joinable())
-            m_sendThread = std::thread([this] { SendLoop(); });
-        if (!m_clockThread.joinable())
-            m_clockThread = std::thread([this] { ClockLoop(); });
-    }
-    return ZvFilter::Start();
-}
-
-void ZVPVMFilter::WakeToStop()
-{
-    m_bStop.store(true);
-    // Taken so the send thread is either before its check of m_bStop or waiting: never missed.
-    { std::lock_guard<std::mutex> lock(m_queueLock); }
-    m_queueReady.notify_all();
-}
-
-int ZVPVMFilter::Stop()
-{
-    WakeToStop();
-    if (m_sendThread.joinable())
-        m_sendThread.join();
-    if (m_clockThread.joinable())
-        m_clockThread.join();
-    return ZvFilter::Stop();
+    m_busThreads.Stop();
 }
 
 int ZVPVMFilter::InputData(ZvFrameHolder& frame)
@@ -93,56 +45,23 @@ bool ZVPVMFilter::ClockStep()
     }
     if (!picture)
         return false;
-    {
-        std::lock_guard<std::mutex> lock(m_queueLock);
-        if (m_queue.size() >= size_t(kMaxQueued))
-            return false;
-        m_queue.push_back(std::move(picture));
-    }
-    m_queueReady.notify_one();
-    return true;
-}
-
-void ZVPVMFilter::ClockLoop()
-{
-    const uint64_t period = uint64_t(ClockPeriodMs());
-    while (!m_bStop.load()) {
-        const uint64_t t0 = platform::GetTickCount64();
-        ClockStep();
-        const uint64_t now = platform::GetTickCount64();
-        if (t0 + period > now)
-            platform::Sleep(unsigned(t0 + period - now));
-    }
+    // The picture is stamped when it is composed, so the snapshot carries no clock reading.
+    ZvFramePair snapshot;
+    snapshot.programme = std::move(picture);
+    return m_busThreads.Push(std::move(snapshot));
 }
 
 int ZVPVMFilter::Queued()
 {
-    std::lock_guard<std::mutex> lock(m_queueLock);
-    return int(m_queue.size());
-}
-
-void ZVPVMFilter::SendLoop()
-{
-    while (!m_bStop.load()) {
-        {
-            std::unique_lock<std::mutex> lock(m_queueLock);
-            m_queueReady.wait(lock, [this] { return !m_queue.empty() || m_bStop.load(); });
-        }
-        SendStep();
-    }
+    return m_busThreads.Size();
 }
 
 bool ZVPVMFilter::SendStep()
 {
-    ZvFrameHolder picture;
-    {
-        std::lock_guard<std::mutex> lock(m_queueLock);
-        if (m_queue.empty())
-            return false;
-        picture = std::move(m_queue.front());
-        m_queue.pop_front();
-    }
-    SendFrame(picture);
+    ZvFramePair snapshot;
+    if (!m_busThreads.Pop(snapshot))
+        return false;
+    SendFrame(snapshot.programme);
     return true;
 }
 
@@ -150,14 +69,7 @@ void ZVPVMFilter::SendFrame(const ZvFrameHolder& picture)
 {
     // Each preview picture is a new frame, stamped when it is composed, as downstream queues keep
     // earlier ones. Scale writes every byte of it (black where nothing is drawn).
-    ZvFrameHolder out = CreateFrameHolder();
-    out->m_iMediaType = ZV_MEDIA_VIDEO;
-    out->m_iPictureKind = ZV_PICTURE_RGB32;
-    out->m_iPixelFormat = ZV_PIXFMT_BGRA;
-    out->m_iWidth = m_iWidth;
-    out->m_iHeight = m_iHeight;
-    out->m_llChannel = m_iIndex;
-    out->m_bPlaceholder = true;
+    ZvFrameHolder out = CloneFrameHolder(m_template);
     out->m_uiTimestamp = platform::timeGetTime();
     out->AllocDataUncleared(m_iFrameBytes);
 
@@ -179,14 +91,5 @@ void ZVPVMFilter::Scale(const CFrameHolder& src, CFrameHolder& destination)
             std::memset(destination.m_pData, 0, size_t(m_iFrameBytes));
         return;
     }
-    switch (m_fitter.FitFresh(src, destination)) {
-    case ZvPictureFitter::Result::kNoScaler:
-        ZVLOG_WARNING("sws_getCachedContext error ");
-        break;
-    case ZvPictureFitter::Result::kScaleFailed:
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
-        break;
-    default:
-        break;
-    }
+    WarnIfFailed(m_fitter.FitFresh(src, destination));
 }

@@ -16,80 +16,48 @@
 //    mutex; a picture is stored under m_currentLock.
 //  - The clock thread runs ClockStep every 1000 / frame rate ms; the send thread sleeps until a
 //    snapshot waits (or Stop), runs SendStep and delivers holding the next-list mutex, so audio and picture deliveries are
-//    serialised with each other and with re-linking. With Threads::Manual neither thread exists
+//    serialised with each other and with re-linking. Both threads and the snapshot queue are
+//    the bus's (see ZvBusMixer). With Threads::Manual neither thread exists
 //    and the owner calls the steps (tests drive them with an injected clock).
-//  - m_currentLock and m_queueLock are leaf locks held only to store, copy or pop a handle.
+//  - m_currentLock and the snapshot queue's lock are leaf locks held only to store, copy or pop
+//    a handle.
 //  - The fitter is used by the send thread alone.
-#include "framework/ZvFilter.h"
+#include "mixing/ZvBusMixer.h"
 #include "mixing/ZvPictureFitter.h"
 
 #include <QString>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 
-class ZVPVMFilter : public ZvFilter {
+class ZVPVMFilter : public ZvBusMixer {
     Q_OBJECT
 public:
-    enum class Threads { Own, Manual };
-
     static constexpr int kMaxQueued = 2;
 
-    // pathName "PVM", index 5, the project's size and frame rate (0 or less: 25), 4 CG layers.
+    // pathName "PVM", index 5, the project's size and frame rate (0 or less: 25), 4 CG layers
+    // (the preview CG layer, "PVM-CG" 5).
     ZVPVMFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                 int32_t cgLayers, Threads threads = Threads::Own);
     ~ZVPVMFilter() override;
 
-    // Starts the send and clock threads (each when not running), registers.
-    int Start() override;
-    // Stops and joins the send, then the clock thread, unregisters. Waiting snapshots stay.
-    int Stop() override;
     // Audio goes on at once; a picture becomes the current one. Always 0.
     int InputData(ZvFrameHolder& frame) override;
 
     // One clock tick: queues the current picture when there is one and fewer than 2 wait.
-    bool ClockStep();
+    bool ClockStep() override;
     // Composes and sends the oldest waiting picture; false when none was waiting.
-    bool SendStep();
+    bool SendStep() override;
 
-    int ClockPeriodMs() const { return 1000 / m_iFrameRate; }
-    int32_t Width() const { return m_iWidth; }
-    int32_t Height() const { return m_iHeight; }
-    int32_t FrameRate() const { return m_iFrameRate; }
     int Queued();
 
 private:
-    void ClockLoop();
-    void SendLoop();
-    // Sets m_bStop and wakes the send thread.
-    void WakeToStop();
     void SendFrame(const ZvFrameHolder& picture);
     void Scale(const CFrameHolder& source, CFrameHolder& destination);
 
-    const QString m_strPathName;
-    const int32_t m_iIndex;
-    const int32_t m_iWidth;
-    const int32_t m_iHeight;
-    const int32_t m_iFrameRate;
-    const int32_t m_iFrameBytes;
-    const Threads m_threads;
-
-    // The preview CG layer ("PVM-CG" 5); null while the CG engine is not built.
-    std::unique_ptr<ZvFilter> m_pCGOverlay;
     ZvPictureFitter m_fitter;            // send thread only
-
-    std::thread m_sendThread;
-    std::thread m_clockThread;
-    std::atomic<bool> m_bStop{false};
 
     std::mutex m_currentLock;
     ZvFrameHolder m_current;             // the latest picture received
-    std::mutex m_queueLock;
-    std::deque<ZvFrameHolder> m_queue;   // at most kMaxQueued
-    std::condition_variable m_queueReady; // a snapshot was queued, or the threads stop
 };

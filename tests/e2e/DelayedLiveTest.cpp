@@ -4,6 +4,7 @@
 // and the frame numbers in its pictures must show the programme 2 s after it left the programme
 // bus, channel 2 live in between, nothing lost or repeated on the way or across the two switches,
 // and no temporary file left behind.
+#include "tests/e2e/PacketLog.h"
 #include "tests/e2e/ProductionGraph.h"
 
 #include "platform/ZvClock.h"
@@ -25,6 +26,7 @@
 
 using zve2e::FrameTap;
 using zve2e::GraphSettings;
+using zve2e::PacketLog;
 using zve2e::ProductionGraph;
 using zvtest::FfprobeReader;
 using zvtest::MediaDecoder;
@@ -95,32 +97,6 @@ public:
 private:
     std::mutex m_mutex;
     std::vector<Seen> m_seen;
-};
-
-// The encoder's video packets from the first key packet on (encoder thread).
-class PacketLog {
-public:
-    void Add(const ZvFrameHolder& packet)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (packet->m_iMediaType != ZV_MEDIA_VIDEO || (m_video.empty() && !packet->m_bKeyFrame))
-            return;
-        m_video.push_back(packet->m_uiTimestamp);
-    }
-    size_t Count()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_video.size();
-    }
-    std::vector<uint32_t> Video()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_video;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<uint32_t> m_video;
 };
 
 std::vector<int> Codes(const std::vector<Seen>& seen)

@@ -4,6 +4,7 @@
 // holds are decoded with ffmpeg and must show the programme the operator made: channel 1, channel
 // 2 from the cut on, a dissolve, channel 1 again, the tone following the picture, and one
 // continuous time line with sound and picture in step.
+#include "tests/e2e/PacketLog.h"
 #include "tests/e2e/ProductionGraph.h"
 
 #include "platform/ZvClock.h"
@@ -29,6 +30,7 @@
 
 using zve2e::FrameTap;
 using zve2e::GraphSettings;
+using zve2e::PacketLog;
 using zve2e::ProductionGraph;
 using zvtest::FfprobeReader;
 using zvtest::MediaDecoder;
@@ -49,34 +51,6 @@ constexpr int kSegmentFrames = 40;  // programme pictures between two operator a
 constexpr int kWaitMs = 60000;      // generous: the machine may be busy with other tests
 constexpr int kMaxStepMs = 1000;    // largest step between two programme pictures: no stall or restart
 const QSize kCheckSize(320, 180);
-
-// The encoder's packets as they leave it, in order (encoder thread).
-class PacketLog {
-public:
-    void Add(const ZvFrameHolder& packet)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (packet->m_iMediaType == ZV_MEDIA_VIDEO) {
-            if (m_video.empty() && !packet->m_bKeyFrame)
-                return;  // outputs start at a key packet; the first packet is one
-            m_video.push_back(packet->m_uiTimestamp);
-        }
-    }
-    size_t VideoCount()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_video.size();
-    }
-    std::vector<uint32_t> Video()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_video;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<uint32_t> m_video;
-};
 
 // The mean colour of the middle of a picture: the green bar of the colour bars, clear of the
 // frame number at the top left and the frame code at the bottom.
@@ -363,15 +337,15 @@ TEST(EndToEndTest, CutAndDissolveReachThePushAndTheRecordingInStep)
     ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("e2e"), kWaitMs));
 
     Actions actions;
-    ASSERT_TRUE(WaitFor([&] { return packets.VideoCount() >= size_t(kSegmentFrames); }, kWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return packets.Count() >= size_t(kSegmentFrames); }, kWaitMs));
     actions.cutBefore = platform::timeGetTime();
     graph.CutToProgramme(2);
     actions.cutAfter = platform::timeGetTime();
     EXPECT_EQ(graph.Config()->m_iPGMIndex.load(), 2);
     EXPECT_EQ(graph.Config()->m_iPVMIndex.load(), 1);
 
-    const size_t afterCut = packets.VideoCount();
-    ASSERT_TRUE(WaitFor([&] { return packets.VideoCount() >= afterCut + kSegmentFrames; }, kWaitMs));
+    const size_t afterCut = packets.Count();
+    ASSERT_TRUE(WaitFor([&] { return packets.Count() >= afterCut + kSegmentFrames; }, kWaitMs));
     std::atomic<bool> ended{false};
     QObject context;
     QObject::connect(EventManager::instance(), &EventManager::InputAutoCutEnd, &context, [&] { ended = true; });
@@ -380,8 +354,8 @@ TEST(EndToEndTest, CutAndDissolveReachThePushAndTheRecordingInStep)
     ASSERT_TRUE(WaitFor([&] { return ended.load(); }, kWaitMs)) << "the programme mixer ends the dissolve";
     EXPECT_EQ(graph.Config()->m_iPGMIndex.load(), 1);
     EXPECT_EQ(graph.Config()->m_iPVMIndex.load(), 2);
-    const size_t afterDissolve = packets.VideoCount();
-    ASSERT_TRUE(WaitFor([&] { return packets.VideoCount() >= afterDissolve + kSegmentFrames; }, kWaitMs));
+    const size_t afterDissolve = packets.Count();
+    ASSERT_TRUE(WaitFor([&] { return packets.Count() >= afterDissolve + kSegmentFrames; }, kWaitMs));
 
     const QStringList files = [&] {
         graph.StopOutputs();

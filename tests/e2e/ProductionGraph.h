@@ -52,6 +52,7 @@
 
 #include <QMutexLocker>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -168,6 +169,17 @@ public:
         Registry()->AddFilterNext(QStringLiteral("player"), index, QStringLiteral("mix"), 0);
         LinkChannelToTitles(index);
         c.path = path;
+    }
+
+    // Channels 1..`count` playing `paths` in turn (from the first again when there are fewer
+    // paths than channels), with channel 1 on programme and channel 2, if there is one, on preview.
+    void AddFileChannels(int count, const QStringList& paths)
+    {
+        if (paths.isEmpty())
+            throw std::invalid_argument("no file for the channels");
+        for (int i = 1; i <= count; ++i)
+            AddFileChannel(i, paths[(i - 1) % paths.size()]);
+        SetRoles(1, count >= 2 ? 2 : -1);
     }
 
     // As the main window does: every channel player feeds the titles overlays, which keep its

@@ -5,7 +5,6 @@
 // programme player sends on, and what the delay lets out.
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
-#include "core/ZvIniConfig.h"
 #include "core/ZvProjectModel.h"
 #include "framework/CFrameHolder.h"
 #include "framework/ZVInputFilter.h"
@@ -18,11 +17,11 @@
 #include "mixing/ZVPGMChannel.h"
 #include "mixing/ZVPGMFilter.h"
 #include "mixing/ZVPlayerFilter.h"
-#include "platform/ZvInstanceMutex.h"
 #include "shell/ZVPushButton.h"
+#include "tests/e2e/ColourTap.h"
 #include "tests/support/MediaFixtures.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QImage>
 
@@ -30,123 +29,20 @@
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
 #include <memory>
-#include <mutex>
 
 namespace {
 
+using zve2e::ColourTap;
+using zve2e::MiddleColour;
+using zve2e::Rgb;
+using zve2e::SolidColourFiles;
 using zvtest::MediaFixtures;
 using zvtest::WaitFor;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
 constexpr int kWaitMs = 20000;
-
-struct Rgb {
-    double r = 0, g = 0, b = 0;
-};
-
-// The mean colour of the middle of a BGRA or YUV420P picture.
-Rgb MiddleColour(const CFrameHolder& p)
-{
-    Rgb sum;
-    int n = 0;
-    const int w = p.m_iWidth, h = p.m_iHeight;
-    for (int y = h * 40 / 100; y < h * 60 / 100; y += 2) {
-        for (int x = w * 40 / 100; x < w * 60 / 100; x += 2, ++n) {
-            if (p.m_iPixelFormat == ZV_PIXFMT_YUV420P) {
-                const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-                const double Y = p.m_pData[y * w + x];
-                const double U = p.m_pData[w * h + (y / 2) * cw + x / 2] - 128.0;
-                const double V = p.m_pData[w * h + cw * ch + (y / 2) * cw + x / 2] - 128.0;
-                sum.r += Y + 1.402 * V;
-                sum.g += Y - 0.344 * U - 0.714 * V;
-                sum.b += Y + 1.772 * U;
-            } else {
-                const uint8_t* px = p.m_pData + (size_t(y) * w + x) * 4;
-                sum.b += px[0];
-                sum.g += px[1];
-                sum.r += px[2];
-            }
-        }
-    }
-    return {sum.r / n, sum.g / n, sum.b / n};
-}
-
-// What a picture shows: 'R', 'B', 'G' (one channel's colour), 'K' (black) or '?' (a mixture).
-char Shows(const Rgb& c)
-{
-    if (c.r < 40 && c.g < 40 && c.b < 40)
-        return 'K';
-    if (c.r > c.g + 100 && c.r > c.b + 100)
-        return 'R';
-    if (c.b > c.r + 100 && c.b > c.g + 100)
-        return 'B';
-    if (c.g > c.r + 100 && c.g > c.b + 100)
-        return 'G';
-    return '?';
-}
-
-// Keeps the colours of the latest pictures that pass a point of the graph.
-class ColourTap : public ZvFilter
-{
-public:
-    int InputData(ZvFrameHolder& frame) override
-    {
-        if (!frame || frame->m_iMediaType != ZV_MEDIA_VIDEO || !frame->m_pData || frame->m_iWidth < 16)
-            return 0;
-        const Rgb c = MiddleColour(*frame);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_colours.push_back(c);
-        if (m_colours.size() > 400)
-            m_colours.pop_front();
-        return 0;
-    }
-    // Forgets what was seen and waits for `pictures` new ones; their classes, oldest first.
-    QString Next(int pictures)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_colours.clear();
-        }
-        WaitFor(
-            [&] {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                return int(m_colours.size()) >= pictures;
-            },
-            kWaitMs);
-        // More may have come in since the wait ended: only the first `pictures` are asked for.
-        QString out;
-        for (const Rgb& c : Colours()) {
-            if (out.size() == pictures)
-                break;
-            out += QChar(Shows(c));
-        }
-        return out;
-    }
-    std::vector<Rgb> Colours()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return {m_colours.begin(), m_colours.end()};
-    }
-    // Waits until a new picture shows `what`.
-    bool Until(char what)
-    {
-        return WaitFor([&] { return Next(1) == QString(QChar(what)); }, kWaitMs);
-    }
-    // The latest picture's colour after `pictures` new ones.
-    Rgb Settled(int pictures)
-    {
-        Next(pictures);
-        const auto all = Colours();
-        return all.empty() ? Rgb{} : all.back();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::deque<Rgb> m_colours;
-};
 
 // A window strip playing one file: what switching asks of it goes to the file source.
 class FileStrip : public ZvSwitchStrip
@@ -183,14 +79,11 @@ private:
     bool m_paused = false;
 };
 
-class SwitchingFromTheWindowTest : public ::testing::Test
+class SwitchingFromTheWindowTest : public zvtest::WindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        SetExeDirectoryForTesting(m_program.Path().toStdString());
-        ZVCorvanta::SetProcessExitForTesting([](int) {});
-    }
+    SwitchingFromTheWindowTest() : WindowFixture(QStringLiteral("ZvSwitchingE2eTest")) {}
+
     void TearDown() override
     {
         if (m_window) {
@@ -199,28 +92,16 @@ protected:
             ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_delayed);
         }
         m_strips.clear();
-        m_window.reset();
-        ZVCorvanta::SetProcessExitForTesting(nullptr);
-        SetExeDirectoryForTesting("");
+        WindowFixture::TearDown();
     }
     ZVCorvanta& Start()
     {
-        MediaFixtures::VideoParams params;
-        params.width = kWidth;
-        params.height = kHeight;
-        params.seconds = 60;
-        const QString files[3] = {m_media.Video("red.mp4", params.Solid(QColor(220, 30, 30))),
-                                  m_media.Video("blue.mp4", params.Solid(QColor(30, 30, 220))),
-                                  m_media.Video("green.mp4", params.Solid(QColor(30, 200, 30)))};
+        const QStringList files = SolidColourFiles(m_media, kWidth, kHeight);
         ZvProjectData data;
         data.InitNewProject(4, 2, kWidth, kHeight, 25);
         data.GetChannels()[0].SetRole("PGM");
         data.GetChannels()[1].SetRole("PVM");
-        const QString path = m_program.FilePath("switching.xml");
-        EXPECT_TRUE(data.SaveProject(path));
-        m_window = std::make_unique<ZVCorvanta>(&m_mutex, kWidth, kHeight, 25, path);
-        m_window->hide();
-        m_window->InitChannels();
+        OpenWindow(data, QStringLiteral("switching.xml"), kWidth, kHeight, 25);
         QList<ZvSwitchStrip*> strips;
         for (int i = 0; i < 4; ++i) {
             auto* input = dynamic_cast<ZVInputFilter*>(ZvTotalFilterMap::GetInstance()->GetFilter("input", i + 1));
@@ -240,14 +121,11 @@ protected:
     }
     bool WaitForCutEnd(std::atomic<bool>& ended) { return WaitFor([&] { return ended.load(); }, kWaitMs); }
 
-    zvtest::TempFolder m_program;
     MediaFixtures m_media;
-    ZvInstanceMutex m_mutex{QStringLiteral("ZvSwitchingE2eTest")};
-    std::unique_ptr<ZVCorvanta> m_window;
     std::vector<std::unique_ptr<FileStrip>> m_strips;
-    ColourTap m_programme; // what PGM-0 composes
-    ColourTap m_sent;      // what the programme player sends to the outputs
-    ColourTap m_delayed;   // what the delay lets out
+    ColourTap m_programme{kWaitMs}; // what PGM-0 composes
+    ColourTap m_sent{kWaitMs};      // what the programme player sends to the outputs
+    ColourTap m_delayed{kWaitMs};   // what the delay lets out
 };
 
 TEST_F(SwitchingFromTheWindowTest, TheWindowsControlsChangeWhatTheProgrammeComposes)

@@ -1,6 +1,7 @@
 // The main window operated from keyboards: its single-key shortcuts with the switch off and on,
 // the hot-key slots, and the control keyboard opened and closed as devices come and go (a
 // scripted HID device, and device events as the udev monitor delivers them).
+#include "core/ZvIniConfig.h"
 #include "tests/mainwindow/SwitchingFixture.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "shell/ZVDorrikKeyboardContrlProcess.h"

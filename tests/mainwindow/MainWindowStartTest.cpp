@@ -11,6 +11,7 @@
 #include "mainwindow/ZVCorvanta.h"
 #include "platform/ZvInstanceMutex.h"
 #include "shell/ZVPushButton.h"
+#include "tests/support/FilterLinks.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
@@ -28,19 +29,7 @@
 
 namespace {
 
-// Names of the filters `name` delivers to, sorted.
-QStringList NextOf(const QString& name)
-{
-    QStringList out;
-    ZvFilter* f = ZvTotalFilterMap::GetInstance()->GetFilter(name);
-    if (!f)
-        return {QStringLiteral("<missing>")};
-    if (auto list = f->GetNextSnapshot())
-        for (ZvFilter* next : *list)
-            out << next->GetName();
-    out.sort();
-    return out;
-}
+using zvtest::NextOf;
 
 // Threads of this process.
 int ThreadCount()

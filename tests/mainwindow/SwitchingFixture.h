@@ -4,7 +4,6 @@
 // switching asks of them, and recorders of the event-bus messages switching sends.
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
-#include "core/ZvIniConfig.h"
 #include "core/ZvProjectModel.h"
 #include "core/events/CutControlEvents.h"
 #include "core/events/SoundConsoleEvents.h"
@@ -12,8 +11,9 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "mainwindow/ZVCorvanta.h"
 #include "mainwindow/ZvSwitchStrip.h"
-#include "platform/ZvInstanceMutex.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/EventTexts.h"
+#include "tests/support/FilterLinks.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QStringList>
 
@@ -59,28 +59,12 @@ private:
     QStringList* m_log;
 };
 
-// Names of the filters `name` delivers to, sorted.
-inline QStringList NextOf(const QString& name)
-{
-    QStringList out;
-    ZvFilter* f = ZvTotalFilterMap::GetInstance()->GetFilter(name);
-    if (!f)
-        return {QStringLiteral("<missing>")};
-    if (auto list = f->GetNextSnapshot())
-        for (ZvFilter* next : *list)
-            out << next->GetName();
-    out.sort();
-    return out;
-}
+using zvtest::NextOf;
 
 // The players among player-0..player-a that deliver to `bus`, by index ("1,3").
 inline QString FeedersOf(const QString& bus)
 {
-    QStringList feeders;
-    for (int i : {0, 1, 2, 3, 4, 5, 10})
-        if (NextOf(ZvFilter::MakeName(QStringLiteral("player"), i)).contains(bus))
-            feeders << QString::number(i);
-    return feeders.join(QLatin1Char(','));
+    return zvtest::FeedersOf(bus, {0, 1, 2, 3, 4, 5, 10});
 }
 
 // Event-bus messages of switching, written as short texts.
@@ -102,14 +86,8 @@ public:
                         .arg(double(e.fPipSize))
                         .arg(e.bStart);
         });
-        connect(bus, &EventManager::inputSetMixAudio, this, [this](const SoundConsoleEvents::SetMixAudio& m) {
-            QStringList add, remove;
-            for (qint64 c : m.listAdd)
-                add << QString::number(c);
-            for (qint64 c : m.listRemove)
-                remove << QString::number(c);
-            mixes << QStringLiteral("mix%1 +%2 -%3").arg(m.nMixIndex).arg(add.join(',')).arg(remove.join(','));
-        });
+        connect(bus, &EventManager::inputSetMixAudio, this,
+                [this](const SoundConsoleEvents::SetMixAudio& m) { mixes << zvtest::MixText(m); });
         connect(bus, &EventManager::UpdateChannelStatus, this, [this] { ++statusUpdates; });
     }
     void Clear()
@@ -125,20 +103,11 @@ public:
 };
 
 // The window over a project with four channels, programme and preview from the roles.
-class SwitchingWindow : public ::testing::Test
+class SwitchingWindow : public zvtest::WindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        SetExeDirectoryForTesting(m_program.Path().toStdString());
-        ZVCorvanta::SetProcessExitForTesting([](int) {});
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        ZVCorvanta::SetProcessExitForTesting(nullptr);
-        SetExeDirectoryForTesting("");
-    }
+    SwitchingWindow() : WindowFixture(QStringLiteral("ZvSwitchingTest")) {}
+
     // Builds the window with channel `programme` on PGM and `preview` on PVW (0: none), and
     // stand-in strips for switching.
     ZVCorvanta& Start(int programme, int preview)
@@ -147,11 +116,7 @@ protected:
         data.InitNewProject(4, 2, 320, 180, 25);
         for (int i = 0; i < 4; ++i)
             data.GetChannels()[i].SetRole(i + 1 == programme ? "PGM" : i + 1 == preview ? "PVM" : "");
-        const QString path = m_program.FilePath("switching.xml");
-        EXPECT_TRUE(data.SaveProject(path));
-        m_window = std::make_unique<ZVCorvanta>(&m_mutex, 320, 180, 25, path);
-        m_window->hide();
-        m_window->InitChannels();
+        OpenWindow(data, QStringLiteral("switching.xml"), 320, 180, 25);
         m_strips.clear();
         QList<ZvSwitchStrip*> strips;
         for (int i = 1; i <= 4; ++i) {
@@ -173,10 +138,6 @@ public:
     StripStandIn& Strip(int channel) { return *m_strips.at(size_t(channel - 1)); }
 
 protected:
-
-    zvtest::TempFolder m_program;
-    ZvInstanceMutex m_mutex{QStringLiteral("ZvSwitchingTest")};
-    std::unique_ptr<ZVCorvanta> m_window;
     std::vector<std::unique_ptr<StripStandIn>> m_strips;
     QStringList m_log;
 };

@@ -249,6 +249,42 @@ TEST_F(ProgrammeMixerTest, ALateTickShowsThePictureThatWasShowingAtItsDueTime)
     p->Stop();
 }
 
+TEST_F(ProgrammeMixerTest, PicturesOlderThanTheOneATickTookAreLetGo)
+{
+    // The mixer keeps a few pictures for late ticks; once a tick on the cadence has taken one,
+    // the older ones can never be shown and must not stay held (each is a whole picture).
+    const Bgra kGreen{0, 200, 0, 255};
+    const uint64_t start = 1000000;
+    auto p = Make(W, H, 25);
+    auto feed = [&](Bgra colour, uint64_t at) {
+        ZvFrameHolder picture = ChannelPicture(1, uint32_t(start + at), W, H, colour);
+        p->InputData(picture);
+        return std::weak_ptr<CFrameHolder>(picture);
+    };
+    auto tick = [&](uint64_t at) {
+        while (p->ClockTick(start + at) == 0)
+            while (p->SendStep()) {
+            }
+        return sink.Take();
+    };
+    const auto first = feed(kRed, 0);
+    ASSERT_EQ(tick(0).size(), 1u);
+    const auto blue = feed(kBlue, 10);
+    const auto green = feed(kGreen, 20);
+    feed(kRed, 45);  // after tick 1's due time (40)
+    const auto late = tick(50);
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_EQ(PixelAt(late[0].frame, 5, 5), kGreen);
+    EXPECT_TRUE(first.expired());
+    EXPECT_TRUE(blue.expired());
+    EXPECT_FALSE(green.expired()) << "the picture showing at the last due time stays";
+    const auto next = tick(80);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(PixelAt(next[0].frame, 5, 5), kRed);
+    EXPECT_TRUE(green.expired());
+    p->Stop();
+}
+
 TEST_F(ProgrammeMixerTest, ClockGivesUpTicksMoreThanASecondBehind)
 {
     auto p = Make(W, H, 25);

@@ -11,7 +11,9 @@
 #include "mixing/ZVPlayerFilter.h"
 #include "service/ZvJavaGlobal.h"
 #include "shell/ZVMessageBoxDlg.h"
+#include "tests/support/EventTexts.h"
 #include "tests/support/FfmpegStreamer.h"
+#include "tests/support/FilterLinks.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
@@ -32,6 +34,9 @@
 
 namespace {
 
+using zvtest::FeedersOf;
+using zvtest::NextOf;
+
 // A bus input ("PGM"-0, "PVM"-5) as the registry sees it: frames given to it are dropped.
 class BusEnd : public ZvFilter
 {
@@ -39,19 +44,6 @@ public:
     BusEnd(const QString& prefix, int index) { SetName(prefix, index); }
     int InputData(ZvFrameHolder&) override { return 0; }
 };
-
-QStringList NextOf(const QString& name)
-{
-    QStringList out;
-    ZvFilter* f = ZvTotalFilterMap::GetInstance()->GetFilter(name);
-    if (!f)
-        return {QStringLiteral("<missing>")};
-    if (auto list = f->GetNextSnapshot())
-        for (ZvFilter* next : *list)
-            out << next->GetName();
-    out.sort();
-    return out;
-}
 
 // Clients of nginx that play (rather than publish) a stream.
 int Players(const zvtest::NginxRtmpServer& nginx)
@@ -63,16 +55,6 @@ int Players(const zvtest::NginxRtmpServer& nginx)
         if (!clients.next().captured().contains(QLatin1String("<publishing/>")))
             ++players;
     return players;
-}
-
-// Players 1..4 that feed `bus`, as "1,3".
-QString FeedersOf(const QString& bus)
-{
-    QStringList feeders;
-    for (int i = 1; i <= 4; ++i)
-        if (NextOf(ZvFilter::MakeName(QStringLiteral("player"), i)).contains(bus))
-            feeders << QString::number(i);
-    return feeders.join(QLatin1Char(','));
 }
 
 class ChannelStrip : public ::testing::Test
@@ -158,14 +140,8 @@ struct Cuts : QObject {
                        .arg(c.nPrePgmChannel)
                        .arg(c.nPrePvmChannel);
         });
-        connect(bus, &EventManager::inputSetMixAudio, this, [this](const SoundConsoleEvents::SetMixAudio& m) {
-            QStringList add, remove;
-            for (qint64 c : m.listAdd)
-                add << QString::number(c);
-            for (qint64 c : m.listRemove)
-                remove << QString::number(c);
-            log << QStringLiteral("mix%1 +%2 -%3").arg(m.nMixIndex).arg(add.join(',')).arg(remove.join(','));
-        });
+        connect(bus, &EventManager::inputSetMixAudio, this,
+                [this](const SoundConsoleEvents::SetMixAudio& m) { log << zvtest::MixText(m); });
         connect(bus, &EventManager::NotifyReaplace, this, [this] { log << QStringLiteral("take"); });
         connect(bus, &EventManager::signalDBRequest, this,
                 [this](uint64_t id, E_DBLM_REQ_TYPE kind, E_DBLM_RTMP_TYPE feed, const QString& text) {

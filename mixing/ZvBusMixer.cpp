@@ -1,0 +1,69 @@
+#include "mixing/ZvBusMixer.h"
+
+#include "core/ZvLogging.h"
+
+ZvBusMixer::ZvBusMixer(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
+                       Threads threads, size_t maxSnapshots)
+    : ZvFilter(false),
+      m_strPathName(pathName),
+      m_iIndex(index),
+      m_iWidth(width),
+      m_iHeight(height),
+      m_iFrameRate(frameRate > 0 ? frameRate : 25),
+      m_iFrameBytes(width * height * 4),
+      m_threads(threads),
+      m_busThreads(maxSnapshots)
+{
+    m_template = CreateFrameHolder();
+    m_template->m_iMediaType = ZV_MEDIA_VIDEO;
+    m_template->m_iPictureKind = ZV_PICTURE_RGB32;
+    m_template->m_iPixelFormat = ZV_PIXFMT_BGRA;
+    m_template->m_iWidth = m_iWidth;
+    m_template->m_iHeight = m_iHeight;
+    m_template->m_llChannel = m_iIndex;
+    m_template->m_bPlaceholder = true;
+    m_template->m_iLength = m_iFrameBytes;
+}
+
+ZvBusMixer::~ZvBusMixer()
+{
+    m_busThreads.Stop();
+    if (m_pCGOverlay) {
+        m_pCGOverlay->Stop();
+        m_pCGOverlay.reset();
+    }
+}
+
+int ZvBusMixer::Start()
+{
+    if (m_threads == Threads::Own)
+        m_busThreads.Start(ClockPeriodMs(), ClockThreadTick(), [this] { return SendStep(); });
+    return ZvFilter::Start();
+}
+
+int ZvBusMixer::Stop()
+{
+    m_busThreads.Stop();
+    return ZvFilter::Stop();
+}
+
+ZvBusThreads::ClockTick ZvBusMixer::ClockThreadTick()
+{
+    return ZvBusThreads::EveryPeriod(ClockPeriodMs(), [this] { ClockStep(); });
+}
+
+void ZvBusMixer::WarnIfFailed(ZvPictureFitter::Result result)
+{
+    if (result == ZvPictureFitter::Result::kNoScaler)
+        ZVLOG_WARNING("sws_getCachedContext error ");
+    else if (result == ZvPictureFitter::Result::kScaleFailed)
+        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+}
+
+void ZvBusMixer::WarnIfFailed(ZvBgraConverter::Result result)
+{
+    if (result == ZvBgraConverter::Result::kNoScaler)
+        ZVLOG_WARNING("sws_getCachedContext error ");
+    else if (result == ZvBgraConverter::Result::kScaleFailed)
+        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The colours of the pictures the window tests play and look at: solid red, blue and green
+// files, and what the middle of a raw picture of the graph shows.
+#include "framework/CFrameHolder.h"
+#include "tests/support/MediaFixtures.h"
+
+#include <QStringList>
+
+namespace zve2e {
+
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+};
+
+// The mean colour of the middle of a BGRA or YUV420P picture.
+Rgb MiddleColour(const CFrameHolder& p);
+
+// What a picture of colour `c` shows: 'R', 'B', 'G' (one channel's colour), 'K' (black) or '?'
+// (anything else: a mixture).
+char Shows(const Rgb& c);
+
+// Files of a minute of solid red, blue and green (in that order), `width` x `height` at 25 fps.
+QStringList SolidColourFiles(zvtest::MediaFixtures& media, int width, int height);
+
+} // namespace zve2e
