@@ -41,7 +41,7 @@ int ZvAudioEncoder::Start()
 int ZvAudioEncoder::Stop()
 {
     m_bStop = true;
-    m_event.Set();
+    m_queue.Wake();
     if (m_thread.joinable())
         m_thread.join();
     if (m_bRegistered) {
@@ -62,25 +62,20 @@ int ZvAudioEncoder::InputData(ZvFrameHolder& frame)
 {
     if (!frame || !m_bRunning)
         return -1;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_queue.Count() > kMaxQueuedFrames)
-        return -1;
-    m_queue.PushBack(CopyFrameHolder(frame));  // resampling rewrites the bytes
-    m_event.Set();
-    return 0;
+    return m_queue.Offer(frame, [](ZvFrameQueue& queued) {
+        return queued.Count() > kMaxQueuedFrames ? ZvEncoderInputQueue::Admission::kRefuse
+                                                 : ZvEncoderInputQueue::Admission::kQueue;
+    });
 }
 
 void ZvAudioEncoder::SetDrain(bool drain)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_bDrain = drain;
-    m_iDrainCount = drain ? m_queue.Count() : 0;
+    m_queue.SetDrain(drain);
 }
 
 bool ZvAudioEncoder::IsDrained()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_iDrainCount <= 0;
+    return m_queue.IsDrained();
 }
 
 bool ZvAudioEncoder::open()
@@ -103,15 +98,9 @@ void ZvAudioEncoder::close()
 void ZvAudioEncoder::encoderLoop()
 {
     while (!m_bStop) {
-        ZvFrameHolder frame;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            frame = m_queue.PopFront();
-            if (frame && m_bDrain)
-                --m_iDrainCount;
-        }
+        ZvFrameHolder frame = m_queue.Take();
         if (!frame) {
-            m_event.Wait(10);
+            m_queue.Wait(10);
             continue;
         }
         if (frame->m_iMediaType != ZV_MEDIA_VIDEO)

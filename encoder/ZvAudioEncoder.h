@@ -10,17 +10,15 @@
 //
 // Threads and locks: InputData runs on the link's capture thread; Start, Stop, SetDrain and
 // IsDrained on the GUI thread; encoding and delivery on the encoder's own thread, which Start
-// creates and Stop joins. m_mutex guards the queue and the drain count. Delivery holds the
+// creates and Stop joins. The queue guards itself and the drain count. Delivery holds the
 // next-list mutex while the next filters run.
 #include "config/ZvEncoderSetting.h"
+#include "encoder/ZvEncoderInputQueue.h"
 #include "encoder/ZvTimestampGenerator.h"
 #include "framework/ZvFilter.h"
-#include "framework/ZvFrameQueue.h"
-#include "platform/ZvEvent.h"
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 class FaacEncoder;
@@ -60,11 +58,7 @@ protected:
 private:
     const ZvAudioEncoderParam m_audioParam;
 
-    std::mutex m_mutex;  // guards the queue's pops and pushes as a unit, m_bDrain, m_iDrainCount
-    ZvFrameQueue m_queue;
-    platform::Event m_event;
-    bool m_bDrain = false;
-    int32_t m_iDrainCount = 0;
+    ZvEncoderInputQueue m_queue;
 
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bRunning{false};

@@ -15,26 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" {
-#include <libavutil/imgutils.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
-}
-
 #include <libyuv/convert.h>
 
 namespace {
-
-// Our pixel-format numbers are kept apart from FFmpeg's enum; the ones the graph produces are
-// mapped by name, anything else is taken in libavutil's numbering.
-AVPixelFormat ToAvPixelFormat(int32_t format)
-{
-    const AVPixelFormat named = ZvToAvPixelFormat(format);
-    if (named != AV_PIX_FMT_NONE)
-        return named;
-    return av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format)) ? static_cast<AVPixelFormat>(format)
-                                                                   : AV_PIX_FMT_NONE;
-}
 
 // True when `ts` comes after `last` (none yet: -1). Packets carry 32-bit millisecond stamps:
 // compared in serial arithmetic, so the clock's wrap neither stalls the encoder nor holds
@@ -73,17 +56,6 @@ ZvEncoderFilter::~ZvEncoderFilter()
     // Members stop the workers in their own destructors; this only guards against a forgotten one.
     m_bStop = true;
     JoinWorkers();
-    ReleaseScaler();
-}
-
-void ZvEncoderFilter::ReleaseScaler()
-{
-    sws_freeContext(m_pSws);
-    m_pSws = nullptr;
-    av_freep(&m_scaledData[0]);
-    std::fill(std::begin(m_scaledData), std::end(m_scaledData), nullptr);
-    m_iScaledWidth = m_iScaledHeight = 0;
-    m_iSwsFormat = -1;
 }
 
 // ------------------------------------------------------------------------------------------
@@ -453,7 +425,7 @@ void ZvEncoderFilter::Scale(const ZvFrameHolder& inHolder, ZvFrameHolder& outHol
     const CFrameHolder& in = *inHolder;
     CFrameHolder& out = *outHolder;
 
-    const AVPixelFormat format = ToAvPixelFormat(in.m_iPixelFormat);
+    const AVPixelFormat format = ZvCachedScaler::SourceFormat(in.m_iPixelFormat);
     if (!ZvHoldsWholePicture(in, format)) {
         ZVLOG_WARNING("unreadable picture: %dx%d, format %d, %d bytes", in.m_iWidth, in.m_iHeight,
                       in.m_iPixelFormat, in.m_iLength);
@@ -476,35 +448,13 @@ void ZvEncoderFilter::Scale(const ZvFrameHolder& inHolder, ZvFrameHolder& outHol
     if (m <= 0 || l <= 0)
         return;
 
-    if (!m_pSws || in.m_iWidth != m_iSwsWidth || in.m_iHeight != m_iSwsHeight || in.m_iPixelFormat != m_iSwsFormat ||
-        m != m_iScaledWidth || l != m_iScaledHeight) {
-        m_pSws = sws_getCachedContext(m_pSws, in.m_iWidth, in.m_iHeight, format, m, l, AV_PIX_FMT_YUV420P,
-                                      SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!m_pSws) {
-            ZVLOG_WARNING("sws_getCachedContext error ");
-            return;
-        }
-        av_freep(&m_scaledData[0]);
-        if (av_image_alloc(m_scaledData, m_scaledLinesize, m, l, AV_PIX_FMT_YUV420P, 32) < 0) {
-            ReleaseScaler();
-            ZVLOG_WARNING("sws_getCachedContext error ");
-            return;
-        }
-        m_iSwsWidth = in.m_iWidth;
-        m_iSwsHeight = in.m_iHeight;
-        m_iSwsFormat = in.m_iPixelFormat;
-        m_iScaledWidth = m;
-        m_iScaledHeight = l;
-    }
-
-    uint8_t* srcData[4] = {nullptr, nullptr, nullptr, nullptr};
-    int srcLinesize[4] = {0, 0, 0, 0};
-    av_image_fill_arrays(srcData, srcLinesize, in.m_pData, format, in.m_iWidth, in.m_iHeight, 1);
-    if (sws_scale(m_pSws, srcData, srcLinesize, 0, in.m_iHeight, m_scaledData, m_scaledLinesize) <= 0) {
-        ReleaseScaler();
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+    const ZvCachedScaler::Result result = m_scaler.Scale(in, format, m, l);
+    if (result != ZvCachedScaler::Result::kDone) {
+        ZVLOG_WARNING("%s", ZvCachedScaler::FailureText(result));
         return;
     }
+    uint8_t* const* scaled = m_scaler.Planes();
+    const int* scaledLinesize = m_scaler.Linesizes();
 
     // Letterbox: black around the fitted picture, which sits centred.
     uint8_t* y = out.m_pData;
@@ -515,12 +465,12 @@ void ZvEncoderFilter::Scale(const ZvFrameHolder& inHolder, ZvFrameHolder& outHol
     const int32_t x0 = (m_iWidth - m) / 2;
     const int32_t y0 = (m_iHeight - l) / 2;
     for (int32_t row = 0; row < l; ++row)
-        memcpy(y + (y0 + row) * m_iWidth + x0, m_scaledData[0] + row * m_scaledLinesize[0], size_t(m));
+        memcpy(y + (y0 + row) * m_iWidth + x0, scaled[0] + row * scaledLinesize[0], size_t(m));
     if (l >= 2) {
         for (int32_t row = 0; row < l / 2; ++row) {
             const int32_t offset = (y0 / 2 + row) * m_iChromaStride + x0 / 2;
-            memcpy(u + offset, m_scaledData[1] + row * m_scaledLinesize[1], size_t(m / 2));
-            memcpy(v + offset, m_scaledData[2] + row * m_scaledLinesize[2], size_t(m / 2));
+            memcpy(u + offset, scaled[1] + row * scaledLinesize[1], size_t(m / 2));
+            memcpy(v + offset, scaled[2] + row * scaledLinesize[2], size_t(m / 2));
         }
     }
 }

@@ -35,6 +35,7 @@
 //    virtual operations.
 #include "config/ZvEncoderSetting.h"
 #include "encoder/IAudioncoder.h"
+#include "encoder/ZvCachedScaler.h"
 #include "encoder/ZvTimestampGenerator.h"
 #include "framework/ZvFilter.h"
 #include "framework/ZvFrameQueue.h"
@@ -45,7 +46,6 @@
 #include <mutex>
 #include <thread>
 
-struct SwsContext;
 class FaacEncoder;
 class FFmpegAudioResampler;
 struct ZvEncodedVideo;
@@ -140,17 +140,8 @@ private:
     void AudioWorker();
     void VideoWorker();
     bool ScaleFast(const CFrameHolder& in, CFrameHolder& out);
-    void ReleaseScaler();
 
-    // Scaler state (video worker only).
-    SwsContext* m_pSws = nullptr;
-    int32_t m_iSwsFormat = -1;
-    int32_t m_iSwsWidth = 0;
-    int32_t m_iSwsHeight = 0;
-    uint8_t* m_scaledData[4] = {nullptr, nullptr, nullptr, nullptr};
-    int m_scaledLinesize[4] = {0, 0, 0, 0};
-    int32_t m_iScaledWidth = 0;
-    int32_t m_iScaledHeight = 0;
+    ZvCachedScaler m_scaler{AV_PIX_FMT_YUV420P};  // video worker only
 
     std::mutex m_audioMutex;
     std::mutex m_videoMutex;

@@ -6,12 +6,6 @@
 
 #include <libyuv/convert_from_argb.h>
 
-extern "C" {
-#include <libavutil/imgutils.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -21,15 +15,6 @@ namespace {
 bool IsLater(uint32_t ts, int64_t last)
 {
     return last < 0 || static_cast<int32_t>(ts - static_cast<uint32_t>(last)) > 0;
-}
-
-AVPixelFormat ToAvPixelFormat(int32_t format)
-{
-    const AVPixelFormat named = ZvToAvPixelFormat(format);
-    if (named != AV_PIX_FMT_NONE)
-        return named;
-    return av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format)) ? static_cast<AVPixelFormat>(format)
-                                                                   : AV_PIX_FMT_NONE;
 }
 
 } // namespace
@@ -49,7 +34,6 @@ ZvIAMDVCEEncoderFilter::ZvIAMDVCEEncoderFilter(const ZvVideoEncoderParam& video,
 ZvIAMDVCEEncoderFilter::~ZvIAMDVCEEncoderFilter()
 {
     Stop();
-    ReleaseScaler();
 }
 
 ZvVceColour ZvIAMDVCEEncoderFilter::ColourFor(int32_t width, int32_t height)
@@ -98,7 +82,7 @@ int ZvIAMDVCEEncoderFilter::Start()
 int ZvIAMDVCEEncoderFilter::Stop()
 {
     m_bStop = true;
-    m_event.Set();
+    m_queue.Wake();
     if (m_thread.joinable())
         m_thread.join();
     if (m_bRegistered) {
@@ -120,20 +104,22 @@ int ZvIAMDVCEEncoderFilter::InputData(ZvFrameHolder& frame)
 {
     if (!frame || !m_bRunning || m_bStop)
         return -1;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_queue.TotalBytes() > kMaxQueuedVideoBytes)
-        return -1;
-    if (frame->m_iMediaType == ZV_MEDIA_AUDIO) {
-        if (!IsLater(frame->m_uiTimestamp, m_llLastAudioTs)) {
-            ZVLOG_WARNING("Audio Encoder error");
-            m_event.Set();
-            return 0;
+    bool stale = false;
+    const int result = m_queue.Offer(frame, [&](ZvFrameQueue& queued) {
+        if (queued.TotalBytes() > kMaxQueuedVideoBytes)
+            return ZvEncoderInputQueue::Admission::kRefuse;
+        if (frame->m_iMediaType == ZV_MEDIA_AUDIO) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            stale = !IsLater(frame->m_uiTimestamp, m_llLastAudioTs);
+            if (stale)
+                return ZvEncoderInputQueue::Admission::kDrop;
+            m_llLastAudioTs = frame->m_uiTimestamp;
         }
-        m_llLastAudioTs = frame->m_uiTimestamp;
-    }
-    m_queue.PushBack(CopyFrameHolder(frame));
-    m_event.Set();
-    return 0;
+        return ZvEncoderInputQueue::Admission::kQueue;
+    });
+    if (stale)
+        ZVLOG_WARNING("Audio Encoder error");
+    return result;
 }
 
 void ZvIAMDVCEEncoderFilter::encoderLoop()
@@ -141,15 +127,9 @@ void ZvIAMDVCEEncoderFilter::encoderLoop()
     const bool opened = open();
     m_opened.set_value(opened);
     while (opened && !m_bStop) {
-        ZvFrameHolder frame;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            frame = m_queue.PopFront();
-            if (frame && m_bDrain)
-                --m_iDrainCount;
-        }
+        ZvFrameHolder frame = m_queue.Take();
         if (!frame) {
-            m_event.Wait(10);
+            m_queue.Wait(10);
             continue;
         }
         if (frame->m_iMediaType == ZV_MEDIA_VIDEO)
@@ -162,15 +142,12 @@ void ZvIAMDVCEEncoderFilter::encoderLoop()
 
 void ZvIAMDVCEEncoderFilter::SetDrain(bool drain)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_bDrain = drain;
-    m_iDrainCount = drain ? m_queue.Count() : 0;
+    m_queue.SetDrain(drain);
 }
 
 bool ZvIAMDVCEEncoderFilter::IsDrained()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_iDrainCount <= 0;
+    return m_queue.IsDrained();
 }
 
 // ------------------------------------------------------------------------------------------
@@ -256,16 +233,6 @@ void ZvIAMDVCEEncoderFilter::DeliverOutput(ZvVceBuffer* output)
 // Scale (to BGRA)
 // ------------------------------------------------------------------------------------------
 
-void ZvIAMDVCEEncoderFilter::ReleaseScaler()
-{
-    sws_freeContext(m_pSws);
-    m_pSws = nullptr;
-    av_freep(&m_scaledData[0]);
-    std::fill(std::begin(m_scaledData), std::end(m_scaledData), nullptr);
-    m_iScaledWidth = m_iScaledHeight = 0;
-    m_iSwsFormat = -1;
-}
-
 void ZvIAMDVCEEncoderFilter::Scale(const ZvFrameHolder& inHolder, ZvFrameHolder& outHolder)
 {
     const int32_t outBytes = m_iWidth * m_iHeight * 4;
@@ -278,7 +245,7 @@ void ZvIAMDVCEEncoderFilter::Scale(const ZvFrameHolder& inHolder, ZvFrameHolder&
     const CFrameHolder& in = *inHolder;
     uint8_t* out = outHolder->m_pData;
 
-    const AVPixelFormat format = ToAvPixelFormat(in.m_iPixelFormat);
+    const AVPixelFormat format = ZvCachedScaler::SourceFormat(in.m_iPixelFormat);
     if (!ZvHoldsWholePicture(in, format)) {
         ZVLOG_WARNING("unreadable picture: %dx%d, format %d, %d bytes", in.m_iWidth, in.m_iHeight,
                       in.m_iPixelFormat, in.m_iLength);
@@ -294,31 +261,12 @@ void ZvIAMDVCEEncoderFilter::Scale(const ZvFrameHolder& inHolder, ZvFrameHolder&
     const int32_t l = std::min(int32_t(in.m_iHeight * r), m_iHeight);
     if (m <= 0 || l <= 0)
         return;
-    if (!m_pSws || in.m_iWidth != m_iSwsWidth || in.m_iHeight != m_iSwsHeight || in.m_iPixelFormat != m_iSwsFormat ||
-        m != m_iScaledWidth || l != m_iScaledHeight) {
-        m_pSws = sws_getCachedContext(m_pSws, in.m_iWidth, in.m_iHeight, format, m, l, AV_PIX_FMT_BGRA, SWS_BICUBIC,
-                                      nullptr, nullptr, nullptr);
-        av_freep(&m_scaledData[0]);
-        if (!m_pSws || av_image_alloc(m_scaledData, m_scaledLinesize, m, l, AV_PIX_FMT_BGRA, 32) < 0) {
-            ReleaseScaler();
-            ZVLOG_WARNING("sws_getCachedContext error ");
-            return;
-        }
-        m_iSwsWidth = in.m_iWidth;
-        m_iSwsHeight = in.m_iHeight;
-        m_iSwsFormat = in.m_iPixelFormat;
-        m_iScaledWidth = m;
-        m_iScaledHeight = l;
-    }
-    uint8_t* srcData[4] = {nullptr, nullptr, nullptr, nullptr};
-    int srcLinesize[4] = {0, 0, 0, 0};
-    av_image_fill_arrays(srcData, srcLinesize, in.m_pData, format, in.m_iWidth, in.m_iHeight, 1);
-    if (sws_scale(m_pSws, srcData, srcLinesize, 0, in.m_iHeight, m_scaledData, m_scaledLinesize) <= 0) {
-        ReleaseScaler();
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+    const ZvCachedScaler::Result scaled = m_scaler.Scale(in, format, m, l);
+    if (scaled != ZvCachedScaler::Result::kDone) {
+        ZVLOG_WARNING("%s", ZvCachedScaler::FailureText(scaled));
         return;
     }
     uint8_t* origin = out + (size_t((m_iHeight - l) / 2) * m_iWidth + size_t((m_iWidth - m) / 2)) * 4;
     for (int32_t row = 0; row < l; ++row)
-        memcpy(origin + size_t(row) * m_iWidth * 4, m_scaledData[0] + row * m_scaledLinesize[0], size_t(m) * 4);
+        memcpy(origin + size_t(row) * m_iWidth * 4, m_scaler.Planes()[0] + row * m_scaler.Linesizes()[0], size_t(m) * 4);
 }

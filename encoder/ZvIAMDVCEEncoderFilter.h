@@ -16,10 +16,11 @@
 //
 // Threads and locks: InputData on the upstream thread; Start, Stop, SetDrain, IsDrained on the GUI
 // thread; everything else on the encoding thread, so the pending AAC list and the encoder object
-// are touched by that thread only. m_mutex guards the queue, the drain count and the last audio
-// time stamp.
+// are touched by that thread only. The queue guards itself and its drain count; m_mutex guards the
+// last audio time stamp.
 #include "encoder/VcePlugin.h"
 #include "encoder/ZvEncoderFilter.h"
+#include "encoder/ZvEncoderInputQueue.h"
 
 #include <future>
 
@@ -50,14 +51,10 @@ public:
 
 private:
     void DeliverOutput(ZvVceBuffer* output);
-    void ReleaseScaler();
 
-    std::mutex m_mutex;
-    ZvFrameQueue m_queue;
-    platform::Event m_event;
+    ZvEncoderInputQueue m_queue;
+    std::mutex m_mutex;  // guards m_llLastAudioTs; a leaf lock (also taken inside the queue's lock)
     int64_t m_llLastAudioTs = -1;
-    bool m_bDrain = false;
-    int32_t m_iDrainCount = 0;
 
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bRunning{false};
@@ -68,12 +65,5 @@ private:
     // Encoding thread while running.
     VceEncoderPtr m_encoder;
     ZvFrameHolder m_bgraPicture;
-    SwsContext* m_pSws = nullptr;
-    int32_t m_iSwsFormat = -1;
-    int32_t m_iSwsWidth = 0;
-    int32_t m_iSwsHeight = 0;
-    int32_t m_iScaledWidth = 0;
-    int32_t m_iScaledHeight = 0;
-    uint8_t* m_scaledData[4] = {nullptr, nullptr, nullptr, nullptr};
-    int m_scaledLinesize[4] = {0, 0, 0, 0};
+    ZvCachedScaler m_scaler{AV_PIX_FMT_BGRA};
 };

@@ -14,8 +14,7 @@ constexpr int64_t kMaxAnalyzeDurationUs = 1000000;
 
 CInputDBLXURLSource::CInputDBLXURLSource(const ZvInputSourceInfo& info)
     : ZVInputSource(info),
-      m_uiIndex(info.m_uiIndex),
-      m_pictureConverter(ZvPictureConverter::Target::I420, ZvPictureConverter::Quality::Point)
+      m_uiIndex(info.m_uiIndex)
 {
     m_openThread = std::thread(&CInputDBLXURLSource::OpenLoop, this);
 }
@@ -32,27 +31,13 @@ void CInputDBLXURLSource::StartService()
     m_bOpenRequest = true;
 }
 
-void CInputDBLXURLSource::EndReadThread()
-{
-    std::thread reader;
-    {
-        std::lock_guard<std::mutex> threads(m_threadMutex);
-        reader = std::move(m_readThread);
-    }
-    if (reader.joinable()) {
-        m_bEndRead = true;
-        reader.join();
-        m_bEndRead = false;
-    }
-}
-
 void CInputDBLXURLSource::StopService()
 {
     m_iAbort = 1;
     m_bStop = true;
     if (m_openThread.joinable())
         m_openThread.join();
-    EndReadThread();
+    m_reader.End();
     ClearData();
     StopRecord();
     if (!m_bOpened.exchange(false))
@@ -61,8 +46,6 @@ void CInputDBLXURLSource::StopService()
     {
         std::lock_guard<std::mutex> read(m_readMutex);
         m_stream.Close();
-        m_audioConverter.Reset();
-        m_pictureConverter.Reset();
     }
     ZVLOG_WARNING("ZvMediaUrlPlayer ( channal : %d )stop", static_cast<int>(m_uiIndex));
 }
@@ -70,7 +53,7 @@ void CInputDBLXURLSource::StopService()
 int CInputDBLXURLSource::InterruptCallback(void* opaque)
 {
     auto* self = static_cast<CInputDBLXURLSource*>(opaque);
-    return self && (self->m_iAbort.load() == 1 || self->m_bEndRead.load()) ? 1 : 0;
+    return self && (self->m_iAbort.load() == 1 || self->m_reader.Ending()) ? 1 : 0;
 }
 
 void CInputDBLXURLSource::OpenLoop()
@@ -88,7 +71,7 @@ int32_t CInputDBLXURLSource::Open()
 {
     ZVLOG_WARNING("URLOPENSTART");
     m_bOpenRequest = false;
-    EndReadThread();
+    m_reader.End();
     m_strPath = m_stSourceInfo.m_strPath;
     m_kind = ZvNetworkStreamOptions::Classify(ZvNetworkStreamOptions::Reader::Guest, m_strPath);
     ZvNetworkStream::Settings settings;
@@ -109,8 +92,6 @@ int32_t CInputDBLXURLSource::Open()
         return -1;
     }
     m_dDuration = m_stream.Duration();
-    m_audioConverter.Reset();
-    m_pictureConverter.Reset();
     m_llFirstVideo = -1;
     m_llFirstAudio = -1;
     m_bOpened = true;
@@ -118,9 +99,7 @@ int32_t CInputDBLXURLSource::Open()
     read.unlock();
     if (m_stSourceInfo.m_bRecord && !m_stSourceInfo.m_strRecordPath.isEmpty())
         StartRecord(m_stSourceInfo.m_strRecordPath);
-    std::lock_guard<std::mutex> threads(m_threadMutex);
-    if (!m_bStop)
-        m_readThread = std::thread(&CInputDBLXURLSource::ReadLoop, this);
+    m_reader.Start(m_bStop, [this] { return !m_bStop && ReadStep() == Step::Continue; });
     return 0;
 }
 
@@ -190,14 +169,6 @@ QString CInputDBLXURLSource::RecordPath()
     return m_bRecordRequested ? m_strRecordPath : QString();
 }
 
-void CInputDBLXURLSource::ReadLoop()
-{
-    while (!m_bStop && !m_bEndRead) {
-        if (ReadStep() == Step::End)
-            break;
-    }
-}
-
 CInputDBLXURLSource::Step CInputDBLXURLSource::ReadStep()
 {
     std::lock_guard<std::mutex> read(m_readMutex);
@@ -208,9 +179,7 @@ CInputDBLXURLSource::Step CInputDBLXURLSource::ReadStep()
     }
     if (m_bStop || m_iAbort.load() == 1)
         return Step::End;
-    if (format->nb_streams != m_stream.StreamCount()) {
-        ZVLOG_WARNING("org m_nStream is:%d, and the new stream is:%d", static_cast<int>(m_stream.StreamCount()),
-                      static_cast<int>(format->nb_streams));
+    if (m_stream.StreamCountChanged()) {
         m_bNeedReload = true;
         return Step::End;
     }
@@ -219,36 +188,16 @@ CInputDBLXURLSource::Step CInputDBLXURLSource::ReadStep()
         return Step::Continue;
     const int ret = av_read_frame(format, packet.get());
     if (ret < 0) {
-        ZVLOG_WARNING("ReadFrame fail and the ret is %d, and %s", ret, zvff::ErrorText(ret).c_str());
-        const bool aborted = m_iAbort.load() == 1 || m_bEndRead;
-        if (ret == AVERROR_EOF || (format->pb && avio_feof(format->pb))) {
-            if (!aborted)
-                ZVLOG_WARNING("URL reconnect , ( channal : %u) ", static_cast<unsigned>(m_uiIndex));
-            else
-                ZVLOG_WARNING("URL reconnect , ( channal : %u ) Close.", static_cast<unsigned>(m_uiIndex));
-        }
+        const bool aborted = m_iAbort.load() == 1 || m_reader.Ending();
+        m_stream.ReadFailed(ret, aborted);
         if (!aborted)
             m_bNeedReload = true;
         return Step::End;
     }
-    if (packet->stream_index == m_stream.VideoStream()) {
-        Step result = Step::Continue;
-        const int decoded = m_stream.VideoDecoder().Decode(packet.get(), [&](AVFrame* picture) {
-            if (result == Step::Continue)
-                result = OnPicture(picture);
-        });
-        if (decoded < 0)
-            ZVLOG_WARNING("decoder video error %d, and %s", decoded, zvff::ErrorText(decoded).c_str());
-        return result;
-    }
-    if (packet->stream_index == m_stream.AudioStream()) {
-        const int decoded = m_stream.AudioDecoder().Decode(packet.get(), [&](AVFrame* block) { OnAudioBlock(block); });
-        if (decoded < 0)
-            ZVLOG_WARNING("decoder audio error %d", decoded);
-        return Step::Continue;
-    }
-    ZVLOG_WARNING("unknown stream is:%d", packet->stream_index);
-    return Step::Continue;
+    const bool going = m_stream.Decode(
+        packet.get(), [this](AVFrame* picture) { return OnPicture(picture) == Step::Continue; },
+        [this](AVFrame* block) { OnAudioBlock(block); });
+    return going ? Step::Continue : Step::End;
 }
 
 uint32_t CInputDBLXURLSource::Timestamp(int64_t bestEffort, int stream, int64_t& first)
@@ -264,19 +213,17 @@ uint32_t CInputDBLXURLSource::Timestamp(int64_t bestEffort, int stream, int64_t&
 
 CInputDBLXURLSource::Step CInputDBLXURLSource::OnPicture(const AVFrame* picture)
 {
-    const int width = m_stream.Width();
-    const int height = m_stream.Height();
-    if (picture->width != width || picture->height != height) {
-        ZVLOG_WARNING("org width, height is:%d, %d, new width , height is:%d, %d", width, height, picture->width,
-                      picture->height);
+    bool sizeChanged = false;
+    std::unique_ptr<uint8_t[]> data = m_stream.ConvertPicture(picture, sizeChanged);
+    if (sizeChanged) {
         m_bNeedReload = true;
         return Step::End;
     }
-    std::unique_ptr<uint8_t[]> data = m_pictureConverter.Convert(picture, width, height);
     if (!data)
         return Step::Continue;
     const uint32_t ts = Timestamp(picture->best_effort_timestamp, m_stream.VideoStream(), m_llFirstVideo);
-    ZvFrameHolder frame = ZvPictureConverter::MakeI420Frame(std::move(data), width, height, m_uiIndex, ts);
+    ZvFrameHolder frame =
+        ZvPictureConverter::MakeI420Frame(std::move(data), m_stream.Width(), m_stream.Height(), m_uiIndex, ts);
     if (picture->format == AV_PIX_FMT_YUV420P)
         ZVLOG_INFO("video time :%u", frame->m_uiTimestamp);
     if (m_kind.rtmp && m_videoQueue.Span() < kMaxVideoQueueMs)
@@ -286,16 +233,9 @@ CInputDBLXURLSource::Step CInputDBLXURLSource::OnPicture(const AVFrame* picture)
 
 void CInputDBLXURLSource::OnAudioBlock(const AVFrame* block)
 {
-    ZvAudioConverter::Block pcm = m_audioConverter.Convert(block);
-    if (pcm.samples <= 0) {
-        if (m_audioConverter.LastFailure() == ZvAudioConverter::Failure::None)
-            return;
-        const QByteArray path = MaskUrl(m_strPath).toUtf8();
-        m_audioConverter.LogLastFailure(static_cast<int>(m_uiIndex), path.constData());
-        ZVLOG_WARNING("resampleAudio error m_uiIndex : %u , m_strPath : %s", static_cast<unsigned>(m_uiIndex),
-                      path.constData());
+    ZvAudioConverter::Block pcm = m_stream.ConvertAudio(block);
+    if (pcm.samples <= 0)
         return;
-    }
     const uint32_t ts = Timestamp(block->pts, m_stream.AudioStream(), m_llFirstAudio);
     m_audioQueue.PushBack(ZvAudioConverter::MakeFrame(std::move(pcm), m_uiIndex, ts));
     // Nobody may be pulling: the oldest sound goes first.

@@ -16,14 +16,14 @@
 //
 // Threads (owned): the open thread (construction to StopService) and the read thread (started
 // by a successful Open). The guest link's worker pulls frames from any thread; the queues lock
-// themselves. m_readMutex guards the demuxer, the decoders, the converters, the record request
-// and a whole read step. Flags are atomics.
+// themselves. m_readMutex guards the stream (the demuxer, the decoders and the converters), the
+// record request and a whole read step. Flags are atomics.
 #include "framework/ZvFrameQueue.h"
 #include "input/ZVInputSource.h"
-#include "input/ZvAudioConverter.h"
 #include "input/ZvNetworkStream.h"
 #include "input/ZvNetworkStreamOptions.h"
 #include "input/ZvPictureConverter.h"
+#include "input/ZvStreamReadThread.h"
 
 #include <atomic>
 #include <cstdint>
@@ -66,12 +66,10 @@ private:
 
     static int InterruptCallback(void* opaque);
     void OpenLoop();
-    void ReadLoop();
     Step ReadStep();
     Step OnPicture(const AVFrame* picture);
     void OnAudioBlock(const AVFrame* block);
     uint32_t Timestamp(int64_t bestEffort, int stream, int64_t& first);
-    void EndReadThread();
 
     const int64_t m_uiIndex;
     QString m_strPath;
@@ -79,8 +77,6 @@ private:
 
     std::mutex m_readMutex;
     ZvNetworkStream m_stream;
-    ZvPictureConverter m_pictureConverter;
-    ZvAudioConverter m_audioConverter;
     int64_t m_llFirstVideo = -1;
     int64_t m_llFirstAudio = -1;
     bool m_bRecordRequested = false;
@@ -93,11 +89,9 @@ private:
     std::atomic<bool> m_bOpened{false};
     std::atomic<bool> m_bNeedReload{false};
     std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bEndRead{false};
     std::atomic<int> m_iAbort{0};
     std::atomic<double> m_dDuration{0.0};
 
-    std::mutex m_threadMutex; // guards m_readThread; never held while taking m_readMutex
     std::thread m_openThread;
-    std::thread m_readThread;
+    ZvStreamReadThread m_reader;
 };

@@ -35,7 +35,6 @@ CInputURLSource::CInputURLSource(const ZvInputSourceInfo& info)
       m_iBufferMs(info.m_iBufferMs),
       m_iBufferMode(info.m_iBufferMode),
       m_uiIndex(info.m_uiIndex),
-      m_pictureConverter(ZvPictureConverter::Target::I420, ZvPictureConverter::Quality::Point),
       m_recorder(ZvReceivedStreamRecorder::Variant::NetworkStream, info.m_uiIndex),
       m_pInput(info.m_pInputFilter)
 {
@@ -70,37 +69,18 @@ void CInputURLSource::StopService()
     m_bStop = true;
     if (m_openThread.joinable())
         m_openThread.join();
-    const bool wasReading = [this] {
-        std::lock_guard<std::mutex> threads(m_threadMutex);
-        return m_readThread.joinable();
-    }();
-    EndReadThread();
+    const bool wasReading = m_reader.IsStarted();
+    m_reader.End();
     if (!wasReading && !m_bOpened)
         return; // nothing was open (or StopService already ran)
     ZVLOG_WARNING("m_bDecoderAudio.index %d", static_cast<int>(m_uiIndex));
     {
         std::lock_guard<std::mutex> read(m_readMutex);
         m_stream.Close();
-        m_audioConverter.Reset();
-        m_pictureConverter.Reset();
     }
     ClearData();
     m_bOpened = false;
     ZVLOG_WARNING("ZvMediaUrlPlayer ( channal : %d )stop", static_cast<int>(m_uiIndex));
-}
-
-void CInputURLSource::EndReadThread()
-{
-    std::thread reader;
-    {
-        std::lock_guard<std::mutex> threads(m_threadMutex);
-        reader = std::move(m_readThread);
-    }
-    if (reader.joinable()) {
-        m_bEndRead = true;
-        reader.join();
-        m_bEndRead = false;
-    }
 }
 
 void CInputURLSource::ClearData()
@@ -165,7 +145,7 @@ int CInputURLSource::InterruptCallback(void* opaque)
     auto* self = static_cast<CInputURLSource*>(opaque);
     if (!self)
         return 0;
-    return self->m_iAbort.load() == 1 || self->m_bEndRead.load() ? 1 : 0;
+    return self->m_iAbort.load() == 1 || self->m_reader.Ending() ? 1 : 0;
 }
 
 void CInputURLSource::SleepUnlessStopped(int ms)
@@ -194,7 +174,7 @@ int32_t CInputURLSource::Open()
     ZVLOG_WARNING("URLOPENSTART");
     m_bOpenRequest = false;
     // A stream opened before is read no more.
-    EndReadThread();
+    m_reader.End();
 
     m_strPath = m_stSourceInfo.m_strPath;
     m_kind = ZvNetworkStreamOptions::Classify(ZvNetworkStreamOptions::Reader::Channel, m_strPath);
@@ -218,19 +198,13 @@ int32_t CInputURLSource::Open()
     m_iFrameRate = m_stream.FrameRate();
     m_iSampleRate = m_stream.SampleRate();
     m_iChannels = m_stream.Channels();
-    m_audioConverter.Reset();
-    m_pictureConverter.Reset();
     m_bOpened = true;
     m_llFirstVideo = -1;
     m_llFirstAudio = -1;
     m_dLastVideoTs = 0.0;
     m_uiRegressions = 0;
     m_llStallStart = 0;
-    {
-        std::lock_guard<std::mutex> threads(m_threadMutex);
-        if (!m_bStop)
-            m_readThread = std::thread(&CInputURLSource::ReadLoop, this);
-    }
+    m_reader.Start(m_bStop, [this] { return !m_bStop && ReadStep() == Step::Continue; });
     read.unlock();
     ZVLOG_WARNING("URLOPENSUCCESS");
     return 0;
@@ -238,14 +212,6 @@ int32_t CInputURLSource::Open()
 
 // ---------------------------------------------------------------------------
 // Read thread
-
-void CInputURLSource::ReadLoop()
-{
-    while (!m_bStop && !m_bEndRead) {
-        if (ReadStep() == Step::End)
-            break;
-    }
-}
 
 bool CInputURLSource::HoldBack(Step& result)
 {
@@ -336,9 +302,7 @@ CInputURLSource::Step CInputURLSource::ReadStep()
     if (HoldBack(held))
         return held;
 
-    if (format->nb_streams != m_stream.StreamCount()) {
-        ZVLOG_WARNING("org m_nStream is:%d, and the new stream is:%d", static_cast<int>(m_stream.StreamCount()),
-                      static_cast<int>(format->nb_streams));
+    if (m_stream.StreamCountChanged()) {
         m_bNeedReload = true;
         SleepUnlessStopped(kStreamChangePauseMs);
         return Step::End;
@@ -349,52 +313,24 @@ CInputURLSource::Step CInputURLSource::ReadStep()
         return Step::Continue;
     const int ret = av_read_frame(format, packet.get());
     if (ret < 0) {
-        ZVLOG_WARNING("ReadFrame fail and the ret is %d, and %s", ret, zvff::ErrorText(ret).c_str());
-        if (ret == AVERROR_EOF || (format->pb && avio_feof(format->pb))) {
-            if (m_iAbort.load() != 1 && !m_bEndRead) {
-                ZVLOG_WARNING("URL reconnect , ( channal : %u) ", static_cast<unsigned>(m_uiIndex));
-                m_bNeedReload = true;
-            } else {
-                ZVLOG_WARNING("URL reconnect , ( channal : %u ) Close.", static_cast<unsigned>(m_uiIndex));
-            }
-        } else if (m_iAbort.load() != 1 && !m_bEndRead) {
+        const bool aborted = m_iAbort.load() == 1 || m_reader.Ending();
+        if (!m_stream.ReadFailed(ret, aborted) && !aborted) {
             ZVLOG_ERROR("av_read_frame failed, ret = %d ", ret);
             if (format->pb && format->pb->error)
                 ZVLOG_ERROR("pb->error = %d ", format->pb->error);
-            m_bNeedReload = true;
         }
+        if (!aborted)
+            m_bNeedReload = true;
         return Step::End;
     }
 
     m_recorder.OnPacket(m_bRecordSwitch.load(), format, m_stream.VideoStream(), m_stream.AudioStream(),
                         packet.get(), m_kind.hls);
 
-    if (packet->stream_index == m_stream.VideoStream() && m_stream.VideoStream() >= 0)
-        return DecodeVideo(packet.get());
-    if (packet->stream_index == m_stream.AudioStream() && m_stream.AudioStream() >= 0)
-        return DecodeAudio(packet.get());
-    ZVLOG_WARNING("unknown stream is:%d", packet->stream_index);
-    return Step::Continue;
-}
-
-CInputURLSource::Step CInputURLSource::DecodeVideo(const AVPacket* packet)
-{
-    Step result = Step::Continue;
-    const int ret = m_stream.VideoDecoder().Decode(packet, [&](AVFrame* picture) {
-        if (result == Step::Continue)
-            result = OnPicture(picture);
-    });
-    if (ret < 0)
-        ZVLOG_WARNING("decoder video error %d, and %s", ret, zvff::ErrorText(ret).c_str());
-    return result;
-}
-
-CInputURLSource::Step CInputURLSource::DecodeAudio(const AVPacket* packet)
-{
-    const int ret = m_stream.AudioDecoder().Decode(packet, [&](AVFrame* block) { OnAudioBlock(block); });
-    if (ret < 0)
-        ZVLOG_WARNING("decoder audio error %d", ret);
-    return Step::Continue;
+    const bool going = m_stream.Decode(
+        packet.get(), [this](AVFrame* picture) { return OnPicture(picture) == Step::Continue; },
+        [this](AVFrame* block) { OnAudioBlock(block); });
+    return going ? Step::Continue : Step::End;
 }
 
 uint32_t CInputURLSource::Timestamp(int64_t bestEffort, int stream, int64_t& first, uint32_t& last)
@@ -410,34 +346,25 @@ uint32_t CInputURLSource::Timestamp(int64_t bestEffort, int stream, int64_t& fir
 
 CInputURLSource::Step CInputURLSource::OnPicture(const AVFrame* picture)
 {
-    const int width = m_stream.Width();
-    const int height = m_stream.Height();
-    if (picture->width != width || picture->height != height) {
-        ZVLOG_WARNING("org width, height is:%d, %d, new width , height is:%d, %d", width, height, picture->width,
-                      picture->height);
+    bool sizeChanged = false;
+    std::unique_ptr<uint8_t[]> data = m_stream.ConvertPicture(picture, sizeChanged);
+    if (sizeChanged) {
         m_bNeedReload = true;
         return Step::End;
     }
-    std::unique_ptr<uint8_t[]> data = m_pictureConverter.Convert(picture, width, height);
     if (!data)
         return Step::Continue;
     const uint32_t ts =
         Timestamp(picture->best_effort_timestamp, m_stream.VideoStream(), m_llFirstVideo, m_uiLastVideoRaw);
-    return Deliver(ZvPictureConverter::MakeI420Frame(std::move(data), width, height, m_uiIndex, ts));
+    return Deliver(
+        ZvPictureConverter::MakeI420Frame(std::move(data), m_stream.Width(), m_stream.Height(), m_uiIndex, ts));
 }
 
 void CInputURLSource::OnAudioBlock(const AVFrame* block)
 {
-    ZvAudioConverter::Block pcm = m_audioConverter.Convert(block);
-    if (pcm.samples <= 0) {
-        if (m_audioConverter.LastFailure() == ZvAudioConverter::Failure::None)
-            return; // the resampler holds the samples for now
-        const QByteArray path = Masked(m_strPath);
-        m_audioConverter.LogLastFailure(static_cast<int>(m_uiIndex), path.constData());
-        ZVLOG_WARNING("resampleAudio error m_uiIndex : %u , m_strPath : %s", static_cast<unsigned>(m_uiIndex),
-                      path.constData());
-        return;
-    }
+    ZvAudioConverter::Block pcm = m_stream.ConvertAudio(block);
+    if (pcm.samples <= 0)
+        return; // held back by the resampler, or dropped (logged)
     const uint32_t ts =
         Timestamp(block->best_effort_timestamp, m_stream.AudioStream(), m_llFirstAudio, m_uiLastAudioRaw);
     Deliver(ZvAudioConverter::MakeFrame(std::move(pcm), m_uiIndex, ts));

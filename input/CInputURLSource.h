@@ -24,18 +24,18 @@
 // StartService asked for it; the read thread, started by a successful Open, runs read steps
 // until the stream ends, fails, is aborted or the source stops. The owner's thread calls
 // StartService, StopService, ClearData, NeedReload and the getters.
-// Locks: m_readMutex (the demuxer, the decoders, the converters, the recorder and a whole read
-// step; also Open and the release in StopService), then m_deliveryMutex (the input filter
+// Locks: m_readMutex (the stream -- demuxer, decoders, converters --, the recorder and a whole
+// read step; also Open and the release in StopService), then m_deliveryMutex (the input filter
 // pointer, passing frames on and the pre-buffers' flush), then the player's own locks.
-// m_threadMutex guards the read thread object and is never held while taking m_readMutex.
+// The read thread (ZvStreamReadThread) has its own lock, taken under m_readMutex, never around it.
 // Flags shared between threads are atomics.
 #include "framework/ZvFrameQueue.h"
 #include "input/ZVInputSource.h"
-#include "input/ZvAudioConverter.h"
 #include "input/ZvNetworkStream.h"
 #include "input/ZvNetworkStreamOptions.h"
 #include "input/ZvPictureConverter.h"
 #include "input/ZvReceivedStreamRecorder.h"
+#include "input/ZvStreamReadThread.h"
 
 #include <atomic>
 #include <cstdint>
@@ -80,12 +80,9 @@ private:
 
     static int InterruptCallback(void* opaque);
     void OpenLoop();
-    void ReadLoop();
     Step ReadStep();
     // The starvation, overflow and throttle rules; Continue when the step is over.
     bool HoldBack(Step& result);
-    Step DecodeVideo(const AVPacket* packet);
-    Step DecodeAudio(const AVPacket* packet);
     Step OnPicture(const AVFrame* picture);
     void OnAudioBlock(const AVFrame* block);
     // Pre-buffer, regression check and passing on (the Delivery rules).
@@ -93,7 +90,6 @@ private:
     void PassOn(ZvFrameHolder frame); // caller holds m_deliveryMutex
     void ClearPlayerAndBuffers();     // caller holds m_deliveryMutex
     uint32_t Timestamp(int64_t bestEffort, int stream, int64_t& first, uint32_t& last);
-    void EndReadThread();
     void SleepUnlessStopped(int ms);
 
     int32_t m_iBufferMs = 1500;
@@ -104,8 +100,6 @@ private:
 
     std::mutex m_readMutex;
     ZvNetworkStream m_stream;         // guarded by m_readMutex
-    ZvPictureConverter m_pictureConverter;
-    ZvAudioConverter m_audioConverter;
     ZvReceivedStreamRecorder m_recorder;
     int64_t m_llFirstVideo = -1;      // first raw timestamps (ms, 32 bits) of each kind; -1 unset
     int64_t m_llFirstAudio = -1;
@@ -125,14 +119,12 @@ private:
     std::atomic<bool> m_bOpenRequest{false};
     std::atomic<bool> m_bNeedReload{false};
     std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bEndRead{false}; // ends the read thread before a new Open
     std::atomic<int> m_iAbort{0};
     std::atomic<double> m_dDuration{0.0};
     std::atomic<int> m_iFrameRate{0};
     std::atomic<int> m_iSampleRate{0};
     std::atomic<int> m_iChannels{0};
 
-    std::mutex m_threadMutex;
     std::thread m_openThread;
-    std::thread m_readThread;
+    ZvStreamReadThread m_reader;  // ended before each new Open
 };

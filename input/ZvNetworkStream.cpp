@@ -1,6 +1,7 @@
 #include "input/ZvNetworkStream.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvUrlMask.h"
 #include "input/ZvFFmpegPtr.h"
 
 ZvNetworkStream::ZvNetworkStream() = default;
@@ -20,6 +21,8 @@ void ZvNetworkStream::Close()
     m_uiStreamCount = 0;
     m_iWidth = m_iHeight = m_iFrameRate = m_iSampleRate = m_iChannels = 0;
     m_dDuration = 0.0;
+    m_pictureConverter.Reset();
+    m_audioConverter.Reset();
 }
 
 double ZvNetworkStream::MsPerTick(int stream) const
@@ -46,6 +49,8 @@ bool ZvNetworkStream::OpenDecoder(int stream, ZvStreamDecoder& decoder)
 int ZvNetworkStream::Open(const Settings& settings)
 {
     Close();
+    m_llChannel = settings.channel;
+    m_maskedUrl = MaskUrl(settings.url).toUtf8();
     const int channel = static_cast<int>(settings.channel);
     auto fail = [this]() {
         Close();
@@ -113,4 +118,70 @@ int ZvNetworkStream::Open(const Settings& settings)
                       ? 0.0
                       : static_cast<double>(m_pFormat->duration) / 1000000.0;
     return 0;
+}
+
+bool ZvNetworkStream::StreamCountChanged() const
+{
+    if (m_pFormat->nb_streams == m_uiStreamCount)
+        return false;
+    ZVLOG_WARNING("org m_nStream is:%d, and the new stream is:%d", static_cast<int>(m_uiStreamCount),
+                  static_cast<int>(m_pFormat->nb_streams));
+    return true;
+}
+
+bool ZvNetworkStream::ReadFailed(int ret, bool aborted) const
+{
+    ZVLOG_WARNING("ReadFrame fail and the ret is %d, and %s", ret, zvff::ErrorText(ret).c_str());
+    if (ret != AVERROR_EOF && !(m_pFormat->pb && avio_feof(m_pFormat->pb)))
+        return false;
+    if (!aborted)
+        ZVLOG_WARNING("URL reconnect , ( channal : %u) ", static_cast<unsigned>(m_llChannel));
+    else
+        ZVLOG_WARNING("URL reconnect , ( channal : %u ) Close.", static_cast<unsigned>(m_llChannel));
+    return true;
+}
+
+bool ZvNetworkStream::Decode(const AVPacket* packet, const std::function<bool(AVFrame*)>& onPicture,
+                             const std::function<void(AVFrame*)>& onAudio)
+{
+    if (packet->stream_index == m_iVideoStream && m_iVideoStream >= 0) {
+        bool going = true;
+        const int ret = m_videoDecoder.Decode(packet, [&](AVFrame* picture) {
+            if (going)
+                going = onPicture(picture);
+        });
+        if (ret < 0)
+            ZVLOG_WARNING("decoder video error %d, and %s", ret, zvff::ErrorText(ret).c_str());
+        return going;
+    }
+    if (packet->stream_index == m_iAudioStream && m_iAudioStream >= 0) {
+        const int ret = m_audioDecoder.Decode(packet, onAudio);
+        if (ret < 0)
+            ZVLOG_WARNING("decoder audio error %d", ret);
+        return true;
+    }
+    ZVLOG_WARNING("unknown stream is:%d", packet->stream_index);
+    return true;
+}
+
+std::unique_ptr<uint8_t[]> ZvNetworkStream::ConvertPicture(const AVFrame* picture, bool& sizeChanged)
+{
+    sizeChanged = picture->width != m_iWidth || picture->height != m_iHeight;
+    if (sizeChanged) {
+        ZVLOG_WARNING("org width, height is:%d, %d, new width , height is:%d, %d", m_iWidth, m_iHeight, picture->width,
+                      picture->height);
+        return nullptr;
+    }
+    return m_pictureConverter.Convert(picture, m_iWidth, m_iHeight);
+}
+
+ZvAudioConverter::Block ZvNetworkStream::ConvertAudio(const AVFrame* block)
+{
+    ZvAudioConverter::Block pcm = m_audioConverter.Convert(block);
+    if (pcm.samples <= 0 && m_audioConverter.LastFailure() != ZvAudioConverter::Failure::None) {
+        m_audioConverter.LogLastFailure(static_cast<int>(m_llChannel), m_maskedUrl.constData());
+        ZVLOG_WARNING("resampleAudio error m_uiIndex : %u , m_strPath : %s", static_cast<unsigned>(m_llChannel),
+                      m_maskedUrl.constData());
+    }
+    return pcm;
 }

@@ -1,8 +1,8 @@
 #include "output/ZvRtmpAudioSendThread.h"
 
 #include "core/ZvLogging.h"
-#include "core/ZvUrlMask.h"
 #include "framework/ZvFilter.h"
+#include "output/ZvOutputLog.h"
 #include "output/ZvRtmpAudioPusher.h"
 #include "platform/ZvClock.h"
 
@@ -11,7 +11,8 @@ ZvRtmpAudioSendThread::ZvRtmpAudioSendThread(const QString& url, ZvFilter* filte
     : m_strUrl(url),
       m_stRtmpPusher(new ZvRtmpAudioPusher),
       m_pFilter(filter),
-      m_strStreamString(streamString)
+      m_strStreamString(streamString),
+      m_connect(*this, *m_stRtmpPusher, url)
 {
 }
 
@@ -62,64 +63,49 @@ void ZvRtmpAudioSendThread::SendLoop()
 
 bool ZvRtmpAudioSendThread::Connect()
 {
-    const bool logAttempt = m_pacer.LogAttempt();
-    const std::string maskedUrl = MaskUrl(m_strUrl).toStdString();
-    m_stRtmpPusher->SetQuiet(!logAttempt);
-    const int result = m_stRtmpPusher->connect(m_strUrl.toLocal8Bit().toStdString());
-    if (result != 0) {
-        m_stRtmpPusher->SetQuiet(false);
-        const uint64_t now = platform::GetTickCount64();
-        if (logAttempt)
-            ZVLOG_WARNING("audio push connect failed, %s", maskedUrl.c_str());
-        else
-            LogStillFailing(now, maskedUrl);
-        m_pacer.Failed(now);
-        m_ullNextAttemptMs = m_pacer.NextAttemptMs();
+    switch (m_connect.Attempt(m_iState)) {
+    case ZvPushConnectSteps::Result::ConnectFailed:
         WaitMs(kConnectRetryMs);
         return false;
-    }
-    // After a refused stream, taking the connection again is no news: the return is said once the
-    // stream is taken.
-    const bool refusedBefore = m_pacer.StreamRefused();
-    if (!refusedBefore) {
-        LogConnected(maskedUrl);
-        m_stRtmpPusher->SetQuiet(false);
-    }
-    m_iState = 0;
-    const int metadata = m_stRtmpPusher->sendMetadate(m_strStreamString);
-    m_stRtmpPusher->SetQuiet(false);
-    if (metadata != 0) {
-        m_iState = -1;
-        const uint64_t now = platform::GetTickCount64();
-        if (!logAttempt)
-            LogStillFailing(now, maskedUrl);
-        m_pacer.Failed(now, true);
-        m_ullNextAttemptMs = m_pacer.NextAttemptMs();
+    case ZvPushConnectSteps::Result::StreamRefused:
         return false;
+    case ZvPushConnectSteps::Result::Connected:
+        break;
     }
-    if (refusedBefore)
-        LogConnected(maskedUrl);
-    m_pacer.Succeeded();
-    m_ullNextAttemptMs = 0;
     m_bHaveFirstTimestamp = false;
     m_uiFirstTimestamp = 0;
     return true;
 }
 
+int ZvRtmpAudioSendThread::OpenConnection()
+{
+    return m_stRtmpPusher->connect(m_strUrl.toLocal8Bit().toStdString());
+}
+
+int ZvRtmpAudioSendThread::SendMetadata()
+{
+    return m_stRtmpPusher->sendMetadate(m_strStreamString);
+}
+
+void ZvRtmpAudioSendThread::LogConnectFailed(const std::string& maskedUrl)
+{
+    ZVLOG_WARNING_AS("ZvRtmpAudioSendThread", "ZvRtmpAudioSendThread::Connect", "audio push connect failed, %s",
+                     maskedUrl.c_str());
+}
+
 void ZvRtmpAudioSendThread::LogStillFailing(uint64_t nowMs, const std::string& maskedUrl)
 {
-    if (!m_pacer.SummaryDue(nowMs))
-        return;
+    const ZvReconnectPacer& pacer = m_connect.Pacer();
     ZVLOG_WARNING("audio push connect failed, %s (%sstill failing: %d attempts in %llu s)", maskedUrl.c_str(),
-                  m_pacer.StreamRefused() ? "metadata not sent; " : "", m_pacer.Failures() + 1,
-                  static_cast<unsigned long long>((nowMs - m_pacer.RunStartMs()) / 1000));
-    m_pacer.SummaryLogged(nowMs);
+                  pacer.StreamRefused() ? "metadata not sent; " : "", pacer.Failures() + 1,
+                  static_cast<unsigned long long>((nowMs - pacer.RunStartMs()) / 1000));
 }
 
 void ZvRtmpAudioSendThread::LogConnected(const std::string& maskedUrl)
 {
-    if (m_pacer.IsFailing())
-        ZVLOG_WARNING("reconnect succ, %s (back after %d failed attempts)", maskedUrl.c_str(), m_pacer.Failures());
+    const ZvReconnectPacer& pacer = m_connect.Pacer();
+    if (pacer.IsFailing())
+        ZVLOG_WARNING("reconnect succ, %s (back after %d failed attempts)", maskedUrl.c_str(), pacer.Failures());
     else
         ZVLOG_WARNING("reconnect succ, %s", maskedUrl.c_str());
 }
@@ -131,7 +117,7 @@ void ZvRtmpAudioSendThread::slotsSendFrame()
     if (m_iState.load() == -1) {
         // Paced like the live push: an immediate first retry, then growing delays up to 2 s,
         // the first failure logged in full and then one summary line per 10 s.
-        if (!m_pacer.AttemptDue(platform::GetTickCount64())) {
+        if (!m_connect.AttemptDue()) {
             WaitMs(kIdleWaitMs);
             return;
         }

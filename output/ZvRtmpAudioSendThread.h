@@ -12,7 +12,7 @@
 // loop, cuts the connection so that a blocked send returns, joins the loop and then closes the
 // pusher. A stopped instance is not started again.
 #include "framework/CFrameHolder.h"
-#include "output/ZvReconnectPacer.h"
+#include "output/ZvPushConnectSteps.h"
 
 #include <QObject>
 #include <QString>
@@ -28,7 +28,7 @@
 class ZvFilter;
 class ZvRtmpAudioPusher;
 
-class ZvRtmpAudioSendThread : public QObject {
+class ZvRtmpAudioSendThread : public QObject, private ZvPushConnectSteps::Push {
     Q_OBJECT
 public:
     static constexpr int kSendPeriodMs = 1;
@@ -44,7 +44,7 @@ public:
     int ConnectionState() const { return m_iState.load(); }
     // While the push fails: when its next attempt to connect is due (platform clock, ms); 0 while
     // it is connected or has not failed yet. Any thread.
-    uint64_t NextConnectAttemptMs() const { return m_ullNextAttemptMs.load(); }
+    uint64_t NextConnectAttemptMs() const { return m_connect.NextAttemptMs(); }
 
 public slots:
     // Starts the send loop (once).
@@ -55,10 +55,14 @@ public slots:
 private:
     // One paced attempt to connect and send the metadata; true when the push may send.
     bool Connect();
+    // The connect steps' calls (send loop).
+    int OpenConnection() override;
+    int SendMetadata() override;
+    void LogConnectFailed(const std::string& maskedUrl) override;
     // The summary of a failing run, at most once per 10 s.
-    void LogStillFailing(uint64_t nowMs, const std::string& maskedUrl);
+    void LogStillFailing(uint64_t nowMs, const std::string& maskedUrl) override;
     // "reconnect succ", with the tally of the failed attempts before it when there were some.
-    void LogConnected(const std::string& maskedUrl);
+    void LogConnected(const std::string& maskedUrl) override;
     bool WaitMs(int ms);
     void SendLoop();
 
@@ -69,10 +73,9 @@ private:
     ZvFrameHolder m_pendingAudio;  // send loop
     bool m_bHaveFirstTimestamp = false;  // send loop
     uint32_t m_uiFirstTimestamp = 0;     // send loop
-    ZvReconnectPacer m_pacer;            // send loop
-    std::atomic<uint64_t> m_ullNextAttemptMs{0};  // a copy of the pacer's, for other threads
     ZvFilter* const m_pFilter;
     const QString m_strStreamString;
+    ZvPushConnectSteps m_connect;        // send loop (NextAttemptMs: any thread)
     std::thread m_sendThread;
     std::atomic<bool> m_bStop{false};
     std::mutex m_wakeMutex;

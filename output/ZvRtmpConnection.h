@@ -82,16 +82,17 @@ public:
     bool IsQuiet() const { return m_bQuiet; }
     // The publisher's name for the log.
     const char* LogName() const { return m_pLogName; }
+    // One WARNING line as <publisher>:<publisher>::<function> (or `function` alone when it is a
+    // free function of the publisher's source); nothing while quiet. The publishers log their own
+    // connect and metadata lines through it too.
+    void Log(const char* function, bool member, int line, const char* format, ...) const
+        __attribute__((format(printf, 5, 6)));
 
 private:
     bool ConnectSocket(const Setup& setup);
     bool AnnounceChunkSize(int chunkSize);
     void LogInterfaceType();
     void SetAbortSocket(int fd);
-    // One WARNING line as <publisher>:<publisher>::<function> (or `function` alone when it is a
-    // free function of the publisher's source); nothing while quiet.
-    void Log(const char* function, bool member, int line, const char* format, ...) const
-        __attribute__((format(printf, 5, 6)));
 
     const char* const m_pLogName;
     bool m_bQuiet = false;

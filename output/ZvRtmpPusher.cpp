@@ -3,7 +3,6 @@
 #include "config/ZvEncoderSetting.h"
 #include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
-#include "core/ZvUrlMask.h"
 #include "output/ZvFlvTags.h"
 
 #include <QMutexLocker>
@@ -42,20 +41,13 @@ int ZvRtmpPusher::connect(const std::string& url, const std::string& stream, con
     setup.nagleFromConnect = true;
     setup.logSetupFailure = false;
     setup.logAddress = true;
-    if (m_connection.Open(setup) != 0)
-        return -1;
-    if (!IsQuiet())
-        ZVLOG_WARNING("JRtmpPusher::connect succ,uri=%s", MaskUrl(url).c_str());
-    return 0;
+    return OpenConnection(setup, url);
 }
 
 int ZvRtmpPusher::sendMetadate(const QString& strEncoderName)
 {
-    if (strEncoderName.isEmpty()) {
-        if (!IsQuiet())
-            ZVLOG_WARNING("sendMetadate error.strEncoderName.length <= 0");
+    if (!MetadataNameGiven(strEncoderName))
         return -1;
-    }
     std::vector<ZvEncoderConfig> configs;
     if (ZvProjectModel* model = ZvProjectModel::Instance()) {
         QMutexLocker lock(&model->EncoderConfigMutex());
@@ -84,15 +76,7 @@ int ZvRtmpPusher::sendMetadate(const QString& strEncoderName)
     fields.audioSampleRate = found->audioParam.SampleRate;
     fields.audioChannels = found->audioParam.Channels;
     fields.audioDataRate = found->audioParam.Bitrate / 1000;
-
-    if (SendMetadataFields(fields) != 0) {
-        if (!IsQuiet())
-            ZVLOG_WARNING("sendMetadate RTMP_SendPacket failed");
-        return -1;
-    }
-    if (!IsQuiet())
-        ZVLOG_WARNING("sendMetadate success.");
-    return 0;
+    return SendMetadataFields(fields);
 }
 
 int ZvRtmpPusher::sendSpsAndPps(const char* sps, int spsLength, const char* pps, int ppsLength,

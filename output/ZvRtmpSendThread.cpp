@@ -2,7 +2,6 @@
 
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
-#include "core/ZvUrlMask.h"
 #include "core/events/OutputEvents.h"
 #include "framework/ZvFilter.h"
 #include "framework/ZvLatencyProbe.h"
@@ -25,7 +24,8 @@ ZvRtmpSendThread::ZvRtmpSendThread(const QString& url, int index, ZvFilter* filt
       m_strStreamName(streamName),
       m_strUser(user),
       m_strPassword(password),
-      m_stRtmpPusher(new ZvRtmpPusher)
+      m_stRtmpPusher(new ZvRtmpPusher),
+      m_connect(*this, *m_stRtmpPusher, url)
 {
 }
 
@@ -148,89 +148,70 @@ void ZvRtmpSendThread::ReportConnectInfo()
         emit bus->inputRtmpConnectInfo(info);
 }
 
-void ZvRtmpSendThread::LogStillFailing(uint64_t nowMs, const std::string& maskedUrl)
-{
-    if (!m_pacer.SummaryDue(nowMs))
-        return;
-    ZV_STEP_LOG("connect failed, %s (%sstill failing: %d attempts in %llu s, retrying every %llu ms)",
-                maskedUrl.c_str(), m_pacer.StreamRefused() ? "metadata not sent; " : "", m_pacer.Failures() + 1,
-                static_cast<unsigned long long>((nowMs - m_pacer.RunStartMs()) / 1000),
-                static_cast<unsigned long long>(ZvReconnectPacer::DelayAfter(m_pacer.Failures() + 1)));
-    m_pacer.SummaryLogged(nowMs);
-}
-
-void ZvRtmpSendThread::LogConnected(const std::string& maskedUrl)
-{
-    if (m_pacer.IsFailing()) {
-        ZV_STEP_LOG("reconnect succ, %s (back after %d failed attempts in %llu s)", maskedUrl.c_str(),
-                    m_pacer.Failures(),
-                    static_cast<unsigned long long>((platform::GetTickCount64() - m_pacer.RunStartMs()) / 1000));
-    } else {
-        ZV_STEP_LOG("reconnect succ, %s", maskedUrl.c_str());
-    }
-}
-
 bool ZvRtmpSendThread::Connect()
 {
     // While the server stays away, attempts follow the pacer's growing delay; the steps between
     // them only keep the reports going.
-    if (!m_pacer.AttemptDue(platform::GetTickCount64()))
+    if (!m_connect.AttemptDue())
         return false;
-    // The first attempt of a failing run is logged in full; later ones only through the summary.
-    const bool logAttempt = m_pacer.LogAttempt();
     ++m_iReconnectCount;
     if (m_iIndex < kActivityCheckIndexLimit) {
-        if (logAttempt)
+        // The first attempt of a failing run is logged in full; later ones only through the summary.
+        if (m_connect.Pacer().LogAttempt())
             ZV_STEP_LOG("fireInputCheckoutActivity");
         if (EventManager* bus = EventManager::instance())
             emit bus->inputCheckoutActivity();
     }
-    const std::string maskedUrl = MaskUrl(m_strUrl).toStdString();
-    m_stRtmpPusher->SetQuiet(!logAttempt);
-    const int result = m_stRtmpPusher->connect(m_strUrl.toLocal8Bit().toStdString(),
-                                               m_strStreamName.toLocal8Bit().toStdString(),
-                                               m_strUser.toLocal8Bit().toStdString(),
-                                               m_strPassword.toLocal8Bit().toStdString());
-    if (result != 0) {
-        m_stRtmpPusher->SetQuiet(false);
-        const uint64_t now = platform::GetTickCount64();
-        if (logAttempt)
-            ZV_STEP_LOG("connect failed, %s", maskedUrl.c_str());
-        else
-            LogStillFailing(now, maskedUrl);
-        m_pacer.Failed(now);
-        m_ullNextAttemptMs = m_pacer.NextAttemptMs();
+    switch (m_connect.Attempt(m_iState)) {
+    case ZvPushConnectSteps::Result::ConnectFailed:
         ReportConnectInfo();
         m_iStepCount = 0;
         return false;
-    }
-    // A server that took the connection before and then refused the stream is not back because it
-    // takes the connection again: that is said once the stream is taken.
-    const bool refusedBefore = m_pacer.StreamRefused();
-    if (!refusedBefore) {
-        LogConnected(maskedUrl);
-        m_stRtmpPusher->SetQuiet(false);
-    }
-    m_iState = 0;
-    const int metadata = m_stRtmpPusher->sendMetadate(m_strEncoderName);
-    m_stRtmpPusher->SetQuiet(false);
-    if (metadata != 0) {
-        // A server that takes the connection but not the stream is paced like one that is down.
-        m_iState = -1;
-        const uint64_t now = platform::GetTickCount64();
-        if (!logAttempt)
-            LogStillFailing(now, maskedUrl);
-        m_pacer.Failed(now, true);
-        m_ullNextAttemptMs = m_pacer.NextAttemptMs();
+    case ZvPushConnectSteps::Result::StreamRefused:
         return false;
+    case ZvPushConnectSteps::Result::Connected:
+        break;
     }
-    if (refusedBefore)
-        LogConnected(maskedUrl);
-    m_pacer.Succeeded();
-    m_ullNextAttemptMs = 0;
     m_bHaveFirstTimestamp = false;
     m_uiFirstTimestamp = 0;
     return true;
+}
+
+int ZvRtmpSendThread::OpenConnection()
+{
+    return m_stRtmpPusher->connect(m_strUrl.toLocal8Bit().toStdString(), m_strStreamName.toLocal8Bit().toStdString(),
+                                   m_strUser.toLocal8Bit().toStdString(), m_strPassword.toLocal8Bit().toStdString());
+}
+
+int ZvRtmpSendThread::SendMetadata()
+{
+    return m_stRtmpPusher->sendMetadate(m_strEncoderName);
+}
+
+void ZvRtmpSendThread::LogConnectFailed(const std::string& maskedUrl)
+{
+    ZV_STEP_LOG("connect failed, %s", maskedUrl.c_str());
+}
+
+void ZvRtmpSendThread::LogStillFailing(uint64_t nowMs, const std::string& maskedUrl)
+{
+    const ZvReconnectPacer& pacer = m_connect.Pacer();
+    ZV_STEP_LOG("connect failed, %s (%sstill failing: %d attempts in %llu s, retrying every %llu ms)",
+                maskedUrl.c_str(), pacer.StreamRefused() ? "metadata not sent; " : "", pacer.Failures() + 1,
+                static_cast<unsigned long long>((nowMs - pacer.RunStartMs()) / 1000),
+                static_cast<unsigned long long>(ZvReconnectPacer::DelayAfter(pacer.Failures() + 1)));
+}
+
+void ZvRtmpSendThread::LogConnected(const std::string& maskedUrl)
+{
+    const ZvReconnectPacer& pacer = m_connect.Pacer();
+    if (pacer.IsFailing()) {
+        ZV_STEP_LOG("reconnect succ, %s (back after %d failed attempts in %llu s)", maskedUrl.c_str(),
+                    pacer.Failures(),
+                    static_cast<unsigned long long>((platform::GetTickCount64() - pacer.RunStartMs()) / 1000));
+    } else {
+        ZV_STEP_LOG("reconnect succ, %s", maskedUrl.c_str());
+    }
 }
 
 void ZvRtmpSendThread::slotsSendFrame()

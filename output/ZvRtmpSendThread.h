@@ -7,7 +7,7 @@
 //  - inputRtmpConnectInfo after each failed connect attempt and every 50 send steps;
 //  - outputGetRtmpSpeed (kbit/s over the last 4 s, by the platform clock) from the rate thread.
 //
-// Reconnection (ZvReconnectPacer, on the platform clock): the first retry after a loss is
+// Reconnection (ZvPushConnectSteps and its ZvReconnectPacer, on the platform clock): the first retry after a loss is
 // immediate, later ones wait 250 ms, 500 ms, 1 s, then 2 s each, for as long as the server stays
 // away; every attempt is still counted and reported. The log says once that the push was lost
 // (the first attempt's lines), then at most one summary line per 10 s, and once that it is back.
@@ -30,7 +30,7 @@
 //  server that stopped reading returns, and joins both threads; only then does it touch the
 //  pusher and the counters. A stopped instance is not started again.
 #include "framework/CFrameHolder.h"
-#include "output/ZvReconnectPacer.h"
+#include "output/ZvPushConnectSteps.h"
 
 #include <QObject>
 #include <QString>
@@ -46,7 +46,7 @@
 class ZvFilter;
 class ZvRtmpPusher;
 
-class ZvRtmpSendThread : public QObject {
+class ZvRtmpSendThread : public QObject, private ZvPushConnectSteps::Push {
     Q_OBJECT
 public:
     static constexpr int kSendPeriodMs = 3;
@@ -71,7 +71,7 @@ public:
     int ReconnectCount() const { return m_iReconnectCount.load(); }
     // While the push is failing: when its next connect attempt is due on the platform clock;
     // 0 while connected or before the first attempt. Any thread (for tests and diagnostics).
-    uint64_t NextConnectAttemptMs() const { return m_ullNextAttemptMs.load(); }
+    uint64_t NextConnectAttemptMs() const { return m_connect.NextAttemptMs(); }
 
 public slots:
     // Zeroes the counters and starts the rate thread and the send loop (each once).
@@ -88,11 +88,17 @@ private:
     bool WaitMs(int ms);
     void ReportRate(int stepMs);
     void ReportConnectInfo();
+    // Counts and announces the attempt, then makes it when the pacer lets it; true when the push
+    // may send.
     bool Connect();
+    // The connect steps' calls (send loop).
+    int OpenConnection() override;
+    int SendMetadata() override;
+    void LogConnectFailed(const std::string& maskedUrl) override;
     // The summary of a failing run, at most once per 10 s (the pacer's period).
-    void LogStillFailing(uint64_t nowMs, const std::string& maskedUrl);
+    void LogStillFailing(uint64_t nowMs, const std::string& maskedUrl) override;
     // "reconnect succ", with the tally of the failed attempts before it when there were some.
-    void LogConnected(const std::string& maskedUrl);
+    void LogConnected(const std::string& maskedUrl) override;
     void SendOne();
 
     const QString m_strUrl;
@@ -103,6 +109,7 @@ private:
     const QString m_strUser;
     const QString m_strPassword;
     std::unique_ptr<ZvRtmpPusher> m_stRtmpPusher;
+    ZvPushConnectSteps m_connect;  // send loop (NextAttemptMs: any thread)
 
     std::atomic<int> m_iState{-1};
     std::atomic<bool> m_bRunning{false};
@@ -119,8 +126,6 @@ private:
     ZvFrameHolder m_pendingAudio;
     bool m_bHaveFirstTimestamp = false;
     uint32_t m_uiFirstTimestamp = 0;
-    ZvReconnectPacer m_pacer;
-    std::atomic<uint64_t> m_ullNextAttemptMs{0};  // a copy of the pacer's, for other threads
 
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
