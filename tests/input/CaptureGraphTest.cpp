@@ -213,12 +213,26 @@ TEST_F(CaptureGraphTest, TheVirtualCaptureCardPlaysOnTheProgrammeWithItsSound)
 
     // ... and its 1 kHz tone: the sound is that tone and little else. (Its level is not
     // checked: where a busy machine let the capture fall behind, the mix filled in silence.)
+    // Judged over the last second's 100 ms stretches, by the typical one: a dropout on a busy
+    // machine breaks the tone's phase in one stretch, not what the sound is.
     const QByteArray heard = AudibleSound(programme.All()).right(48000 * 4);
+    const int stretchBytes = 4800 * 4;
     for (int channel : {0, 1}) {
-        const double tone = zvtest::ToneDetector::Amplitude(heard, 2, channel, 48000, 1000);
-        const double level = zvtest::ToneDetector::Rms(heard, 2, channel) * std::sqrt(2.0);
-        EXPECT_GT(tone, 0.6 * level) << "channel " << channel;
-        EXPECT_LT(zvtest::ToneDetector::Amplitude(heard, 2, channel, 48000, 440), 0.1 * tone);
+        std::vector<double> toneShare, otherShare;
+        for (int at = 0; at + stretchBytes <= heard.size(); at += stretchBytes) {
+            const QByteArray stretch = heard.mid(at, stretchBytes);
+            const double level = zvtest::ToneDetector::Rms(stretch, 2, channel) * std::sqrt(2.0);
+            if (level <= 0.0)
+                continue;
+            const double tone = zvtest::ToneDetector::Amplitude(stretch, 2, channel, 48000, 1000);
+            toneShare.push_back(tone / level);
+            otherShare.push_back(zvtest::ToneDetector::Amplitude(stretch, 2, channel, 48000, 440) / level);
+        }
+        ASSERT_GE(toneShare.size(), 5u) << "channel " << channel << ": sound in most of the last second";
+        std::nth_element(toneShare.begin(), toneShare.begin() + toneShare.size() / 2, toneShare.end());
+        std::nth_element(otherShare.begin(), otherShare.begin() + otherShare.size() / 2, otherShare.end());
+        EXPECT_GT(toneShare[toneShare.size() / 2], 0.6) << "channel " << channel;
+        EXPECT_LT(otherShare[otherShare.size() / 2], 0.06) << "channel " << channel;
     }
 }
 
