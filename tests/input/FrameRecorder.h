@@ -23,6 +23,8 @@ class FrameRecorder : public ZvFilter {
 public:
     int InputData(ZvFrameHolder& frame) override
     {
+        if (m_probe)
+            m_probe();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_arrivals.push_back({frame, platform::timeGetTime(), m_phase});
@@ -30,6 +32,10 @@ public:
         m_cond.notify_all();
         return 0;
     }
+
+    // Runs at every arrival, before the frame is recorded and before any filter linked after
+    // this one sees it (a look at their state as each frame comes). Set before frames flow.
+    void SetArrivalProbe(std::function<void()> probe) { m_probe = std::move(probe); }
 
     void SetPhase(int phase)
     {
@@ -74,6 +80,7 @@ private:
     std::condition_variable m_cond;
     std::vector<Arrival> m_arrivals;
     int m_phase = 0;
+    std::function<void()> m_probe;
 };
 
 } // namespace zvtest

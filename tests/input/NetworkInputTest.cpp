@@ -17,6 +17,8 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -291,18 +293,27 @@ TEST_F(NetworkInputTest, LiveStreamFarAheadOfThePlayerIsClearedAndBufferedAgain)
     platform::ScopedTestClock useClock(&clock);
     LiveStream stream(Peer::HttpFlv, s_clip);
     NetworkChannel ch(NetworkChannel::Player::Held);
-    CInputURLSource* source = ch.Start(new CInputURLSource(ch.Info(ZV_SOURCE_URL, stream.Url(), 1, 500)));
     const uint32_t limit = 500 + 2000;
-
     auto held = [&] { return std::max(ch.player.GetVideoQueueSpan(), ch.player.GetAudioQueueSpan()); };
+    // What the player held as each frame came, once the clock has moved on: the refill after a
+    // clear is quick, so only a look at every arrival is sure to see the emptied player.
+    std::atomic<bool> watching{false};
+    std::atomic<uint32_t> leastHeld{UINT32_MAX};
+    ch.recorder.SetArrivalProbe([&] {
+        if (watching)
+            leastHeld = std::min(leastHeld.load(), held());
+    });
+    CInputURLSource* source = ch.Start(new CInputURLSource(ch.Info(ZV_SOURCE_URL, stream.Url(), 1, 500)));
+
     // The player releases nothing: reading holds back once it holds more than buffer + 2 s.
     ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return held() > limit; }));
     EXPECT_FALSE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return held() > limit + 200; }, 1500));
 
     // Three seconds later, by the source's clock, the player is cleared and the stream buffered again.
     const size_t before = ch.Pictures().size();
+    watching = true;
     clock.Advance(3001);
-    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return held() < 400; }));
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return leastHeld < 400; }));
     ASSERT_TRUE(ch.WaitForFrames(before + 20, 0));
     EXPECT_TRUE(source->IsBuffered());
     EXPECT_FALSE(source->NeedReload());
