@@ -255,6 +255,19 @@ std::unique_ptr<QWidget> AudioConsole()
     return row;
 }
 
+// One channel's fader strip on its own: its fader lowered and its left level row moved.
+std::unique_ptr<QWidget> FaderStrip()
+{
+    if (!main_configuration())
+        new ZvMainConfiguration;
+    auto strip = std::make_unique<ZVTuneSubWidget>(QStringLiteral("2"), 2);
+    strip->SetChannelName(QStringLiteral("主机位"));
+    strip->SetVolume(-12);
+    emit strip->m_leftBalance->signalValueChanged(60);
+    strip->m_leftBalance->lineEdit->setText(QStringLiteral("60"));
+    return strip;
+}
+
 // One picture of a lavfi source, as a channel would deliver it.
 ZvFrameHolder LavfiPicture(const QString& source, int width, int height, int64_t channel)
 {
@@ -353,7 +366,8 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"clip_player", [] { return ClipPlayer(); }},
         {"audio_console", [] { return AudioConsole(); }},
         {"sound_console_settings", [] { return Make<ZVTuneDlg>(); }},
-        {"input_format", [] { return InputFormat(); }},
+        {"input_format_set", [] { return InputFormat(); }},
+        {"fader_strip", [] { return FaderStrip(); }},
         {"big_screen_4_views", [] { return Make<BigScreenShot>(); }},
     };
     return catalogue;
