@@ -4,6 +4,7 @@
 // the status bar texts, and the live table and combo box.
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
+#include "tests/support/EventCatch.h"
 #include "core/ZvIniConfig.h"
 #include "core/ZvProjectModel.h"
 #include "dialog/mp4_config/selectcoderdialog.h"
@@ -47,21 +48,7 @@
 
 namespace {
 
-// Keeps every payload of one event-bus signal while it lives.
-template <typename T> class Catch {
-public:
-    template <typename Signal> explicit Catch(Signal signal)
-    {
-        m_connection = QObject::connect(EventManager::instance(), signal, [this](const T& v) { m_got << v; });
-    }
-    ~Catch() { QObject::disconnect(m_connection); }
-    int count() const { return m_got.size(); }
-    const T& at(int i) const { return m_got.at(i); }
-
-private:
-    QList<T> m_got;
-    QMetaObject::Connection m_connection;
-};
+template <typename T> using Catch = zvtest::EventCatch<T>;
 
 // Answers the next modal dialog of type T with `answer` (on the dialog) while it lives.
 template <typename T> class DialogAnswerer {

@@ -3,6 +3,7 @@
 #include "service/ZvActivityOp.h"
 
 #include "core/EventManager.h"
+#include "tests/support/EventCatch.h"
 #include "service/PushCdnInfo.h"
 #include "service/ZvJavaGlobal.h"
 #include "service/ZvLogin.h"
@@ -20,21 +21,7 @@ using servicetest::ServiceFixture;
 
 namespace {
 
-// Keeps every payload of one event-bus signal while it lives.
-template <typename T> class Catch {
-public:
-    template <typename Signal> explicit Catch(Signal signal)
-    {
-        m_connection = QObject::connect(EventManager::instance(), signal, [this](const T& v) { m_got << v; });
-    }
-    ~Catch() { QObject::disconnect(m_connection); }
-    int count() const { return m_got.size(); }
-    const T& at(int i) const { return m_got.at(i); }
-
-private:
-    QList<T> m_got;
-    QMetaObject::Connection m_connection;
-};
+template <typename T> using Catch = zvtest::EventCatch<T>;
 
 const QByteArray kReady = "/cloud/services/activity/readyList";
 

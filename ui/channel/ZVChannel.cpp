@@ -376,17 +376,22 @@ void ZVChannel::SlotsReloadSource()
         emit m_pbRecordURL->clicked(false);
 }
 
+void ZVChannel::CloseToEmptyLocked()
+{
+    CloseCurrentSource();
+    if (m_pPlayer) {
+        m_pPlayer->ClearData();
+        m_pPlayer->SetDropLateAudio(false);
+        m_pPlayer->ShowBlackFrame();
+    }
+    m_stSourceInfo.Reset();
+}
+
 void ZVChannel::SlotsCloseSource()
 {
     {
         QMutexLocker lock(&m_mutexSource);
-        CloseCurrentSource();
-        if (m_pPlayer) {
-            m_pPlayer->ClearData();
-            m_pPlayer->SetDropLateAudio(false);
-            m_pPlayer->ShowBlackFrame();
-        }
-        m_stSourceInfo.Reset();
+        CloseToEmptyLocked();
     }
     m_pbRecordURL->setEnabled(false);
     emit signalSetStartOrPauseButton(false);

@@ -167,6 +167,9 @@ private:
     // Closes the open source: network sources go to the retire queue, others stop here.
     // Called with m_mutexSource held.
     void CloseCurrentSource();
+    // Closes the open source, shows black and forgets the descriptor: the strip is empty.
+    // Called with m_mutexSource held.
+    void CloseToEmptyLocked();
     // Builds and starts a source from the descriptor. Called with m_mutexSource held.
     void OpenFromDescriptor();
     // Closes the open source and empties the player for the next one (a live stream's player
@@ -189,6 +192,9 @@ private:
     void CloseSynchronously();
     // Opens `file` as a media file at the strip's play rate. m_mutexSource held.
     void OpenFile(const QString& file);
+    // Closes whatever plays, opens `file` as the playlist's current entry and announces it with
+    // the index it replaced. m_mutexSource held.
+    void SwitchToFileLocked(const QString& file);
     // m_nCurrentIndex = last playlist position equal to `path` (unchanged when none).
     // m_mutexPlayList held.
     void FindByPathLocked(const QString& path);

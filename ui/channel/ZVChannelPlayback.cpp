@@ -292,16 +292,7 @@ void ZVChannel::slotsignalChannelPlayStatus(const PlayControlEvents::PlayControl
         if (!SamePath(c.strFile, m_stSourceInfo.m_strPath)) {
             {
                 QMutexLocker lock(&m_mutexSource);
-                CloseSynchronously();
-                OpenFile(c.strFile);
-                int held;
-                {
-                    QMutexLocker listLock(&m_mutexPlayList);
-                    held = m_nCurrentIndex;
-                    m_nCurrentIndex = 0;
-                    FindByPathLocked(c.strFile);
-                }
-                emit bus->NotifyDDRPlayFileName(m_nChannelIndex, c.strFile, held);
+                SwitchToFileLocked(c.strFile);
                 AssignFreeBus();
                 m_bPlaying = c.bPlay;
                 SetPlayStateLocked(c.bPlay);
@@ -410,20 +401,25 @@ void ZVChannel::Seek(double position)
         m_pPlayer->ClearData();
 }
 
+void ZVChannel::SwitchToFileLocked(const QString& file)
+{
+    CloseSynchronously();
+    OpenFile(file);
+    int held;
+    {
+        QMutexLocker listLock(&m_mutexPlayList);
+        held = m_nCurrentIndex;
+        m_nCurrentIndex = 0;
+        FindByPathLocked(file);
+    }
+    emit EventManager::instance()->NotifyDDRPlayFileName(m_nChannelIndex, file, held);
+}
+
 void ZVChannel::OpenFileCommand(const PlayControlEvents::PlayControl& c)
 {
     if (!c.strFile.isEmpty()) {
         QMutexLocker lock(&m_mutexSource);
-        CloseSynchronously();
-        OpenFile(c.strFile);
-        int held;
-        {
-            QMutexLocker listLock(&m_mutexPlayList);
-            held = m_nCurrentIndex;
-            m_nCurrentIndex = 0;
-            FindByPathLocked(c.strFile);
-        }
-        emit EventManager::instance()->NotifyDDRPlayFileName(m_nChannelIndex, c.strFile, held);
+        SwitchToFileLocked(c.strFile);
         m_pbRecordURL->setEnabled(false);
         emit signalSetStartOrPauseButton(true);
     }

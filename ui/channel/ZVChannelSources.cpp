@@ -297,13 +297,7 @@ void ZVChannel::SlotsCloseSourceEx()
     NotifyGuestOnChannel(false);
     {
         QMutexLocker lock(&m_mutexSource);
-        CloseCurrentSource();
-        if (m_pPlayer) {
-            m_pPlayer->ClearData();
-            m_pPlayer->SetDropLateAudio(false);
-            m_pPlayer->ShowBlackFrame();
-        }
-        m_stSourceInfo.Reset();
+        CloseToEmptyLocked();
         m_pbRecordURL->setEnabled(false);
         emit signalSetStartOrPauseButton(false);
         SetPlayStateLocked(false);
