@@ -6,6 +6,7 @@
 #include "core/EventManager.h"
 #include "core/ZvIniConfig.h"
 #include "core/ZvProjectModel.h"
+#include "SmallProject.h"
 #include "core/events/PlayControlEvents.h"
 #include "dialog/SourceSelectionDialog.h"
 #include "framework/ZvFilter.h"
@@ -144,15 +145,7 @@ class ChannelPlayback : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!ZvProjectModel::Instance())
-            ZvProjectModel::SetInstance(new ZvProjectModel);
-        {
-            ZvProjectData data;
-            data.InitNewProject(4, 2, 320, 180, 25);
-            data.GetMedia().RecordPath = m_records.Path();
-            QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
-            static_cast<ZvProjectData&>(*ZvProjectModel::Instance()) = data;
-        }
+        channeltest::UseSmallProject(m_records.Path());
         if (!main_configuration())
             new ZvMainConfiguration;
         main_configuration()->m_iPGMIndex = 0;

@@ -3,6 +3,7 @@
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "core/ZvProjectModel.h"
+#include "SmallProject.h"
 #include "core/events/CutControlEvents.h"
 #include "core/events/PlayControlEvents.h"
 #include "core/events/SoundConsoleEvents.h"
@@ -62,14 +63,7 @@ class ChannelStrip : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!ZvProjectModel::Instance())
-            ZvProjectModel::SetInstance(new ZvProjectModel);
-        {
-            ZvProjectData data;
-            data.InitNewProject(4, 2, 320, 180, 25);
-            QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
-            static_cast<ZvProjectData&>(*ZvProjectModel::Instance()) = data;
-        }
+        channeltest::UseSmallProject();
         if (!main_configuration())
             s_config = new ZvMainConfiguration;
         main_configuration()->m_iPGMIndex = 0;

@@ -4,6 +4,7 @@
 #include "core/EventManager.h"
 #include "core/events/PlayControlEvents.h"
 #include "core/ZvProjectModel.h"
+#include "SmallProject.h"
 #include "framework/ZvFilter.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/MessageBoxAnswerer.h"
@@ -430,14 +431,7 @@ public:
 TEST_F(ClipPlayer, PageAndRealStripStayInStep)
 {
     using zvtest::WaitFor;
-    if (!ZvProjectModel::Instance())
-        ZvProjectModel::SetInstance(new ZvProjectModel);
-    {
-        ZvProjectData data;
-        data.InitNewProject(4, 2, 320, 180, 25);
-        QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
-        static_cast<ZvProjectData&>(*ZvProjectModel::Instance()) = data;
-    }
+    channeltest::UseSmallProject();
     main_configuration()->m_iPVMIndex = 0;
     BusEnd pgmEnd(QStringLiteral("PGM"), 0), pvwEnd(QStringLiteral("PVM"), 5);
     pgmEnd.Start();
