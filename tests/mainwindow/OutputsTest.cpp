@@ -36,6 +36,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QRegExp>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -610,8 +611,11 @@ TEST_F(OutputsTest, UserDefinedEntriesAndTableDoubleClick)
     ZVCorvanta& w = Start();
     {
         DialogAnswerer<ZVUserDefineLiveDlg> typed([](ZVUserDefineLiveDlg* d) {
-            d->SetTexts("u", "p", QStringLiteral("同名"), "  rtmp://127.0.0.1/live/own  ");
-            ClickOk(d);
+            d->m_LineRtmpUser->setText("u");
+            d->m_LineRtmpPwd->setText("p");
+            d->m_LineRtmpPushName->setText(QStringLiteral("同名"));
+            d->m_LineRtmpPushAddr->setText("  rtmp://127.0.0.1/live/own  ");
+            d->m_pbApply->click();
         });
         w.SlotUserDefineFlowConfig();
     }
