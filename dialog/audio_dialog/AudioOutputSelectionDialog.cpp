@@ -5,7 +5,7 @@
 #include "shell/ZVMessageBoxDlg.h"
 
 #include <QHBoxLayout>
-#include <QIntValidator>
+#include <QRegularExpressionValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -64,7 +64,9 @@ AudioOutputSelectionDialog::AudioOutputSelectionDialog(QWidget* owner, QWidget* 
     if (ZvDShowAudioDiscovery::Instance()->GetAudioRendererNames(names) == 0)
         listWidget->addItems(names);
     m_pstBufferCounterLineEdit->setText(QStringLiteral("0"));
-    m_pstBufferCounterLineEdit->setValidator(new QIntValidator(0, 100, m_pstBufferCounterLineEdit));
+    // Whole numbers 0 to 100 only: a plain integer validator would still let "101" be typed.
+    m_pstBufferCounterLineEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("100|[1-9]?[0-9]")), m_pstBufferCounterLineEdit));
 
     connect(m_pstAcceptButton, &QPushButton::clicked, this, &AudioOutputSelectionDialog::onAccept);
     connect(m_pstRejectButton, &QPushButton::clicked, this, &AudioOutputSelectionDialog::onReject);

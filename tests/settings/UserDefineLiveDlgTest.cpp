@@ -14,7 +14,7 @@
 namespace {
 
 // Runs the dialog modally and lets `act` work on it once it shows; the exec() result.
-int Run(ZVUserDefineLiveDlg& dialog, const std::function<void()>& act)
+int RunDialog(ZVUserDefineLiveDlg& dialog, const std::function<void()>& act)
 {
     QTimer::singleShot(0, &dialog, act);
     return dialog.exec();
@@ -35,7 +35,7 @@ TEST(UserDefineLiveDlgTest, AddressLosesOnlyTheSpacesAroundIt)
     };
     for (const auto& c : cases) {
         ZVUserDefineLiveDlg dialog("", "", "", "");
-        const int result = Run(dialog, [&] {
+        const int result = RunDialog(dialog, [&] {
             dialog.m_LineRtmpPushAddr->setText(QString::fromUtf8(c.typed));
             dialog.m_pbApply->click();
         });
@@ -49,7 +49,7 @@ TEST(UserDefineLiveDlgTest, NewPushTakesEveryFieldAsTypedAndAcceptsEmptyOnes)
     ZVUserDefineLiveDlg dialog("", "", "", "");
     EXPECT_TRUE(dialog.m_LineRtmpPushName->isEnabled());
     EXPECT_EQ(dialog.m_LineRtmpPwd->echoMode(), QLineEdit::Password);
-    const int result = Run(dialog, [&] {
+    const int result = RunDialog(dialog, [&] {
         dialog.m_LineRtmpPushName->setText(QStringLiteral(" 发布会 "));
         dialog.m_LineRtmpUser->setText(QStringLiteral(" pub "));
         dialog.m_LineRtmpPwd->setText(QStringLiteral(" s3cret "));
@@ -70,7 +70,7 @@ TEST(UserDefineLiveDlgTest, ExistingPushKeepsItsNameAndCancelOrCloseKeepsEveryth
         EXPECT_EQ(dialog.m_LineRtmpPushName->text(), QStringLiteral("晚会"));
         EXPECT_EQ(dialog.m_LineRtmpPwd->text(), QStringLiteral("pw-1"));
         EXPECT_EQ(dialog.m_LineRtmpPwd->echoMode(), QLineEdit::Password); // shown masked
-        const int result = Run(dialog, [&] {
+        const int result = RunDialog(dialog, [&] {
             dialog.m_LineRtmpPushAddr->setText("rtmp://other/live/b");
             dialog.m_LineRtmpUser->setText("user-2");
             dialog.m_LineRtmpPwd->setText("pw-2");
@@ -85,7 +85,7 @@ TEST(UserDefineLiveDlgTest, ExistingPushKeepsItsNameAndCancelOrCloseKeepsEveryth
     }
     // Applied, the disabled name is stored unchanged with the new address.
     ZVUserDefineLiveDlg dialog("pw-1", "user-1", QStringLiteral("晚会"), "rtmp://h/live/a");
-    Run(dialog, [&] {
+    RunDialog(dialog, [&] {
         dialog.m_LineRtmpPushAddr->setText(" rtmp://other/live/b ");
         dialog.m_pbApply->click();
     });
