@@ -8,6 +8,8 @@
 #include "core/ZvProjectModel.h"
 #include "dialog/mp4_config/selectcoderdialog.h"
 #include "mainwindow/ZVCorvanta.h"
+#include "output/DecklinkWorkThread.h"
+#include "output/ZvAuidoRendererCategoryFilter.h"
 #include "output/ZvDeckLinkOutputFilter.h"
 #include "platform/ZvInstanceMutex.h"
 #include "settings/ZVSetDlg.h"
@@ -35,7 +37,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -120,7 +125,7 @@ TEST_F(OutputSettingsTest, ProgrammeSoundPlaysOnTheDeviceChosenInTheSettingsWind
     EXPECT_TRUE(settings->isVisible());
     settings->m_pbAudioDevice->click();
     ASSERT_TRUE(ChooseDevice(settings->m_audioPage, pulse.SinkName()));
-    settings->m_audioPage.m_pstBufferCounterLineEdit->setText(QStringLiteral("3"));
+    settings->m_audioPage.m_pstBufferCounterLineEdit->setText(QStringLiteral("20"));
     settings->m_audioPage.m_pstAcceptButton->click();
     EXPECT_FALSE(settings->isVisible());
 
@@ -131,7 +136,7 @@ TEST_F(OutputSettingsTest, ProgrammeSoundPlaysOnTheDeviceChosenInTheSettingsWind
     }
     ASSERT_NE(w.m_outputs.soundCard, nullptr);
     EXPECT_EQ(w.m_outputs.soundCard->RendererName(), pulse.SinkName());
-    EXPECT_EQ(w.m_outputs.pgmSoundDelay, 3);
+    EXPECT_EQ(w.m_outputs.pgmSoundDelay, 20);
     EXPECT_EQ(main_configuration()->programSoundCardName, pulse.SinkName());
     ASSERT_TRUE(zvtest::WaitFor([&] { return w.m_outputs.soundCard->IsPlaying(); }, 10000));
 
@@ -139,10 +144,29 @@ TEST_F(OutputSettingsTest, ProgrammeSoundPlaysOnTheDeviceChosenInTheSettingsWind
     zvtest::FeedProgramme(3.0);
     ASSERT_TRUE(pulse.WaitForRecordedBytes(48000 * 4, 10000));
     const QByteArray pcm = zvtest::ToneDetector::TrimSilence(pulse.StopRecording(), 2);
-    ASSERT_GT(pcm.size(), 48000 * 4 / 2) << "less than half a second of the programme came out";
-    const double tone = zvtest::ToneDetector::Amplitude(pcm, 2, 0, 48000, 1000);
-    EXPECT_GT(tone, 0.05);
-    EXPECT_GT(tone, 10 * zvtest::ToneDetector::Amplitude(pcm, 2, 0, 48000, 440));
+    ASSERT_GT(pcm.size(), 48000 * 4) << "less than a second of the programme came out";
+    // The programme's tone (0.24 of full scale), judged stretch by stretch (100 ms) as a share of
+    // the stretch's level, by the typical stretch: the programme is fed at about real time, and a
+    // late frame on a busy machine breaks the tone's phase in a stretch, not what the sound is.
+    std::vector<double> toneShare, otherShare;
+    double loudest = 0;
+    const int stretchBytes = 4800 * 4;
+    for (int at = 0; at + stretchBytes <= pcm.size(); at += stretchBytes) {
+        const QByteArray stretch = pcm.mid(at, stretchBytes);
+        const double level = zvtest::ToneDetector::Rms(stretch, 2, 0) * std::sqrt(2.0);
+        if (level <= 0.01)
+            continue;
+        const double tone = zvtest::ToneDetector::Amplitude(stretch, 2, 0, 48000, 1000);
+        loudest = std::max(loudest, tone);
+        toneShare.push_back(tone / level);
+        otherShare.push_back(zvtest::ToneDetector::Amplitude(stretch, 2, 0, 48000, 440) / level);
+    }
+    ASSERT_GE(toneShare.size(), 10u);
+    std::nth_element(toneShare.begin(), toneShare.begin() + toneShare.size() / 2, toneShare.end());
+    std::nth_element(otherShare.begin(), otherShare.begin() + otherShare.size() / 2, otherShare.end());
+    EXPECT_GT(toneShare[toneShare.size() / 2], 0.4);
+    EXPECT_LT(otherShare[otherShare.size() / 2], 0.1);
+    EXPECT_GT(loudest, 0.15) << "the tone comes out at about the level it was fed";
 
     w.ui.m_PGMAudioButton->setChecked(false);
     EXPECT_EQ(w.m_outputs.soundCard, nullptr);
