@@ -21,9 +21,10 @@ namespace {
 constexpr int kDefaultPollMs = 60000;
 std::atomic<int> g_pollIntervalMs{kDefaultPollMs};
 
-const char kDialogStyle[] =
-    "QWidget#AudioOutputSelectionDialog{background-color:#636363;border:2px solid #4d4d4d;}"
-    "QLabel{color:#cbcbcb;font:12pt \"宋体\";}"
+const char kDialogStyle[] = "QWidget#AudioOutputSelectionDialog{background-color:#636363;border:2px solid #4d4d4d;}";
+
+// The list's own look, kept when a page replaces the dialog's style sheet.
+const char kListStyle[] =
     "QListWidget{background-color:#3a3a3a;color:#ffffff;font:12pt \"宋体\";border:1px solid #434343;outline:0px;}"
     "QListWidget::item{height:32px;padding-left:10px;padding-right:10px;}"
     "QListWidget::item:selected{color:#ffffff;background-color:rgb(0,170,255);}"
@@ -32,6 +33,8 @@ const char kDialogStyle[] =
     "QScrollBar:horizontal{height:10px;background:#4d4d4d;border:none;}"
     "QScrollBar::handle:horizontal{background:#8a8a8a;border-radius:5px;min-width:20px;}"
     "QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;}";
+
+const char kCaptionStyle[] = "color:#cbcbcb;font:12pt \"宋体\";background:transparent;";
 
 const char kEditStyle[] = "QLineEdit{color:#ffffff;font:12pt \"宋体\";background-color:#3a3a3a;"
                           "border:1px inset #434343;border-radius:3px;padding-left:5px;padding-right:5px;}";
@@ -134,15 +137,18 @@ void AudioOutputSelectionDialog::BuildForm()
 
     label = new QLabel(QStringLiteral("请选择一个声音设备："), this);
     label->setObjectName(QStringLiteral("label"));
+    label->setStyleSheet(QLatin1String(kCaptionStyle));
     m_pContentLayout->addWidget(label);
     listWidget = new QListWidget(this);
     listWidget->setObjectName(QStringLiteral("listWidget"));
     listWidget->setSelectionMode(QAbstractItemView::SingleSelection);
+    listWidget->setStyleSheet(QLatin1String(kListStyle));
     m_pContentLayout->addWidget(listWidget, 1);
 
     auto* bottom = new QHBoxLayout;
     label_2 = new QLabel(QStringLiteral("缓存帧数："), this);
     label_2->setObjectName(QStringLiteral("label_2"));
+    label_2->setStyleSheet(QLatin1String(kCaptionStyle));
     bottom->addWidget(label_2);
     m_pstBufferCounterLineEdit = new QLineEdit(this);
     m_pstBufferCounterLineEdit->setObjectName(QStringLiteral("m_pstBufferCounterLineEdit"));
@@ -152,6 +158,7 @@ void AudioOutputSelectionDialog::BuildForm()
     bottom->addWidget(m_pstBufferCounterLineEdit);
     label_3 = new QLabel(QStringLiteral("(0表示无限制)"), this);
     label_3->setObjectName(QStringLiteral("label_3"));
+    label_3->setStyleSheet(QLatin1String(kCaptionStyle));
     bottom->addWidget(label_3);
     bottom->addStretch(1);
     auto* buttons = new QHBoxLayout;

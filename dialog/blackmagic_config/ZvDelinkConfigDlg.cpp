@@ -46,7 +46,9 @@ void ZvDelinkConfigDlg::BuildForm()
     setWindowTitle(QStringLiteral("ZvDelinkConfigDlg"));
     resize(660, 687);
     setMinimumWidth(200);
+    setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral(
+        "QWidget#ZvDelinkConfigDlg{background-color:#636363;}"
         "QLabel{color:#cbcbcb;font:12pt \"宋体\";}"
         "QComboBox{color:#ffffff;font:12pt \"宋体\";background-color:rgb(58,58,58);border:1px solid #434343;"
         "border-radius:3px;padding-left:5px;}"
