@@ -1,5 +1,7 @@
 #include "settings/ZVSetDlg.h"
 
+#include "shell/ZvDialogParts.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -77,15 +79,7 @@ void ZVSetDlg::BuildForm()
     setLabel->setStyleSheet(QStringLiteral("color:#ffffff;font:12pt \"宋体\";background:transparent;"));
     horizontalLayout->addWidget(setLabel);
     horizontalLayout->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    setDlgClosePushButton = new QPushButton(setDlgChildWidget);
-    setDlgClosePushButton->setObjectName(QStringLiteral("setDlgClosePushButton"));
-    setDlgClosePushButton->setFixedSize(26, 26);
-    setDlgClosePushButton->setAutoDefault(false);
-    setDlgClosePushButton->setStyleSheet(QStringLiteral(
-        "QPushButton{border:none;background-image:url(:/ZVCorvanta/Resources/navigationbaricon/studio210.png);"
-        "background-position:center;background-repeat:no-repeat;}"
-        "QPushButton:hover{background-image:url(:/ZVCorvanta/Resources/navigationbaricon/studio170.png);}"
-        "QPushButton:pressed,QPushButton:checked{background-image:url(:/ZVCorvanta/Resources/navigationbaricon/studio183.png);}"));
+    setDlgClosePushButton = ZvDialogParts::MakeCloseButton(setDlgChildWidget, QStringLiteral("setDlgClosePushButton"));
     horizontalLayout->addWidget(setDlgClosePushButton);
     connect(setDlgClosePushButton, &QPushButton::clicked, this, &QWidget::hide);
     verticalLayout_4->addWidget(setDlgChildWidget);

@@ -1,5 +1,7 @@
 #include "settings/ZVUserDefineLiveDlg.h"
 
+#include "shell/ZvDialogParts.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -99,15 +101,8 @@ void ZVUserDefineLiveDlg::BuildForm()
     label->setStyleSheet(QStringLiteral("color:#ffffff;font:12pt \"宋体\";background:transparent;"));
     title->addWidget(label);
     title->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    userDefineLiveDlgClosePushButton = new QPushButton(titleBar);
-    userDefineLiveDlgClosePushButton->setObjectName(QStringLiteral("userDefineLiveDlgClosePushButton"));
-    userDefineLiveDlgClosePushButton->setFixedSize(26, 26);
-    userDefineLiveDlgClosePushButton->setAutoDefault(false);
-    userDefineLiveDlgClosePushButton->setStyleSheet(QStringLiteral(
-        "QPushButton{border:none;background-image:url(:/ZVCorvanta/Resources/navigationbaricon/studio210.png);"
-        "background-position:center;background-repeat:no-repeat;}"
-        "QPushButton:hover{background-image:url(:/ZVCorvanta/Resources/navigationbaricon/studio170.png);}"
-        "QPushButton:pressed,QPushButton:checked{background-image:url(:/ZVCorvanta/Resources/navigationbaricon/studio183.png);}"));
+    userDefineLiveDlgClosePushButton =
+        ZvDialogParts::MakeCloseButton(titleBar, QStringLiteral("userDefineLiveDlgClosePushButton"));
     title->addWidget(userDefineLiveDlgClosePushButton);
     connect(userDefineLiveDlgClosePushButton, &QPushButton::clicked, this, &QDialog::close);
     outer->addWidget(titleBar);
@@ -157,20 +152,10 @@ void ZVUserDefineLiveDlg::BuildForm()
     buttons->setSpacing(10);
     buttons->setContentsMargins(0, 0, 20, 0);
     buttons->addStretch(1);
-    m_pbApply = new QPushButton(QStringLiteral("应用"), this);
-    m_pbApply->setObjectName(QStringLiteral("m_pbApply"));
-    m_pbApply->setStyleSheet(QStringLiteral("QPushButton{color:#ffffff;font:12pt \"宋体\";background-color:rgb(255,100,32);"
-                                            "border:1px solid #434343;border-radius:3px;}"));
-    m_pbCanle = new QPushButton(QStringLiteral("取消"), this);
-    m_pbCanle->setObjectName(QStringLiteral("m_pbCanle"));
-    m_pbCanle->setStyleSheet(QStringLiteral("QPushButton{color:#cbcbcb;font:12pt \"宋体\";background-color:#787878;"
-                                            "border:1px solid #434343;border-radius:3px;}"
-                                            "QPushButton:hover{background-color:rgb(115,115,115);}"));
-    for (QPushButton* b : {m_pbApply, m_pbCanle}) {
-        b->setFixedSize(72, 30);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    m_pbApply = ZvDialogParts::MakeDialogButton(this, QStringLiteral("m_pbApply"), QStringLiteral("应用"), true);
+    m_pbCanle = ZvDialogParts::MakeDialogButton(this, QStringLiteral("m_pbCanle"), QStringLiteral("取消"), false);
+    buttons->addWidget(m_pbApply);
+    buttons->addWidget(m_pbCanle);
     connect(m_pbCanle, &QPushButton::clicked, this, &QDialog::close);
     outer->addLayout(buttons);
     outer->addStretch(1);

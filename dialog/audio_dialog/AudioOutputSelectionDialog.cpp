@@ -3,6 +3,7 @@
 #include "core/ZvLogging.h"
 #include "input/ZvDShowAudioDiscovery.h"
 #include "shell/ZVMessageBoxDlg.h"
+#include "shell/ZvDialogParts.h"
 
 #include <QHBoxLayout>
 #include <QRegularExpressionValidator>
@@ -38,20 +39,6 @@ const char kCaptionStyle[] = "color:#cbcbcb;font:12pt \"宋体\";background:tran
 
 const char kEditStyle[] = "QLineEdit{color:#ffffff;font:12pt \"宋体\";background-color:#3a3a3a;"
                           "border:1px inset #434343;border-radius:3px;padding-left:5px;padding-right:5px;}";
-
-QPushButton* DialogButton(QWidget* parent, const char* name, const QString& text, bool confirm)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setFixedSize(72, 30);
-    button->setAutoDefault(false);
-    button->setStyleSheet(confirm ? QStringLiteral("QPushButton{color:#ffffff;font:12pt \"宋体\";background-color:#ff6420;"
-                                                   "border:1px solid #434343;border-radius:3px;}")
-                                  : QStringLiteral("QPushButton{color:#cbcbcb;font:12pt \"宋体\";background-color:#787878;"
-                                                   "border:1px solid #434343;border-radius:3px;}"
-                                                   "QPushButton:hover{background-color:rgb(115,115,115);}"));
-    return button;
-}
 
 } // namespace
 
@@ -117,15 +104,8 @@ void AudioOutputSelectionDialog::BuildForm()
     setLabel->setStyleSheet(QStringLiteral("color:#ffffff;font:12pt \"宋体\";background:transparent;"));
     title->addWidget(setLabel);
     title->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    audioOutputSelectionDialogClosePushButton = new QPushButton(audioOutputSelectionDialogChildWidget);
-    audioOutputSelectionDialogClosePushButton->setObjectName(QStringLiteral("audioOutputSelectionDialogClosePushButton"));
-    audioOutputSelectionDialogClosePushButton->setFixedSize(26, 26);
-    audioOutputSelectionDialogClosePushButton->setAutoDefault(false);
-    audioOutputSelectionDialogClosePushButton->setStyleSheet(QStringLiteral(
-        "QPushButton{border:none;background-image:url(:/ZVCorvanta/Resources/navigationbaricon/studio210.png);"
-        "background-position:center;background-repeat:no-repeat;}"
-        "QPushButton:hover{background-image:url(:/ZVCorvanta/Resources/navigationbaricon/studio170.png);}"
-        "QPushButton:pressed,QPushButton:checked{background-image:url(:/ZVCorvanta/Resources/navigationbaricon/studio183.png);}"));
+    audioOutputSelectionDialogClosePushButton = ZvDialogParts::MakeCloseButton(
+        audioOutputSelectionDialogChildWidget, QStringLiteral("audioOutputSelectionDialogClosePushButton"));
     title->addWidget(audioOutputSelectionDialogClosePushButton);
     connect(audioOutputSelectionDialogClosePushButton, &QPushButton::clicked, this, &QDialog::close);
     outer->addWidget(audioOutputSelectionDialogChildWidget);
@@ -163,8 +143,8 @@ void AudioOutputSelectionDialog::BuildForm()
     bottom->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    m_pstAcceptButton = DialogButton(this, "m_pstAcceptButton", QStringLiteral("应用"), true);
-    m_pstRejectButton = DialogButton(this, "m_pstRejectButton", QStringLiteral("取消"), false);
+    m_pstAcceptButton = ZvDialogParts::MakeDialogButton(this, QStringLiteral("m_pstAcceptButton"), QStringLiteral("应用"), true);
+    m_pstRejectButton = ZvDialogParts::MakeDialogButton(this, QStringLiteral("m_pstRejectButton"), QStringLiteral("取消"), false);
     buttons->addWidget(m_pstAcceptButton);
     buttons->addWidget(m_pstRejectButton);
     bottom->addLayout(buttons);

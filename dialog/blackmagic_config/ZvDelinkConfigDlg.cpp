@@ -5,6 +5,7 @@
 #include "platform/ZvDeckLinkCard.h"
 #include "platform/ZvDeckLinkDiscovery.h"
 #include "platform/com/ZvCom.h"
+#include "shell/ZvDialogParts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -74,19 +75,10 @@ void ZvDelinkConfigDlg::BuildForm()
 
     auto* buttons = new QHBoxLayout;
     buttons->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_pOK = new QPushButton(QStringLiteral("确定"), this);
-    m_pOK->setObjectName(QStringLiteral("m_pOK"));
-    m_pOK->setStyleSheet(QStringLiteral("QPushButton{color:#ffffff;font:12pt \"宋体\";background-color:rgb(255,100,32);"
-                                        "border:1px solid #434343;border-radius:3px;}"));
-    m_pCancel = new QPushButton(QStringLiteral("取消"), this);
-    m_pCancel->setObjectName(QStringLiteral("m_pCancel"));
-    m_pCancel->setStyleSheet(QStringLiteral("QPushButton{color:#cbcbcb;font:12pt \"宋体\";background-color:#787878;"
-                                            "border:1px solid #434343;border-radius:3px;}"));
-    for (QPushButton* b : {m_pOK, m_pCancel}) {
-        b->setFixedSize(72, 30);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    m_pOK = ZvDialogParts::MakeDialogButton(this, QStringLiteral("m_pOK"), QStringLiteral("确定"), true);
+    m_pCancel = ZvDialogParts::MakeDialogButton(this, QStringLiteral("m_pCancel"), QStringLiteral("取消"), false);
+    buttons->addWidget(m_pOK);
+    buttons->addWidget(m_pCancel);
     outer->addLayout(buttons);
 }
 

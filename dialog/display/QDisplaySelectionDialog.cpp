@@ -4,6 +4,7 @@
 #include "core/ZvMonitorInfo.h"
 #include "core/ZvProjectModel.h"
 #include "dialog/display/ZVDisplayViewItem.h"
+#include "shell/ZvDialogParts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -27,19 +28,6 @@ const ModeButton kModeButtons[6] = {
     {"fourSplitScreenPushButton_5", "studio383"},     {"tenSplitScreenPushButton_5", "studio385"},
     {"thirteenSplitScreenPushButton_5", "studio387"}, {"sixteenSplitScreenPushButton_5", "studio389"},
 };
-
-QPushButton* DialogButton(QWidget* parent, const char* name, const QString& text, bool confirm)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setFixedSize(72, 30);
-    button->setAutoDefault(false);
-    button->setStyleSheet(confirm ? QStringLiteral("QPushButton{color:#ffffff;font:12pt \"宋体\";background-color:rgb(255,100,32);"
-                                                   "border:1px solid #434343;border-radius:3px;}")
-                                  : QStringLiteral("QPushButton{color:#cbcbcb;font:12pt \"宋体\";background-color:#787878;"
-                                                   "border:1px solid #434343;border-radius:3px;}"));
-    return button;
-}
 
 // A stacked page that centres `content` with stretches on all four sides.
 QWidget* CentredPage(QLayout* content)
@@ -174,8 +162,8 @@ void QDisplaySelectionDialog::BuildForm()
     auto* confirm = new QHBoxLayout;
     confirm->addStretch(1);
     confirm->setSpacing(10);
-    m_pstAcceptButton = DialogButton(this, "m_pstAcceptButton", QStringLiteral("确定"), true);
-    m_pstRejectButton = DialogButton(this, "m_pstRejectButton", QStringLiteral("取消"), false);
+    m_pstAcceptButton = ZvDialogParts::MakeDialogButton(this, QStringLiteral("m_pstAcceptButton"), QStringLiteral("确定"), true);
+    m_pstRejectButton = ZvDialogParts::MakeDialogButton(this, QStringLiteral("m_pstRejectButton"), QStringLiteral("取消"), false);
     confirm->addWidget(m_pstAcceptButton);
     confirm->addWidget(m_pstRejectButton);
     outer->addLayout(confirm);

@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,11 +64,27 @@ bool ChooseDevice(AudioOutputSelectionDialog& page, const QString& name)
     return true;
 }
 
+// Qt's sound support connects to a sound server once per process, at its first use, and other
+// tests of this program (any that builds the settings window) may come first: when these tests
+// are to run, the private server is started before any test.
+class PrivateSoundServerFirst : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const ::testing::UnitTest* run = ::testing::UnitTest::GetInstance();
+        for (int i = 0; i < run->total_test_suite_count(); ++i)
+            if (run->GetTestSuite(i)->name() == std::string("OutputSettingsTest") &&
+                run->GetTestSuite(i)->test_to_run_count() > 0)
+                zvtest::PulseAudioServer::Shared();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_privateSoundServer =
+    ::testing::AddGlobalTestEnvironment(new PrivateSoundServerFirst);
+
 class OutputSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Qt's sound support connects to the sound server once per process: the private one first.
         zvtest::PulseAudioServer::Shared();
         UseProgramFolder(m_program.Path());
         ZVCorvanta::SetProcessExitForTesting([](int) {});
