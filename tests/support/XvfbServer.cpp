@@ -19,7 +19,8 @@ XvfbServer::XvfbServer(QSize screen, int depth)
 }
 
 XvfbServer::XvfbServer(const std::vector<QSize>& screensLeftToRight, int depth)
-    : m_screens(screensLeftToRight), m_depth(depth), m_folder(std::make_unique<TempFolder>(QStringLiteral("zv-xvfb")))
+    : m_screens(screensLeftToRight), m_screen(0, 0), m_depth(depth),
+      m_folder(std::make_unique<TempFolder>(QStringLiteral("zv-xvfb")))
 {
     for (const QSize& s : m_screens)
         m_screen = QSize(m_screen.width() + s.width(), std::max(m_screen.height(), s.height()));

@@ -18,7 +18,8 @@
 //   zvtest::XvfbServer x({QSize(800, 600), QSize(1024, 768)});   // screens at x 0 and 800
 // Xvfb cannot place its screens, so it only hosts a nested server (Xephyr) whose Xinerama heads
 // sit left to right, tops at 0; RandR is off there, so Qt takes one screen per head. Display(),
-// ClientEnvironment() and XdoTool() then name the nested server.
+// ClientEnvironment() and XdoTool() then name the nested server. The nested server keeps the
+// pointer within the first screen's height: pointer work on a taller screen stays above that.
 #include "tests/support/ToolProcess.h"
 
 #include <QProcessEnvironment>

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QVBoxLayout>
 
 const QDate DefineCalendar::kFirstDate(2000, 1, 1);
@@ -146,4 +147,13 @@ void DefineCalendar::paintCell(QPainter* painter, const QRect& rect, const QDate
     painter->setPen(Qt::white);
     painter->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
     painter->restore();
+}
+
+void DefineCalendar::showEvent(QShowEvent* event)
+{
+    // The fixed-size layout would give the day grid a scroll area's default size, too narrow for
+    // the day names of some languages and fonts; the widget's own measure of the grid is right.
+    if (auto* grid = findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")))
+        grid->setMinimumSize(QCalendarWidget::minimumSizeHint());
+    QCalendarWidget::showEvent(event);
 }

@@ -6,7 +6,9 @@
 // also one made with the keyboard in the day grid. The selected day is a teal cell with its
 // number in white; today is not marked.
 //
-// Dates run from 2000-01-01 to 2099-12-31; the year list holds exactly those years.
+// Dates run from 2000-01-01 to 2099-12-31; the year list holds exactly those years. The calendar
+// keeps the size its contents need (its layout is fixed-size); the day grid is fitted to its day
+// names and numbers in the font it is shown with.
 //
 // GUI thread only.
 #include <QCalendarWidget>
@@ -40,6 +42,7 @@ protected slots:
 
 protected:
     void paintCell(QPainter* painter, const QRect& rect, const QDate& date) const override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void InitTopWidget();
