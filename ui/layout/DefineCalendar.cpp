@@ -153,7 +153,9 @@ void DefineCalendar::showEvent(QShowEvent* event)
 {
     // The fixed-size layout would give the day grid a scroll area's default size, too narrow for
     // the day names of some languages and fonts; the widget's own measure of the grid is right.
-    if (auto* grid = findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")))
+    if (auto* grid = findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"))) {
         grid->setMinimumSize(QCalendarWidget::minimumSizeHint());
+        layout()->activate();
+    }
     QCalendarWidget::showEvent(event);
 }

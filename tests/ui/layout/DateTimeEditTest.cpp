@@ -215,6 +215,7 @@ TEST_F(DateTimeEditTest, AClickChoosesTheDayAndADoubleClickClosesThePopup)
     ASSERT_TRUE(WaitFor([&] { return popup != &edit && popup->isVisible(); }, 5000));
 
     QTableView* grid = DayGrid(calendar);
+    EXPECT_EQ(calendar->width(), popup->width()) << "the calendar fills its popup: the whole week at full width";
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, DayCell(calendar, 17).center());
     EXPECT_EQ(edit.dateTime(), QDateTime(QDate(2026, 3, 17), QTime(14, 5, 9)));
     EXPECT_TRUE(popup->isVisible()) << "a click keeps the popup open";
