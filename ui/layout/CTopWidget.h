@@ -24,8 +24,6 @@ public:
     ~CTopWidget() override;
 
     int edgeRegion() const { return m_edgeRegion; }
-    QPoint topLeftPoint() const { return m_topLeftPoint; }
-    QPoint bottomRightPoint() const { return m_bottomRightPoint; }
 
 signals:
     void selectBoxPoint(QPoint topLeft, QPoint bottomRight);

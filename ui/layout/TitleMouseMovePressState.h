@@ -21,7 +21,6 @@ public:
     static TitleMouseMovePressState* instance();
 
     void setGrabPoint(const QPoint& point) { m_grabPoint = point; }
-    QPoint grabPoint() const { return m_grabPoint; }
 
     bool onMouseMove(QWidget* window, QMouseEvent* event) override;
 
