@@ -1,4 +1,5 @@
 #include "tools/screenshots/ScreenshotCatalogue.h"
+#include "tools/screenshots/SharedWidgetShots.h"
 
 #include "core/ZvIniConfig.h"
 #include "mainwindow/ZVCorvanta.h"
@@ -471,6 +472,10 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"decklink_output", [] { return DeckLinkOutputPage(); }},
         {"display_selection", [] { return DisplaySelection(); }},
         {"user_defined_push", [] { return UserDefinedPush(); }},
+        {"small_controls", [] { return SmallControlsShot(); }},
+        {"date_time_editor", [] { return DateTimeEditorShot(); }, 800},
+        {"selection_rectangle", [] { return SelectionRectangleShot(); }, 800},
+        {"drag_scroll_area", [] { return DragScrollAreaShot(); }, 300},
     };
     return catalogue;
 }
