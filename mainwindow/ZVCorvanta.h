@@ -55,6 +55,9 @@ class ZvInstanceMutex;
 class ZvMainConfiguration;
 class ZvProjectModel;
 class ZVDispatchMsgDlg;
+class ZVMP4OutputConfigDlg;
+class ZVOutputDelayDlg;
+class ZVSubtitleTabChildWidget;
 class ZVTuneSubWidget;
 class ZVTuneSubWidgetForPGM;
 class ZVDDR2TabChildWidget;
@@ -168,8 +171,11 @@ public:
     // window does not own the given strips; an empty list goes back to the window's own.
     void SetSwitchStripsForTesting(const QList<ZvSwitchStrip*>& strips);
 
-    // The output-delay window once it exists; delayed live shows it.
-    QWidget* m_pOutputDelayDlg = nullptr;
+    // The output-delay window (its surface shows the delay host's picture), the recording-status
+    // window and the subtitle page of the overlay area, all made at start-up.
+    ZVOutputDelayDlg* m_pOutputDelayDlg = nullptr;
+    ZVMP4OutputConfigDlg* m_pMP4OutputConfigDlg = nullptr;
+    ZVSubtitleTabChildWidget* m_pSubtitleTabChildWidget = nullptr;
     // The open control keyboard, or null; the bus buttons light its lamps while it is set.
     ZVDorrikKeyboardContrlProcess* m_pKeyboard = nullptr;
 
@@ -345,7 +351,6 @@ private:
     QMovie* m_pEmergencyMovie = nullptr;
     QWidget* m_pPIPPreviewSurface = nullptr; // surface of bus 10, never shown
     QWidget* m_pPIPSetupSurface = nullptr;   // surface of bus 11
-    QWidget* m_pDelayVideoSurface = nullptr; // surface of the delay host
     ZvCaptureDeviceWatcher* m_pDeviceWatcher = nullptr;
     ZvMainConfiguration* m_pConfiguration = nullptr;
     ZvProjectModel* m_pProjectModel = nullptr;
