@@ -99,6 +99,7 @@ void MediaConfigDialog::BuildForm()
     m_pstTypicalResolutions->setIcon(QIcon(QStringLiteral(":/images/drop_down.png")));
     m_pstTypicalResolutions->setLayoutDirection(Qt::RightToLeft);
     m_pstTypicalResolutions->setStyleSheet(QStringLiteral("QPushButton{border: none;outline: none;}"));
+    m_pstTypicalResolutions->setAutoDefault(false);
     label_6 = Caption(QStringLiteral("label_6"), QStringLiteral("帧率："), groupBox, QRect(30, 74, 70, 26));
     m_pstComboFrameRate = new QComboBox(groupBox);
     m_pstComboFrameRate->setObjectName(QStringLiteral("m_pstComboFrameRate"));
@@ -121,6 +122,7 @@ void MediaConfigDialog::BuildForm()
     m_pstSaveButton = new QPushButton(QStringLiteral("保存"), this);
     m_pstSaveButton->setObjectName(QStringLiteral("m_pstSaveButton"));
     m_pstSaveButton->setGeometry((528 - 100) / 2, 328, 100, 32);
+    m_pstSaveButton->setDefault(true);  // Return saves, from whichever field
 }
 
 void MediaConfigDialog::onClickTypicalResolutionsButton()
