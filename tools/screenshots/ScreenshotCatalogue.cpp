@@ -1,6 +1,9 @@
 #include "tools/screenshots/ScreenshotCatalogue.h"
 
 #include "core/ZvIniConfig.h"
+#include "dialog/CCheckDialog.h"
+#include "dialog/CFirstOpenDialog.h"
+#include "dialog/MediaConfigDialog.h"
 #include "mainwindow/ZVCorvanta.h"
 #include "mainwindow/ZVCorvantaClass.h"
 #include "shell/ZVAddNewProjectDlg.h"
@@ -23,6 +26,9 @@
 #include "mixing/ZVPlayerFilter.h"
 #include "platform/ZvClock.h"
 #include "settings/ZVInputFormatSetDlg.h"
+#include "settings/ZVMP4OutputConfigDlg.h"
+#include "settings/ZVOutputDelayDlg.h"
+#include "settings/ZVSubtitleTabChildWidget.h"
 #include "ui/channel/ZVDDR2TabChildWidget.h"
 #include "ui/channel/ZVDDR2TabPlayControlWidget.h"
 #include "ui/channel/ZVTuneDlg.h"
@@ -38,6 +44,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
@@ -343,6 +350,58 @@ private:
     std::vector<ZVPlayerFilter*> m_channels;
 };
 
+// The start page with the most recent of the demo projects.
+std::unique_ptr<QWidget> StartPage()
+{
+    const QString recent = QDir(DemoProgramFolder()).filePath(QStringLiteral("project/晚间新闻.xml"));
+    auto page = std::make_unique<CFirstOpenDialog>();
+    page->SetRecentFile(recent);
+    page->BuildPage();
+    return page;
+}
+
+// Both recordings running: the main stream in full HD, the sub stream at 640 x 360.
+std::unique_ptr<QWidget> RecordingStatus()
+{
+    auto dialog = std::make_unique<ZVMP4OutputConfigDlg>();
+    const struct { int index; int width; int height; const char* folder; } lines[] = {
+        {0, 1920, 1080, "/home/director/ZVCorvanta/record/主码流"},
+        {1, 640, 360, "/home/director/ZVCorvanta/record/子码流"},
+    };
+    for (const auto& line : lines) {
+        OutputEvents::EncodeStauts status;
+        status.index = line.index;
+        status.mp4On = true;
+        dialog->slotsEncodeStauts(status);
+        OutputEvents::MP4EncodeInfo info;
+        info.index = line.index;
+        info.width = line.width;
+        info.height = line.height;
+        info.path = QString::fromUtf8(line.folder);
+        dialog->slotsMP4EncodeInfo(info);
+    }
+    return dialog;
+}
+
+// The delayed output an hour and a bit into the programme.
+std::unique_ptr<QWidget> OutputDelay()
+{
+    auto dialog = std::make_unique<ZVOutputDelayDlg>();
+    dialog->slotsNotifyDealyChannel(3725);
+    return dialog;
+}
+
+// A subtitle list of an evening programme, the second line selected.
+std::unique_ptr<QWidget> SubtitleList()
+{
+    auto tab = std::make_unique<ZVSubtitleTabChildWidget>();
+    for (const char* line : {"欢迎收看晚间新闻", "今晚八点整 现场直播", "本节目由ZVCorvanta制作", "感谢收看，下期再见"})
+        tab->subtitleListWidget->addItem(QString::fromUtf8(line));
+    tab->subtitleListWidget->setCurrentRow(1);
+    tab->subtitleInputLineEdit->setText(QStringLiteral("明日天气：晴"));
+    return tab;
+}
+
 } // namespace
 
 const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
@@ -369,6 +428,12 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"input_format_set", [] { return InputFormat(); }},
         {"fader_strip", [] { return FaderStrip(); }},
         {"big_screen_4_views", [] { return Make<BigScreenShot>(); }},
+        {"start_page", [] { return StartPage(); }},
+        {"media_config_dialog", [] { return DemoProgramFolder(), Make<MediaConfigDialog>(nullptr); }},
+        {"overwrite_question", [] { return Make<CCheckDialog>(nullptr); }},
+        {"recording_status", [] { return RecordingStatus(); }},
+        {"output_delay", [] { return OutputDelay(); }},
+        {"subtitle_list", [] { return SubtitleList(); }},
     };
     return catalogue;
 }
