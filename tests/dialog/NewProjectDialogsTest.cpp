@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -210,7 +211,7 @@ TEST_F(NewProjectDialogsTest, BrowsingTakesTheChosenPathAndACancelEmptiesIt)
                                           EXPECT_EQ(d->windowTitle(), QStringLiteral("保存工程"));
                                           EXPECT_EQ(d->nameFilters(), QStringList{QStringLiteral("工程文件(*.xml)")});
                                           d->selectFile(chosen);
-                                          d->accept();
+                                          static_cast<QDialog*>(d)->accept();
                                       },
                                       [](QFileDialog* d) { d->reject(); }});
     dialog.m_pGetPathButton_2->click();

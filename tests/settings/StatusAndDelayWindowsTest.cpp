@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTableWidget>
@@ -89,7 +90,7 @@ TEST(RecordingStatusWindowTest, RowsFollowTheAnnouncementsOfTheirOwnRecording)
     EXPECT_FALSE(table->isSortingEnabled());
     EXPECT_FALSE(table->verticalHeader()->isVisible());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 3)).center());
-    EXPECT_EQ(table->state(), QAbstractItemView::NoState);
+    EXPECT_TRUE(table->findChildren<QLineEdit*>().isEmpty()) << "no editor opened";
 }
 
 TEST(OutputDelayWindowTest, RunningTimeFollowsTheDelayedSeconds)

@@ -137,7 +137,7 @@ TEST_F(SubtitleTabTest, TheImportButtonOpensTheFileDialogForTextFiles)
                                                   EXPECT_EQ(d->windowTitle(), QStringLiteral("打开字幕文件"));
                                                   EXPECT_EQ(d->nameFilters(), QStringList{"字幕文件(*.txt)"});
                                                   d->selectFile(path);
-                                                  d->accept();
+                                                  static_cast<QDialog*>(d)->accept();
                                               },
                                               [](QFileDialog* d) { d->reject(); }});
     m_tab->openSubtitleFilePushButton->click();
@@ -148,7 +148,7 @@ TEST_F(SubtitleTabTest, TheImportButtonOpensTheFileDialogForTextFiles)
 
 TEST_F(SubtitleTabTest, TypingEditingDeletingAndClearing)
 {
-    zvtest::MessageBoxAnswerer boxes({"No", "Yes"});
+    zvtest::MessageBoxAnswerer boxes({"Ok", "Ok", "Ok", "No", "Yes"});
     m_tab->addSubtitlePushButton->click();  // nothing typed
     Add(QStringLiteral("   "));
     Add(QStringLiteral("第二条"));
@@ -167,7 +167,9 @@ TEST_F(SubtitleTabTest, TypingEditingDeletingAndClearing)
     Select(1);
     m_tab->editSubtitlePushButton->click();
     EXPECT_TRUE(m_tab->subtitleListWidget->item(1)->flags() & Qt::ItemIsEditable);
-    EXPECT_EQ(m_tab->subtitleListWidget->state(), QAbstractItemView::EditingState);
+    const QList<QLineEdit*> editors = m_tab->subtitleListWidget->viewport()->findChildren<QLineEdit*>();
+    ASSERT_EQ(editors.size(), 1) << "the in-place editor is open";
+    EXPECT_EQ(editors.first()->text(), QStringLiteral("第二条"));
     m_tab->deleteSubtitlePushButton->click();
     EXPECT_EQ(Entries(), QStringList({"   ", "回车"}));
     m_tab->cleanSubtitlePushButton->click();  // No

@@ -174,7 +174,7 @@ TEST_F(StartProjectTest, OpenAndRecentChoicesNameTheProjectToOpen)
         ModalAnswerer<QFileDialog> files({[&other](QFileDialog* d) {
             EXPECT_EQ(d->windowTitle(), QStringLiteral("打开xml工程文件"));
             d->selectFile(other);
-            d->accept();
+            static_cast<QDialog*>(d)->accept();
         }});
         ZvStartProject start(Recent(), Default());
         ASSERT_TRUE(start.Run());
