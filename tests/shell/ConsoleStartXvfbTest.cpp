@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <memory>
 
@@ -246,8 +247,17 @@ TEST_F(ConsoleStartXvfbTest, StartPageNewProjectLeadsToTheLoginWithTheProjectWri
     const QString page = console.WaitForWindow(kStartPage);
     ASSERT_FALSE(page.isEmpty()) << "no start page";
     EXPECT_TRUE(console.Windows(kLogin).isEmpty()) << "the login waits for the start page";
-    // Focus starts on "打开"; the next button is "新建".
-    console.Keys(page, {{QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")}});
+    // "新建" is the middle one of the three round buttons along the bottom of the page (50 px
+    // margins, 160 px pictures): click its centre.
+    const ToolResult geometry = x.XdoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), page});
+    QMap<QString, int> g;
+    for (const QString& line : QString::fromLatin1(geometry.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        g[line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1).toInt();
+    ASSERT_GT(g.value(QStringLiteral("HEIGHT")), 260);
+    x.XdoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), page,
+               QString::number(g.value(QStringLiteral("WIDTH")) / 2),
+               QString::number(g.value(QStringLiteral("HEIGHT")) - 50 - 80), QStringLiteral("click"),
+               QStringLiteral("1")});
     const QString settings = console.WaitForWindow(kNewProject);
     ASSERT_FALSE(settings.isEmpty()) << "no new-project dialog";
     EXPECT_TRUE(console.Windows(kStartPage).isEmpty()) << "the page is gone";
