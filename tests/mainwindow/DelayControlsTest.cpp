@@ -9,7 +9,9 @@
 #include "mixing/ZVDelayChannel.h"
 #include "mixing/ZVDelayFilter.h"
 #include "output/ZvAuidoRendererCategoryFilter.h"
+#include "mixing/ZVPlayerFilter.h"
 #include "player/QD3DWidget.h"
+#include "player/ZvPlayerQueue.h"
 #include "settings/ZVOutputDelayDlg.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/QtPrinters.h"
@@ -228,9 +230,12 @@ TEST_F(DelayControlsTest, DelayWindowHoldsTheDelayedPictureAndShowsWithTheDelay)
     // The delay host draws on the window's surface, with a picture of the surface's size.
     ASSERT_NE(w.m_pDelayChannel, nullptr);
     EXPECT_EQ(w.m_pDelayChannel->parentWidget(), dialog->GetVideoWidget());
-    const QList<QD3DWidget*> pictures = dialog->GetVideoWidget()->findChildren<QD3DWidget*>();
-    ASSERT_EQ(pictures.size(), 1);
-    EXPECT_EQ(pictures.first()->size(), QSize(600, 450));
+    ASSERT_NE(w.m_pDelayChannel->Player(), nullptr);
+    ASSERT_NE(w.m_pDelayChannel->Player()->PreviewQueue(), nullptr);
+    QD3DWidget* picture = w.m_pDelayChannel->Player()->PreviewQueue()->Widget();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->parentWidget(), dialog->GetVideoWidget());
+    EXPECT_EQ(picture->size(), QSize(600, 450));
 
     Parameters(w, kDelaySaveMemory, 3000, "");
     w.ui.m_pDelayButton->click();
