@@ -17,13 +17,15 @@ const char* const kTableStyle =
     "gridline-color:#626262;outline:none;}"
     "QTableWidget::item{padding-left:10px;padding-right:10px;}"
     "QTableWidget::item:selected{color:#ffffff;background-color:rgb(0,170,255);}"
-    "QHeaderView{background-color:#4d4d4d;}"
-    "QHeaderView::section{background-color:#4d4d4d;padding-left:10px;font:12pt \"宋体\";color:#cbcbcb;"
-    "border:1px solid #626262;border-left:none;height:32px;}"
     "QScrollBar:vertical{width:10px;background:#4b4b4b;margin:0px;}"
     "QScrollBar:horizontal{height:10px;background:#4b4b4b;margin:0px;}"
     "QScrollBar::handle{background:#6f6f6f;border-radius:4px;}"
     "QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;}";
+
+const char* const kHeaderStyle =
+    "QHeaderView{background-color:#4d4d4d;}"
+    "QHeaderView::section{background-color:#4d4d4d;padding-left:10px;font:12pt \"宋体\";color:#cbcbcb;"
+    "border:1px solid #626262;border-left:none;height:32px;}";
 
 } // namespace
 
@@ -117,7 +119,12 @@ void ZVMP4OutputConfigDlg::BuildForm()
     table->horizontalHeader()->setSectionsClickable(false);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->setSortingEnabled(false);
-    table->setStyleSheet(QLatin1String(kTableStyle));
+    // Wide enough for "PGM主码流" and "1920 X 1080"; the folder takes the rest.
+    table->setColumnWidth(0, 140);
+    table->setColumnWidth(1, 90);
+    table->setColumnWidth(2, 150);
+    table->setStyleSheet(QString::fromUtf8(kTableStyle));
+    table->horizontalHeader()->setStyleSheet(QString::fromUtf8(kHeaderStyle));
     verticalLayout_2->addWidget(table);
 }
 

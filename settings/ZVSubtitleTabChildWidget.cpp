@@ -106,7 +106,7 @@ void ZVSubtitleTabChildWidget::BuildForm()
     outer->setSpacing(0);
     subtitleListWidget = new QListWidget(this);
     subtitleListWidget->setObjectName(QStringLiteral("subtitleListWidget"));
-    subtitleListWidget->setStyleSheet(QLatin1String(kListStyle));
+    subtitleListWidget->setStyleSheet(QString::fromUtf8(kListStyle));
     subtitleListWidget->setAutoScroll(false);
     subtitleListWidget->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     outer->addWidget(subtitleListWidget);
