@@ -66,8 +66,10 @@ void CFirstOpenDialog::BuildPage()
 QPushButton* CFirstOpenDialog::ImageButton(const QString& image, const QString& tip)
 {
     const QPixmap picture(image);
+    // Return presses the button that has the focus (auto-default), never one fixed choice: a
+    // single default would be the last made, "退出".
     auto* button = new QPushButton(this);
-    button->setDefault(true);
+    button->setAutoDefault(true);
     button->setBackgroundRole(QPalette::Base);
     button->setFixedSize(picture.size());
     // Clipped to the picture's own shape, so only the drawn part takes clicks.

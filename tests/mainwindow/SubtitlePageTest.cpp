@@ -30,6 +30,9 @@ TEST_F(SubtitlePageTest, TheConsoleSendsAndANewProjectEmptiesTheList)
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->parentWidget(), w.ui.subtitlePage);
     EXPECT_EQ(w.ui.stackedWidget->indexOf(w.ui.subtitlePage), 4);
+    // The operator reaches it with the overlay area's subtitle button.
+    w.ui.subtitlePushButton->click();
+    EXPECT_EQ(w.ui.stackedWidget->currentWidget(), w.ui.subtitlePage);
 
     tab->subtitleInputLineEdit->setText(QStringLiteral("欢迎收看"));
     tab->addSubtitlePushButton->click();
