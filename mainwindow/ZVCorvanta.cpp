@@ -17,6 +17,7 @@
 #include "settings/ZVOutputDelayDlg.h"
 #include "settings/ZVSubtitleTabChildWidget.h"
 #include "service/ZvJavaGlobal.h"
+#include "settings/ZVScrollArea.h"
 #include "shell/ZVLogInDlg.h"
 #include "shell/ZVPushButton.h"
 #include "ui/channel/ZVChannel.h"
@@ -119,6 +120,8 @@ ZVCorvanta::ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, in
 
     m_pPIPPreviewSurface = new QWidget(this);
     m_pPIPPreviewSurface->hide();
+    m_pScrollArea = std::make_unique<ZVScrollArea>();
+    m_pScrollArea2 = std::make_unique<ZVScrollArea>();
 }
 
 ZVCorvanta::~ZVCorvanta()

@@ -1,4 +1,5 @@
 #include "tools/screenshots/ScreenshotCatalogue.h"
+#include "tools/screenshots/SharedWidgetShots.h"
 
 #include "core/ZvIniConfig.h"
 #include "dialog/CCheckDialog.h"
@@ -434,6 +435,10 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"recording_status", [] { return RecordingStatus(); }},
         {"output_delay", [] { return OutputDelay(); }},
         {"subtitle_list", [] { return SubtitleList(); }},
+        {"small_controls", [] { return SmallControlsShot(); }},
+        {"date_time_editor", [] { return DateTimeEditorShot(); }, 800},
+        {"selection_rectangle", [] { return SelectionRectangleShot(); }, 800},
+        {"drag_scroll_area", [] { return DragScrollAreaShot(); }, 300},
     };
     return catalogue;
 }
