@@ -56,6 +56,9 @@ class ZvInstanceMutex;
 class ZvMainConfiguration;
 class ZvProjectModel;
 class ZVDispatchMsgDlg;
+class ZVMP4OutputConfigDlg;
+class ZVOutputDelayDlg;
+class ZVSubtitleTabChildWidget;
 class ZVTuneSubWidget;
 class ZVTuneSubWidgetForPGM;
 class ZVDDR2TabChildWidget;
@@ -175,9 +178,11 @@ public:
     ZVSetDlg* m_pSetDlg = nullptr;
     // Makes the output settings window when it does not exist yet (without parent, hidden).
     ZVSetDlg* EnsureOutputSettings();
-
-    // The output-delay window once it exists; delayed live shows it.
-    QWidget* m_pOutputDelayDlg = nullptr;
+    // The output-delay window (its surface shows the delay host's picture), the recording-status
+    // window and the subtitle page of the overlay area, all made at start-up.
+    ZVOutputDelayDlg* m_pOutputDelayDlg = nullptr;
+    ZVMP4OutputConfigDlg* m_pMP4OutputConfigDlg = nullptr;
+    ZVSubtitleTabChildWidget* m_pSubtitleTabChildWidget = nullptr;
     // The open control keyboard, or null; the bus buttons light its lamps while it is set.
     ZVDorrikKeyboardContrlProcess* m_pKeyboard = nullptr;
 
@@ -353,7 +358,6 @@ private:
     QMovie* m_pEmergencyMovie = nullptr;
     QWidget* m_pPIPPreviewSurface = nullptr; // surface of bus 10, never shown
     QWidget* m_pPIPSetupSurface = nullptr;   // surface of bus 11
-    QWidget* m_pDelayVideoSurface = nullptr; // surface of the delay host
     // Two sideways strip scrollers kept for the window's life; the window neither places nor shows them.
     std::unique_ptr<ZVScrollArea> m_pScrollArea;
     std::unique_ptr<ZVScrollArea> m_pScrollArea2;

@@ -2,6 +2,9 @@
 #include "tools/screenshots/SharedWidgetShots.h"
 
 #include "core/ZvIniConfig.h"
+#include "dialog/CCheckDialog.h"
+#include "dialog/CFirstOpenDialog.h"
+#include "dialog/MediaConfigDialog.h"
 #include "mainwindow/ZVCorvanta.h"
 #include "mainwindow/ZVCorvantaClass.h"
 #include "shell/ZVAddNewProjectDlg.h"
@@ -30,6 +33,9 @@
 #include "platform/ZvDeckLinkCard.h"
 #include "platform/ZvDeckLinkDiscovery.h"
 #include "platform/ZvDeckLinkDriver.h"
+#include "settings/ZVMP4OutputConfigDlg.h"
+#include "settings/ZVOutputDelayDlg.h"
+#include "settings/ZVSubtitleTabChildWidget.h"
 #include "ui/channel/ZVDDR2TabChildWidget.h"
 #include "ui/channel/ZVDDR2TabPlayControlWidget.h"
 #include "ui/channel/ZVTuneDlg.h"
@@ -440,6 +446,58 @@ std::unique_ptr<QWidget> UserDefinedPush()
                                                  QString(), QStringLiteral("rtmp://203.0.113.10/live/studio-a"));
 }
 
+// The start page with the most recent of the demo projects.
+std::unique_ptr<QWidget> StartPage()
+{
+    const QString recent = QDir(DemoProgramFolder()).filePath(QStringLiteral("project/晚间新闻.xml"));
+    auto page = std::make_unique<CFirstOpenDialog>();
+    page->SetRecentFile(recent);
+    page->BuildPage();
+    return page;
+}
+
+// Both recordings running: the main stream in full HD, the sub stream at 640 x 360.
+std::unique_ptr<QWidget> RecordingStatus()
+{
+    auto dialog = std::make_unique<ZVMP4OutputConfigDlg>();
+    const struct { int index; int width; int height; const char* folder; } lines[] = {
+        {0, 1920, 1080, "/home/director/ZVCorvanta/record/主码流"},
+        {1, 640, 360, "/home/director/ZVCorvanta/record/子码流"},
+    };
+    for (const auto& line : lines) {
+        OutputEvents::EncodeStauts status;
+        status.index = line.index;
+        status.mp4On = true;
+        dialog->slotsEncodeStauts(status);
+        OutputEvents::MP4EncodeInfo info;
+        info.index = line.index;
+        info.width = line.width;
+        info.height = line.height;
+        info.path = QString::fromUtf8(line.folder);
+        dialog->slotsMP4EncodeInfo(info);
+    }
+    return dialog;
+}
+
+// The delayed output an hour and a bit into the programme.
+std::unique_ptr<QWidget> OutputDelay()
+{
+    auto dialog = std::make_unique<ZVOutputDelayDlg>();
+    dialog->slotsNotifyDealyChannel(3725);
+    return dialog;
+}
+
+// A subtitle list of an evening programme, the second line selected.
+std::unique_ptr<QWidget> SubtitleList()
+{
+    auto tab = std::make_unique<ZVSubtitleTabChildWidget>();
+    for (const char* line : {"欢迎收看晚间新闻", "今晚八点整 现场直播", "本节目由ZVCorvanta制作", "感谢收看，下期再见"})
+        tab->subtitleListWidget->addItem(QString::fromUtf8(line));
+    tab->subtitleListWidget->setCurrentRow(1);
+    tab->subtitleInputLineEdit->setText(QStringLiteral("明日天气：晴"));
+    return tab;
+}
+
 } // namespace
 
 const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
@@ -472,6 +530,12 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"decklink_output", [] { return DeckLinkOutputPage(); }},
         {"display_selection", [] { return DisplaySelection(); }},
         {"user_defined_push", [] { return UserDefinedPush(); }},
+        {"start_page", [] { return StartPage(); }},
+        {"media_config_dialog", [] { return DemoProgramFolder(), Make<MediaConfigDialog>(nullptr); }},
+        {"overwrite_question", [] { return Make<CCheckDialog>(nullptr); }},
+        {"recording_status", [] { return RecordingStatus(); }},
+        {"output_delay", [] { return OutputDelay(); }},
+        {"subtitle_list", [] { return SubtitleList(); }},
         {"small_controls", [] { return SmallControlsShot(); }},
         {"date_time_editor", [] { return DateTimeEditorShot(); }, 800},
         {"selection_rectangle", [] { return SelectionRectangleShot(); }, 800},
