@@ -23,6 +23,7 @@
 #include "mixing/ZVPlayerFilter.h"
 #include "platform/ZvClock.h"
 #include "settings/ZVInputFormatSetDlg.h"
+#include "tools/screenshots/SourceDialogShots.h"
 #include "ui/channel/ZVDDR2TabChildWidget.h"
 #include "ui/channel/ZVDDR2TabPlayControlWidget.h"
 #include "ui/channel/ZVTuneDlg.h"
@@ -367,6 +368,11 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"audio_console", [] { return AudioConsole(); }},
         {"sound_console_settings", [] { return Make<ZVTuneDlg>(); }},
         {"input_format_set", [] { return InputFormat(); }},
+        {"source_selection", [] { return SourceSelectionShot(DemoProgramFolder()); }},
+        {"capture_format_page", [] { return DevicePageShot(DemoProgramFolder()); }},
+        {"decklink_mode_page", [] { return DeckLinkPageShot(); }},
+        {"source_options_page", [] { return SourceOptionsPageShot(); }},
+        {"network_stream_input", [] { return NetworkStreamShot(); }},
         {"fader_strip", [] { return FaderStrip(); }},
         {"big_screen_4_views", [] { return Make<BigScreenShot>(); }},
     };
