@@ -16,7 +16,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileSystemModel>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -72,8 +74,8 @@ struct ChooserSeen {
     QString caption;
     QString folder;
     QString filter;
-    bool mediaEnabled = false;  // the file that matches the filter can be picked
-    bool otherEnabled = true;   // a file that does not match cannot
+    bool mediaListed = false;  // the file that matches the filter is listed
+    bool otherListed = true;   // a file that does not match is not
 };
 
 // Answers the next file chooser with `path` (empty: cancel), after noting what it lists of
@@ -90,17 +92,28 @@ void AnswerChooser(ChooserSeen& seen, const QString& path, const QString& media,
         seen.caption = chooser->windowTitle();
         seen.folder = chooser->directory().absolutePath();
         seen.filter = chooser->selectedNameFilter();
-        if (auto* model = chooser->findChild<QFileSystemModel*>()) {
-            zvtest::WaitFor([&] { return model->index(media).isValid() && model->index(other).isValid(); }, 5000);
-            seen.mediaEnabled = model->flags(model->index(media)) & Qt::ItemIsEnabled;
-            seen.otherEnabled = model->flags(model->index(other)) & Qt::ItemIsEnabled;
+        // What the chooser's list shows of its folder.
+        if (auto* view = chooser->findChild<QListView*>(QStringLiteral("listView"))) {
+            auto listed = [view] {
+                QStringList names;
+                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                    names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+                return names;
+            };
+            const QString mediaName = QFileInfo(media).fileName();
+            zvtest::WaitFor([&] { return listed().contains(mediaName); }, 5000);
+            seen.mediaListed = listed().contains(mediaName);
+            seen.otherListed = listed().contains(QFileInfo(other).fileName());
         }
         if (path.isEmpty()) {
             chooser->reject();
             return;
         }
+        // The typed name is what the chooser answers with, whatever its list holds.
         chooser->selectFile(path);
-        QMetaObject::invokeMethod(chooser, "accept");
+        if (auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            edit->setText(path);
+        static_cast<QDialog*>(chooser)->done(QDialog::Accepted);
     });
 }
 
@@ -273,8 +286,8 @@ TEST_F(SourceSelectionDialogTest, FileKindAddsTheChosenFileToBothBoxes)
     EXPECT_EQ(seen.folder, m_folder.Path());
     EXPECT_EQ(seen.filter, QStringLiteral("视频文件(*.mp4; *.rm; *.rmvb; *.avi; *.mkv; *.flv; *.3gp; *.mpg; *.mov; "
                                           "*.ts; *.mp3)"));
-    EXPECT_TRUE(seen.mediaEnabled) << "the filter's patterns match the media file";
-    EXPECT_FALSE(seen.otherEnabled);
+    EXPECT_TRUE(seen.mediaListed) << "the filter's patterns match the media file";
+    EXPECT_FALSE(seen.otherListed);
     EXPECT_EQ(Items(dialog.m_pstVideoSourceCombo).last(), clip);
     EXPECT_EQ(Items(dialog.m_pstAudioSourceCombo).last(), clip);
     EXPECT_EQ(dialog.m_pstVideoSourceCombo->currentText(), clip);
@@ -295,8 +308,8 @@ TEST_F(SourceSelectionDialogTest, ImageKindAsksForThePictureAtOnce)
     SourceSelectionDialog dialog(QStringLiteral("image"), nullptr);
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.caption, QStringLiteral("打开图片文件"));
-    EXPECT_TRUE(seen.mediaEnabled);
-    EXPECT_FALSE(seen.otherEnabled);
+    EXPECT_TRUE(seen.mediaListed);
+    EXPECT_FALSE(seen.otherListed);
     EXPECT_EQ(dialog.GetVideoName(), png);
     EXPECT_EQ(dialog.GetAudioName(), png);
 }
