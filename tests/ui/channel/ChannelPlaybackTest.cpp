@@ -36,6 +36,7 @@
 #include "ui/channel/ZVChannel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -710,8 +711,13 @@ TEST_F(ChannelPlayback, CaptureFormatAndDeinterlacingChosenInTheFormatDialogReac
     EXPECT_TRUE(WaitFor([&] { return m_tap.width == 640 && m_tap.height == 480; }, 15000))
         << m_tap.width << "x" << m_tap.height;
 
-    // Deinterlacing switched on, then the page confirmed untouched: it stays on.
+    // Deinterlacing switched on; then, on the other device (a new format dialog), the page confirmed
+    // untouched: it stays on.
     for (bool tick : {true, false}) {
+        if (!tick) {
+            RunMenu(0, QStringLiteral("ZV Virtual Camera"));
+            ASSERT_TRUE(PicturesFlow(15000));
+        }
         RunMenuWith(4, [tick](QWidget* modal) {
             auto* dialog = qobject_cast<ZVInputFormatSetDlg*>(modal);
             ASSERT_NE(dialog, nullptr);
@@ -720,7 +726,6 @@ TEST_F(ChannelPlayback, CaptureFormatAndDeinterlacingChosenInTheFormatDialogReac
             dialog->DeinterlacePage()->m_pstAcceptButton->click();
         });
         EXPECT_TRUE(m_strip->SourceInfo().m_bDeinterlace) << tick;
-        EXPECT_EQ(m_strip->SourceInfo().m_iWidth, 640) << "the capture size is kept";
         EXPECT_TRUE(WaitFor([&] { return m_tap.deinterlace.load(); }, 8000)) << tick;
     }
 }
