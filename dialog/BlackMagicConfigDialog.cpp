@@ -19,6 +19,7 @@ BlackMagicConfigDialog::BlackMagicConfigDialog(int channel, const QString& devic
     setObjectName(QStringLiteral("BlackMagicConfigDialog"));
     setWindowTitle(QStringLiteral("BlackMagic参数设置"));
     resize(526, 306);
+    ZvDeviceDialogParts::PaintPageBackground(this);
     using namespace ZvDeviceDialogParts;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 14, 20, 10);

@@ -88,6 +88,7 @@ void DeviceConfigDialog::BuildForm()
     setObjectName(QStringLiteral("DeviceConfigDialog"));
     setWindowTitle(QStringLiteral("设备参数配置"));
     resize(383, 261);
+    ZvDeviceDialogParts::PaintPageBackground(this);
     using namespace ZvDeviceDialogParts;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 14, 20, 10);

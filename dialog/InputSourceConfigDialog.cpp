@@ -30,6 +30,7 @@ InputSourceConfigDialog::InputSourceConfigDialog(QWidget* owner, QWidget* parent
     setObjectName(QStringLiteral("InputSourceConfigDialog"));
     setWindowTitle(QStringLiteral("InputSourceConfigDialog"));
     resize(440, 226);
+    ZvDeviceDialogParts::PaintPageBackground(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 14, 20, 10);
     m_pstDeinterlaceCheckBox = new QCheckBox(QStringLiteral("反交错"), this);

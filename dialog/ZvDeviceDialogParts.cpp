@@ -82,6 +82,11 @@ QFrame* MakeLine(QWidget* parent, const char* objectName)
     return line;
 }
 
+void PaintPageBackground(QWidget* page)
+{
+    page->setStyleSheet(QStringLiteral("QDialog#%1{background-color:#636363;}").arg(page->objectName()));
+}
+
 QHBoxLayout* MakeButtonRow(QPushButton* confirm, QPushButton* cancel)
 {
     auto* row = new QHBoxLayout;

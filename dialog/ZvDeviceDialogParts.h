@@ -22,6 +22,8 @@ QLabel* MakeFormLabel(QWidget* parent, const char* objectName, const QString& te
 // A 30 px combo box at least `minWidth` wide, with a plain list view as pop-up.
 QComboBox* MakeCombo(QWidget* parent, const char* objectName, int minWidth, bool editable);
 QFrame* MakeLine(QWidget* parent, const char* objectName);
+// The dialogs' grey (#636363) behind a page, so it looks the same on its own as in its owner.
+void PaintPageBackground(QWidget* page);
 // The buttons at the right end of a row.
 QHBoxLayout* MakeButtonRow(QPushButton* confirm, QPushButton* cancel);
 

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpacerItem>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -37,9 +39,9 @@ const int kShownMinimumBufferMs = 500;
 // The help's paragraphs: the private stream, RTMP, HLS and HTTP-FLV addresses.
 const char* const kHelpLines[] = {
     "1.泽沃截屏服务器地址：zvdc://ip:port (例如 ：zvdc://0.0.0.0:6000)",
-    "2.rtmp直播地址：rtmp://rtmp.live.example.com/broadcast/activity/xxxxxx",
-    "3.hls直播地址： http://hls.live.example.com/xxx/xxx/real.m3u8",
-    "4.hdl直播地址： http://hdl.live.example.com/xxx/xxx/xxx.flv",
+    "2.rtmp直播地址：rtmp://live.example.com/broadcast/activity/xxxxxx",
+    "3.hls直播地址： http://live.example.com/xxx/xxx/real.m3u8",
+    "4.hdl直播地址： http://live.example.com/xxx/xxx/xxx.flv",
 };
 
 QLabel* FieldLabel(QWidget* parent, const char* name, const QString& text)
@@ -175,6 +177,13 @@ void ZVNetFlowInputDlg::BuildHelp(QVBoxLayout* content)
         html += QStringLiteral("<p style=\"margin:0;\"><span style=\"font-family:'SimSun'; color:#cbcbcb;\">%1</span></p>")
                     .arg(QString::fromUtf8(line).toHtmlEscaped());
     textEdit->setHtml(html);
+    // The CJK fonts standing in for "SimSun" have a much taller natural line than it: closer
+    // lines keep the four paragraphs inside the box, as they are on the operators' machines.
+    QTextCursor cursor(textEdit->document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat lines;
+    lines.setLineHeight(80, QTextBlockFormat::ProportionalHeight);
+    cursor.mergeBlockFormat(lines);
     verticalLayout_2->addWidget(textEdit);
     content->addLayout(verticalLayout_2);
 }
