@@ -1,4 +1,5 @@
 #include "tools/screenshots/ScreenshotCatalogue.h"
+#include "tools/screenshots/SharedWidgetShots.h"
 
 #include "core/ZvIniConfig.h"
 #include "mainwindow/ZVCorvanta.h"
@@ -375,6 +376,10 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"network_stream_input", [] { return NetworkStreamShot(); }},
         {"fader_strip", [] { return FaderStrip(); }},
         {"big_screen_4_views", [] { return Make<BigScreenShot>(); }},
+        {"small_controls", [] { return SmallControlsShot(); }},
+        {"date_time_editor", [] { return DateTimeEditorShot(); }, 800},
+        {"selection_rectangle", [] { return SelectionRectangleShot(); }, 800},
+        {"drag_scroll_area", [] { return DragScrollAreaShot(); }, 300},
     };
     return catalogue;
 }
