@@ -102,3 +102,11 @@ void BlackMagicConfigDialog::CloseOwnerOrSelf()
     else
         close();
 }
+
+void BlackMagicConfigDialog::reject()
+{
+    if (m_pOwner)
+        m_pOwner->close();
+    else
+        QDialog::reject();
+}

@@ -49,6 +49,9 @@ public slots:
     void onAccept();
     void onReject();
 
+    // Escape: as cancel, so a page never leaves its owner's stack empty.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

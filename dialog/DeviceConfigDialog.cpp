@@ -195,3 +195,11 @@ void DeviceConfigDialog::showEvent(QShowEvent* event)
     SelectText(m_pstSampleRateList, m_strSampleRate);
     event->accept();
 }
+
+void DeviceConfigDialog::reject()
+{
+    if (m_pOwner)
+        m_pOwner->close();
+    else
+        QDialog::reject();
+}

@@ -66,6 +66,9 @@ public slots:
     void onAccept();
     void onClose();
 
+    // Escape: as cancel, so a page never leaves its owner's stack empty.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

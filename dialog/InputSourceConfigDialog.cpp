@@ -86,3 +86,11 @@ void InputSourceConfigDialog::showEvent(QShowEvent* event)
     m_pstDeinterlaceCheckBox->setChecked(m_bDeinterlace);
     event->accept();
 }
+
+void InputSourceConfigDialog::reject()
+{
+    if (m_pOwner)
+        m_pOwner->close();
+    else
+        QDialog::reject();
+}

@@ -40,6 +40,9 @@ public slots:
     void onAccept();
     void onReject();
 
+    // Escape: as cancel, so a page never leaves its owner's stack empty.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -229,13 +231,22 @@ TEST(DeinterlacePage, ConfirmedStateSurvivesAndCancelUndoes)
 
 TEST(DeinterlacePage, ButtonsCloseTheOwner)
 {
+    // An owner that holds the page in a stack, as the input-format dialog does.
     QDialog owner;
-    auto* page = new InputSourceConfigDialog(&owner, &owner, true);
+    auto* stack = new QStackedWidget(&owner);
+    auto* page = new InputSourceConfigDialog(&owner, nullptr, true);
+    stack->addWidget(page);
     EXPECT_TRUE(page->m_pstDeinterlaceCheckBox->isChecked()) << "the page starts from the state it is given";
     owner.show();
     page->m_pstRejectButton->click();
     EXPECT_FALSE(owner.isVisible());
     EXPECT_FALSE(page->m_bChanged);
+
+    // Escape on the page cancels like the button: the owner closes, the page stays in it.
+    owner.show();
+    QTest::keyClick(page->m_pstDeinterlaceCheckBox, Qt::Key_Escape);
+    EXPECT_FALSE(owner.isVisible());
+    EXPECT_FALSE(page->isHidden());
 }
 
 } // namespace
