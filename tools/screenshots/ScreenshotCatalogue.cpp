@@ -27,6 +27,7 @@
 #include "mixing/ZVPlayerFilter.h"
 #include "platform/ZvClock.h"
 #include "settings/ZVInputFormatSetDlg.h"
+#include "tools/screenshots/SourceDialogShots.h"
 #include "settings/ZVSetDlg.h"
 #include "settings/ZVUserDefineLiveDlg.h"
 #include "dialog/display/ZVDisplayViewItem.h"
@@ -522,6 +523,11 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"audio_console", [] { return AudioConsole(); }},
         {"sound_console_settings", [] { return Make<ZVTuneDlg>(); }},
         {"input_format_set", [] { return InputFormat(); }},
+        {"source_selection", [] { return SourceSelectionShot(DemoProgramFolder()); }},
+        {"capture_format_page", [] { return DevicePageShot(DemoProgramFolder()); }},
+        {"decklink_mode_page", [] { return DeckLinkPageShot(); }},
+        {"source_options_page", [] { return SourceOptionsPageShot(); }},
+        {"network_stream_input", [] { return NetworkStreamShot(); }},
         {"fader_strip", [] { return FaderStrip(); }},
         {"big_screen_4_views", [] { return Make<BigScreenShot>(); }},
         {"output_settings", [] { return OutputSettings(false); }},
