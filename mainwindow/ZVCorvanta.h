@@ -27,6 +27,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMutex>
+#include <QPointer>
 #include <QStringList>
 
 #include <deque>
@@ -54,6 +55,7 @@ class ZvFilter;
 class ZvInstanceMutex;
 class ZvMainConfiguration;
 class ZvProjectModel;
+class ZvSettingsHost;
 class ZVDispatchMsgDlg;
 class ZVTuneSubWidget;
 class ZVTuneSubWidgetForPGM;
@@ -134,6 +136,9 @@ public:
     ZVPIPChannel* m_pPIPSetupChannel = nullptr; // bus 11, the layout being set up
     ZVDelayChannel* m_pDelayChannel = nullptr;
     ZVLogInDlg* m_pLoginDlg = nullptr;
+    // The settings window on the encoder and recording pages while it is open (ZVCorvantaSettings.cpp).
+    QPointer<ZvSettingsHost> m_pSettingsHost;
+    ZvSettingsHost* OpenSettingsHost();
     QTimer* m_pStatusTimer = nullptr;
     ZvJavaInterActiveFilter m_javaFilter;
 

@@ -6,4 +6,3 @@
 void ZVCorvanta::effectsSlot() {}
 void ZVCorvanta::PGMSetSlot() {}
 void ZVCorvanta::outputDelaySetSlot() {}
-void ZVCorvanta::globalSetSlot() {}

@@ -111,16 +111,6 @@ void ZVCorvanta::SlotRecordMsg()
     // The MP4 status dialog is not part of this console yet.
 }
 
-void ZVCorvanta::SlotRecordSetting()
-{
-    // The system settings container (recording page) is not part of this console yet.
-}
-
-void ZVCorvanta::SlotAudioRecordSetting()
-{
-    // The system settings container (recording page) is not part of this console yet.
-}
-
 void ZVCorvanta::addEnableSelectedAudioRecord()
 {
     QPushButton* button = ui.m_selectAudioRecordPushButton;

@@ -27,6 +27,7 @@
 #include "tests/support/MediaDecoder.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
+#include "tests/support/ProgrammeFeed.h"
 #include "tests/support/SyntheticFrames.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
@@ -71,34 +72,7 @@ private:
     int m_count = 0;
 };
 
-// Plays `seconds` of programme (a moving grey picture, or one grey `level` when given, and a
-// tone) into whatever the programme source "player-0" delivers to, at about real time, as the
-// programme bus would.
-void FeedProgramme(double seconds, int width = 1280, int height = 720, int level = -1)
-{
-    ZvFilter* source = ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("player-0"));
-    ASSERT_NE(source, nullptr);
-    const uint32_t start = platform::timeGetTime();
-    int64_t samples = 0;
-    const int pictures = int(seconds * 25);
-    for (int i = 0; i < pictures; ++i) {
-        const uint32_t ts = start + uint32_t(i * 40);
-        ZvFrameHolder picture = zvtest::BgraFrame(width, height, ts);
-        std::memset(picture->m_pData, level >= 0 ? level : (i * 7) & 0xff, size_t(width) * height * 4);
-        auto nexts = source->GetNextSnapshot();
-        if (nexts)
-            for (ZvFilter* next : *nexts)
-                next->InputData(picture);
-        while (samples * 1000 / 48000 < int64_t(i + 1) * 40) {
-            ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, samples, 1024, start + uint32_t(samples * 1000 / 48000), 8000);
-            if (nexts)
-                for (ZvFilter* next : *nexts)
-                    next->InputData(pcm);
-            samples += 1024;
-        }
-        zvtest::WaitFor([] { return false; }, 35, 5);
-    }
-}
+using zvtest::FeedProgramme;
 
 // The names of the filters `name` delivers to.
 QStringList NextNames(const QString& name)
