@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QWidget;
 
 namespace ZvEncoderChoices {
 

@@ -1,5 +1,6 @@
 #include "tests/support/ProgrammeFeed.h"
 
+#include "framework/ZvFilter.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "platform/ZvClock.h"
 #include "tests/support/SyntheticFrames.h"
