@@ -281,6 +281,11 @@ TEST(EncoderPageTest, EncoderMadeInTheDialogIsSavedRegisteredAnnouncedAndPushesW
     zvtest::NginxRtmpServer nginx;
     nginx.Start();
     const QString url = nginx.RtmpUrl("live", "studio");
+    // Line 1 pushes with the new setting, as a live start that chose it sets up.
+    std::vector<ZvEncoderConfig> configs = project.Configs();
+    CopyWholeSetting(configs[0].pushSetting, saved.at(2));
+    configs[0].pushSetting.target = url;
+    project.SetConfigs(configs);
     ZvRtmpOutputFilter push(1, url, codername, QString(), QString(), QString());
     zvtest::PacketSink sink;
     ASSERT_EQ(push.Start(), 0);
