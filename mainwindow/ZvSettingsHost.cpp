@@ -25,7 +25,7 @@ ZvSettingsHost::ZvSettingsHost(QWidget* parent) : ZVBaseDlg(parent)
     setObjectName(QStringLiteral("ZvSettingsHost"));
     setWindowTitle(QStringLiteral("ZvSettingsHost"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(1300, 450);
+    resize(1400, 450);
     setMinimumSize(950, 450);
     setStyleSheet(QStringLiteral("QDialog#ZvSettingsHost{background-color:#636363;border:2px solid #4d4d4d;}"));
 

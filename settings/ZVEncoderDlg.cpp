@@ -70,6 +70,7 @@ const char kTableStyle[] =
     "QScrollBar::handle:horizontal{background:#6f6f6f;border-radius:4px;}";
 
 const char kHeaderStyle[] =
+    "QHeaderView{background-color:#4d4d4d;}"
     "QHeaderView::section{background-color:#4d4d4d;font:12pt \"宋体\";color:#cbcbcb;border:1px solid #626262;"
     "height:32px;}";
 

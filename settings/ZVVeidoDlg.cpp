@@ -45,6 +45,7 @@ const char kTableStyle[] =
     "gridline-color:#626262;}"
     "QTableWidget::item:selected{color:white;background-color:rgb(0, 170, 255);}";
 const char kHeaderStyle[] =
+    "QHeaderView{background-color:#4d4d4d;}"
     "QHeaderView::section{background-color:#4d4d4d;font:12pt \"宋体\";color:#cbcbcb;border:1px solid #626262;"
     "height:32px;}";
 
@@ -350,7 +351,8 @@ void ZVVeidoDlg::SetUpPage()
             m_rememberedPaths[j] = path;
         }
     }
-    t->resizeColumnsToContents();
+    t->resizeColumnToContents(0);
+    t->resizeColumnToContents(1);
     t->horizontalHeader()->setStretchLastSection(true);
 
     LoadChannelFolder();
@@ -512,7 +514,8 @@ void ZVVeidoDlg::slotsChangeSaveAddr()
         return;
     }
     vedioTableWidget->setItem(1, 2, new QTableWidgetItem(sub));
-    vedioTableWidget->resizeColumnsToContents();
+    vedioTableWidget->resizeColumnToContents(0);
+    vedioTableWidget->resizeColumnToContents(1);
     vedioTableWidget->horizontalHeader()->setStretchLastSection(true);
 }
 
@@ -619,7 +622,8 @@ void ZVVeidoDlg::ShowPathCells(const QString& main, const QString& sub)
 {
     vedioTableWidget->setItem(0, 2, new QTableWidgetItem(main));
     vedioTableWidget->setItem(1, 2, new QTableWidgetItem(sub));
-    vedioTableWidget->resizeColumnsToContents();
+    vedioTableWidget->resizeColumnToContents(0);
+    vedioTableWidget->resizeColumnToContents(1);
     vedioTableWidget->horizontalHeader()->setStretchLastSection(true);
 }
 

@@ -186,6 +186,7 @@ void Mp4ConfigDialog::BuildForm()
     groupBox->setStyleSheet(QString::fromUtf8(kGroupStyle));
     auto* video = new QGridLayout(groupBox);
     video->setContentsMargins(14, 18, 14, 10);
+    video->setColumnMinimumWidth(0, 110);
     m_pstVideoWidth = Edit(this, "m_pstVideoWidth", QStringLiteral("1280"));
     m_pstVideoHeight = Edit(this, "m_pstVideoHeight", QStringLiteral("720"));
     m_pstVideoWidth->setValidator(new QIntValidator(1, 1000000, m_pstVideoWidth));
@@ -210,7 +211,10 @@ void Mp4ConfigDialog::BuildForm()
     m_pstComboH264Profile = Combo("m_pstComboH264Profile", {}, -1);
     m_pstZeroLatencyCheckBox = new QCheckBox(QStringLiteral("零延时编码"), this);
     m_pstZeroLatencyCheckBox->setObjectName(QStringLiteral("m_pstZeroLatencyCheckBox"));
-    m_pstZeroLatencyCheckBox->setStyleSheet(QString::fromUtf8(kLabelStyle));
+    m_pstZeroLatencyCheckBox->setStyleSheet(QStringLiteral(
+        "QCheckBox{color:#cbcbcb;font:12pt \"宋体\";}"
+        "QCheckBox::indicator:unchecked{image:url(:/ZVCorvanta/Resources/studio180.png);}"
+        "QCheckBox::indicator:checked{image:url(:/ZVCorvanta/Resources/studio182.png);}"));
     video->addWidget(Label(this, "label_3", QStringLiteral("码率：")), 1, 0);
     video->addWidget(m_pstComboBoxVideoBitrate, 1, 1);
     video->addWidget(Label(this, "label_4", QStringLiteral("kbps")), 1, 2);
@@ -230,6 +234,7 @@ void Mp4ConfigDialog::BuildForm()
     groupBox_4->setStyleSheet(QString::fromUtf8(kGroupStyle));
     auto* audio = new QGridLayout(groupBox_4);
     audio->setContentsMargins(14, 18, 14, 10);
+    audio->setColumnMinimumWidth(0, 110);
     m_pstComboBoxAudioSampleRate = Combo("m_pstComboBoxAudioSampleRate", {}, -1);
     m_pstComboBoxAudioBitrate = Combo("m_pstComboBoxAudioBitrate", {}, -1);
     audio->addWidget(Label(this, "label_9", QStringLiteral("采样率：")), 0, 0);

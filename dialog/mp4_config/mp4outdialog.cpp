@@ -91,7 +91,8 @@ mp4outdialog::mp4outdialog(QWidget* parent) : QDialog(parent)
         }
         m_pTable->setCellWidget(row, 1, boxes[row]);
     }
-    m_pTable->resizeColumnsToContents();
+    m_pTable->resizeColumnToContents(0);
+    m_pTable->resizeColumnToContents(1);
     m_pTable->horizontalHeader()->setStretchLastSection(true);
 
     m_pSaveButton = new QPushButton(QStringLiteral("保存"), this);
@@ -160,7 +161,8 @@ void mp4outdialog::OnSave()
 void mp4outdialog::ShowFolder(int row, const QString& folder)
 {
     m_pTable->setItem(row, 2, new QTableWidgetItem(folder));
-    m_pTable->resizeColumnsToContents();
+    m_pTable->resizeColumnToContents(0);
+    m_pTable->resizeColumnToContents(1);
     m_pTable->horizontalHeader()->setStretchLastSection(true);
 }
 
