@@ -5,6 +5,7 @@
 #include "core/ZvProjectModel.h"
 #include "dialog/mp4_config/Mp4ConfigDialog.h"
 #include "dialog/mp4_config/ZvEncoderChoices.h"
+#include "dialog/mp4_config/ZvRecordingSetup.h"
 #include "shell/ZVMessageBoxDlg.h"
 
 #include <QComboBox>
@@ -84,15 +85,6 @@ QTableWidgetItem* Item(const QString& text)
 ZvMainConfiguration* Registry()
 {
     return main_configuration();
-}
-
-QList<ZvEncoderSetting> ProjectSettings()
-{
-    ZvProjectModel* model = ZvProjectModel::Instance();
-    if (!model)
-        return {};
-    QMutexLocker lock(&model->EncoderSettingsMutex());
-    return model->GetEncoderSettings();
 }
 
 void ReplaceProjectSettings(const QList<ZvEncoderSetting>& settings)
@@ -205,7 +197,7 @@ void ZVEncoderDlg::InitTable()
     t->verticalHeader()->setStyleSheet(QString::fromUtf8(kHeaderStyle) +
                                        QStringLiteral("QHeaderView::section{border-top:none;}"));
 
-    const QList<ZvEncoderSetting> settings = ProjectSettings();
+    const QList<ZvEncoderSetting> settings = ZvRecordingSetup::ProjectSettings();
     if (!settings.isEmpty()) {
         m_savedList = settings;
     } else {
@@ -359,7 +351,7 @@ QString ZVEncoderDlg::UseText(const ZvEncoderSetting& s)
 
 void ZVEncoderDlg::UpdateUseStatus()
 {
-    const QList<ZvEncoderSetting> settings = ProjectSettings();
+    const QList<ZvEncoderSetting> settings = ZvRecordingSetup::ProjectSettings();
     for (int i = 0; i < settings.size() && i < encoderTableWidget->rowCount(); ++i)
         encoderTableWidget->setItem(i, kUse, Item(UseText(settings.at(i))));
 }

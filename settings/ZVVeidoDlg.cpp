@@ -4,12 +4,13 @@
 #include "core/ZvIniConfig.h"
 #include "core/ZvProjectModel.h"
 #include "dialog/mp4_config/ZvEncoderChoices.h"
+#include "dialog/mp4_config/ZvRecordingSetup.h"
 #include "shell/ZVMessageBoxDlg.h"
+#include "shell/ZvDialogParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -54,11 +55,6 @@ QString ProgramFolder()
     return QDir(QString::fromStdString(GetExeDirectory())).absolutePath();
 }
 
-bool FolderUsable(const QString& folder)
-{
-    return !folder.isEmpty() && QDir().mkpath(folder);
-}
-
 void Tell(QWidget* parent, const QString& text)
 {
     ZVMessageBoxDlg::ShowMessage(parent, QStringLiteral("提示"), text, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
@@ -66,14 +62,16 @@ void Tell(QWidget* parent, const QString& text)
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& text, bool confirm)
 {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setFixedSize(72, 30);
-    button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral("QPushButton{color:white;font:12pt \"宋体\";border:1px solid #434343;"
-                                         "border-radius:3px;background-color:%1;}")
-                              .arg(confirm ? QStringLiteral("rgb(255, 100, 32)") : QStringLiteral("#787878")));
-    return button;
+    return ZvDialogParts::MakeDialogButton(parent, QLatin1String(name), text, confirm);
+}
+
+// True when `folder` can be stored; otherwise says so.
+bool Usable(QWidget* parent, const QString& folder)
+{
+    if (ZvRecordingSetup::FolderUsable(folder))
+        return true;
+    Tell(parent, QStringLiteral("设置路径失败"));
+    return false;
 }
 
 QPushButton* FolderButton(QWidget* parent, const char* name, int iconSize)
@@ -129,12 +127,6 @@ QHBoxLayout* SaveCancelRow(QPushButton* save, QPushButton* cancel)
     row->addWidget(save);
     row->addWidget(cancel);
     return row;
-}
-
-QString SelectedFolder(QWidget* parent)
-{
-    return QFileDialog::getExistingDirectory(parent, QStringLiteral("打开保存路径"), QStringLiteral("."),
-                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
 }
 
 } // namespace
@@ -298,15 +290,8 @@ void ZVVeidoDlg::SetUpPage()
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
 
-    ZvProjectModel* model = ZvProjectModel::Instance();
-    if (model) {
-        {
-            QMutexLocker lock(&model->EncoderConfigMutex());
-            model->GetEncoderConfigs(m_configs);
-        }
-        QMutexLocker lock(&model->EncoderSettingsMutex());
-        m_encoderSettings = model->GetEncoderSettings();
-    }
+    m_configs = ZvRecordingSetup::ProjectConfigs();
+    m_encoderSettings = ZvRecordingSetup::ProjectSettings();
     for (const ZvEncoderConfig& c : m_configs)
         m_loadedPaths << c.recordSetting.target;
 
@@ -351,9 +336,7 @@ void ZVVeidoDlg::SetUpPage()
             m_rememberedPaths[j] = path;
         }
     }
-    t->resizeColumnToContents(0);
-    t->resizeColumnToContents(1);
-    t->horizontalHeader()->setStretchLastSection(true);
+    ZvRecordingSetup::FitFolderTable(t);
 
     LoadChannelFolder();
     LoadAudioFolder();
@@ -373,7 +356,7 @@ QString ZVVeidoDlg::FolderOrDefault(const QString& stored, const QString& suffix
     if (!stored.isEmpty())
         return stored;
     const QString folder = ProgramFolder() + suffix;
-    if (!FolderUsable(folder)) {
+    if (!ZvRecordingSetup::FolderUsable(folder)) {
         *made = false;
         Tell(this, failure);
     }
@@ -426,10 +409,7 @@ void ZVVeidoDlg::LoadAudioFolder()
 void ZVVeidoDlg::FushEncoderName()
 {
     const QString kept[] = {m_pMainCombo->currentText(), m_pSubCombo->currentText()};
-    if (ZvProjectModel* model = ZvProjectModel::Instance()) {
-        QMutexLocker lock(&model->EncoderSettingsMutex());
-        m_encoderSettings = model->GetEncoderSettings();
-    }
+    m_encoderSettings = ZvRecordingSetup::ProjectSettings();
     QComboBox* boxes[] = {m_pMainCombo, m_pSubCombo};
     for (int j = 0; j < 2; ++j) {
         boxes[j]->clear();
@@ -448,10 +428,8 @@ void ZVVeidoDlg::OnSave()
     for (int j = 0; j < 2; ++j) {
         const QTableWidgetItem* cell = vedioTableWidget->item(j, 2);
         const QString path = cell ? cell->text() : QString();
-        if (!path.isEmpty() && size_t(j) < m_configs.size() && !FolderUsable(path)) {
-            Tell(this, QStringLiteral("设置路径失败"));
+        if (!path.isEmpty() && size_t(j) < m_configs.size() && !Usable(this, path))
             return;
-        }
     }
     QComboBox* boxes[] = {m_pMainCombo, m_pSubCombo};
     for (int j = 0; j < 2 && size_t(j) < m_configs.size(); ++j) {
@@ -486,37 +464,13 @@ void ZVVeidoDlg::OnSave()
     }
     // Only the two recording rows are written: the rest of the project's configurations (the live
     // push of each line) may have changed since the page copied them.
-    if (ZvProjectModel* model = ZvProjectModel::Instance()) {
-        QMutexLocker lock(&model->EncoderConfigMutex());
-        std::vector<ZvEncoderConfig> current;
-        model->GetEncoderConfigs(current);
-        for (size_t j = 0; j < 2 && j < current.size() && j < m_configs.size(); ++j)
-            CopyWholeSetting(current[j].recordSetting, m_configs[j].recordSetting);
-        model->SetEncoderConfigs(current);
-    }
+    ZvRecordingSetup::StoreRecordingRows(m_configs);
     CloseHub();
 }
 
 void ZVVeidoDlg::slotsChangeSaveAddr()
 {
-    const QString chosen = SelectedFolder(this);
-    if (chosen.isEmpty())
-        return;
-    const QString main = chosen + QStringLiteral("/主码流");
-    if (!FolderUsable(main)) {
-        Tell(this, QStringLiteral("设置路径失败"));
-        return;
-    }
-    vedioTableWidget->setItem(0, 2, new QTableWidgetItem(main));
-    const QString sub = chosen + QStringLiteral("/子码流");
-    if (!FolderUsable(sub)) {
-        Tell(this, QStringLiteral("设置路径失败"));
-        return;
-    }
-    vedioTableWidget->setItem(1, 2, new QTableWidgetItem(sub));
-    vedioTableWidget->resizeColumnToContents(0);
-    vedioTableWidget->resizeColumnToContents(1);
-    vedioTableWidget->horizontalHeader()->setStretchLastSection(true);
+    ZvRecordingSetup::ChooseStreamFolders(this, vedioTableWidget);
 }
 
 void ZVVeidoDlg::slotsPGMRecordingPushButton()
@@ -556,33 +510,26 @@ void ZVVeidoDlg::slotsChannelAudioRecordingCancel()
 
 void ZVVeidoDlg::slotsRecordButton()
 {
-    const QString chosen = SelectedFolder(this);
-    if (chosen.isEmpty())
-        return;
-    if (FolderUsable(chosen))
-        m_labRecord->setText(chosen);
-    else
-        Tell(this, QStringLiteral("设置路径失败"));
+    PickFolderInto(m_labRecord);
 }
 
 void ZVVeidoDlg::slotsAudioRecordButton()
 {
-    const QString chosen = SelectedFolder(this);
-    if (chosen.isEmpty())
-        return;
-    if (FolderUsable(chosen))
-        m_labAudioRecord->setText(chosen);
-    else
-        Tell(this, QStringLiteral("设置路径失败"));
+    PickFolderInto(m_labAudioRecord);
+}
+
+void ZVVeidoDlg::PickFolderInto(QLineEdit* field)
+{
+    const QString chosen = ZvRecordingSetup::AskFolder(this);
+    if (!chosen.isEmpty() && Usable(this, chosen))
+        field->setText(chosen);
 }
 
 void ZVVeidoDlg::slotsChangeChannelRecordAddr()
 {
     const QString folder = m_labRecord->text();
-    if (!FolderUsable(folder)) {
-        Tell(this, QStringLiteral("设置路径失败"));
+    if (!Usable(this, folder))
         return;
-    }
     m_strChannelPath = folder;
     if (ZvProjectModel* model = ZvProjectModel::Instance()) {
         QMutexLocker lock(&model->ProjectMutex());
@@ -594,10 +541,8 @@ void ZVVeidoDlg::slotsChangeChannelRecordAddr()
 void ZVVeidoDlg::slotsChangeChannelAudioRecordAddr()
 {
     const QString folder = m_labAudioRecord->text();
-    if (!FolderUsable(folder)) {
-        Tell(this, QStringLiteral("设置路径失败"));
+    if (!Usable(this, folder))
         return;
-    }
     QString format;
     if (m_pSelectMp3CheckBox->isChecked())
         format = QStringLiteral("mp3");
@@ -622,9 +567,7 @@ void ZVVeidoDlg::ShowPathCells(const QString& main, const QString& sub)
 {
     vedioTableWidget->setItem(0, 2, new QTableWidgetItem(main));
     vedioTableWidget->setItem(1, 2, new QTableWidgetItem(sub));
-    vedioTableWidget->resizeColumnToContents(0);
-    vedioTableWidget->resizeColumnToContents(1);
-    vedioTableWidget->horizontalHeader()->setStretchLastSection(true);
+    ZvRecordingSetup::FitFolderTable(vedioTableWidget);
 }
 
 void ZVVeidoDlg::showEvent(QShowEvent* event)

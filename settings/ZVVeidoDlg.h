@@ -100,6 +100,8 @@ private:
     void LoadChannelFolder();
     void LoadAudioFolder();
     void ShowPathCells(const QString& main, const QString& sub);
+    // Asks for a folder and shows it in `field` once it exists or was made.
+    void PickFolderInto(QLineEdit* field);
 
     QList<ZvEncoderSetting> m_encoderSettings;
     std::vector<ZvEncoderConfig> m_configs;

@@ -51,6 +51,18 @@ void UseListView(QComboBox* box)
                                       "QComboBox QAbstractItemView::item:selected{background-color:#ff6420;}"));
 }
 
+QPushButton* MakeDialogButton(QWidget* parent, const QString& name, const QString& text, bool confirm)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFixedSize(72, 30);
+    button->setAutoDefault(false);
+    button->setStyleSheet(QStringLiteral("QPushButton{color:white;font:12pt \"宋体\";border:1px solid #434343;"
+                                         "border-radius:3px;background-color:%1;}")
+                              .arg(confirm ? QStringLiteral("rgb(255, 100, 32)") : QStringLiteral("#787878")));
+    return button;
+}
+
 ProjectFields MakeProjectFields(QDialog* dialog, QBoxLayout* into, const QString& resolutionSeparator)
 {
     ProjectFields f;

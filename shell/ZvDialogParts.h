@@ -32,6 +32,11 @@ TitleStrip MakeTitleStrip(QDialog* dialog, const QString& stripName, int height,
 // Gives `box` a plain QListView pop-up (items 30 px, orange selection).
 void UseListView(QComboBox* box);
 
+// A 72 x 30 button named `name` in the console's dialog look: white 12 pt text with a 1 px #434343
+// border of radius 3 px, on orange rgb(255, 100, 32) for a confirm button, on #787878 otherwise.
+// It is never a default button.
+QPushButton* MakeDialogButton(QWidget* parent, const QString& name, const QString& text, bool confirm);
+
 struct ProjectFields {
     QLineEdit* name = nullptr;
     QComboBox* resolution = nullptr;

@@ -2,8 +2,8 @@
 
 #include "config/ZvMainConfiguration.h"
 #include "core/ZvLogging.h"
-#include "core/ZvProjectModel.h"
 #include "dialog/mp4_config/ZvEncoderChoices.h"
+#include "dialog/mp4_config/ZvRecordingSetup.h"
 #include "platform/ZvClock.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZvDialogParts.h"
@@ -50,18 +50,6 @@ QLineEdit* Edit(QWidget* parent, const char* name, const QString& text)
     return edit;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& text, bool confirm)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setFixedSize(72, 30);
-    button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral("QPushButton{color:white;font:12pt \"宋体\";border:1px solid #434343;"
-                                         "border-radius:3px;background-color:%1;}")
-                              .arg(confirm ? QStringLiteral("rgb(255, 100, 32)") : QStringLiteral("#787878")));
-    return button;
-}
-
 // Integer value of trimmed text in base 10; 0 for text that is no number.
 int Number(const QString& text)
 {
@@ -95,11 +83,7 @@ Mp4ConfigDialog::Mp4ConfigDialog(QWidget* parent, int index) : ZVBaseDlg(parent)
     connect(m_pstSaveButton, &QPushButton::clicked, this, &Mp4ConfigDialog::onClickSaveButton);
     FillPresets();
 
-    QList<ZvEncoderSetting> settings;
-    if (ZvProjectModel* model = ZvProjectModel::Instance()) {
-        QMutexLocker lock(&model->EncoderSettingsMutex());
-        settings = model->GetEncoderSettings();
-    }
+    const QList<ZvEncoderSetting> settings = ZvRecordingSetup::ProjectSettings();
     if (index >= 0 && index < settings.size()) {
         const ZvEncoderSetting& s = settings.at(index);
         m_setting.codername = s.codername;
@@ -247,8 +231,8 @@ void Mp4ConfigDialog::BuildForm()
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_pstSaveButton = Button(this, "m_pstSaveButton", QStringLiteral("保存"), true);
-    m_bConcel = Button(this, "m_bConcel", QStringLiteral("取消"), false);
+    m_pstSaveButton = ZvDialogParts::MakeDialogButton(this, QStringLiteral("m_pstSaveButton"), QStringLiteral("保存"), true);
+    m_bConcel = ZvDialogParts::MakeDialogButton(this, QStringLiteral("m_bConcel"), QStringLiteral("取消"), false);
     buttons->addWidget(m_pstSaveButton);
     buttons->addWidget(m_bConcel);
     buttons->addStretch();

@@ -2,12 +2,11 @@
 
 #include "core/EventManager.h"
 #include "core/ZvIniConfig.h"
-#include "core/ZvProjectModel.h"
+#include "dialog/mp4_config/ZvRecordingSetup.h"
 #include "shell/ZVMessageBoxDlg.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -16,23 +15,6 @@
 namespace {
 
 const QString kOff = QStringLiteral("不开启");
-
-bool FolderUsable(const QString& folder)
-{
-    return !folder.isEmpty() && QDir().mkpath(folder);
-}
-
-QString ChooseFolder(QWidget* parent)
-{
-    return QFileDialog::getExistingDirectory(parent, QStringLiteral("打开保存路径"), QStringLiteral("."),
-                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
-}
-
-void RefusePath(QWidget* parent)
-{
-    ZVMessageBoxDlg::ShowMessage(parent, QStringLiteral("提示"), QStringLiteral("设置路径失败"), QDialogButtonBox::Ok,
-                                 QDialogButtonBox::Ok);
-}
 
 } // namespace
 
@@ -43,15 +25,8 @@ mp4outdialog::mp4outdialog(QWidget* parent) : QDialog(parent)
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     resize(800, 300);
 
-    ZvProjectModel* model = ZvProjectModel::Instance();
-    if (model) {
-        {
-            QMutexLocker lock(&model->EncoderConfigMutex());
-            model->GetEncoderConfigs(m_configs);
-        }
-        QMutexLocker lock(&model->EncoderSettingsMutex());
-        m_settings = model->GetEncoderSettings();
-    }
+    m_configs = ZvRecordingSetup::ProjectConfigs();
+    m_settings = ZvRecordingSetup::ProjectSettings();
     for (const ZvEncoderConfig& c : m_configs)
         m_folders << c.recordSetting.target;
 
@@ -91,9 +66,7 @@ mp4outdialog::mp4outdialog(QWidget* parent) : QDialog(parent)
         }
         m_pTable->setCellWidget(row, 1, boxes[row]);
     }
-    m_pTable->resizeColumnToContents(0);
-    m_pTable->resizeColumnToContents(1);
-    m_pTable->horizontalHeader()->setStretchLastSection(true);
+    ZvRecordingSetup::FitFolderTable(m_pTable);
 
     m_pSaveButton = new QPushButton(QStringLiteral("保存"), this);
     m_pSaveButton->setObjectName(QStringLiteral("m_pSaveButton"));
@@ -146,54 +119,31 @@ void mp4outdialog::OnSave()
         }
         record.bEnableA = true;
     }
-    if (ZvProjectModel* model = ZvProjectModel::Instance()) {
-        QMutexLocker lock(&model->EncoderConfigMutex());
-        std::vector<ZvEncoderConfig> current;
-        model->GetEncoderConfigs(current);
-        for (size_t j = 0; j < 2 && j < current.size() && j < m_configs.size(); ++j)
-            CopyWholeSetting(current[j].recordSetting, m_configs[j].recordSetting);
-        model->SetEncoderConfigs(current);
-        m_configs = current;
-    }
+    m_configs = ZvRecordingSetup::StoreRecordingRows(m_configs);
     emit EventManager::instance()->inputEncoderChange(m_configs);
 }
 
 void mp4outdialog::ShowFolder(int row, const QString& folder)
 {
     m_pTable->setItem(row, 2, new QTableWidgetItem(folder));
-    m_pTable->resizeColumnToContents(0);
-    m_pTable->resizeColumnToContents(1);
-    m_pTable->horizontalHeader()->setStretchLastSection(true);
+    ZvRecordingSetup::FitFolderTable(m_pTable);
 }
 
 void mp4outdialog::slotsChangeSaveAddr()
 {
-    const QString chosen = ChooseFolder(this);
-    if (chosen.isEmpty())
-        return;
-    const QString main = chosen + QStringLiteral("/主码流");
-    if (!FolderUsable(main)) {
-        RefusePath(this);
-        return;
-    }
-    ShowFolder(0, main);
-    const QString sub = chosen + QStringLiteral("/子码流");
-    if (!FolderUsable(sub)) {
-        RefusePath(this);
-        return;
-    }
-    ShowFolder(1, sub);
+    ZvRecordingSetup::ChooseStreamFolders(this, m_pTable);
 }
 
 void mp4outdialog::slotsTableCellPressed(int row, int cloum)
 {
     if (cloum != 2)
         return;
-    const QString chosen = ChooseFolder(this);
+    const QString chosen = ZvRecordingSetup::AskFolder(this);
     if (chosen.isEmpty())
         return;
-    if (FolderUsable(chosen))
+    if (ZvRecordingSetup::FolderUsable(chosen))
         ShowFolder(row, chosen);
     else
-        RefusePath(this);
+        ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("设置路径失败"), QDialogButtonBox::Ok,
+                                     QDialogButtonBox::Ok);
 }

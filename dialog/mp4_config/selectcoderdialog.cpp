@@ -3,6 +3,7 @@
 #include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
 #include "dialog/mp4_config/ZvEncoderChoices.h"
+#include "dialog/mp4_config/ZvRecordingSetup.h"
 #include "shell/ZvDialogParts.h"
 
 #include <QComboBox>
@@ -11,18 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QList<ZvEncoderSetting> ProjectSettings()
-{
-    ZvProjectModel* model = ZvProjectModel::Instance();
-    if (!model)
-        return {};
-    QMutexLocker lock(&model->EncoderSettingsMutex());
-    return model->GetEncoderSettings();
-}
-
-} // namespace
 
 selectcoderdialog::selectcoderdialog(QWidget* parent) : ZVBaseDlg(parent)
 {
@@ -55,11 +44,7 @@ selectcoderdialog::selectcoderdialog(QWidget* parent) : ZVBaseDlg(parent)
     m_pCoderComboBox->setObjectName(QStringLiteral("m_pCoderComboBox"));
     m_pCoderComboBox->setMinimumSize(150, 30);
     ZvEncoderChoices::StyleCombo(m_pCoderComboBox, this, QStringLiteral("#3a3a3a"));
-    m_pOkPushButton = new QPushButton(QStringLiteral("确定"), this);
-    m_pOkPushButton->setObjectName(QStringLiteral("m_pOkPushButton"));
-    m_pOkPushButton->setFixedSize(72, 30);
-    m_pOkPushButton->setStyleSheet(QStringLiteral("QPushButton{color:white;font:12pt \"宋体\";border:1px solid #434343;"
-                                                  "border-radius:3px;background-color:rgb(255, 100, 32);}"));
+    m_pOkPushButton = ZvDialogParts::MakeDialogButton(this, QStringLiteral("m_pOkPushButton"), QStringLiteral("确定"), true);
     row->addWidget(m_pPromptLabel);
     row->addWidget(m_pCoderComboBox, 1);
     row->addWidget(m_pOkPushButton);
@@ -68,7 +53,7 @@ selectcoderdialog::selectcoderdialog(QWidget* parent) : ZVBaseDlg(parent)
     top->addStretch();
     connect(m_pOkPushButton, &QPushButton::clicked, this, &selectcoderdialog::slotsSelectCoder);
 
-    for (const ZvEncoderSetting& s : ProjectSettings()) {
+    for (const ZvEncoderSetting& s : ZvRecordingSetup::ProjectSettings()) {
         if (!m_names.contains(s.showname))
             m_names.insert(s.showname, s.codername);
         m_pCoderComboBox->addItem(s.showname);
@@ -88,7 +73,7 @@ void selectcoderdialog::ChooseRow(int row)
 
 void selectcoderdialog::slotsSelectCoder()
 {
-    const QList<ZvEncoderSetting> settings = ProjectSettings();
+    const QList<ZvEncoderSetting> settings = ZvRecordingSetup::ProjectSettings();
     const auto name = m_names.constFind(m_pCoderComboBox->currentText());
     if (name != m_names.constEnd()) {
         for (const ZvEncoderSetting& s : settings) {
