@@ -14,6 +14,7 @@
 #include "mixing/ZVPIPChannel.h"
 #include "mixing/ZVPVMChannel.h"
 #include "service/ZvJavaGlobal.h"
+#include "settings/ZVScrollArea.h"
 #include "shell/ZVLogInDlg.h"
 #include "shell/ZVPushButton.h"
 #include "ui/channel/ZVChannel.h"
@@ -115,6 +116,8 @@ ZVCorvanta::ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, in
 
     m_pPIPPreviewSurface = new QWidget(this);
     m_pPIPPreviewSurface->hide();
+    m_pScrollArea = std::make_unique<ZVScrollArea>();
+    m_pScrollArea2 = std::make_unique<ZVScrollArea>();
 }
 
 ZVCorvanta::~ZVCorvanta()

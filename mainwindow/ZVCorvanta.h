@@ -61,6 +61,7 @@ class ZVTuneSubWidget;
 class ZVTuneSubWidgetForPGM;
 class ZVDDR2TabChildWidget;
 class ZvCheckVersionDlg;
+class ZVScrollArea;
 namespace VersionEvents {
 struct struCheckVersion;
 }
@@ -351,6 +352,9 @@ private:
     QWidget* m_pPIPPreviewSurface = nullptr; // surface of bus 10, never shown
     QWidget* m_pPIPSetupSurface = nullptr;   // surface of bus 11
     QWidget* m_pDelayVideoSurface = nullptr; // surface of the delay host
+    // Two sideways strip scrollers kept for the window's life; the window neither places nor shows them.
+    std::unique_ptr<ZVScrollArea> m_pScrollArea;
+    std::unique_ptr<ZVScrollArea> m_pScrollArea2;
     ZvCaptureDeviceWatcher* m_pDeviceWatcher = nullptr;
     ZvMainConfiguration* m_pConfiguration = nullptr;
     ZvProjectModel* m_pProjectModel = nullptr;

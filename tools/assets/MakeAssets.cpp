@@ -362,6 +362,10 @@ void SingleIcons(AssetWriter& out)
         {"studio71.png", 20, 16, StopSquare, kNormal},
         {"studio121.png", 20, 16, ArrowRight, kNormal},
         {"studio_cycle.png", 32, 22, Refresh, kPressed},
+        // The calendar's blue bar: year and month steps, the lists' drop-down arrow.
+        {"ar.png", 20, 14, ArrowLeft, kHover},
+        {"al.png", 20, 14, ArrowRight, kHover},
+        {"studio_03.png", 12, 10, ArrowDown, kHover},
     };
     for (const Icon& icon : icons)
         out.Png(folder + icon.name, Draw(QSize(icon.size, icon.size), icon.side, icon.glyph, icon.colour));

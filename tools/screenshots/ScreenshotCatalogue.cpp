@@ -1,4 +1,5 @@
 #include "tools/screenshots/ScreenshotCatalogue.h"
+#include "tools/screenshots/SharedWidgetShots.h"
 
 #include "core/ZvIniConfig.h"
 #include "mainwindow/ZVCorvanta.h"
@@ -433,6 +434,10 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"recording_folders", [] { return EncoderDemoProject(), Make<mp4outdialog>(nullptr); }},
         {"settings_encoder_page", [] { return SettingsWindow(false); }},
         {"settings_recording_page", [] { return SettingsWindow(true); }},
+        {"small_controls", [] { return SmallControlsShot(); }},
+        {"date_time_editor", [] { return DateTimeEditorShot(); }, 800},
+        {"selection_rectangle", [] { return SelectionRectangleShot(); }, 800},
+        {"drag_scroll_area", [] { return DragScrollAreaShot(); }, 300},
     };
     return catalogue;
 }
