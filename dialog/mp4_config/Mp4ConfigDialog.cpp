@@ -119,7 +119,7 @@ QComboBox* Mp4ConfigDialog::Combo(const char* name, const QStringList& entries, 
     box->setObjectName(QLatin1String(name));
     box->setEditable(false);
     box->setFixedHeight(30);
-    box->setMinimumWidth(120);
+    box->setFixedWidth(130);
     box->addItems(entries);
     box->setMaxVisibleItems(qMax(10, entries.size()));
     box->setCurrentIndex(selected);
@@ -170,7 +170,8 @@ void Mp4ConfigDialog::BuildForm()
     groupBox->setStyleSheet(QString::fromUtf8(kGroupStyle));
     auto* video = new QGridLayout(groupBox);
     video->setContentsMargins(14, 18, 14, 10);
-    video->setColumnMinimumWidth(0, 110);
+    video->setColumnMinimumWidth(0, 120);
+    video->setColumnStretch(3, 1);  // spare width goes to the right, so both groups line up
     m_pstVideoWidth = Edit(this, "m_pstVideoWidth", QStringLiteral("1280"));
     m_pstVideoHeight = Edit(this, "m_pstVideoHeight", QStringLiteral("720"));
     m_pstVideoWidth->setValidator(new QIntValidator(1, 1000000, m_pstVideoWidth));
@@ -188,7 +189,7 @@ void Mp4ConfigDialog::BuildForm()
     sizeRow->addWidget(m_pstVideoHeight);
     sizeRow->addWidget(m_pstTypicalResolutions);
     video->addWidget(Label(this, "label", QStringLiteral("分辨率：")), 0, 0);
-    video->addLayout(sizeRow, 0, 1, 1, 2);
+    video->addLayout(sizeRow, 0, 1, 1, 3);
     m_pstComboBoxVideoBitrate = Combo("m_pstComboBoxVideoBitrate", {}, -1);
     m_pstComboFrameRate = Combo("m_pstComboFrameRate", {}, -1);
     m_pstComboKeyFrameInterval = Combo("m_pstComboKeyFrameInterval", {}, -1);
@@ -218,7 +219,8 @@ void Mp4ConfigDialog::BuildForm()
     groupBox_4->setStyleSheet(QString::fromUtf8(kGroupStyle));
     auto* audio = new QGridLayout(groupBox_4);
     audio->setContentsMargins(14, 18, 14, 10);
-    audio->setColumnMinimumWidth(0, 110);
+    audio->setColumnMinimumWidth(0, 120);
+    audio->setColumnStretch(3, 1);
     m_pstComboBoxAudioSampleRate = Combo("m_pstComboBoxAudioSampleRate", {}, -1);
     m_pstComboBoxAudioBitrate = Combo("m_pstComboBoxAudioBitrate", {}, -1);
     audio->addWidget(Label(this, "label_9", QStringLiteral("采样率：")), 0, 0);
