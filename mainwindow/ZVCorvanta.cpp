@@ -14,6 +14,7 @@
 #include "mixing/ZVPIPChannel.h"
 #include "mixing/ZVPVMChannel.h"
 #include "service/ZvJavaGlobal.h"
+#include "settings/ZVSetDlg.h"
 #include "settings/ZVScrollArea.h"
 #include "shell/ZVLogInDlg.h"
 #include "shell/ZVPushButton.h"
@@ -129,6 +130,8 @@ ZVCorvanta::~ZVCorvanta()
         m_pStatusTimer->stop();
     EndKeyboardOperation();
     TearDownProduction();
+    delete m_pSetDlg; // its sound-device page ends its device poller
+    m_pSetDlg = nullptr;
 }
 
 void ZVCorvanta::TearDownProduction()

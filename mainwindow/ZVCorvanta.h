@@ -46,6 +46,7 @@ class ZVChannel;
 class ZVDorrikKeyboardContrlProcess;
 class ZVDelayChannel;
 class ZVLogInDlg;
+class ZVSetDlg;
 class ZVPGMChannel;
 class ZVPIPChannel;
 class ZVPVMChannel;
@@ -173,6 +174,12 @@ public:
     // The strips switching reaches, in channel order (by default the window's own strips). The
     // window does not own the given strips; an empty list goes back to the window's own.
     void SetSwitchStripsForTesting(const QList<ZvSwitchStrip*>& strips);
+
+    // The output settings window (display, DeckLink and sound-device pages), made on first need
+    // and kept; the output controls read their device from its pages. Deleted with the window.
+    ZVSetDlg* m_pSetDlg = nullptr;
+    // Makes the output settings window when it does not exist yet (without parent, hidden).
+    ZVSetDlg* EnsureOutputSettings();
 
     // The output-delay window once it exists; delayed live shows it.
     QWidget* m_pOutputDelayDlg = nullptr;

@@ -44,23 +44,40 @@ TitleStrip MakeTitleStrip(QDialog* dialog, const QString& stripName, int height,
     return t;
 }
 
-void UseListView(QComboBox* box)
-{
-    box->setView(new QListView(box));
-    box->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView::item{min-height:30px;}"
-                                      "QComboBox QAbstractItemView::item:selected{background-color:#ff6420;}"));
-}
-
 QPushButton* MakeDialogButton(QWidget* parent, const QString& name, const QString& text, bool confirm)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setFixedSize(72, 30);
     button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral("QPushButton{color:white;font:12pt \"宋体\";border:1px solid #434343;"
-                                         "border-radius:3px;background-color:%1;}")
-                              .arg(confirm ? QStringLiteral("rgb(255, 100, 32)") : QStringLiteral("#787878")));
+    button->setStyleSheet(confirm ? QStringLiteral("QPushButton{color:#ffffff;font:12pt \"宋体\";background-color:rgb(255,100,32);"
+                                                   "border:1px solid #434343;border-radius:3px;}")
+                                  : QStringLiteral("QPushButton{color:#cbcbcb;font:12pt \"宋体\";background-color:#787878;"
+                                                   "border:1px solid #434343;border-radius:3px;}"
+                                                   "QPushButton:hover{background-color:rgb(115,115,115);}"));
     return button;
+}
+
+QPushButton* MakeCloseButton(QWidget* parent, const QString& name)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setFixedSize(26, 26);
+    button->setAutoDefault(false);
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton{border:none;background-image:url(:/ZVCorvanta/Resources/navigationbaricon/studio210.png);"
+        "background-position:center;background-repeat:no-repeat;}"
+        "QPushButton:hover{background-image:url(:/ZVCorvanta/Resources/navigationbaricon/studio170.png);}"
+        "QPushButton:pressed,QPushButton:checked{"
+        "background-image:url(:/ZVCorvanta/Resources/navigationbaricon/studio183.png);}"));
+    return button;
+}
+
+void UseListView(QComboBox* box)
+{
+    box->setView(new QListView(box));
+    box->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView::item{min-height:30px;}"
+                                      "QComboBox QAbstractItemView::item:selected{background-color:#ff6420;}"));
 }
 
 ProjectFields MakeProjectFields(QDialog* dialog, QBoxLayout* into, const QString& resolutionSeparator)

@@ -29,13 +29,14 @@ struct TitleStrip {
 // clicked() closes `dialog`.
 TitleStrip MakeTitleStrip(QDialog* dialog, const QString& stripName, int height, const QString& titleName,
                           const QString& title, const QString& closeName);
+// The dialogs' 72 x 30 buttons with a 1 px #434343 border of radius 3: a confirm button (white on
+// orange) or a cancel button (#cbcbcb on #787878, lighter under the pointer). No auto-default.
+QPushButton* MakeDialogButton(QWidget* parent, const QString& name, const QString& text, bool confirm);
+// A 26 x 26 borderless title-bar close button with the close pictures (normal, hover, pressed and
+// checked) centred as its background. Not connected.
+QPushButton* MakeCloseButton(QWidget* parent, const QString& name);
 // Gives `box` a plain QListView pop-up (items 30 px, orange selection).
 void UseListView(QComboBox* box);
-
-// A 72 x 30 button named `name` in the console's dialog look: white 12 pt text with a 1 px #434343
-// border of radius 3 px, on orange rgb(255, 100, 32) for a confirm button, on #787878 otherwise.
-// It is never a default button.
-QPushButton* MakeDialogButton(QWidget* parent, const QString& name, const QString& text, bool confirm);
 
 struct ProjectFields {
     QLineEdit* name = nullptr;

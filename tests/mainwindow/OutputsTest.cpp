@@ -23,11 +23,12 @@
 #include "service/ZvJavaGlobal.h"
 #include "settings/ZVUserDefineLiveDlg.h"
 #include "tests/service/ServiceFixture.h"
+#include "tests/support/DialogAnswerer.h"
 #include "tests/support/FfprobeReader.h"
+#include "tests/support/ProgrammeFeed.h"
 #include "tests/support/MediaDecoder.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
-#include "tests/support/ProgrammeFeed.h"
 #include "tests/support/SyntheticFrames.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
@@ -37,6 +38,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QRegExp>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -51,26 +53,7 @@ namespace {
 
 template <typename T> using Catch = zvtest::EventCatch<T>;
 
-// Answers the next modal dialog of type T with `answer` (on the dialog) while it lives.
-template <typename T> class DialogAnswerer {
-public:
-    explicit DialogAnswerer(std::function<void(T*)> answer) : m_answer(std::move(answer))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (T* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                m_answer(dialog);
-                ++m_count;
-            }
-        });
-        m_timer.start(20);
-    }
-    int Count() const { return m_count; }
-
-private:
-    std::function<void(T*)> m_answer;
-    QTimer m_timer;
-    int m_count = 0;
-};
+template <typename T> using DialogAnswerer = zvtest::DialogAnswerer<T>;
 
 using zvtest::FeedProgramme;
 
@@ -584,8 +567,11 @@ TEST_F(OutputsTest, UserDefinedEntriesAndTableDoubleClick)
     ZVCorvanta& w = Start();
     {
         DialogAnswerer<ZVUserDefineLiveDlg> typed([](ZVUserDefineLiveDlg* d) {
-            d->SetTexts("u", "p", QStringLiteral("同名"), "  rtmp://127.0.0.1/live/own  ");
-            ClickOk(d);
+            d->m_LineRtmpUser->setText("u");
+            d->m_LineRtmpPwd->setText("p");
+            d->m_LineRtmpPushName->setText(QStringLiteral("同名"));
+            d->m_LineRtmpPushAddr->setText("  rtmp://127.0.0.1/live/own  ");
+            d->m_pbApply->click();
         });
         w.SlotUserDefineFlowConfig();
     }
