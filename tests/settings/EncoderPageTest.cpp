@@ -10,6 +10,7 @@
 #include "output/ZvRtmpOutputFilter.h"
 #include "platform/ZvClock.h"
 #include "settings/ZVEncoderDlg.h"
+#include "tests/support/DialogAnswerer.h"
 #include "tests/support/FfprobeReader.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
@@ -45,19 +46,6 @@ QString Text(const ZVEncoderDlg& page, int row, int column)
 QComboBox* Combo(const ZVEncoderDlg& page, int row, int column)
 {
     return qobject_cast<QComboBox*>(page.encoderTableWidget->cellWidget(row, column));
-}
-
-// Fills the next encoder settings dialog with `fill` and saves it.
-void AnswerEncoderDialog(std::function<void(Mp4ConfigDialog*)> fill)
-{
-    QTimer::singleShot(0, [fill] {
-        zvtest::WaitFor([] { return qobject_cast<Mp4ConfigDialog*>(QApplication::activeModalWidget()) != nullptr; },
-                        5000);
-        if (auto* dialog = qobject_cast<Mp4ConfigDialog*>(QApplication::activeModalWidget())) {
-            fill(dialog);
-            dialog->m_pstSaveButton->click();
-        }
-    });
 }
 
 ZvEncoderSetting Free(const QString& codername)
@@ -222,8 +210,13 @@ TEST(EncoderPageTest, ShowingThePageDropsWhatWasNotSavedAndFollowsTheUseFlags)
     page.encoderTableWidget->setCurrentCell(2, 0);
     page.m_pbDeleteCoder->click();
     Combo(page, 0, ZVEncoderDlg::kBitRate)->setCurrentText(QStringLiteral("3000"));
-    AnswerEncoderDialog([](Mp4ConfigDialog* d) { d->m_leEncoderName->setText(QStringLiteral("新增")); });
-    page.m_pbAddCoder->click();
+    {
+        zvtest::DialogAnswerer<Mp4ConfigDialog> add([](Mp4ConfigDialog* d) {
+            d->m_leEncoderName->setText(QStringLiteral("新增"));
+            d->m_pstSaveButton->click();
+        });
+        page.m_pbAddCoder->click();
+    }
     ASSERT_EQ(page.encoderTableWidget->rowCount(), 3);
     EXPECT_EQ(Text(page, 2, ZVEncoderDlg::kName), QStringLiteral("新增"));
     EXPECT_EQ(Text(page, 2, ZVEncoderDlg::kUse), QStringLiteral("未使用"));
@@ -251,13 +244,14 @@ TEST(EncoderPageTest, EncoderMadeInTheDialogIsSavedRegisteredAnnouncedAndPushesW
     ZvMainConfiguration* registry = main_configuration();
     ASSERT_NE(registry, nullptr);
     ZVEncoderDlg page;
-    AnswerEncoderDialog([](Mp4ConfigDialog* d) {
+    zvtest::DialogAnswerer<Mp4ConfigDialog> add([](Mp4ConfigDialog* d) {
         d->m_leEncoderName->setText(QStringLiteral("演播室"));
         d->ApplyResolutionEntry(QStringLiteral("640 x 360 (16:9)"));
         d->m_pstComboBoxVideoBitrate->setCurrentText(QStringLiteral("600"));
         d->m_pstComboFrameRate->setCurrentText(QStringLiteral("20"));
         d->m_pstComboKeyFrameInterval->setCurrentText(QStringLiteral("1.0"));
         d->m_pstComboH264Profile->setCurrentText(QStringLiteral("baseline"));
+        d->m_pstSaveButton->click();
     });
     page.m_pbAddCoder->click();
     ASSERT_EQ(page.encoderTableWidget->rowCount(), 3);
