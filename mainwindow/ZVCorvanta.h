@@ -27,6 +27,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMutex>
+#include <QPointer>
 #include <QStringList>
 
 #include <deque>
@@ -55,6 +56,7 @@ class ZvFilter;
 class ZvInstanceMutex;
 class ZvMainConfiguration;
 class ZvProjectModel;
+class ZvSettingsHost;
 class ZVDispatchMsgDlg;
 class ZVMP4OutputConfigDlg;
 class ZVOutputDelayDlg;
@@ -139,6 +141,9 @@ public:
     ZVPIPChannel* m_pPIPSetupChannel = nullptr; // bus 11, the layout being set up
     ZVDelayChannel* m_pDelayChannel = nullptr;
     ZVLogInDlg* m_pLoginDlg = nullptr;
+    // The settings window on the encoder and recording pages while it is open (ZVCorvantaSettings.cpp).
+    QPointer<ZvSettingsHost> m_pSettingsHost;
+    ZvSettingsHost* OpenSettingsHost();
     QTimer* m_pStatusTimer = nullptr;
     ZvJavaInterActiveFilter m_javaFilter;
 
