@@ -7,6 +7,7 @@
 #include "core/ZvProjectModel.h"
 #include "core/ZvVersionInfo.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "guest/ZVDBLXChannel.h"
 #include "input/ZvCaptureDeviceWatcher.h"
 #include "input/ZvDShowDeviceDiscovery.h"
 #include "mixing/ZVDelayChannel.h"
@@ -103,6 +104,7 @@ ZVCorvanta::ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, in
     InitCommands();
     InitKeyboardOperation();
     m_javaFilter.Start();
+    m_pDBLXChannel = std::make_unique<ZVDBLXChannel>();
 
     connect(ui.selectLiveComboBox, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
             &ZVCorvanta::SlotActivityChange);
@@ -126,6 +128,7 @@ ZVCorvanta::~ZVCorvanta()
         m_pStatusTimer->stop();
     EndKeyboardOperation();
     TearDownProduction();
+    m_pDBLXChannel.reset();
 }
 
 void ZVCorvanta::TearDownProduction()
