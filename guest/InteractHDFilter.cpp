@@ -253,6 +253,7 @@ void InteractHDFilter::LinkLoop()
 bool InteractHDFilter::ConnectRemote()
 {
     DropConnection();
+    ++m_attempts;
     ZVLOG_WARNING("ConnectRemote");
     ZvJavaGlobal* session = ZvJavaGlobal::instance();
     const QString ip = session->GetInteractIp();

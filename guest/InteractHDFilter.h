@@ -47,22 +47,24 @@
 
 class ZvDBLXFilter;
 
+// Delays of the signalling client's link thread, in ms. A failed attempt waits retryFirstMs, each
+// further failure doubles the wait up to retryMaxMs; a connection that the server closed waits
+// afterDropMs before the first attempt. connectTimeoutMs bounds one attempt.
+struct InteractTiming {
+    int retryFirstMs = 1000;
+    int retryMaxMs = 30000;
+    int afterDropMs = 2000;
+    int connectTimeoutMs = 5000;
+};
+
 class InteractHDFilter : public QObject {
     Q_OBJECT
 public:
-    // Delays of the link thread, in ms. A failed attempt waits retryFirstMs, each further failure
-    // doubles the wait up to retryMaxMs; a connection that the server closed waits afterDropMs
-    // before the first attempt. connectTimeoutMs bounds one attempt.
-    struct Timing {
-        int retryFirstMs = 1000;
-        int retryMaxMs = 30000;
-        int afterDropMs = 2000;
-        int connectTimeoutMs = 5000;
-    };
+    using Timing = InteractTiming;
     static constexpr int kReadBytes = 10240;
     static constexpr int kMaxQueuedFrames = 1000;
 
-    explicit InteractHDFilter(const Timing& timing = Timing());
+    explicit InteractHDFilter(const InteractTiming& timing = InteractTiming());
     ~InteractHDFilter() override;
 
     // Queues Login {"token"}; true.
@@ -85,8 +87,9 @@ public:
     QList<InputEvents::ZvRmoteInfo> Guests() const;
     bool IsConnected() const { return m_connected.load(); }
     bool IsLoggedIn() const { return m_loggedIn.load(); }
-    // Connections made so far (the first one included).
+    // Connections made so far (the first one included), and attempts (failed ones too).
     int Connections() const { return m_connections.load(); }
+    int ConnectAttempts() const { return m_attempts.load(); }
     ZvDBLXFilter* LinkAudio() const { return m_linkAudio.get(); }
 
 public slots:
@@ -146,6 +149,7 @@ private:
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_loggedIn{false};
     std::atomic<int> m_connections{0};
+    std::atomic<int> m_attempts{0};
     std::atomic<bool> m_stop{false};
     int m_wakeFd = -1;                             // eventfd that ends a wait on the socket
     std::thread m_linkThread;

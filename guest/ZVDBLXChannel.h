@@ -46,7 +46,7 @@ public:
     static constexpr int kLiveStreamTimeoutMs = 2000;
     static constexpr int kRetireCycleMs = 5;
 
-    explicit ZVDBLXChannel(const InteractHDFilter::Timing& timing = InteractHDFilter::Timing());
+    explicit ZVDBLXChannel(const InteractTiming& timing = InteractTiming());
     ~ZVDBLXChannel() override;
 
     // Fetches the director and studio return-feed addresses of the activity into the session.

@@ -56,6 +56,12 @@ double ZvGuestAudioLink::Volume() const
     return m_volume;
 }
 
+float ZvGuestAudioLink::AppliedVolume(double volume)
+{
+    const int percent = int(volume * 100);
+    return percent >= 0 ? float(percent) / 100.0f : 1.0f;
+}
+
 void ZvGuestAudioLink::ApplyGain(CFrameHolder& frame, float volume, int balance)
 {
     const int left = balance > 100 ? 200 - balance : 100;
@@ -93,12 +99,10 @@ void ZvGuestAudioLink::Deliver(ZvFrameHolder& frame)
         volume = m_volume;
         balance = m_balance;
     }
-    // The volume counts in whole hundredths; one never set counts as 1.00.
-    const int percent = int(volume * 100);
-    if ((percent >= 0 && percent != 100) || balance != 100) {
-        const float applied = percent >= 0 ? float(percent) / 100.0f : 1.0f;
+    // Untouched at 1.00 and centre: most guests are never turned up or down.
+    const float applied = AppliedVolume(volume);
+    if (applied != 1.0f || balance != 100)
         ApplyGain(*frame, applied, balance);
-    }
     frame->m_uiTimestamp = TimeGetTimeMs();
     m_player->OutputData(frame);
     if (!m_localPlaybackOff)

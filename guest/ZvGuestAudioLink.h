@@ -49,6 +49,9 @@ public:
     // Audio frames delivered to the guest mix so far.
     int64_t DeliveredFrames() const { return m_delivered.load(); }
 
+    // The volume a frame gets: the gain counts in whole hundredths (truncated), one never set
+    // (negative) counts as 1.00.
+    static float AppliedVolume(double volume);
     // Scales the frame's 16-bit samples in place: the volume and the balance (0..200, 100 centre,
     // 0 silences the right side, 200 the left), with the mixer's limiter.
     static void ApplyGain(CFrameHolder& frame, float volume, int balance);
