@@ -44,6 +44,9 @@ InteractHDFilter::InteractHDFilter(const Timing& timing) : m_timing(timing)
 {
     m_linkAudio = std::make_unique<ZvDBLXFilter>();
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // A client made after the operator's login (the window's guest links rebuilt) connects at
+    // once: the login signal has come and gone.
+    m_wanted = ZvJavaGlobal::instance()->IsLoggedIn();
     EventManager* bus = EventManager::instance();
     m_loginConnection = connect(bus, &EventManager::inputRemoteLogin, this, &InteractHDFilter::slotsRemoteLogin);
     m_requestConnection = connect(bus, &EventManager::signalDBRequest, this, &InteractHDFilter::SlotsHDAPP);

@@ -7,7 +7,8 @@
 // (signalAppOn, signalAppExit, signalAppAccpetConnection) and operator notices (NotifyMsg,
 // type 1). It owns the link audio routing (ZvDBLXFilter) and registers the activity on air.
 //
-// Connecting: inputRemoteLogin (raised by the service login) only asks for a connection. The
+// Connecting: inputRemoteLogin (raised by the service login) only asks for a connection (a client
+// made while the session already shows the login asks for one itself). The
 // link thread connects as soon as the session shows the login, and after a failed attempt or a
 // dropped connection retries on its own timer with a growing delay (Timing); the GUI thread
 // never waits for a connect and the login signal is never raised again from here. Every

@@ -16,9 +16,17 @@
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/NginxRtmpServer.h"
 #include "tests/support/PacketSink.h"
+#include "tests/support/MediaDecoder.h"
 #include "tests/support/ToneDetector.h"
+#include "service/ZvTimeClock.h"
 
 #include <QFileInfo>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
 
 using namespace guesttest;
 
@@ -36,6 +44,45 @@ QByteArray Pcm(const std::vector<ZvFrameHolder>& frames)
             pcm.append(reinterpret_cast<const char*>(f->m_pData), f->m_iLength);
     return pcm;
 }
+
+// A microphone as the mic rows link one into a feed's mix: 20-ms blocks of a 1 kHz tone (twenty
+// whole cycles each, so the blocks join without a seam), stamped with the clock, on its own
+// thread, until it goes.
+class ToneMicrophone {
+public:
+    static constexpr int64_t kChannel = 555;
+    explicit ToneMicrophone(ZvFilter* mix) : m_mix(mix), m_thread([this] { Run(); }) {}
+    ~ToneMicrophone()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    void Run()
+    {
+        const QByteArray block = zvtest::ToneDetector::Sine(1000, 0.25, 0.02);
+        auto next = std::chrono::steady_clock::now();
+        while (!m_stop) {
+            auto frame = std::make_shared<CFrameHolder>();
+            frame->m_iMediaType = ZV_MEDIA_AUDIO;
+            frame->AllocData(block.size());
+            memcpy(frame->m_pData, block.constData(), size_t(block.size()));
+            frame->m_iAudioChannels = 2;
+            frame->m_iSampleRate = 48000;
+            frame->m_iSampleBits = 16;
+            frame->m_llChannel = kChannel;
+            frame->m_uiTimestamp = TimeGetTimeMs();
+            m_mix->InputData(frame);
+            next += std::chrono::milliseconds(20);
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    ZvFilter* m_mix;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 QStringList FileNames(const QStringList& paths)
 {
@@ -229,6 +276,13 @@ TEST_F(GuestChannelTest, ReturnFeedsPublishAacOnTheNamesTheServiceGave)
         ASSERT_NE(feeds->DirectorPush(), nullptr);
         ASSERT_NE(feeds->StudioPush(), nullptr);
         EXPECT_EQ(ZvJavaGlobal::instance()->GetDirectorPushUrl(), QString());   // used up
+        // The director's microphone is linked into the director feed; the studio feed stays silent.
+        SoundConsoleEvents::SetMixAudio mic;
+        mic.nMixIndex = ZvDBLXFilter::kDirectorIndex;
+        mic.listAdd << ToneMicrophone::kChannel;
+        feeds->DirectorMix()->SlotsSetMixAudio(mic);
+        feeds->DirectorMix()->SlotsAGC(ZvDBLXFilter::kDirectorIndex, false);
+        ToneMicrophone microphone(feeds->DirectorMix());
         ASSERT_TRUE(nginx.WaitForPublishing("live", "director", 15000)) << nginx.ErrorLog().toStdString();
         ASSERT_TRUE(nginx.WaitForPublishing("live", "studio", 15000)) << nginx.ErrorLog().toStdString();
 
@@ -249,7 +303,7 @@ TEST_F(GuestChannelTest, ReturnFeedsPublishAacOnTheNamesTheServiceGave)
         const auto recorded = [&](const char* name) {
             return QFileInfo(nginx.RecordFolder() + "/" + name + ".flv").size();
         };
-        ASSERT_TRUE(zvtest::WaitFor([&] { return recorded("director") > 20000 && recorded("studio2") > 20000; }, 30000));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return recorded("director") > 30000 && recorded("studio2") > 1000; }, 30000));
         channel.StopLinkAudio();
     }
     for (const char* name : {"director", "studio", "studio2"})
@@ -264,4 +318,9 @@ TEST_F(GuestChannelTest, ReturnFeedsPublishAacOnTheNamesTheServiceGave)
         EXPECT_EQ(probe.Audio().sampleRate, 48000) << name;
         EXPECT_EQ(probe.Audio().channels, 2) << name;
     }
+    // Each feed carries its own mix: the tone on the director's name only.
+    const QByteArray director = zvtest::MediaDecoder::AudioPcm(nginx.RecordFolder() + "/director.flv");
+    const QByteArray studio = zvtest::MediaDecoder::AudioPcm(nginx.RecordFolder() + "/studio2.flv");
+    EXPECT_GT(zvtest::ToneDetector::Amplitude(director.right(48000 * 4), 2, 0, 48000, 1000), 0.1);
+    EXPECT_LT(zvtest::ToneDetector::Amplitude(studio.right(48000 * 4), 2, 0, 48000, 1000), 0.01);
 }
