@@ -18,12 +18,6 @@
 
 namespace {
 
-quint32 AnnouncedLength(const QByteArray& frame)
-{
-    const auto* u = reinterpret_cast<const uchar*>(frame.constData());
-    return (quint32(u[2]) << 24) | (quint32(u[3]) << 16) | (quint32(u[4]) << 8) | quint32(u[5]);
-}
-
 // Feeds the stream in blocks of `block` bytes; the items in order ("" for a heartbeat).
 QList<QByteArray> Read(const char* bytes, size_t length, size_t block, bool& broken)
 {
@@ -49,9 +43,11 @@ QList<QByteArray> Read(const char* bytes, size_t length, size_t block, bool& bro
                 items << QByteArray();
                 continue;
             }
-            if (frame.size() < InteractFrameReader::kHeaderBytes ||
-                AnnouncedLength(frame) > InteractFrameReader::kMaxBodyBytes ||
-                quint32(frame.size()) != InteractFrameReader::kHeaderBytes + AnnouncedLength(frame))
+            if (frame.size() < InteractFrameReader::kHeaderBytes)
+                abort();
+            const quint32 body = InteractFrameReader::AnnouncedLength(frame.constData());
+            if (body > InteractFrameReader::kMaxBodyBytes ||
+                quint32(frame.size()) != InteractFrameReader::kHeaderBytes + body)
                 abort();
             InteractServerMessage message;
             if (!InteractMessages::ParseServerFrame(frame, message))

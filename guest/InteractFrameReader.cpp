@@ -1,14 +1,10 @@
 #include "guest/InteractFrameReader.h"
 
-namespace {
-
-quint32 ReadBigEndian32(const char* p)
+quint32 InteractFrameReader::AnnouncedLength(const char* header)
 {
-    const auto* u = reinterpret_cast<const uchar*>(p);
+    const auto* u = reinterpret_cast<const uchar*>(header + 2);
     return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
 }
-
-} // namespace
 
 bool InteractFrameReader::Append(const char* data, int size)
 {
@@ -40,7 +36,7 @@ InteractFrameReader::Item InteractFrameReader::Next(QByteArray& frame)
         return Item::Heartbeat;
     }
     if (m_pending < 0 && queued >= kHeaderBytes) {
-        const quint32 body = ReadBigEndian32(head + 2);
+        const quint32 body = AnnouncedLength(head);
         if (body > kMaxBodyBytes) {
             m_broken = true;
             return Item::Broken;

@@ -38,6 +38,9 @@ public:
     // Forgets everything queued and mends a broken reader (a new connection starts).
     void Reset();
 
+    // The body length a server frame's header announces (bytes 2 to 5, big-endian).
+    static quint32 AnnouncedLength(const char* header);
+
     int Queued() const { return m_queue.size() - m_offset; }
     bool IsBroken() const { return m_broken; }
 

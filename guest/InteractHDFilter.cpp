@@ -280,7 +280,8 @@ bool InteractHDFilter::ConnectRemote()
         if (error == EINPROGRESS) {
             pollfd fds[2] = {{fd, POLLOUT, 0}, {m_wakeFd, POLLIN, 0}};
             error = ETIMEDOUT;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timing.connectTimeoutMs);
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timing.connectTimeoutMs);
             while (!m_stop && std::chrono::steady_clock::now() < deadline) {
                 const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
                                          deadline - std::chrono::steady_clock::now()).count());

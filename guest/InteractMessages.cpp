@@ -1,5 +1,7 @@
 #include "guest/InteractMessages.h"
 
+#include "guest/InteractFrameReader.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -74,12 +76,6 @@ void ReadInnerData(const rapidjson::Value& data, InteractServerMessage& out)
         out.msg = Str(*v);
 }
 
-quint32 ReadBigEndian32(const char* p)
-{
-    const auto* u = reinterpret_cast<const uchar*>(p);
-    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
-}
-
 QByteArray Compact(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -141,7 +137,7 @@ bool InteractMessages::ParseServerFrame(const QByteArray& frame, InteractServerM
     if (frame.size() < 6)
         return false;
     out.type = qint16((quint16(uchar(frame[0])) << 8) | quint16(uchar(frame[1])));
-    const quint32 length = ReadBigEndian32(frame.constData() + 2);
+    const quint32 length = InteractFrameReader::AnnouncedLength(frame.constData());
     out.body = frame.mid(6, int(qMin<quint32>(length, quint32(frame.size() - 6))));
     rapidjson::Document doc;
     doc.Parse(out.body.constData(), size_t(out.body.size()));

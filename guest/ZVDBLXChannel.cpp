@@ -222,7 +222,8 @@ void ZVDBLXChannel::slotAppAccpetConnection(const InputEvents::ZvAPPConnectInfo&
         return;
     std::lock_guard<std::mutex> links(m_linksMutex);
     if (FindLocked(info.nId)) {
-        ZVLOG_WARNING("guest %llu accepted again while linked: the link stays", static_cast<unsigned long long>(info.nId));
+        ZVLOG_WARNING("guest %llu accepted again while linked: the link stays",
+                      static_cast<unsigned long long>(info.nId));
         return;
     }
     ZvInputSourceInfo descriptor;

@@ -221,7 +221,8 @@ TEST_F(GuestChannelTest, ReturnFeedAddressesAreTakenFromTheServiceReply)
     const QStringList before{"dp0", "dw0", "sp0", "sw0"};
     const Case cases[] = {
         {"both feeds", QByteArray(), {"rtmp://h/director", "rtmp://w/director", "rtmp://h/studio", "rtmp://w/studio"}},
-        {"no live2", R"({"code":0,"msg":"ok","value":{"live1":{"pushUrl":"p1","watchUrl":"w1"}}})", {"p1", "w1", "sp0", "sw0"}},
+        {"no live2", R"({"code":0,"msg":"ok","value":{"live1":{"pushUrl":"p1","watchUrl":"w1"}}})",
+         {"p1", "w1", "sp0", "sw0"}},
         {"live1 without pushUrl", R"({"code":0,"value":{"live1":{"watchUrl":"w1"},"live2":{"pushUrl":"p2"}}})", before},
         {"live2 without watchUrl", R"({"code":0,"value":{"live1":{"pushUrl":"p1"},"live2":{"pushUrl":"p2"}}})",
          {"p1", "dw0", "p2", "sw0"}},

@@ -90,8 +90,10 @@ TEST(InteractFramesTest, RequestsToGuestsCarryTheFeedOnlyForASwitch)
          R"({"liveId":"42","livename":"Show","msg":"hi","rtmp":"rtmp://h/director","rtmptype":"2"})"},
         {DBLM_REQ_SWITCH_RTMP, DBLM_RTMP_STUDIO,
          R"({"liveId":"42","livename":"Show","msg":"hi","rtmp":"rtmp://h/studio","rtmptype":"1"})"},
-        {DBLM_REQ_SWITCH_RTMP, DBLM_RTMP_NONE, R"({"liveId":"42","livename":"Show","msg":"hi","rtmp":"","rtmptype":"0"})"},
-        {DBLM_REQ_SWITCH_RTMP, E_DBLM_RTMP_TYPE(9), R"({"liveId":"42","livename":"Show","msg":"hi","rtmp":"","rtmptype":"9"})"},
+        {DBLM_REQ_SWITCH_RTMP, DBLM_RTMP_NONE,
+         R"({"liveId":"42","livename":"Show","msg":"hi","rtmp":"","rtmptype":"0"})"},
+        {DBLM_REQ_SWITCH_RTMP, E_DBLM_RTMP_TYPE(9),
+         R"({"liveId":"42","livename":"Show","msg":"hi","rtmp":"","rtmptype":"9"})"},
         {DBLM_REQ_INVITE, DBLM_RTMP_DIRECTOR, R"({"liveId":"42","livename":"Show","msg":"hi"})"},
         {DBLM_REQ_HANGUP, DBLM_RTMP_DIRECTOR, R"({"liveId":"42","livename":"Show","msg":"hi"})"},
         {DBLM_REQ_TEXT, DBLM_RTMP_STUDIO, R"({"liveId":"42","livename":"Show","msg":"hi"})"},
@@ -104,7 +106,8 @@ TEST(InteractFramesTest, RequestsToGuestsCarryTheFeedOnlyForASwitch)
     // The inner object travels as a string inside the request.
     const QByteArray data = InteractMessages::RequestData(42, DBLM_REQ_INVITE, DBLM_RTMP_NONE, "", "", "", "");
     const QByteArray body = InteractMessages::HDRequestBody(42, DBLM_REQ_INVITE, data);
-    EXPECT_EQ(body, QByteArray(R"({"data":"{\"liveId\":\"42\",\"livename\":\"\",\"msg\":\"\"}","liveId":"42","type":"1"})"));
+    EXPECT_EQ(body,
+              QByteArray(R"({"data":"{\"liveId\":\"42\",\"livename\":\"\",\"msg\":\"\"}","liveId":"42","type":"1"})"));
 }
 
 TEST(InteractFramesTest, ServerStreamIsCutTheSameWhateverThePieces)
@@ -185,7 +188,8 @@ TEST(InteractFramesTest, ServerMessagesAreReadWithTheKeysTheyHave)
     // A list whose second element lacks "watchUrl" gives the first guest only; a large id keeps
     // every bit.
     ASSERT_TRUE(InteractMessages::ParseServerFrame(
-        ServerFrame(-5, R"({"code":0,"value":{"liveList":[{"id":18446744073709551615,"name":"甲","watchUrl":"rtmp://a"},)"
+        ServerFrame(-5, R"({"code":0,"value":{"liveList":[)"
+                        R"({"id":18446744073709551615,"name":"甲","watchUrl":"rtmp://a"},)"
                         R"({"id":2,"name":"乙"},{"id":3,"name":"丙","watchUrl":"rtmp://c"}]}})"),
         m));
     ASSERT_TRUE(m.hasList);
