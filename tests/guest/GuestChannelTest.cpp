@@ -10,6 +10,7 @@
 #include "guest/ZvDBLXFilter.h"
 #include "guest/ZvGuestAudioLink.h"
 #include "guest/ZvLocalAudioFilter.h"
+#include "input/CZVInputSourceInterface.h"
 #include "mixing/ZvAudioMixFilter.h"
 #include "tests/support/FfmpegStreamer.h"
 #include "tests/support/FfprobeReader.h"
@@ -179,6 +180,26 @@ TEST_F(GuestChannelTest, LinksFollowTheGuestListAndTheOperator)
     // The guest may link again after its link was closed.
     emit bus->signalAppAccpetConnection(InputEvents::ZvAPPConnectInfo{1, true});
     EXPECT_EQ(channel.LinkedGuests(), (QList<uint64_t>{1}));
+}
+
+TEST(GuestAudioLinkTest, AWatchAddressThatReadsLocalFilesIsRefused)
+{
+    // The server's watch address opens as the link opens it: network protocols only.
+    zvtest::MediaFixtures media;
+    zvtest::MediaFixtures::VideoParams params;
+    params.seconds = 2;
+    const QString clip = media.Video("clip.flv", params);
+    const QString urls[] = {"file:" + clip, clip, "concat:" + clip + "|" + clip, "subfile:,start,0,end,0,:" + clip};
+    for (const QString& url : urls) {
+        ZvInputSourceInfo descriptor;
+        descriptor.m_strPath = url;
+        descriptor.m_iSourceType = ZV_SOURCE_GUEST;
+        CZVInputSourceInterface source(descriptor);
+        source.StartService();
+        EXPECT_TRUE(zvtest::WaitFor([&] { return source.NeedReload(); }, 10000)) << url.toStdString();
+        EXPECT_FALSE(source.GetAudioFrame()) << url.toStdString();
+        source.StopService();
+    }
 }
 
 TEST(GuestAudioLinkTest, VolumeCountsInWholeHundredthsAndBalanceSilencesOneSide)
