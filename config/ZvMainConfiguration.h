@@ -24,7 +24,7 @@
 //  - The strings are GUI-thread only.
 // The encoder registry is touched only from the GUI thread.
 #include "config/ZvEncoderEntry.h"
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 
 #include <QList>
 #include <QMap>

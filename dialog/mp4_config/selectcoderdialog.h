@@ -4,7 +4,7 @@
 // selection flags set.
 //
 // Threads: GUI thread.
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 
 #include <QDialog>
 
