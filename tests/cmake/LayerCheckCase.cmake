@@ -1,0 +1,13 @@
+# One case of the layer check: runs the include check of cmake/ZvTargets.cmake over the
+# small tree at ROOT, as configuration does. A breach ends this script with an error.
+#   cmake -DZV_SOURCE_DIR=<project> -DROOT=<tree> -P LayerCheckCase.cmake
+cmake_policy(VERSION 3.20)
+include(${ZV_SOURCE_DIR}/cmake/ZvTargets.cmake)
+set(PROJECT_SOURCE_DIR ${ROOT})
+foreach(dir ${ZV_LOWER_FOLDERS})
+  if(dir STREQUAL "core")
+    zv_check_includes(core ONLY core platform)
+  else()
+    zv_check_includes(${dir} FORBIDDEN ${ZV_WINDOW_FOLDERS})
+  endif()
+endforeach()
