@@ -94,8 +94,8 @@ function(zv_check_links)
   endforeach()
 endfunction()
 
-# Runs both checks once every target has its links (deferred to the end of the top directory).
-function(zv_check_layers)
+# The include check of every lower folder.
+function(zv_check_layer_includes)
   foreach(dir ${ZV_LOWER_FOLDERS})
     if(dir STREQUAL "core")
       zv_check_includes(core ONLY core platform)
@@ -103,5 +103,10 @@ function(zv_check_layers)
       zv_check_includes(${dir} FORBIDDEN ${ZV_WINDOW_FOLDERS})
     endif()
   endforeach()
+endfunction()
+
+# Runs both checks once every target has its links (deferred to the end of the top directory).
+function(zv_check_layers)
+  zv_check_layer_includes()
   zv_check_links()
 endfunction()
