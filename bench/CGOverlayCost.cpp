@@ -7,6 +7,7 @@
 #include "cg/ZvCGProcessFilter.h"
 #include "core/ZvIniConfig.h"
 #include "platform/ZvFontSubstitutions.h"
+#include "ui/cg/ZvCGWindowFactory.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ZvFontSubstitutions::Install();
+    ZvCGWindowFactory::Register();  // pages on air draw through their item windows, as in the console
     QTemporaryDir folder;
     SetExeDirectoryForTesting(folder.path().toStdString());
     benchmark::Initialize(&argc, argv);

@@ -35,6 +35,7 @@
 // then --push rtmp://127.0.0.1:19935/live/bench.
 #include "bench/support/BenchArguments.h"
 #include "bench/support/BenchRun.h"
+#include "encoder/ZvEncoderInterfaceBuilder.h"
 #include "tests/e2e/ProductionGraph.h"
 
 #include "core/ZvLogging.h"
@@ -366,6 +367,7 @@ int main(int argc, char** argv)
     platform::KeepFrameMemory();  // as the console's own main does
     zvbench::PreferOffscreen();
     QApplication app(argc, argv);
+    ZvEncoderInterfaceBuilder::Register();  // as the console does before it makes the encoder registry
     const Options o = ParseOptions(app.arguments());
     InitLogging(argc, argv);
 

@@ -22,6 +22,7 @@
 // pair on the standard error.
 #include "bench/support/BenchArguments.h"
 #include "bench/support/BenchRun.h"
+#include "encoder/ZvEncoderInterfaceBuilder.h"
 #include "tests/e2e/FlashBeepReader.h"
 #include "tests/e2e/ProductionGraph.h"
 #include "tests/support/NginxRtmpServer.h"
@@ -320,6 +321,7 @@ int main(int argc, char** argv)
     platform::KeepFrameMemory();  // as the console's own main does
     zvbench::PreferOffscreen();
     QApplication app(argc, argv);
+    ZvEncoderInterfaceBuilder::Register();  // as the console does before it makes the encoder registry
     const Options o = ParseOptions(app.arguments());
     InitLogging(argc, argv);
     if (!o.analyse.isEmpty()) {

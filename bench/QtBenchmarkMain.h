@@ -2,6 +2,8 @@
 // The entry of a benchmark program whose code needs a Qt application (the event bus, queued
 // signals): ZV_QT_BENCHMARK_MAIN() in place of BENCHMARK_MAIN() creates a QCoreApplication, then
 // runs the benchmarks the command line selects.
+#include "encoder/ZvEncoderInterfaceBuilder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 inline int RunBenchmarksInQtApplication(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    ZvEncoderInterfaceBuilder::Register();  // as the console does before it makes the encoder registry
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

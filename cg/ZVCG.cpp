@@ -8,14 +8,8 @@
 #include "cg/ZVCGGlobalSetting.h"
 #include "cg/ZVCGSubItem.h"
 #include "cg/ZVCGWord.h"
-#include "ui/cg/CZvCGChannelWindow.h"
-#include "ui/cg/CZvCGImageSeriseWindow.h"
-#include "ui/cg/CZvCGTimerWindow.h"
-#include "ui/cg/ZVCGClockWindow.h"
-#include "ui/cg/ZVCGItemWindow.h"
-#include "ui/cg/ZVCGShowWidget.h"
-#include "ui/cg/ZVCGWordWindow.h"
-#include "ui/cg/ZVXDataWindow.h"
+#include "cg/ZvCGLayerView.h"
+#include "cg/ZvCGViewFactory.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -242,7 +236,7 @@ void ZVCG::CopyLayer(int layerIndex)
 
 void ZVCG::DropWindow(ZVCGSubItem* layer)
 {
-    ZVCGItemWindow* window = layer->GetWindow();
+    QWidget* window = layer->GetWindow();
     layer->DetachWindow();
     if (window) {
         window->hide();
@@ -308,7 +302,7 @@ void ZVCG::MoveLayer(int layerIndex, int belowIndex)
         --to;
     m_layers.insert(to, moved);
 
-    if (ZVCGItemWindow* window = moved->GetWindow()) {
+    if (QWidget* window = moved->GetWindow()) {
         if (target && target->GetWindow())
             window->stackUnder(target->GetWindow());
         else if (!target)
@@ -468,13 +462,11 @@ void ZVCG::CreateCanvas()
     if (m_canvasCreated)
         return;
     m_canvasCreated = true;
-    m_canvas = new ZVCGShowWidget(nullptr);
+    ZvCGViewFactory* factory = ZvCGViewFactory::Registered();
+    if (!factory)
+        return;  // no window library in this program: layers draw their own pictures
+    m_canvas = factory->CreateCanvas(this);
     m_borderLabel = new QLabel(m_canvas);
-    connect(m_canvas, &ZVCGShowWidget::signalCopyLayer, this, &ZVCG::signalCopyCurrentLayer);
-    connect(m_canvas, &ZVCGShowWidget::signalPasteLayer, this, &ZVCG::signalPasteLayer);
-    connect(m_canvas, &ZVCGShowWidget::signalDelteLayer, this, &ZVCG::signalDelLayer);
-    connect(m_canvas, &ZVCGShowWidget::signalUpdataYPos, this, &ZVCG::signalUpdataYPos);
-    connect(m_canvas, &ZVCGShowWidget::signalUpdataXPos, this, &ZVCG::signalUpdataXPos);
     for (ZVCGSubItem* layer : qAsConst(m_layers))
         CreateLayerWindow(layer);
 }
@@ -511,37 +503,12 @@ QWidget* ZVCG::CreateLayerWindow(ZVCGSubItem* layer)
     if (!m_canvas || !layer)
         return nullptr;
     MarkFileChanged();
-    ZVCGItemWindow* window = nullptr;
-    switch (layer->GetType()) {
-    case 2:
-        window = new ZVCGWordWindow(m_canvas, static_cast<ZVCGWord*>(layer));
-        break;
-    case 4:
-        window = new CZvCGChannelWindow(m_canvas, static_cast<ZVCGChannel*>(layer));
-        break;
-    case 1:
-    case 3:
-    case 7:
-        window = new CZvCGImageSeriseWindow(m_canvas, static_cast<ZVCGImageSerise*>(layer));
-        break;
-    case 5:
-        window = new CZvCGTimerWindow(m_canvas, static_cast<ZVCGTimer*>(layer));
-        break;
-    case 6:
-        window = new ZVCGClockWindow(m_canvas, static_cast<ZVCGClock*>(layer));
-        break;
-    case 8:
-        window = new ZVXDataWindow(m_canvas, static_cast<ZVXData*>(layer));
-        break;
-    default:
+    // A canvas exists only with a registered factory.
+    ZvCGLayerView* view = ZvCGViewFactory::Registered()->CreateLayerView(m_canvas, this, layer);
+    if (!view)
         return nullptr;
-    }
-    layer->AttachWindow(window);
-    // Direct: a page belongs to the CG thread that built it, but its editing
-    // slots run on the GUI thread where its windows live.
-    connect(window, &ZVCGItemWindow::signalChoose, this, &ZVCG::slotChooseItemByID, Qt::DirectConnection);
-    connect(window, &ZVCGItemWindow::signalDelLayer, this, &ZVCG::slotDelItemByID, Qt::QueuedConnection);
-    return window;
+    layer->AttachWindow(view);
+    return view->GetWidget();
 }
 
 void ZVCG::SetBorder(bool show, const QString& colour, int lineWidth, int x, int y, int width, int height)

@@ -12,9 +12,10 @@
 // page read from a page object numbers its layers 1, 2, 3 ... and suffixes their
 // names ("Title" at the second place becomes "Title_2").
 //
-// Editing canvas: CreateCanvas makes a ZVCGShowWidget (never shown) with one item
-// window per layer; a layer with a window draws through it (the window's picture
-// at the window's position). DestroyCanvas removes them again.
+// Editing canvas: CreateCanvas makes the canvas (never shown) with one item window
+// per layer, both through the registered ZvCGViewFactory (no factory, no canvas);
+// a layer with a window draws through it (the window's picture at the window's
+// position). DestroyCanvas removes them again.
 //
 // Threads: the page has no lock of its own; its users keep the threads apart.
 // - The CG thread constructs pages and builds their layers (PasteLayer) while no
@@ -39,8 +40,6 @@ class QLabel;
 class QStackedWidget;
 class QWidget;
 class ZVCartoon;
-class ZVCGItemWindow;
-class ZVCGShowWidget;
 class ZVCGSubItem;
 
 class ZVCG : public QObject {
@@ -142,7 +141,7 @@ private:
     int m_highestLayerIndex = 0;
     quint64 m_clockMs = 0;
     int m_frameIntervalMs = 0;
-    ZVCGShowWidget* m_canvas = nullptr;
+    QWidget* m_canvas = nullptr;
     QLabel* m_borderLabel = nullptr;
     ZVCGSubItem* m_current = nullptr;
     bool m_canvasCreated = false;

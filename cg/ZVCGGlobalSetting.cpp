@@ -1,10 +1,11 @@
 #include "cg/ZVCGGlobalSetting.h"
 
 #include "cg/CartoonType.h"
+#include "cg/ZvCGSplash.h"
+#include "cg/ZvCGViewFactory.h"
 #include "core/ZvIniConfig.h"
 #include "core/ZvLogging.h"
 #include "core/ZvVersionInfo.h"
-#include "shell/ZVSplashScreen.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -465,29 +466,35 @@ bool ZVCGGlobalSetting::SplashAllowed() const
     return false;
 }
 
+ZvCGSplash* ZVCGGlobalSetting::Splash()
+{
+    if (!m_splash) {
+        if (ZvCGViewFactory* factory = ZvCGViewFactory::Registered())
+            m_splash = factory->CreateSplash(kSplashMinimumMs);
+    }
+    return m_splash.get();
+}
+
 void ZVCGGlobalSetting::StartSplash()
 {
     if (!SplashAllowed())
         return;
-    if (!m_splash)
-        m_splash = std::make_unique<ZVSplashScreen>(kSplashMinimumMs);
-    m_splash->Start();
+    if (ZvCGSplash* splash = Splash())
+        splash->Start();
 }
 
 int ZVCGGlobalSetting::WaitSplash(int ms)
 {
     if (!SplashAllowed())
         return 0;
-    if (!m_splash)
-        m_splash = std::make_unique<ZVSplashScreen>(kSplashMinimumMs);
-    return int(m_splash->WaitMinimumTime(ms));
+    ZvCGSplash* splash = Splash();
+    return splash ? int(splash->WaitMinimumTime(ms)) : 0;
 }
 
 void ZVCGGlobalSetting::FinishSplash()
 {
     if (!SplashAllowed())
         return;
-    if (!m_splash)
-        m_splash = std::make_unique<ZVSplashScreen>(kSplashMinimumMs);
-    m_splash->Finish();
+    if (ZvCGSplash* splash = Splash())
+        splash->Finish();
 }

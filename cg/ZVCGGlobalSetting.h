@@ -50,7 +50,7 @@
 
 class QStandardItemModel;
 class QSqlQuery;
-class ZVSplashScreen;
+class ZvCGSplash;
 
 class ZVCGGlobalSetting : public QObject {
     Q_OBJECT
@@ -126,7 +126,8 @@ public:
     QString GetLegalNotice() const { return m_legalNotice; }
     QString GetFileDescription() const { return m_fileDescription; }
 
-    // The splash, made on first use on the GUI thread (elsewhere these do nothing).
+    // The splash, made on first use on the GUI thread through the registered view
+    // factory (elsewhere, or without a factory, these do nothing).
     void StartSplash();
     int WaitSplash(int ms);
     void FinishSplash();
@@ -151,6 +152,8 @@ private:
                  const char* operation);
     bool QueryEffectNames(QStringList* names);
     bool SplashAllowed() const;
+    // The splash, made on first use; null without a view factory.
+    ZvCGSplash* Splash();
 
     ZVCGBorderSetting m_border;
     QString m_productName;
@@ -163,7 +166,7 @@ private:
     std::atomic<int> m_frameRate{0};
     std::atomic<bool> m_fileChanged{false};
     QJsonObject m_copyLayer;
-    std::unique_ptr<ZVSplashScreen> m_splash;
+    std::unique_ptr<ZvCGSplash> m_splash;
     QString m_programFolder;
     QString m_connectionName;
     QSqlDatabase m_database;

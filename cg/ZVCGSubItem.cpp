@@ -3,10 +3,9 @@
 #include "cg/CGEventManager.h"
 #include "cg/ZVCGGlobalSetting.h"
 #include "cg/ZVCartoon.h"
-#include "ui/cg/ZVCGItemWindow.h"
-#include "ui/cg/ZVCartoonSetWidget.h"
-#include "ui/cg/ZVCartoonTitle.h"
-#include "ui/cg/ZVTreeWidget.h"
+#include "cg/ZvCGCartoonPanels.h"
+#include "cg/ZvCGLayerView.h"
+#include "cg/ZvCGViewFactory.h"
 
 #include <QJsonArray>
 #include <QTreeWidgetItem>
@@ -74,8 +73,18 @@ QImage ZVCGSubItem::GetImage()
 void ZVCGSubItem::SetLayerName(const QString& name)
 {
     m_name = name;
-    if (m_tree)
-        m_tree->setHeaderLabel(QStringLiteral("  动画设置-%1").arg(name));
+    if (m_panels)
+        m_panels->SetLayerName(name);
+}
+
+QWidget* ZVCGSubItem::GetWindow() const
+{
+    return m_window ? m_window->GetWidget() : nullptr;
+}
+
+ZVTreeWidget* ZVCGSubItem::GetCartoonTree() const
+{
+    return m_panels ? m_panels->GetTree() : nullptr;
 }
 
 void ZVCGSubItem::SetSelected(bool selected)
@@ -208,32 +217,25 @@ ZVCartoon* ZVCGSubItem::AddCartoonWithIndex(int index)
 
 void ZVCGSubItem::SelectCartoon(int index)
 {
-    if (!m_tree) {
+    if (!m_panels) {
         m_currentCartoon = FindCartoon(index);
         return;
     }
-    const auto titleOf = [this](ZVCartoon* cartoon) -> ZVCartoonTitle* {
-        QTreeWidgetItem* row = cartoon->GetTreeItem();
-        return row ? qobject_cast<ZVCartoonTitle*>(m_tree->itemWidget(row, 0)) : nullptr;
-    };
     if (m_currentCartoon && m_currentCartoon->GetIndex() == index) {
-        if (ZVCartoonTitle* title = titleOf(m_currentCartoon))
-            title->SetChecked(true);
+        m_panels->SetTitleChecked(m_currentCartoon, true);
         return;
     }
     if (m_currentCartoon) {
-        if (ZVCartoonTitle* title = titleOf(m_currentCartoon))
-            title->SetChecked(false);
+        m_panels->SetTitleChecked(m_currentCartoon, false);
         m_currentCartoon = nullptr;
     }
     ZVCartoon* found = FindCartoon(index);
     if (!found)
         return;
     m_currentCartoon = found;
-    if (ZVCartoonTitle* title = titleOf(found))
-        title->SetChecked(true);
+    m_panels->SetTitleChecked(found, true);
     if (found->GetTreeItem())
-        m_tree->setCurrentItem(found->GetTreeItem());
+        m_panels->MakeCurrent(found);
 }
 
 void ZVCGSubItem::TitleToggled(int iCartoonIdex, bool checked)
@@ -251,37 +253,26 @@ void ZVCGSubItem::TitleToggled(int iCartoonIdex, bool checked)
 void ZVCGSubItem::SetCartoonDelayTime(float seconds, int index)
 {
     ZVCartoon* cartoon = FindCartoon(index);
-    if (cartoon && cartoon->GetSetWidget())
-        cartoon->GetSetWidget()->SetDelayTime(seconds);
+    if (cartoon && cartoon->GetSetWidget() && m_panels)
+        m_panels->SetDelayTime(cartoon, seconds);
 }
 
 void ZVCGSubItem::SetCartoonDuration(float seconds, int index)
 {
     ZVCartoon* cartoon = FindCartoon(index);
-    if (cartoon && cartoon->GetSetWidget())
-        cartoon->GetSetWidget()->SetDuration(seconds);
+    if (cartoon && cartoon->GetSetWidget() && m_panels)
+        m_panels->SetDuration(cartoon, seconds);
+}
+
+void ZVCGSubItem::DetachCartoonPanel(ZVCartoon* cartoon)
+{
+    if (cartoon && cartoon->GetSetWidget() && m_panels)
+        m_panels->DetachPanel(cartoon);
 }
 
 void ZVCGSubItem::AddCartoonRows(ZVCartoon* cartoon)
 {
-    auto* panel = new ZVCartoonSetWidget(cartoon, m_window, nullptr);
-    cartoon->SetSetWidget(panel);
-    // Direct: the panels are GUI widgets and the editing slots run on the GUI
-    // thread that emits, whichever thread the layer object belongs to.
-    connect(panel, &ZVCartoonSetWidget::signalBeginPreview, this, &ZVCGSubItem::slotPreviewNoticeUnder,
-            Qt::DirectConnection);
-
-    auto* row = new QTreeWidgetItem(m_tree, QStringList(QString()));
-    auto* title = new ZVCartoonTitle(cartoon->GetIndex(), nullptr);
-    connect(title, &ZVCartoonTitle::signalClicked, this, &ZVCGSubItem::TitleToggled, Qt::DirectConnection);
-    m_tree->setItemWidget(row, 0, title);
-
-    auto* panelRow = new QTreeWidgetItem(row, QStringList(QString()));
-    m_tree->setItemWidget(panelRow, 0, panel);
-    m_tree->addTopLevelItem(row);
-    cartoon->SetTreeItem(row);
-    row->setExpanded(false);
-
+    m_panels->AddRows(cartoon, GetWindow());
     SelectCartoon(cartoon->GetIndex());
 }
 
@@ -294,21 +285,20 @@ void ZVCGSubItem::RemoveCartoonRows(ZVCartoon* cartoon)
     cartoon->SetSetWidget(nullptr);
 }
 
-void ZVCGSubItem::AttachWindow(ZVCGItemWindow* window)
+void ZVCGSubItem::AttachWindow(ZvCGLayerView* window)
 {
     if (m_windowAttached)
         return;
+    ZvCGViewFactory* factory = ZvCGViewFactory::Registered();
+    if (!factory)
+        return;  // no window library: nothing can have made a window either
     m_windowAttached = true;
-    m_tree = new ZVTreeWidget(nullptr);
-    m_tree->setHeaderLabel(QStringLiteral("  动画设置-%1 ").arg(m_name));
-    m_tree->setIndentation(0);
-    m_tree->hide();
+    m_panels = factory->CreateCartoonPanels(this);
     m_window = window;
     if (!window)
         return;
     for (ZVCartoon* cartoon : m_cartoons) {
-        ZVCartoonSetWidget* panel = cartoon->GetSetWidget();
-        if (panel && panel->GetItemWindow() == window)
+        if (cartoon->GetSetWidget() && m_panels->PanelWindow(cartoon) == window->GetWidget())
             continue;
         if (cartoon->GetTreeItem())
             RemoveCartoonRows(cartoon);
@@ -325,11 +315,7 @@ void ZVCGSubItem::DetachWindow()
     for (ZVCartoon* cartoon : m_cartoons)
         if (cartoon->GetTreeItem())
             RemoveCartoonRows(cartoon);
-    if (m_tree) {
-        m_tree->clear();
-        delete m_tree;
-        m_tree = nullptr;
-    }
+    m_panels.reset();
 }
 
 void ZVCGSubItem::StartPlay(bool playing)

@@ -47,10 +47,13 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
+class QWidget;
 class ZVCartoon;
-class ZVCGItemWindow;
 class ZVTreeWidget;
+class ZvCGCartoonPanels;
+class ZvCGLayerView;
 
 class ZVCGSubItem : public QObject {
     Q_OBJECT
@@ -94,8 +97,10 @@ public:
     void SetAngle(double angle);
     double GetZ();
 
-    ZVCGItemWindow* GetWindow() const { return m_window; }
-    ZVTreeWidget* GetCartoonTree() const { return m_tree; }
+    ZvCGLayerView* GetView() const { return m_window; }
+    // The attached view's window; null without one.
+    QWidget* GetWindow() const;
+    ZVTreeWidget* GetCartoonTree() const;
 
     QList<ZVCartoon*> GetCartoons() const { return m_cartoons; }
     ZVCartoon* GetCurrentCartoon() const { return m_currentCartoon; }
@@ -112,6 +117,8 @@ public:
     // stores it; nothing without a panel.
     void SetCartoonDelayTime(float seconds, int index);
     void SetCartoonDuration(float seconds, int index);
+    // Cuts the animation's settings panel off for good; nothing without a panel.
+    void DetachCartoonPanel(ZVCartoon* cartoon);
 
     // Resets the cached play length and starts or stops the kind's motion.
     void StartPlay(bool playing);
@@ -127,7 +134,7 @@ public:
 
     // Attaches the layer's item window (may be null) and builds the animation
     // panel tree; nothing when one is attached already.
-    void AttachWindow(ZVCGItemWindow* window);
+    void AttachWindow(ZvCGLayerView* window);
     void DetachWindow();
 
     QJsonObject ToLayerJson();
@@ -172,9 +179,9 @@ private:
     bool m_selected = false;
     int m_highestCartoonIndex = 0;
     QList<ZVCartoon*> m_cartoons;
-    ZVCGItemWindow* m_window = nullptr;
+    ZvCGLayerView* m_window = nullptr;
     std::atomic<int> m_totalCartoonMs{-1};
-    ZVTreeWidget* m_tree = nullptr;
+    std::unique_ptr<ZvCGCartoonPanels> m_panels;
     ZVCartoon* m_currentCartoon = nullptr;
     bool m_windowAttached = false;
 };

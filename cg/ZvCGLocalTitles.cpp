@@ -8,7 +8,6 @@
 #include "cg/ZVCGWord.h"
 #include "cg/ZVCartoon.h"
 #include "cg/ZvCGPageEntry.h"
-#include "ui/cg/ZVCartoonSetWidget.h"
 
 #include <QJsonArray>
 #include <mutex>
@@ -130,8 +129,7 @@ ZvCGPageEntry* ZvCGLocalTitles::Build(int slot, const InputEvents::CLoaclCGInfo&
     else
         m_cornerLayer = index;
     ZVCartoon* cartoon = layer->AddCartoon();
-    if (cartoon && cartoon->GetSetWidget())
-        cartoon->GetSetWidget()->DetachFromCartoon();
+    layer->DetachCartoonPanel(cartoon);
     return entry;
 }
 

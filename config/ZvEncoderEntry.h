@@ -2,15 +2,14 @@
 // One entry of the encoder registry (ZvMainConfiguration): the shared encoder built from the
 // encoder setting named `name`, and how many outputs (pushes, recordings) hold it.
 // GUI thread only, like the registry.
-#include "encoder/CZvEncoderInterface.h"
+#include "config/ZvEncoderBuilder.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 
 struct ZvEncoderEntry {
-    std::unique_ptr<CZvEncoderInterface> encoder;  // null after a rebuild that failed
+    ZvEncoderHandle encoder;                       // null after a rebuild that failed
     QString name;                                  // the setting's codername: the registry key
     int32_t refCount = 0;                          // may go below 0 on an unmatched release
 };

@@ -2,7 +2,6 @@
 
 #include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
-#include "encoder/HardwareProbes.h"
 
 #include <QMutexLocker>
 
@@ -72,12 +71,16 @@ QList<ZvPIPPicture> ZvMainConfiguration::PublishedPictures() const
 
 void ZvMainConfiguration::InitEncoderRegistry()
 {
-    m_bHasIntelQsv = CZvEncoderInterface::HasIntelQsv();
-    m_bHasAmdVce = CZvEncoderInterface::HasAmdVce();
+    m_builder = ZvEncoderBuilder::Registered();
+    if (m_builder) {
+        const ZvEncoderHardware hardware = m_builder->ProbeHardware();
+        m_bHasIntelQsv = hardware.intelQsv;
+        m_bHasAmdVce = hardware.amdVce;
+        m_bHasNvenc = hardware.nvenc;
+    } else {
+        ZVLOG_ERROR("no encoder builder registered: the registry builds no encoder");
+    }
     m_bHasCuda = false;
-    m_bHasNvenc = hwprobe::ProbeNvenc() == 0;
-    if (!m_bHasNvenc)
-        hwprobe::ProbeNvenc();  // a second try settles a driver that was still waking up; its answer is not used
     ZVLOG_WARNING("Have Intel %d, Have AMD %d, Have Nvenc %d.", int(m_bHasIntelQsv), int(m_bHasAmdVce),
                   int(m_bHasNvenc));
     LoadEncoders();
@@ -99,7 +102,12 @@ QList<ZvEncoderSetting> ZvMainConfiguration::CopyProjectEncoderSettings()
 
 void ZvMainConfiguration::NameEncoder(CZvEncoderInterface& encoder, const QString& codername)
 {
-    encoder.SetName(QStringLiteral("encode-") + codername, 1);
+    m_builder->SetName(encoder, QStringLiteral("encode-") + codername, 1);
+}
+
+void ZvMainConfiguration::StopEncoder(CZvEncoderInterface& encoder)
+{
+    m_builder->Stop(encoder);
 }
 
 ZvEncoderEntry* ZvMainConfiguration::FindEntry(const QString& codername) const
@@ -124,7 +132,7 @@ void ZvMainConfiguration::LoadEncoders()
 {
     const QList<ZvEncoderSetting> settings = CopyProjectEncoderSettings();
     for (const ZvEncoderSetting& setting : settings) {
-        std::unique_ptr<CZvEncoderInterface> encoder =
+        ZvEncoderHandle encoder =
             CreateEncoder(setting.videoParam, setting.audioParam, EffectiveEncoderType(setting.encodertype));
         if (!encoder)
             continue;
@@ -136,17 +144,18 @@ void ZvMainConfiguration::LoadEncoders()
     }
 }
 
-std::unique_ptr<CZvEncoderInterface> ZvMainConfiguration::CreateEncoder(const ZvVideoEncoderParam& video,
-                                                                        const ZvAudioEncoderParam& audio,
-                                                                        int32_t type)
+ZvEncoderHandle ZvMainConfiguration::CreateEncoder(const ZvVideoEncoderParam& video,
+                                                   const ZvAudioEncoderParam& audio, int32_t type)
 {
+    if (!m_builder)
+        return nullptr;
     for (;;) {
         ZvEncoderCreateParam param;
         param.type = type;
         param.video = video;  // partial assignment: type 0 and the quality limits on
         param.audio = audio;
-        auto encoder = std::make_unique<CZvEncoderInterface>(param);
-        if (encoder->GetFilter())
+        ZvEncoderHandle encoder = m_builder->Build(param);
+        if (encoder)
             return encoder;
         if (type == ZV_CPU)
             return nullptr;
@@ -158,7 +167,7 @@ bool ZvMainConfiguration::AddEncoder(const ZvEncoderSetting& setting)
 {
     if (FindEntry(setting.codername))
         return false;
-    std::unique_ptr<CZvEncoderInterface> encoder =
+    ZvEncoderHandle encoder =
         CreateEncoder(setting.videoParam, setting.audioParam, EffectiveEncoderType(setting.encodertype));
     if (!encoder)
         return false;
@@ -227,13 +236,13 @@ int32_t ZvMainConfiguration::RemoveEncoder(CZvEncoderInterface* encoder)
         if (!entry)
             return -1;
         if (entry->refCount == 0)
-            entry->encoder->Stop();
+            StopEncoder(*entry->encoder);
         return entry->refCount;
     }
     int32_t last = -1;
     for (auto& entry : m_encoders) {
         if (entry->encoder) {
-            entry->encoder->Stop();
+            StopEncoder(*entry->encoder);
             entry->encoder.reset();
         }
         last = entry->refCount;

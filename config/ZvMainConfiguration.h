@@ -22,9 +22,11 @@
 //    GUI thread) hold m_pipLock while they change them; media threads copy what they need under
 //    the same lock (PIPModelAt, PublishedPictures). Nothing else is taken while m_pipLock is held.
 //  - The strings are GUI-thread only.
-// The encoder registry is touched only from the GUI thread.
+// The encoder registry is touched only from the GUI thread. It builds, names and stops its encoders
+// and probes the hardware through the registered ZvEncoderBuilder; without one it stays empty and
+// reports no hardware.
 #include "config/ZvEncoderEntry.h"
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 
 #include <QList>
 #include <QMap>
@@ -150,7 +152,7 @@ public:
     // cannot be built is skipped). Does not empty the registry or skip known names.
     void LoadEncoders();
     // A new encoder of `type` (falling back once to the software type), or null.
-    std::unique_ptr<CZvEncoderInterface> CreateEncoder(const ZvVideoEncoderParam& video,
+    ZvEncoderHandle CreateEncoder(const ZvVideoEncoderParam& video,
                                                        const ZvAudioEncoderParam& audio, int32_t type);
     // Registers an encoder for a new setting: false when the name is registered already or
     // nothing could be built.
@@ -185,7 +187,10 @@ private:
     ZvEncoderEntry* FindEntry(const QString& codername) const;
     ZvEncoderEntry* FindEntry(const CZvEncoderInterface* encoder) const;
     static QList<ZvEncoderSetting> CopyProjectEncoderSettings();
-    static void NameEncoder(CZvEncoderInterface& encoder, const QString& codername);
+    void NameEncoder(CZvEncoderInterface& encoder, const QString& codername);
+    void StopEncoder(CZvEncoderInterface& encoder);
+
+    ZvEncoderBuilder* m_builder = nullptr;
 
     std::vector<std::unique_ptr<ZvEncoderEntry>> m_encoders;
 };

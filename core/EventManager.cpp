@@ -10,8 +10,8 @@
 #include "core/events/PlayControlEvents.h"
 #include "core/events/SoundConsoleEvents.h"
 #include "core/events/VersionEvents.h"
-#include "guest/Activity.h"
-#include "guest/DblmRequestKinds.h"
+#include "core/events/Activity.h"
+#include "core/events/DblmRequestKinds.h"
 
 #include <QByteArray>
 #include <QMetaType>

@@ -11,7 +11,7 @@
 //     emit EventManager::instance()->inputChangeVolume(record);
 //
 // Payload records live in core/events/<Namespace>Events.h (the Activity record in
-// guest/Activity.h). This header only declares them, so include the payload header
+// core/events/Activity.h). This header only declares them, so include the payload header
 // wherever a record is built or read.
 //
 // Delivery: connections use Qt's automatic type. A receiver living in the emitting
@@ -45,7 +45,7 @@ struct CCreateActivityInfo;
 struct CUpdateActivityInfo;
 
 // Enumerations with a fixed underlying type, defined by their owners
-// (guest/DblmRequestKinds.h for the guest-link request kinds).
+// (core/events/DblmRequestKinds.h for the guest-link request kinds).
 enum E_DBLM_REQ_TYPE : int;
 enum E_DBLM_RTMP_TYPE : int;
 enum TimeType : int;

@@ -11,7 +11,7 @@
 // Thread safety: none of its own. The global model's mutexes guard it (see ZvProjectModel.h);
 // LoadProject and SaveProject touch only this object and the file.
 
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 #include "core/ZvProjectRecords.h"
 #include "core/ZvSubtitleConfig.h"
 

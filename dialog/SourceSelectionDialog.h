@@ -23,7 +23,7 @@
 //
 // The dialog itself checks no name: whether a name opens is decided by the source the opener
 // builds from it. GUI thread only.
-#include "guest/Activity.h"
+#include "core/events/Activity.h"
 
 #include <QDialog>
 #include <QList>

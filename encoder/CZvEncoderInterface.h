@@ -23,7 +23,7 @@
 // SetName run on the GUI thread; InputData on the upstream filter's thread. RemoveOutput returns
 // only after a packet being delivered to that output has been handed over, so the output may be
 // stopped and deleted right after it.
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 #include "framework/CFrameHolder.h"
 
 #include <QString>

@@ -12,7 +12,7 @@
 // IsDrained on the GUI thread; encoding and delivery on the encoder's own thread, which Start
 // creates and Stop joins. The queue guards itself and the drain count. Delivery holds the
 // next-list mutex while the next filters run.
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 #include "encoder/ZvEncoderInputQueue.h"
 #include "encoder/ZvTimestampGenerator.h"
 #include "framework/ZvFilter.h"

@@ -33,7 +33,7 @@
 //    returns only after the packet in flight: the removed output may then be deleted.
 //  - Members must call Stop in their own destructor: the workers call their
 //    virtual operations.
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 #include "encoder/IAudioncoder.h"
 #include "encoder/ZvCachedScaler.h"
 #include "encoder/ZvTimestampGenerator.h"

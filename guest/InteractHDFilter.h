@@ -28,7 +28,7 @@
 // m_sendMutex guards the send queue and the current socket; m_guestMutex the guest list;
 // m_stateMutex the activity id and live name and the link thread's wake-up. Flags are atomic.
 #include "core/events/InputEvents.h"
-#include "guest/DblmRequestKinds.h"
+#include "core/events/DblmRequestKinds.h"
 #include "guest/InteractFrameReader.h"
 #include "guest/InteractMessages.h"
 

@@ -17,7 +17,7 @@
 // 0, false or "".
 //
 // Thread safety: pure functions.
-#include "guest/DblmRequestKinds.h"
+#include "core/events/DblmRequestKinds.h"
 
 #include <QByteArray>
 #include <QList>

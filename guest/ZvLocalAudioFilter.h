@@ -11,7 +11,7 @@
 // Threads: Start and Stop on the owner's (GUI) thread. InputData on the feeding mix's clock
 // thread. The pacing worker (10-ms cycles) hands blocks to the encoder holding m_mutex, which
 // guards the queue. The encoder and the RTMP output run threads of their own.
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 #include "framework/ZvFilter.h"
 
 #include <QByteArray>

@@ -1,4 +1,5 @@
 // Construction, start-up and login of the main window.
+#include "encoder/ZvEncoderInterfaceBuilder.h"
 #include "mainwindow/ZVCorvanta.h"
 
 #include "config/ZvMainConfiguration.h"
@@ -81,6 +82,7 @@ ZVCorvanta::ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, in
 
     avformat_network_init();
 
+    ZvEncoderInterfaceBuilder::Register();  // the encoder registry probes and builds through it
     m_pConfiguration = main_configuration();
     if (!m_pConfiguration)
         m_pConfiguration = new ZvMainConfiguration;

@@ -9,7 +9,7 @@
 #include "core/ZvLogging.h"
 #include "core/events/VersionEvents.h"
 #include "mixing/ZVPGMChannel.h"
-#include "service/ZvCheckVersionDlg.h"
+#include "shell/ZvCheckVersionDlg.h"
 #include "service/ZvJavaGlobal.h"
 #include "shell/ZVAboutSoftwareDlg.h"
 #include "shell/ZVDispatchMsgDlg.h"

@@ -6,7 +6,7 @@
 //
 // Threads: GUI thread only (a member of ZVCorvanta). outputMutex serialises the start and stop
 // of the live push.
-#include "guest/Activity.h"
+#include "core/events/Activity.h"
 #include "mainwindow/ZvRecordDiskGuard.h"
 
 #include <QList>

@@ -3,7 +3,7 @@
 // free-space guard of the recording drives.
 #include "mainwindow/ZVCorvanta.h"
 
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 #include "core/ZvLogging.h"
 #include "settings/ZVMP4OutputConfigDlg.h"
 #include "core/ZvProjectModel.h"

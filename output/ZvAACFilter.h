@@ -12,7 +12,7 @@
 // InputData on the delivering input filter's thread. m_mutex guards the codec and the file (an
 // input may deliver from more than one thread, and a delivery may still be under way while the
 // owner stops the filter). The owner unlinks the filter before it deletes it.
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 #include "framework/ZvFilter.h"
 
 #include <QString>

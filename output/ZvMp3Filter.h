@@ -13,7 +13,7 @@
 // InputData on the delivering input filter's thread (only appends to m_audioQueue, which has its
 // own lock). The worker is the queue's only consumer and the only user of the FFmpeg state.
 // Flags shared with the worker are atomic.
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 #include "framework/ZvFilter.h"
 #include "framework/ZvFrameQueue.h"
 #include "platform/ZvEvent.h"

@@ -48,7 +48,7 @@
 //    before the thread exists; the thread's join in Stop hands everything back.
 //  - m_audioQueue / m_videoQueue are ZvFrameQueue (own locks). Cross-thread flags are atomic.
 //  - m_filesMutex guards m_files (file paths, read by any thread). It is a leaf lock.
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 #include "framework/ZvFilter.h"
 #include "framework/ZvFrameQueue.h"
 #include "platform/ZvEvent.h"

@@ -1,6 +1,6 @@
 #include "output/ZvRtmpPusher.h"
 
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 #include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
 #include "output/ZvFlvTags.h"

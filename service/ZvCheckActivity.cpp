@@ -1,7 +1,7 @@
 #include "service/ZvCheckActivity.h"
 
 #include "core/ZvLogging.h"
-#include "guest/Activity.h"
+#include "core/events/Activity.h"
 #include "service/JW_HttpClient.h"
 #include "service/ZvJavaGlobal.h"
 #include "service/ZvJsonParse.h"

@@ -22,9 +22,9 @@
 //   cdnAddrMutex  cdnTestAddr
 // No operation holds two of them at once; the list accessors that test the token
 // read it first and release stateMutex before they take the list's mutex.
-#include "guest/Activity.h"
+#include "core/events/Activity.h"
 #include "service/PushCdnInfo.h"
-#include "service/PushItem.h"
+#include "core/events/PushItem.h"
 
 #include <QList>
 #include <QObject>

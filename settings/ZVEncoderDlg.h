@@ -18,7 +18,7 @@
 //
 // GUI thread only. The project's encoder list and configurations are read and replaced under the
 // model's two locks, each held only for the copy.
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 
 #include <QList>
 #include <QWidget>

@@ -15,7 +15,7 @@
 //
 // GUI thread only. Encoder settings and configurations are copied under the project model's two
 // locks; the Media fields are written under its project lock.
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 
 #include <QList>
 #include <QStringList>

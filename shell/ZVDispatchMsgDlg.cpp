@@ -1,7 +1,7 @@
 #include "shell/ZVDispatchMsgDlg.h"
 
 #include "core/EventManager.h"
-#include "guest/DblmRequestKinds.h"
+#include "core/events/DblmRequestKinds.h"
 #include "shell/ZVMessageBoxDlg.h"
 
 #include <QComboBox>

@@ -3,8 +3,8 @@
 // (outside the namespace, as the peers name them) and its results. Plain value
 // records (see InputEvents.h for the conventions). BeginLiveInfo is not
 // registered for queued delivery.
-#include "guest/Activity.h"
-#include "service/PushItem.h"
+#include "core/events/Activity.h"
+#include "core/events/PushItem.h"
 
 #include <QList>
 #include <QString>

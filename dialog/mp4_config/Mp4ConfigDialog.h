@@ -11,7 +11,7 @@
 // dialog was built. Units of the result: bit/s, milliseconds, Hz, frames per second.
 //
 // GUI thread only.
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 #include "shell/ZVBaseDlg.h"
 
 #include <QPoint>

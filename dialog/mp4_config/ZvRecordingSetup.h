@@ -3,7 +3,7 @@
 // the model's locks, the storing of the two programme recording rows, and the folder choices.
 //
 // GUI thread only.
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 
 #include <QList>
 #include <QString>

@@ -6,7 +6,7 @@
 // settings is where the console edits these; nothing opens this dialog.
 //
 // GUI thread only. It works on copies of the project's lists taken when it is built.
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 
 #include <QDialog>
 #include <QList>

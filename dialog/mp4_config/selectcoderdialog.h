@@ -9,7 +9,7 @@
 //   if (dialog.exec() == QDialog::Accepted && dialog.HasChosenSetting()) use(dialog.ChosenSetting());
 //
 // Threads: GUI thread.
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 #include "shell/ZVBaseDlg.h"
 
 #include <QMap>

@@ -3,6 +3,7 @@
 // lacks the hardware a setting asks for.
 #include "config/ZvMainConfiguration.h"
 #include "core/ZvProjectModel.h"
+#include "encoder/CZvEncoderInterface.h"
 #include "encoder/ZvEncoderFilter.h"
 #include "framework/ZvTotalFilterMap.h"
 

@@ -1,6 +1,6 @@
 // Copy semantics of the encoder records: the partial assignments that the encoder factory and
 // the recording dialogs rely on, and the whole copies everything else relies on.
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The live-activity record: defaults every parser starts from, independent
 // copies, assignment of the fields no reply fills, and queued delivery over the
 // event bus with every field intact.
-#include "guest/Activity.h"
+#include "core/events/Activity.h"
 
 #include "core/EventManager.h"
 #include "core/events/ActivityEvents.h"

@@ -10,7 +10,7 @@
 #include "mainwindow/ZVCorvanta.h"
 #include "mixing/ZVPGMChannel.h"
 #include "platform/ZvInstanceMutex.h"
-#include "service/ZvCheckVersionDlg.h"
+#include "shell/ZvCheckVersionDlg.h"
 #include "service/ZvJavaGlobal.h"
 #include "shell/ZVDispatchMsgDlg.h"
 #include "tests/support/MessageBoxAnswerer.h"

@@ -2,7 +2,7 @@
 // Media for the recording tests: real H.264/AAC packets made by the software encoder filter from
 // pictures that carry their frame number (readable with MediaFixtures::ReadFrameCode after
 // decoding) and a sine tone, plus checks of what a recording holds.
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 #include "framework/CFrameHolder.h"
 #include "tests/support/PacketSink.h"
 #include "tests/support/SyntheticFrames.h"

@@ -1,7 +1,7 @@
 // The dispatch-message dialog: guests followed from presence events, sends to one or all over the
 // event bus, the table rows, and the log file lines, in a temporary working folder.
 #include "core/EventManager.h"
-#include "guest/DblmRequestKinds.h"
+#include "core/events/DblmRequestKinds.h"
 #include "shell/ZVDispatchMsgDlg.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/QtPrinters.h"

@@ -3,7 +3,7 @@
 // offer.
 #include "core/ZvProjectModel.h"
 #include "core/ZvVersionInfo.h"
-#include "service/ZvCheckVersionDlg.h"
+#include "shell/ZvCheckVersionDlg.h"
 #include "shell/ZVAboutSoftwareDlg.h"
 #include "shell/ZVAudioOutputSetDlg.h"
 #include "shell/ZVCodingParameterSetDlg.h"

@@ -3,6 +3,7 @@
 // it has the program's images and font mapping.
 // Run with "--zv-child <name> ..." it is a test's child process instead
 // (tests/support/ChildEntry.h) and runs no test.
+#include "encoder/ZvEncoderInterfaceBuilder.h"
 #include "shell/ZvUiEnvironment.h"
 #include "tests/support/ChildEntry.h"
 
@@ -23,5 +24,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The program's images and font mapping, as the program itself installs them.
     ZvUiEnvironment::Install();
+    // The encoder library builds the registry's encoders, as the console registers it.
+    ZvEncoderInterfaceBuilder::Register();
     return RUN_ALL_TESTS();
 }

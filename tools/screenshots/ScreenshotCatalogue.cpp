@@ -15,7 +15,7 @@
 #include "shell/ZVNewProjectDlg.h"
 #include "core/EventManager.h"
 #include "core/ZvProjectModel.h"
-#include "service/ZvCheckVersionDlg.h"
+#include "shell/ZvCheckVersionDlg.h"
 #include "shell/ZVAboutSoftwareDlg.h"
 #include "shell/ZVAudioOutputSetDlg.h"
 #include "shell/ZVCodingParameterSetDlg.h"

@@ -11,6 +11,7 @@
 //        killed, or its standard input ends (tests drive it with xdotool)
 //
 // scripts/screenshots runs it under a private Xvfb. Exit code 0 when every picture was written.
+#include "encoder/ZvEncoderInterfaceBuilder.h"
 #include "shell/ZvUiEnvironment.h"
 #include "tools/screenshots/ScreenshotCatalogue.h"
 
@@ -158,6 +159,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     ZvUiEnvironment::Install();
+    ZvEncoderInterfaceBuilder::Register();  // as the console does before it makes the encoder registry
 
     QStringList args = app.arguments().mid(1);
     QString folder = QStringLiteral(".");

@@ -25,6 +25,8 @@
 //   CopyImage runs UpdateImage before it takes it. A picture rendered on
 //   another thread reaches the label through a queued call to the GUI thread.
 // - Lock order: m_mutex, then the layer's item lock.
+#include "cg/ZvCGLayerView.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QMutex>
@@ -34,19 +36,20 @@
 class QMenu;
 class ZVCGSubItem;
 
-class ZVCGItemWindow : public QLabel {
+class ZVCGItemWindow : public QLabel, public ZvCGLayerView {
     Q_OBJECT
 public:
     ZVCGItemWindow(QWidget* parent, ZVCGSubItem* layer);
     ~ZVCGItemWindow() override;
 
+    QWidget* GetWidget() override { return this; }
     // Re-renders when needed, then returns the rendered picture.
-    virtual QImage CopyImage();
+    QImage CopyImage() override;
     // The layer's selection changed: announce it and take the focus, or drop
     // back to the arrow cursor.
-    virtual void OnChoose(bool chosen);
+    void OnChoose(bool chosen) override;
     // Shown when the layer is shown, hidden otherwise.
-    virtual void UpdateVisible();
+    void UpdateVisible() override;
     // Rebuilds the picture when UpdateGeometry reports a change; true when it did.
     virtual bool UpdateImage();
     // Compares the layer's properties with the cached copies, refreshes them and
@@ -60,7 +63,7 @@ public:
 
     ZVCGSubItem* GetLayer() const { return m_layer; }
     // Where the picture stands on the canvas; safe from any thread.
-    QPoint PicturePos() const;
+    QPoint PicturePos() const override;
 
     // The grab zone of a point in a window of `size`: 10 x row + column, rows
     // and columns 1..3 (left/top bands 5 pixels, right/bottom bands 4).

@@ -7,7 +7,7 @@
 #include "core/events/CutControlEvents.h"
 #include "core/events/SoundConsoleEvents.h"
 #include "framework/ZvTotalFilterMap.h"
-#include "guest/DblmRequestKinds.h"
+#include "core/events/DblmRequestKinds.h"
 #include "mixing/ZVPlayerFilter.h"
 #include "service/ZvJavaGlobal.h"
 

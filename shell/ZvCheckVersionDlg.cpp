@@ -1,4 +1,4 @@
-#include "service/ZvCheckVersionDlg.h"
+#include "shell/ZvCheckVersionDlg.h"
 
 #include "shell/ZvDialogParts.h"
 

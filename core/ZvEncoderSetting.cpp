@@ -1,4 +1,4 @@
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 
 ZvVideoEncoderParam& ZvVideoEncoderParam::operator=(const ZvVideoEncoderParam& other)
 {

@@ -1,4 +1,4 @@
-#include "guest/Activity.h"
+#include "core/events/Activity.h"
 
 // The special members are defined here rather than inline: the record is copied
 // in many places (session, lists, queued signals), and one out-of-line copy keeps
