@@ -18,6 +18,7 @@
 #include "shell/ZVLogInDlg.h"
 #include "shell/ZVPushButton.h"
 #include "ui/channel/ZVChannel.h"
+#include "ui/layout/ZVEffectsDlg.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -99,6 +100,8 @@ ZVCorvanta::ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, in
     for (const char* icon : kEffectIcons)
         g_listEffectIcons << QStringLiteral(":/ZVCorvanta/Resources/effect/") + QLatin1String(icon);
     connect(this, &ZVCorvanta::signalSelectEffect, this, &ZVCorvanta::slotSelectEffect, Qt::QueuedConnection);
+    m_pEffectsDlg = new ZVEffectsDlg(g_listEffectIcons, this);
+    m_pEffectsDlg->hide();
 
     m_pLoginDlg = new ZVLogInDlg(this);
     InitCommands();

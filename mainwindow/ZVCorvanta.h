@@ -45,6 +45,7 @@ class ZVChannel;
 class ZVDorrikKeyboardContrlProcess;
 class ZVDelayChannel;
 class ZVLogInDlg;
+class ZVEffectsDlg;
 class ZVPGMChannel;
 class ZVPIPChannel;
 class ZVPVMChannel;
@@ -135,6 +136,8 @@ public:
     ZVPIPChannel* m_pPIPSetupChannel = nullptr; // bus 11, the layout being set up
     ZVDelayChannel* m_pDelayChannel = nullptr;
     ZVLogInDlg* m_pLoginDlg = nullptr;
+    // The transition panel: made hidden at start-up, shown by the effects button.
+    ZVEffectsDlg* m_pEffectsDlg = nullptr;
     QTimer* m_pStatusTimer = nullptr;
     ZvJavaInterActiveFilter m_javaFilter;
 

@@ -3,7 +3,6 @@
 // fills its slot in; until then an action on them changes nothing.
 #include "mainwindow/ZVCorvanta.h"
 
-void ZVCorvanta::effectsSlot() {}
 void ZVCorvanta::PGMSetSlot() {}
 void ZVCorvanta::outputDelaySetSlot() {}
 void ZVCorvanta::globalSetSlot() {}
