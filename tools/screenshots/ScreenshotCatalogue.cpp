@@ -31,6 +31,9 @@
 #include "ui/channel/ZVTuneSubWidgetForPGM.h"
 #include "ui/channel/ZvBigScreenDlg.h"
 #include "ui/channel/ZVWidget.h"
+#include "ui/layout/EffectButton.h"
+#include "ui/layout/ZVEffectsDlg.h"
+#include "ui/layout/ZVLocationSetDlg.h"
 
 #include <cstring>
 
@@ -344,6 +347,22 @@ private:
     std::vector<ZVPlayerFilter*> m_channels;
 };
 
+// The transition panel with the left wipe chosen (its icon animating).
+std::unique_ptr<QWidget> TransitionPanel()
+{
+    auto panel = std::make_unique<ZVEffectsDlg>(ZVEffectsDlg::StandardIconPaths());
+    panel->EffectAt(1)->click();
+    return panel;
+}
+
+// A left-down corner's position dialog at its preset.
+std::unique_ptr<QWidget> PositionDialog()
+{
+    auto dlg = std::make_unique<ZVLocationSetDlg>(nullptr, 1, 0, false);
+    dlg->SetLocation(0, 1, 0.3);
+    return dlg;
+}
+
 } // namespace
 
 const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
@@ -374,6 +393,8 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"date_time_editor", [] { return DateTimeEditorShot(); }, 800},
         {"selection_rectangle", [] { return SelectionRectangleShot(); }, 800},
         {"drag_scroll_area", [] { return DragScrollAreaShot(); }, 300},
+        {"transition_panel", [] { return TransitionPanel(); }, 500},
+        {"position_dialog", [] { return PositionDialog(); }},
     };
     return catalogue;
 }

@@ -24,6 +24,19 @@ constexpr int kPipTab = 4;
 const char* const kCornerNames[ZVEffectsDlg::kCornerCount] = {"左下画中画(ID:501)", "右下画中画(ID:502)",
                                                              "左上画中画(ID:503)", "右上画中画(ID:504)"};
 
+// The icons under ":/ZVCorvanta/Resources/effect/", in panel order.
+const char* const kIconFiles[36] = {
+    "erase/right.gif", "erase/left.gif", "erase/down.gif", "erase/up.gif", "erase/right_down.gif",
+    "erase/left_down.gif", "erase/right_up.gif", "erase/left_up.gif", "slide/right.gif", "slide/left.gif",
+    "slide/down.gif", "slide/up.gif", "slide/right_down.gif", "slide/left_down.gif", "slide/right_up.gif",
+    "slide/left_up.gif", "dissolve/input.gif", "dissolve/output.gif", "dissolve/input_output.gif",
+    "dissolve/switch_input_outpu.gif", "dissolve/extension.gif", "dissolve/shrink.gif",
+    "dissolve/rotation_shrink.gif", "dissolve/horizontal_stretch.gif", "stretch/right_switch_stretch.gif",
+    "stretch/left_switch_extension.gif", "stretch/down_switch_stretch.gif", "stretch/up_switch_stretch.gif",
+    "stretch/stretch.gif", "stretch/extension.gif", "stretch/horizontal_extension.gif",
+    "stretch/vertical_extension.gif", "PIP/left_down.png", "PIP/right_down.png", "PIP/left_up.png",
+    "PIP/right_up.png"};
+
 const char* const kTabLook =
     "QTabWidget::pane{border:none;background:#777777;}"
     "QTabBar::tab{width:68px;height:28px;color:#cbcbcb;background:#636363;border:none;}"
@@ -63,6 +76,14 @@ ZVEffectsDlg::ZVEffectsDlg(QStringList iconPaths, QWidget* parent) : ZVBaseDlg(p
 }
 
 ZVEffectsDlg::~ZVEffectsDlg() = default;
+
+QStringList ZVEffectsDlg::StandardIconPaths()
+{
+    QStringList paths;
+    for (const char* file : kIconFiles)
+        paths << QStringLiteral(":/ZVCorvanta/Resources/effect/") + QLatin1String(file);
+    return paths;
+}
 
 void ZVEffectsDlg::BuildForm()
 {

@@ -35,6 +35,9 @@ public:
     ZVEffectsDlg(QStringList iconPaths, QWidget* parent = nullptr);
     ~ZVEffectsDlg() override;
 
+    // The program's 36 icons, in panel order.
+    static QStringList StandardIconPaths();
+
     EffectButton* EffectAt(int pos) const { return m_effectButtons[size_t(pos)]; }
     PIPButton* CornerAt(int corner) const { return m_pipButtons[size_t(corner)]; }
     EffectButton* CurrentEffect() const { return m_pCurrentEffect; }
