@@ -155,6 +155,8 @@ protected:
         ZvMainConfiguration* cfg = main_configuration();
         cfg->m_effectType = 7;
         cfg->m_audioFollowVideo = true;
+        QObject::connect(EventManager::instance(), &EventManager::InputAutoCutEnd, &m_context,
+                         [this] { m_cutEnded = true; });
         return *m_window;
     }
     bool WaitForCutEnd(std::atomic<bool>& ended) { return WaitFor([&] { return ended.load(); }, kWaitMs); }
@@ -165,15 +167,15 @@ protected:
     ColourTap m_sent{kWaitMs};      // what the programme player sends to the outputs
     ColourTap m_delayed{kWaitMs};   // what the delay lets out
     EdgeTap m_edges;                // the edges of what PGM-0 composes
+    std::atomic<bool> m_cutEnded{false}; // set when the programme mixer ends a transition
+    QObject m_context;
 };
 
 TEST_F(SwitchingFromTheWindowTest, TheWindowsControlsChangeWhatTheProgrammeComposes)
 {
     ZVCorvanta& w = Start();
     ZvMainConfiguration* cfg = main_configuration();
-    std::atomic<bool> ended{false};
-    QObject context;
-    QObject::connect(EventManager::instance(), &EventManager::InputAutoCutEnd, &context, [&] { ended = true; });
+    std::atomic<bool>& ended = m_cutEnded;
 
     // Channel 1 (red) on the programme from the project's roles.
     ASSERT_TRUE(m_programme.Until('R'));
@@ -239,9 +241,7 @@ TEST_F(SwitchingFromTheWindowTest, TheTransitionChosenInThePanelRunsOnTheNextAut
 {
     ZVCorvanta& w = Start();
     ZvMainConfiguration* cfg = main_configuration();
-    std::atomic<bool> ended{false};
-    QObject context;
-    QObject::connect(EventManager::instance(), &EventManager::InputAutoCutEnd, &context, [&] { ended = true; });
+    std::atomic<bool>& ended = m_cutEnded;
     ASSERT_TRUE(m_programme.Until('R'));
     w.m_pPGMChannel->Mixer()->AddNext(&m_edges);
 
