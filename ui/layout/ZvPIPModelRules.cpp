@@ -2,7 +2,7 @@
 
 #include "core/EventManager.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
 namespace {
 
@@ -75,7 +75,7 @@ bool ZvPIPModelRules::AddModel(ZvMainConfiguration& cfg, PictureInPictureStyle s
     ZvPIPModel model = TemplateModel(style);
     if (model.isEmpty())
         return false;
-    QMutexLocker lock(&cfg.m_pipLock);
+    std::lock_guard<std::mutex> lock(cfg.m_pipLock);
     cfg.m_pipModels.append(model);
     return true;
 }
@@ -97,7 +97,7 @@ bool ZvPIPModelRules::ValueChange(ZvMainConfiguration& cfg, int modelIndex, cons
         return false;
     bool notify = false;
     {
-        QMutexLocker lock(&cfg.m_pipLock);
+        std::lock_guard<std::mutex> lock(cfg.m_pipLock);
         if (modelIndex < 0 || modelIndex >= cfg.m_pipModels.size())
             return false;
         ZvPIPPicture* p = PictureOfRole(cfg.m_pipModels[modelIndex], r);
@@ -130,7 +130,7 @@ QString ZvPIPModelRules::ChannelText(int choice)
 
 bool ZvPIPModelRules::SetChannel(ZvMainConfiguration& cfg, int modelIndex, int32_t role, int choice)
 {
-    QMutexLocker lock(&cfg.m_pipLock);
+    std::lock_guard<std::mutex> lock(cfg.m_pipLock);
     if (modelIndex < 0 || modelIndex >= cfg.m_pipModels.size())
         return false;
     ZvPIPPicture* p = PictureOfRole(cfg.m_pipModels[modelIndex], role);
@@ -142,14 +142,14 @@ bool ZvPIPModelRules::SetChannel(ZvMainConfiguration& cfg, int modelIndex, int32
 
 void ZvPIPModelRules::SetPublished(ZvMainConfiguration& cfg, int index)
 {
-    QMutexLocker lock(&cfg.m_pipLock);
+    std::lock_guard<std::mutex> lock(cfg.m_pipLock);
     cfg.m_publishedModelIndex = index;
     PublishCopyLocked(cfg);
 }
 
 void ZvPIPModelRules::PublishCopy(ZvMainConfiguration& cfg)
 {
-    QMutexLocker lock(&cfg.m_pipLock);
+    std::lock_guard<std::mutex> lock(cfg.m_pipLock);
     PublishCopyLocked(cfg);
 }
 
@@ -167,7 +167,7 @@ void ZvPIPModelRules::PublishCopyLocked(ZvMainConfiguration& cfg)
 
 void ZvPIPModelRules::RemoveModel(ZvMainConfiguration& cfg, int index)
 {
-    QMutexLocker lock(&cfg.m_pipLock);
+    std::lock_guard<std::mutex> lock(cfg.m_pipLock);
     if (index < 0 || index >= cfg.m_pipModels.size())
         return;
     cfg.m_pipModels.removeAt(index);
@@ -182,7 +182,7 @@ void ZvPIPModelRules::RemoveModel(ZvMainConfiguration& cfg, int index)
 
 void ZvPIPModelRules::RemoveAllModels(ZvMainConfiguration& cfg)
 {
-    QMutexLocker lock(&cfg.m_pipLock);
+    std::lock_guard<std::mutex> lock(cfg.m_pipLock);
     cfg.m_pipModels.clear();
     cfg.m_publishedModelIndex = -1;
     cfg.m_publishedPictures.clear();
@@ -190,6 +190,6 @@ void ZvPIPModelRules::RemoveAllModels(ZvMainConfiguration& cfg)
 
 int ZvPIPModelRules::ModelCount(const ZvMainConfiguration& cfg)
 {
-    QMutexLocker lock(&cfg.m_pipLock);
+    std::lock_guard<std::mutex> lock(cfg.m_pipLock);
     return cfg.m_pipModels.size();
 }
