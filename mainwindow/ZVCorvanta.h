@@ -27,6 +27,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMutex>
+#include <QPointer>
 #include <QStringList>
 
 #include <deque>
@@ -43,9 +44,11 @@ class QTimer;
 class CZvEncoderInterface;
 class ZVChannel;
 class ZVDorrikKeyboardContrlProcess;
+class ZVDBLXChannel;
 class ZVDelayChannel;
 class ZVLogInDlg;
 class ZVEffectsDlg;
+class ZVSetDlg;
 class ZVPGMChannel;
 class ZVPIPChannel;
 class ZVPVMChannel;
@@ -55,7 +58,11 @@ class ZvFilter;
 class ZvInstanceMutex;
 class ZvMainConfiguration;
 class ZvProjectModel;
+class ZvSettingsHost;
 class ZVDispatchMsgDlg;
+class ZVMP4OutputConfigDlg;
+class ZVOutputDelayDlg;
+class ZVSubtitleTabChildWidget;
 class ZVTuneSubWidget;
 class ZVTuneSubWidgetForPGM;
 class ZVDDR2TabChildWidget;
@@ -138,8 +145,12 @@ public:
     ZVLogInDlg* m_pLoginDlg = nullptr;
     // The transition panel: made hidden at start-up, shown by the effects button.
     ZVEffectsDlg* m_pEffectsDlg = nullptr;
+    // The settings window on the encoder and recording pages while it is open (ZVCorvantaSettings.cpp).
+    QPointer<ZvSettingsHost> m_pSettingsHost;
+    ZvSettingsHost* OpenSettingsHost();
     QTimer* m_pStatusTimer = nullptr;
     ZvJavaInterActiveFilter m_javaFilter;
+    std::unique_ptr<ZVDBLXChannel> m_pDBLXChannel;   // guest links: made with the window, gone with it
 
     // Outputs, recordings, live push and status bar (ZVCorvantaOutputs.cpp, ZVCorvantaRecording.cpp,
     // ZVCorvantaLive.cpp, ZVCorvantaStatus.cpp).
@@ -172,8 +183,16 @@ public:
     // window does not own the given strips; an empty list goes back to the window's own.
     void SetSwitchStripsForTesting(const QList<ZvSwitchStrip*>& strips);
 
-    // The output-delay window once it exists; delayed live shows it.
-    QWidget* m_pOutputDelayDlg = nullptr;
+    // The output settings window (display, DeckLink and sound-device pages), made on first need
+    // and kept; the output controls read their device from its pages. Deleted with the window.
+    ZVSetDlg* m_pSetDlg = nullptr;
+    // Makes the output settings window when it does not exist yet (without parent, hidden).
+    ZVSetDlg* EnsureOutputSettings();
+    // The output-delay window (its surface shows the delay host's picture), the recording-status
+    // window and the subtitle page of the overlay area, all made at start-up.
+    ZVOutputDelayDlg* m_pOutputDelayDlg = nullptr;
+    ZVMP4OutputConfigDlg* m_pMP4OutputConfigDlg = nullptr;
+    ZVSubtitleTabChildWidget* m_pSubtitleTabChildWidget = nullptr;
     // The open control keyboard, or null; the bus buttons light its lamps while it is set.
     ZVDorrikKeyboardContrlProcess* m_pKeyboard = nullptr;
 
@@ -349,7 +368,6 @@ private:
     QMovie* m_pEmergencyMovie = nullptr;
     QWidget* m_pPIPPreviewSurface = nullptr; // surface of bus 10, never shown
     QWidget* m_pPIPSetupSurface = nullptr;   // surface of bus 11
-    QWidget* m_pDelayVideoSurface = nullptr; // surface of the delay host
     // Two sideways strip scrollers kept for the window's life; the window neither places nor shows them.
     std::unique_ptr<ZVScrollArea> m_pScrollArea;
     std::unique_ptr<ZVScrollArea> m_pScrollArea2;

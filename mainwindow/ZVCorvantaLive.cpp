@@ -8,6 +8,7 @@
 #include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
 #include "dialog/mp4_config/selectcoderdialog.h"
+#include "guest/ZVDBLXChannel.h"
 #include "platform/ZvClock.h"
 #include "service/ZvJavaGlobal.h"
 #include "settings/ZVUserDefineLiveDlg.h"
@@ -173,6 +174,12 @@ void ZVCorvanta::StartLive()
         m_outputs.activityAnnounced = true;
         ui.m_pSettingLiveEncoderButton->setEnabled(false);
         ui.selectLiveComboBox->setEnabled(false);
+        if (m_pDBLXChannel && activity.id != 0) {
+            // The guests hear the activity's return feeds; the server learns which activity is on air.
+            m_pDBLXChannel->GetLiveStream(activity.id);
+            m_pDBLXChannel->StartLinkAudio();
+            m_pDBLXChannel->UpdateActivityID(activity.id, activity.name);
+        }
         if (activity.interactEnable == 1) {
             ZVLOG_WARNING("Get DBLX APPINFO");
             emit bus->inputGetAllApp(qlonglong(activity.id));
@@ -181,6 +188,8 @@ void ZVCorvanta::StartLive()
         emit bus->NotifyDealyChannel(0);
         SetStartButtonRunning(ui.m_pStartLiveButton, false);
         StopUniqueName(QStringLiteral("rtmp"));
+        if (m_pDBLXChannel)
+            m_pDBLXChannel->StopLinkAudio();
         m_outputs.liveStart = -1;
         m_outputs.lostData = false;
         ui.uploadRateLabel->setStyleSheet(m_strUploadLabelStyle);
@@ -284,11 +293,12 @@ void ZVCorvanta::SlotUserDefineFlowConfig()
     ZVUserDefineLiveDlg dialog(QString(), QString(), QString(), QString(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (dialog.GetName().isEmpty() || dialog.GetAddress().isEmpty()) {
+    if (dialog.m_strRtmpPushName.isEmpty() || dialog.m_strRtmpPushAddr.isEmpty()) {
         Notice(this, QStringLiteral("推流名称或推流地址为空"), QDialogButtonBox::Yes);
         return;
     }
-    UserDefineFlowEntry entry{dialog.GetUser(), dialog.GetPassword(), dialog.GetName(), dialog.GetAddress()};
+    UserDefineFlowEntry entry{dialog.m_strRtmpUser, dialog.m_strRtmpPwd, dialog.m_strRtmpPushName,
+                              dialog.m_strRtmpPushAddr};
     m_outputs.userEntries.append(entry);
     AppendEntryRow(ui.liveListTabTableWidget, entry, QStringLiteral("自定义推流直播"), QColor(QStringLiteral("#cbcbcb")));
     QStringList names;
@@ -318,16 +328,6 @@ void ZVCorvanta::SlotLoginRequest()
 void ZVCorvanta::liveActivityMsgSlot()
 {
     // The live information panel is not part of this console yet.
-}
-
-void ZVCorvanta::SetSettingEncoder()
-{
-    // The system settings container (encoder page) is not part of this console yet.
-}
-
-void ZVCorvanta::livePlaySetSlot()
-{
-    SetSettingEncoder();
 }
 
 void ZVCorvanta::slotUpdateActivityInfo()
@@ -367,8 +367,10 @@ void ZVCorvanta::slotDoubleClicked(int row, int)
     if (entryIndex >= 0) {
         UserDefineFlowEntry& entry = m_outputs.userEntries[entryIndex];
         ZVUserDefineLiveDlg dialog(entry.password, entry.user, entry.name, entry.address, this);
-        if (dialog.exec() == QDialog::Accepted && !dialog.GetName().isEmpty() && !dialog.GetAddress().isEmpty())
-            entry = UserDefineFlowEntry{dialog.GetUser(), dialog.GetPassword(), dialog.GetName(), dialog.GetAddress()};
+        if (dialog.exec() == QDialog::Accepted && !dialog.m_strRtmpPushName.isEmpty() &&
+            !dialog.m_strRtmpPushAddr.isEmpty())
+            entry = UserDefineFlowEntry{dialog.m_strRtmpUser, dialog.m_strRtmpPwd, dialog.m_strRtmpPushName,
+                                        dialog.m_strRtmpPushAddr};
         return;
     }
     const Activity* match = nullptr;

@@ -5,6 +5,7 @@
 
 #include "config/ZvEncoderSetting.h"
 #include "core/ZvLogging.h"
+#include "settings/ZVMP4OutputConfigDlg.h"
 #include "core/ZvProjectModel.h"
 #include "core/ZvSystemInfo.h"
 #include "framework/ZvTotalFilterMap.h"
@@ -108,17 +109,8 @@ void ZVCorvanta::SlotRecord()
 
 void ZVCorvanta::SlotRecordMsg()
 {
-    // The MP4 status dialog is not part of this console yet.
-}
-
-void ZVCorvanta::SlotRecordSetting()
-{
-    // The system settings container (recording page) is not part of this console yet.
-}
-
-void ZVCorvanta::SlotAudioRecordSetting()
-{
-    // The system settings container (recording page) is not part of this console yet.
+    if (m_pMP4OutputConfigDlg)
+        m_pMP4OutputConfigDlg->showNormal();
 }
 
 void ZVCorvanta::addEnableSelectedAudioRecord()

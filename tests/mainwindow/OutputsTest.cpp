@@ -21,9 +21,12 @@
 #include "platform/ZvInstanceMutex.h"
 #include "service/PushCdnInfo.h"
 #include "service/ZvJavaGlobal.h"
+#include "settings/ZVMP4OutputConfigDlg.h"
 #include "settings/ZVUserDefineLiveDlg.h"
 #include "tests/service/ServiceFixture.h"
+#include "tests/support/DialogAnswerer.h"
 #include "tests/support/FfprobeReader.h"
+#include "tests/support/ProgrammeFeed.h"
 #include "tests/support/MediaDecoder.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
@@ -36,9 +39,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QRegExp>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -50,55 +55,9 @@ namespace {
 
 template <typename T> using Catch = zvtest::EventCatch<T>;
 
-// Answers the next modal dialog of type T with `answer` (on the dialog) while it lives.
-template <typename T> class DialogAnswerer {
-public:
-    explicit DialogAnswerer(std::function<void(T*)> answer) : m_answer(std::move(answer))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (T* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                m_answer(dialog);
-                ++m_count;
-            }
-        });
-        m_timer.start(20);
-    }
-    int Count() const { return m_count; }
+template <typename T> using DialogAnswerer = zvtest::DialogAnswerer<T>;
 
-private:
-    std::function<void(T*)> m_answer;
-    QTimer m_timer;
-    int m_count = 0;
-};
-
-// Plays `seconds` of programme (a moving grey picture, or one grey `level` when given, and a
-// tone) into whatever the programme source "player-0" delivers to, at about real time, as the
-// programme bus would.
-void FeedProgramme(double seconds, int width = 1280, int height = 720, int level = -1)
-{
-    ZvFilter* source = ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("player-0"));
-    ASSERT_NE(source, nullptr);
-    const uint32_t start = platform::timeGetTime();
-    int64_t samples = 0;
-    const int pictures = int(seconds * 25);
-    for (int i = 0; i < pictures; ++i) {
-        const uint32_t ts = start + uint32_t(i * 40);
-        ZvFrameHolder picture = zvtest::BgraFrame(width, height, ts);
-        std::memset(picture->m_pData, level >= 0 ? level : (i * 7) & 0xff, size_t(width) * height * 4);
-        auto nexts = source->GetNextSnapshot();
-        if (nexts)
-            for (ZvFilter* next : *nexts)
-                next->InputData(picture);
-        while (samples * 1000 / 48000 < int64_t(i + 1) * 40) {
-            ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, samples, 1024, start + uint32_t(samples * 1000 / 48000), 8000);
-            if (nexts)
-                for (ZvFilter* next : *nexts)
-                    next->InputData(pcm);
-            samples += 1024;
-        }
-        zvtest::WaitFor([] { return false; }, 35, 5);
-    }
-}
+using zvtest::FeedProgramme;
 
 // The names of the filters `name` delivers to.
 QStringList NextNames(const QString& name)
@@ -213,7 +172,11 @@ TEST_F(OutputsTest, LivePushOfAServiceActivityReachesNginxAndStopReleasesTheEnco
     w.ui.m_pStartLiveButton->click();
     ASSERT_TRUE(w.m_bLiveRunning) << boxes.Texts().join('|').toStdString();
     EXPECT_TRUE(boxes.Texts().isEmpty());
-    EXPECT_TRUE(session->IsActivityLive() || true);
+    // Going on air announces the chosen activity to the service session.
+    ASSERT_TRUE(zvtest::WaitFor([&] { return session->IsActivityLive(); }, 10000));
+    Activity onAir;
+    session->GetActivity(onAir);
+    EXPECT_EQ(onAir.id, id);
     const QString stream = QStringLiteral("act%1").arg(id);
     FeedProgramme(1.0);
     ASSERT_TRUE(nginx.WaitForPublishing("live", stream, 20000));
@@ -230,6 +193,8 @@ TEST_F(OutputsTest, LivePushOfAServiceActivityReachesNginxAndStopReleasesTheEnco
     ASSERT_EQ(live.count(), 2);
     EXPECT_TRUE(live.at(0).at(0).toBool());
     EXPECT_FALSE(live.at(1).at(0).toBool());
+    // Stopping the push withdraws the announcement.
+    EXPECT_TRUE(zvtest::WaitFor([&] { return !session->IsActivityLive(); }, 10000));
     ASSERT_TRUE(nginx.WaitForIdle("live", stream, 10000));
 
     QString recording;
@@ -311,6 +276,49 @@ TEST_F(OutputsTest, TwoMp4LinesShareOneEncoderThatStopsAfterBothRelease)
         EXPECT_EQ(probe.Video().codec, QStringLiteral("h264")) << folder;
         EXPECT_EQ(probe.Video().width, 960) << folder;
         EXPECT_EQ(probe.Audio().codec, QStringLiteral("aac")) << folder;
+    }
+}
+
+// The recording-status window, opened from its button, follows a real recording: each line's
+// row turns on with the size and folder of the file being written, and off again at the stop.
+TEST_F(OutputsTest, RecordingStatusWindowFollowsARealRecording)
+{
+    ZVCorvanta& w = Start();
+    zvtest::TempFolder media;
+    SetRecordLine(0, QStringLiteral("2"), media.FilePath("主码流"));
+    SetRecordLine(1, QStringLiteral("2"), media.FilePath("sub"));
+    w.ui.m_recordingMsgPushButton->click();
+    ZVMP4OutputConfigDlg* status = w.m_pMP4OutputConfigDlg;
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->parentWidget(), &w);
+    QTableWidget* table = status->MP4OutputConfigTableWidget;
+    auto cell = [table](int row, int column) {
+        return table->item(row, column) ? table->item(row, column)->text() : QString();
+    };
+    EXPECT_EQ(cell(0, 1), QStringLiteral("关闭"));
+
+    w.ui.m_pStartRecordingPushButton->click();
+    ASSERT_TRUE(w.m_bRecording);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("开启"));
+    EXPECT_EQ(cell(1, 1), QStringLiteral("开启"));
+    FeedProgramme(2.0);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return w.m_outputs.lines[0].mp4Output->WrittenVideoPackets() > 25; }, 20000));
+    w.ui.m_pStartRecordingPushButton->click();
+    EXPECT_EQ(cell(0, 1), QStringLiteral("关闭"));
+    EXPECT_EQ(cell(1, 1), QStringLiteral("关闭"));
+
+    const struct { int row; const char* folder; } lines[] = {{0, "主码流"}, {1, "sub"}};
+    for (const auto& line : lines) {
+        // The folder shown holds the file written; the size shown is the file's.
+        const QString folder = cell(line.row, 3);
+        EXPECT_EQ(QDir(folder).absolutePath(), QDir(media.FilePath(line.folder)).absolutePath()) << line.folder;
+        const QStringList files = QDir(folder).entryList({"*.mp4"}, QDir::Files);
+        ASSERT_EQ(files.size(), 1) << line.folder;
+        zvtest::FfprobeReader probe(folder + "/" + files.at(0));
+        EXPECT_EQ(cell(line.row, 2), QStringLiteral("%1 X %2").arg(probe.Video().width).arg(probe.Video().height))
+            << line.folder;
+        EXPECT_GT(probe.Video().width, 0);
     }
 }
 
@@ -610,8 +618,11 @@ TEST_F(OutputsTest, UserDefinedEntriesAndTableDoubleClick)
     ZVCorvanta& w = Start();
     {
         DialogAnswerer<ZVUserDefineLiveDlg> typed([](ZVUserDefineLiveDlg* d) {
-            d->SetTexts("u", "p", QStringLiteral("同名"), "  rtmp://127.0.0.1/live/own  ");
-            ClickOk(d);
+            d->m_LineRtmpUser->setText("u");
+            d->m_LineRtmpPwd->setText("p");
+            d->m_LineRtmpPushName->setText(QStringLiteral("同名"));
+            d->m_LineRtmpPushAddr->setText("  rtmp://127.0.0.1/live/own  ");
+            d->m_pbApply->click();
         });
         w.SlotUserDefineFlowConfig();
     }

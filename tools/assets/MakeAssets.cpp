@@ -451,6 +451,128 @@ void EffectIcons(AssetWriter& out)
         out.Png(folder + "PIP/" + corner + ".png", TransitionFrames::PipCorner(corner));
 }
 
+// The split-mode buttons of the display dialog, 124 x 93: a screen divided into its cells, grey
+// (normal, "...1.png") or orange (checked, "...2.png"); the off mode shows a crossed-out screen.
+void MultiviewIcons(AssetWriter& out)
+{
+    const QString folder = QStringLiteral("ZVCorvanta/Resources/multiview/");
+    // Cells as fractions of the screen: x, y, width, height.
+    using Cells = QVector<QRectF>;
+    auto grid = [](int columns, int rows, qreal top, qreal height) {
+        Cells cells;
+        for (int i = 0; i < columns; ++i)
+            for (int j = 0; j < rows; ++j)
+                cells << QRectF(qreal(i) / columns, top + height * j / rows, 1.0 / columns, height / rows);
+        return cells;
+    };
+    Cells ten = grid(2, 1, 0, 0.5) + grid(4, 2, 0.5, 0.5);
+    Cells thirteen{QRectF(0.5, 0, 0.5, 0.5)};
+    for (const QRectF& c : grid(4, 4, 0, 1))
+        if (!(c.left() >= 0.5 && c.top() < 0.5))
+            thirteen << c;
+    const struct {
+        const char* name;
+        Cells cells;
+    } modes[] = {{"studio381", {}},       {"studio379", grid(1, 1, 0, 1)}, {"studio383", grid(2, 2, 0, 1)},
+                 {"studio385", ten},      {"studio387", thirteen},         {"studio389", grid(4, 4, 0, 1)}};
+    for (const auto& mode : modes) {
+        for (int checked = 0; checked < 2; ++checked) {
+            const QColor line = checked ? kPressed : kNormal;
+            out.Png(folder + mode.name + (checked ? "2.png" : "1.png"), Paint(QSize(124, 93), [&](QPainter& p) {
+                p.fillRect(QRectF(0, 0, 124, 93), QColor(0x4d, 0x4d, 0x4d));
+                const QRectF screen(10, 8, 104, 77);
+                p.fillRect(screen, QColor(0x2a, 0x2a, 0x2a));
+                p.setPen(QPen(line, 1.5));
+                p.setBrush(checked ? QColor(255, 100, 32, 60) : QColor(0x4e, 0x9d, 0xef, 70));
+                for (const QRectF& c : mode.cells)
+                    p.drawRect(QRectF(screen.left() + c.left() * screen.width() + 1.5,
+                                      screen.top() + c.top() * screen.height() + 1.5, c.width() * screen.width() - 3,
+                                      c.height() * screen.height() - 3));
+                if (mode.cells.isEmpty()) {
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(screen.adjusted(1.5, 1.5, -1.5, -1.5));
+                    p.drawLine(screen.topLeft() + QPointF(6, 6), screen.bottomRight() - QPointF(6, 6));
+                    p.drawLine(screen.bottomLeft() + QPointF(6, -6), screen.topRight() + QPointF(-6, 6));
+                }
+            }));
+        }
+    }
+}
+
+// The start page's three large buttons: a round tile with the choice's pictogram. The button
+// takes the picture's size and is clipped to the round tile.
+QImage StartButton(const Glyph& glyph, const QColor& tile)
+{
+    return Paint(QSize(160, 160), [&](QPainter& p) {
+        p.setPen(QPen(QColor(0x43, 0x43, 0x43), 3));
+        p.setBrush(tile);
+        p.drawEllipse(QRectF(4, 4, 152, 152));
+        glyph(p, QRectF(40, 40, 80, 80), Qt::white);
+    });
+}
+
+// A power symbol: a ring open at the top with a bar through the gap.
+void Power(QPainter& p, const QRectF& r, const QColor& c)
+{
+    p.setPen(QPen(c, r.width() * 0.1, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(r.adjusted(r.width() * 0.12, r.height() * 0.16, -r.width() * 0.12, -r.height() * 0.08), 125 * 16,
+              290 * 16);
+    p.drawLine(QPointF(r.center().x(), r.top() + r.height() * 0.05), QPointF(r.center().x(), r.center().y()));
+}
+
+// A pencil lying from bottom left to top right.
+void Pencil(QPainter& p, const QRectF& r, const QColor& c)
+{
+    const auto at = [&r](qreal x, qreal y) { return QPointF(r.left() + x * r.width(), r.top() + y * r.height()); };
+    QPainterPath body;
+    body.moveTo(at(0.15, 0.85));
+    body.lineTo(at(0.2, 0.62));
+    body.lineTo(at(0.68, 0.14));
+    body.lineTo(at(0.86, 0.32));
+    body.lineTo(at(0.38, 0.8));
+    body.closeSubpath();
+    p.fillPath(body, c);
+}
+
+// A bus button of the subtitle page, 72 x 30: the bus's name on its colour and the action's sign.
+QImage BusButton(const QString& bus, const QColor& colour, const Glyph& sign)
+{
+    return Paint(QSize(72, 30), [&](QPainter& p) {
+        QPainterPath face;
+        face.addRoundedRect(QRectF(0.5, 0.5, 71, 29), 4, 4);
+        p.fillPath(face, colour);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(12);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(6, 0, 40, 30), Qt::AlignVCenter | Qt::AlignLeft, bus);
+        sign(p, QRectF(48, 7, 16, 16), Qt::white);
+    });
+}
+
+// The start page, the new-project dialog's drop-down arrow and the subtitle page's buttons.
+void StartAndSubtitleIcons(AssetWriter& out)
+{
+    const QColor tile(0x4d, 0x4d, 0x4d);
+    out.Png(QStringLiteral("images/open_click.png"), StartButton(Folder, tile));
+    out.Png(QStringLiteral("images/new_click.png"), StartButton(Plus, tile));
+    out.Png(QStringLiteral("images/shutdown_click.png"), StartButton(Power, QColor(0xa0, 0x30, 0x30)));
+    out.Png(QStringLiteral("images/drop_down.png"), Draw(QSize(12, 10), 10, ArrowDown, QColor(0x43, 0x43, 0x43)));
+
+    const QString folder = QStringLiteral("ZVCorvanta/Resources/");
+    out.Png(folder + "studio110.png", Draw(QSize(20, 18), 16, Folder, kNormal));
+    out.Png(folder + "studio118.png", Draw(QSize(20, 18), 16, Pencil, kNormal));
+    out.Png(folder + "studio17103.png", Draw(QSize(20, 18), 16, Minus, kNormal));
+    const QColor programme(0xc8, 0x32, 0x32);
+    const QColor preview(0x2e, 0x8b, 0x3e);
+    out.Png(folder + "PVM_PGM/studio475.png", BusButton(QStringLiteral("PGM"), programme, Play));
+    out.Png(folder + "PVM_PGM/studio477.png", BusButton(QStringLiteral("PGM"), programme, Cross));
+    out.Png(folder + "PVM_PGM/studio4701.png", BusButton(QStringLiteral("PVW"), preview, Play));
+    out.Png(folder + "PVM_PGM/studio473.png", BusButton(QStringLiteral("PVW"), preview, Cross));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -468,6 +590,8 @@ int main(int argc, char* argv[])
     SingleIcons(out);
     StripIcons(out);
     EffectIcons(out);
+    MultiviewIcons(out);
+    StartAndSubtitleIcons(out);
     if (out.Failed() || !out.WriteResourceFile(QStringLiteral("ZVCorvanta.qrc"))) {
         std::fprintf(stderr, "zv_make_assets: failed\n");
         return 1;
