@@ -27,7 +27,7 @@
 #include "mixing/ZvImageDissolveEffectFilter.h"
 #include "mixing/ZvImagePIPEffectFilter.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
 #include <algorithm>
 #include <cstring>
@@ -194,7 +194,7 @@ void BM_ComposeLayout(benchmark::State& state)
     cfg.m_iPGMIndex = 1;
     cfg.m_pipOnProgramme = true;
     {
-        QMutexLocker lock(&cfg.m_pipLock);
+        std::lock_guard<std::mutex> lock(cfg.m_pipLock);
         if (pictures == 4)
             cfg.m_pipModels = {{LayoutPicture(4, 1, 0, 0, 1, 1), LayoutPicture(1, 2, 0, 0.35f, 0.3f, 0.3f),
                                 LayoutPicture(2, 3, 0.35f, 0.35f, 0.3f, 0.3f),

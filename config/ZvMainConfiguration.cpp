@@ -50,19 +50,22 @@ void ZvMainConfiguration::ResetSwitching()
 
 bool ZvMainConfiguration::PIPModelAt(int index, ZvPIPModel& out) const
 {
-    QMutexLocker lock(&m_pipLock);
+    std::lock_guard<std::mutex> lock(m_pipLock);
     if (index < 0 || index >= m_pipModels.size()) {
         out.clear();
         return false;
     }
     out = m_pipModels.at(index);
+    out.detach(); // a deep copy while the lock is held (see the header)
     return true;
 }
 
 QList<ZvPIPPicture> ZvMainConfiguration::PublishedPictures() const
 {
-    QMutexLocker lock(&m_pipLock);
-    return m_publishedPictures;
+    std::lock_guard<std::mutex> lock(m_pipLock);
+    QList<ZvPIPPicture> copy = m_publishedPictures;
+    copy.detach();
+    return copy;
 }
 
 // ------------------------------------------------------------------------------------------

@@ -19,8 +19,11 @@
 //    lock, so each is a std::atomic. Assign and read them as plain values; a read-modify-write
 //    pair (swap of the bus indices) is not atomic as a whole and has one writer at a time.
 //  - The layout list and the published pictures are QLists: writers (the layout editors on the
-//    GUI thread) hold m_pipLock while they change them; media threads copy what they need under
-//    the same lock (PIPModelAt, PublishedPictures). Nothing else is taken while m_pipLock is held.
+//    GUI thread, ZvPIPModelRules) hold m_pipLock while they change them; media threads copy what they need under
+//    the same lock (PIPModelAt, PublishedPictures). The copy is a deep one (QList::detach under
+//    the lock): a shared QList copy would detach later, reading the pictures outside the lock
+//    while an editor writes them in place. m_pipLock is a std::mutex rather than a QMutex so that
+//    ThreadSanitizer sees the ordering it gives. Nothing else is taken while m_pipLock is held.
 //  - The strings are GUI-thread only.
 // The encoder registry is touched only from the GUI thread. It builds, names and stops its encoders
 // and probes the hardware through the registered ZvEncoderBuilder; without one it stays empty and
@@ -30,12 +33,12 @@
 
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // One picture of a picture-in-picture or multi-picture layout. Plain value record.
@@ -121,7 +124,7 @@ public:
     QString guestSoundCardName;
 
     // Picture-in-picture layouts. Guarded by m_pipLock.
-    mutable QMutex m_pipLock;
+    mutable std::mutex m_pipLock;
     QList<ZvPIPModel> m_pipModels;
     // Copy of the published layout's pictures with style 0.
     QList<ZvPIPPicture> m_publishedPictures;

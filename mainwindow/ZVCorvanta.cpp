@@ -24,6 +24,7 @@
 #include "shell/ZVLogInDlg.h"
 #include "shell/ZVPushButton.h"
 #include "ui/channel/ZVChannel.h"
+#include "ui/layout/ZVEffectsDlg.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -43,22 +44,6 @@ extern "C" {
 }
 
 QStringList g_listEffectIcons;
-
-namespace {
-
-const char* const kEffectIcons[36] = {
-    "erase/right.gif", "erase/left.gif", "erase/down.gif", "erase/up.gif", "erase/right_down.gif",
-    "erase/left_down.gif", "erase/right_up.gif", "erase/left_up.gif", "slide/right.gif", "slide/left.gif",
-    "slide/down.gif", "slide/up.gif", "slide/right_down.gif", "slide/left_down.gif", "slide/right_up.gif",
-    "slide/left_up.gif", "dissolve/input.gif", "dissolve/output.gif", "dissolve/input_output.gif",
-    "dissolve/switch_input_outpu.gif", "dissolve/extension.gif", "dissolve/shrink.gif",
-    "dissolve/rotation_shrink.gif", "dissolve/horizontal_stretch.gif", "stretch/right_switch_stretch.gif",
-    "stretch/left_switch_extension.gif", "stretch/down_switch_stretch.gif", "stretch/up_switch_stretch.gif",
-    "stretch/stretch.gif", "stretch/extension.gif", "stretch/horizontal_extension.gif",
-    "stretch/vertical_extension.gif", "PIP/left_down.png", "PIP/right_down.png", "PIP/left_up.png",
-    "PIP/right_up.png"};
-
-} // namespace
 
 ZVCorvanta::ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, int fps, const QString& projectPath,
                        QWidget* parent)
@@ -103,10 +88,10 @@ ZVCorvanta::ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, in
     m_strUserDefinePushUrl.clear();
     ZvDShowDeviceDiscovery::Instance()->RefreshDeviceLists();
 
-    g_listEffectIcons.clear();
-    for (const char* icon : kEffectIcons)
-        g_listEffectIcons << QStringLiteral(":/ZVCorvanta/Resources/effect/") + QLatin1String(icon);
+    g_listEffectIcons = ZVEffectsDlg::StandardIconPaths();
     connect(this, &ZVCorvanta::signalSelectEffect, this, &ZVCorvanta::slotSelectEffect, Qt::QueuedConnection);
+    m_pEffectsDlg = new ZVEffectsDlg(g_listEffectIcons, this);
+    m_pEffectsDlg->hide();
 
     m_pLoginDlg = new ZVLogInDlg(this);
     InitCommands();

@@ -47,6 +47,7 @@ class ZVDorrikKeyboardContrlProcess;
 class ZVDBLXChannel;
 class ZVDelayChannel;
 class ZVLogInDlg;
+class ZVEffectsDlg;
 class ZVSetDlg;
 class ZVPGMChannel;
 class ZVPIPChannel;
@@ -142,6 +143,8 @@ public:
     ZVPIPChannel* m_pPIPSetupChannel = nullptr; // bus 11, the layout being set up
     ZVDelayChannel* m_pDelayChannel = nullptr;
     ZVLogInDlg* m_pLoginDlg = nullptr;
+    // The transition panel: made hidden at start-up, shown by the effects button.
+    ZVEffectsDlg* m_pEffectsDlg = nullptr;
     // The settings window on the encoder and recording pages while it is open (ZVCorvantaSettings.cpp).
     QPointer<ZvSettingsHost> m_pSettingsHost;
     ZvSettingsHost* OpenSettingsHost();

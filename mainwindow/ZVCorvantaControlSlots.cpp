@@ -5,7 +5,6 @@
 
 #include "settings/ZVSetDlg.h"
 
-void ZVCorvanta::effectsSlot() {}
 void ZVCorvanta::PGMSetSlot()
 {
     // A window made by an output switch has no parent yet; it stays a frameless top-level dialog.

@@ -17,6 +17,7 @@
 #include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZVPushButton.h"
 #include "ui/channel/ZVChannel.h"
+#include "ui/layout/ZVEffectsDlg.h"
 
 #include <QRegularExpression>
 
@@ -405,6 +406,12 @@ void ZVCorvanta::AutoCut(int effectGroup, int effectIndex)
     start.nDuration = duration;
     emit EventManager::instance()->inputAutoCutStart(start);
     m_bPIPOn = false;
+}
+
+void ZVCorvanta::effectsSlot()
+{
+    if (m_pEffectsDlg && m_pEffectsDlg->isHidden())
+        m_pEffectsDlg->show();
 }
 
 void ZVCorvanta::onClickAutoCutButton()

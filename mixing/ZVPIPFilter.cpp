@@ -8,7 +8,7 @@
 #include "platform/ZvClock.h"
 
 #include <QDebug>
-#include <QMutexLocker>
+#include <mutex>
 #include <QTimer>
 
 extern "C" {
@@ -62,11 +62,14 @@ bool ZVPIPFilter::BusModel(ZvPIPModel& out) const
     if (!cfg || !IsCompositorBus())
         return false;
     // The index and the list are read together, under the lock the layout editors hold.
-    QMutexLocker lock(&cfg->m_pipLock);
+    std::lock_guard<std::mutex> lock(cfg->m_pipLock);
     const int index = m_iIndex == kProgrammeBus ? cfg->m_publishedModelIndex.load() : cfg->m_setupModelIndex.load();
     if (index < 0 || index >= cfg->m_pipModels.size())
         return false;
     out = cfg->m_pipModels.at(index);
+    // Detached here, under the lock: a shared copy would copy the pictures on its first
+    // non-const use, outside the lock, while an editor may be writing them.
+    out.detach();
     return true;
 }
 

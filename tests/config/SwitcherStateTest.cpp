@@ -72,7 +72,7 @@ TEST(SwitcherState, LayoutCopiesAreIndependentAndBoundsChecked)
     b.x = 0.7f;
     b.xsize = b.ysize = 0.25f;
     {
-        QMutexLocker lock(&cfg.m_pipLock);
+        std::lock_guard<std::mutex> lock(cfg.m_pipLock);
         cfg.m_pipModels.append(ZvPIPModel{a, b});
     }
 

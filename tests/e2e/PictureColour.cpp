@@ -6,11 +6,16 @@ namespace zve2e {
 
 Rgb MiddleColour(const CFrameHolder& p)
 {
+    return RegionColour(p, 40, 40, 60, 60);
+}
+
+Rgb RegionColour(const CFrameHolder& p, int left, int top, int right, int bottom)
+{
     Rgb sum;
     int n = 0;
     const int w = p.m_iWidth, h = p.m_iHeight;
-    for (int y = h * 40 / 100; y < h * 60 / 100; y += 2) {
-        for (int x = w * 40 / 100; x < w * 60 / 100; x += 2, ++n) {
+    for (int y = h * top / 100; y < h * bottom / 100; y += 2) {
+        for (int x = w * left / 100; x < w * right / 100; x += 2, ++n) {
             if (p.m_iPixelFormat == ZV_PIXFMT_YUV420P) {
                 const int cw = (w + 1) / 2, ch = (h + 1) / 2;
                 const double Y = p.m_pData[y * w + x];
@@ -27,7 +32,7 @@ Rgb MiddleColour(const CFrameHolder& p)
             }
         }
     }
-    return {sum.r / n, sum.g / n, sum.b / n};
+    return n ? Rgb{sum.r / n, sum.g / n, sum.b / n} : Rgb{};
 }
 
 char Shows(const Rgb& c)

@@ -14,6 +14,8 @@ struct Rgb {
 
 // The mean colour of the middle of a BGRA or YUV420P picture.
 Rgb MiddleColour(const CFrameHolder& p);
+// The mean colour of a part of a picture, its edges given in percent of the width and height.
+Rgb RegionColour(const CFrameHolder& p, int left, int top, int right, int bottom);
 
 // What a picture of colour `c` shows: 'R', 'B', 'G' (one channel's colour), 'K' (black) or '?'
 // (anything else: a mixture).

@@ -19,6 +19,8 @@
 #include "mixing/ZVPlayerFilter.h"
 #include "shell/ZVPushButton.h"
 #include "tests/e2e/ColourTap.h"
+#include "ui/layout/EffectButton.h"
+#include "ui/layout/ZVEffectsDlg.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WindowFixture.h"
@@ -30,6 +32,8 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -79,6 +83,39 @@ private:
     bool m_paused = false;
 };
 
+// What the edges of each picture show: the colours of a strip along the left, right, top and
+// bottom edge (through the middle of the other axis), as four letters "LRTB" (see Shows). The
+// files carry a black band along their bottom eighth, so the bottom strip lies just above it.
+class EdgeTap : public ZvFilter
+{
+public:
+    int InputData(ZvFrameHolder& frame) override
+    {
+        if (!frame || frame->m_iMediaType != ZV_MEDIA_VIDEO || !frame->m_pData || frame->m_iWidth < 16)
+            return 0;
+        const CFrameHolder& p = *frame;
+        QString edges;
+        edges += QChar(zve2e::Shows(zve2e::RegionColour(p, 0, 40, 12, 60)));
+        edges += QChar(zve2e::Shows(zve2e::RegionColour(p, 88, 40, 100, 60)));
+        edges += QChar(zve2e::Shows(zve2e::RegionColour(p, 40, 0, 60, 12)));
+        edges += QChar(zve2e::Shows(zve2e::RegionColour(p, 40, 72, 60, 84)));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seen.push_back(edges);
+        return 0;
+    }
+    std::vector<QString> Take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<QString> out;
+        out.swap(m_seen);
+        return out;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<QString> m_seen;
+};
+
 class SwitchingFromTheWindowTest : public zvtest::WindowFixture
 {
 protected:
@@ -90,6 +127,7 @@ protected:
             ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_programme);
             ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_sent);
             ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_delayed);
+            ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_edges);
         }
         m_strips.clear();
         WindowFixture::TearDown();
@@ -117,6 +155,8 @@ protected:
         ZvMainConfiguration* cfg = main_configuration();
         cfg->m_effectType = 7;
         cfg->m_audioFollowVideo = true;
+        QObject::connect(EventManager::instance(), &EventManager::InputAutoCutEnd, &m_context,
+                         [this] { m_cutEnded = true; });
         return *m_window;
     }
     bool WaitForCutEnd(std::atomic<bool>& ended) { return WaitFor([&] { return ended.load(); }, kWaitMs); }
@@ -126,15 +166,16 @@ protected:
     ColourTap m_programme{kWaitMs}; // what PGM-0 composes
     ColourTap m_sent{kWaitMs};      // what the programme player sends to the outputs
     ColourTap m_delayed{kWaitMs};   // what the delay lets out
+    EdgeTap m_edges;                // the edges of what PGM-0 composes
+    std::atomic<bool> m_cutEnded{false}; // set when the programme mixer ends a transition
+    QObject m_context;
 };
 
 TEST_F(SwitchingFromTheWindowTest, TheWindowsControlsChangeWhatTheProgrammeComposes)
 {
     ZVCorvanta& w = Start();
     ZvMainConfiguration* cfg = main_configuration();
-    std::atomic<bool> ended{false};
-    QObject context;
-    QObject::connect(EventManager::instance(), &EventManager::InputAutoCutEnd, &context, [&] { ended = true; });
+    std::atomic<bool>& ended = m_cutEnded;
 
     // Channel 1 (red) on the programme from the project's roles.
     ASSERT_TRUE(m_programme.Until('R'));
@@ -191,6 +232,77 @@ TEST_F(SwitchingFromTheWindowTest, TheWindowsControlsChangeWhatTheProgrammeCompo
     ASSERT_TRUE(m_programme.Until('G'));
     EXPECT_EQ(m_programme.Next(10), "GGGGGGGGGG");
     EXPECT_EQ(cfg->m_iPGMIndex.load(), 3);
+}
+
+// The operator opens the transition panel with the window's effects button, chooses a wipe and
+// presses "自动": while the mixer runs it, the programme shows the outgoing picture on one side
+// and the incoming one on the side the wipe starts from.
+TEST_F(SwitchingFromTheWindowTest, TheTransitionChosenInThePanelRunsOnTheNextAutomaticCut)
+{
+    ZVCorvanta& w = Start();
+    ZvMainConfiguration* cfg = main_configuration();
+    std::atomic<bool>& ended = m_cutEnded;
+    ASSERT_TRUE(m_programme.Until('R'));
+    w.m_pPGMChannel->Mixer()->AddNext(&m_edges);
+
+    ASSERT_NE(w.m_pEffectsDlg, nullptr);
+    EXPECT_FALSE(w.m_pEffectsDlg->isVisible());
+    w.ui.effectsPushButton->click();
+    ASSERT_TRUE(w.m_pEffectsDlg->isVisible());
+    w.ui.m_lineAutoCutTime->setText("2");
+
+    struct Case {
+        QString effect;
+        int edgeA, edgeB; // positions in "LRTB" of the two edges along the wipe
+        bool incomingOnB; // the incoming picture shows first at edge B
+    };
+    // Red on the programme and blue on preview; every cut exchanges them.
+    const std::vector<Case> cases = {
+        {"左擦除(ID:102)", 0, 1, true},  // from the right edge
+        {"右擦除(ID:101)", 0, 1, false}, // from the left edge
+        {"下擦除(ID:103)", 2, 3, false}, // from the top
+        {"上擦除(ID:104)", 2, 3, true},  // from the bottom
+    };
+    char outgoing = 'R', incoming = 'B';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.effect.toStdString());
+        EffectButton* button = nullptr;
+        for (int pos = 0; pos < EffectButton::kEffectCount; ++pos) {
+            if (w.m_pEffectsDlg->EffectAt(pos)->DisplayName() == c.effect)
+                button = w.m_pEffectsDlg->EffectAt(pos);
+        }
+        ASSERT_NE(button, nullptr);
+        button->click();
+        ended = false;
+        m_edges.Take();
+        w.ui.PVMpushButton->click();
+
+        // Pictures split along the wipe: two different colours at the two edges.
+        std::vector<QString> split;
+        auto isSplit = [&](const QString& e) {
+            const QChar a = e[c.edgeA], b = e[c.edgeB];
+            return a != b && QString("RB").contains(a) && QString("RB").contains(b);
+        };
+        auto collect = [&] {
+            for (const QString& e : m_edges.Take()) {
+                if (isSplit(e))
+                    split.push_back(e);
+            }
+        };
+        ASSERT_TRUE(WaitFor([&] { return collect(), ended.load(); }, kWaitMs));
+        collect();
+        // Two seconds at 25 pictures a second: most of them are split.
+        ASSERT_GE(split.size(), 10u) << "the cut ran without a wipe";
+        for (const QString& e : split) {
+            EXPECT_EQ(e[c.incomingOnB ? c.edgeB : c.edgeA], QChar(incoming)) << e.toStdString();
+            EXPECT_EQ(e[c.incomingOnB ? c.edgeA : c.edgeB], QChar(outgoing)) << e.toStdString();
+        }
+        ASSERT_TRUE(m_programme.Until(incoming));
+        EXPECT_EQ(m_programme.Next(5), QString(5, QChar(incoming)));
+        std::swap(outgoing, incoming);
+    }
+    EXPECT_EQ(cfg->m_effectType.load(), 3);
+    EXPECT_EQ(cfg->m_effectIndex.load(), 2);
 }
 
 TEST_F(SwitchingFromTheWindowTest, BlackScreenShowsBlackTheColourBarOrTheChosenPicture)

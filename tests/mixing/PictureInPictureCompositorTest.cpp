@@ -14,7 +14,7 @@
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
-#include <QMutexLocker>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,7 @@ protected:
     {
         cfg.m_iPGMIndex = 1;
         cfg.m_iPVMIndex = 2;
-        QMutexLocker lock(&cfg.m_pipLock);
+        std::lock_guard<std::mutex> lock(cfg.m_pipLock);
         cfg.m_pipModels = {kTwo, kTwoOfProgramme, kTwoWithoutChannel, kThree, kFour};
     }
     void TearDown() override
@@ -171,7 +171,7 @@ TEST_F(PictureInPictureCompositorTest, EachBusWorksOnlyWhileItIsOn)
     ZVPIPFilter* setup = Make(11);
     Publish(0);
     {
-        QMutexLocker lock(&cfg.m_pipLock);
+        std::lock_guard<std::mutex> lock(cfg.m_pipLock);
         cfg.m_setupModelIndex = 0;
     }
     emit EventManager::instance()->NotifyPIPValueChange(0);
@@ -216,7 +216,7 @@ TEST_F(PictureInPictureCompositorTest, LayoutChangesRebuildTheGeometry)
 
     // Type 0: B moved to the top-left corner; the picture held for B stays.
     {
-        QMutexLocker lock(&cfg.m_pipLock);
+        std::lock_guard<std::mutex> lock(cfg.m_pipLock);
         cfg.m_pipModels[0][1].x = 0;
         cfg.m_pipModels[0][1].y = 0;
     }
@@ -330,7 +330,7 @@ TEST(PictureInPictureCompositorThreads, LayoutsEditedWhileChannelsDeliver)
     cfg.m_pipOnProgramme = true;
     cfg.m_publishedModelIndex = 0;
     {
-        QMutexLocker lock(&cfg.m_pipLock);
+        std::lock_guard<std::mutex> lock(cfg.m_pipLock);
         cfg.m_pipModels = {kTwo, kThree};
     }
     FrameSink sink;
@@ -354,7 +354,7 @@ TEST(PictureInPictureCompositorThreads, LayoutsEditedWhileChannelsDeliver)
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int k = 0; k < 3000 || sink.Count() < 20; ++k) {
         {
-            QMutexLocker lock(&cfg.m_pipLock);
+            std::lock_guard<std::mutex> lock(cfg.m_pipLock);
             if (k % 3 == 0)
                 cfg.m_pipModels.append(k % 2 ? kFour : kTwoOfProgramme);
             if (cfg.m_pipModels.size() > 6)

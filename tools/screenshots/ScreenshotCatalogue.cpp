@@ -48,6 +48,9 @@
 #include "ui/channel/ZVTuneSubWidgetForPGM.h"
 #include "ui/channel/ZvBigScreenDlg.h"
 #include "ui/channel/ZVWidget.h"
+#include "ui/layout/EffectButton.h"
+#include "ui/layout/ZVEffectsDlg.h"
+#include "ui/layout/ZVLocationSetDlg.h"
 
 #include <cstring>
 
@@ -363,6 +366,22 @@ private:
     std::vector<ZVPlayerFilter*> m_channels;
 };
 
+// The transition panel with the left wipe chosen (its icon animating).
+std::unique_ptr<QWidget> TransitionPanel()
+{
+    auto panel = std::make_unique<ZVEffectsDlg>(ZVEffectsDlg::StandardIconPaths());
+    panel->EffectAt(1)->click();
+    return panel;
+}
+
+// A left-down corner's position dialog at its preset.
+std::unique_ptr<QWidget> PositionDialog()
+{
+    auto dlg = std::make_unique<ZVLocationSetDlg>(nullptr, 1, 0, false);
+    dlg->SetLocation(0, 1, 0.3);
+    return dlg;
+}
+
 // A project with the two default encoders and one of the operator's, the main stream recording
 // with "编码器1" into a folder of the demo program folder, and the encoder registry.
 void EncoderDemoProject()
@@ -610,6 +629,8 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"date_time_editor", [] { return DateTimeEditorShot(); }, 800},
         {"selection_rectangle", [] { return SelectionRectangleShot(); }, 800},
         {"drag_scroll_area", [] { return DragScrollAreaShot(); }, 300},
+        {"transition_panel", [] { return TransitionPanel(); }, 500},
+        {"position_dialog", [] { return PositionDialog(); }},
     };
     return catalogue;
 }
