@@ -28,6 +28,7 @@
 #include "platform/ZvClock.h"
 #include "settings/ZVInputFormatSetDlg.h"
 #include "tools/screenshots/SourceDialogShots.h"
+#include "tools/screenshots/KeyingShots.h"
 #include "settings/ZVSetDlg.h"
 #include "settings/ZVUserDefineLiveDlg.h"
 #include "dialog/display/ZVDisplayViewItem.h"
@@ -528,6 +529,9 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"decklink_mode_page", [] { return DeckLinkPageShot(); }},
         {"source_options_page", [] { return SourceOptionsPageShot(); }},
         {"network_stream_input", [] { return NetworkStreamShot(); }},
+        {"keying_panel", [] { return KeyingPanelShot(); }},
+        {"keying_parameters", [] { return KeyingParameterPageShot(); }},
+        {"keying_advanced_form", [] { return KeyingAdvancedFormShot(); }},
         {"fader_strip", [] { return FaderStrip(); }},
         {"big_screen_4_views", [] { return Make<BigScreenShot>(); }},
         {"output_settings", [] { return OutputSettings(false); }},
