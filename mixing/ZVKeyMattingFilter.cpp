@@ -1,11 +1,15 @@
 #include "mixing/ZVKeyMattingFilter.h"
 
+#include "core/EventManager.h"
 #include "platform/ZvSleep.h"
 
 ZVKeyMattingFilter::ZVKeyMattingFilter(Threads threads) : ZvFilter(false), m_threads(threads) {}
 
 ZVKeyMattingFilter::~ZVKeyMattingFilter()
 {
+    if (m_bFollowing)
+        disconnect(EventManager::instance(), &EventManager::NotifyKeyMattingParam, this,
+                   &ZVKeyMattingFilter::SetKeyingParameter);
     m_bStop.store(true);
     if (m_worker.joinable())
         m_worker.join();
@@ -45,16 +49,55 @@ void ZVKeyMattingFilter::ClearFrame()
     m_newest.reset();
 }
 
+void ZVKeyMattingFilter::EnableKeying()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_frameLock);
+        m_bKeying = true;
+    }
+    if (!m_bFollowing) {
+        connect(EventManager::instance(), &EventManager::NotifyKeyMattingParam, this,
+                &ZVKeyMattingFilter::SetKeyingParameter);
+        m_bFollowing = true;
+    }
+}
+
+ZvKeyingParams ZVKeyMattingFilter::KeyingParams()
+{
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    return m_params;
+}
+
+void ZVKeyMattingFilter::SetKeyingParameter(int index, double value)
+{
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    m_params.Set(index, value);
+}
+
 bool ZVKeyMattingFilter::RepeatStep()
 {
     ZvFrameHolder newest;
+    ZvKeyingParams params;
+    bool keying;
     {
         std::lock_guard<std::mutex> lock(m_frameLock);
         newest = m_newest;
+        params = m_params;
+        keying = m_bKeying;
     }
-    if (!newest)
+    if (!newest) {
+        m_keyedSource.reset();
+        m_keyed.reset();
         return false;
-    ZvFrameHolder copy = CopyFrameHolder(newest);
+    }
+    if (keying && (newest != m_keyedSource || params != m_keyedParams || !m_keyed)) {
+        m_keyed = m_keyer.Key(newest, params);
+        m_keyedSource = newest;
+        m_keyedParams = params;
+    }
+    if (keying && !m_keyed)
+        return false; // a picture that cannot be keyed is not sent
+    ZvFrameHolder copy = CopyFrameHolder(keying ? m_keyed : newest);
     DeliverToNextLocked(copy);
     return true;
 }

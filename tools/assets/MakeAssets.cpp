@@ -310,6 +310,71 @@ void NavigationIcons(AssetWriter& out)
                });
 }
 
+// Pictograms of the keying panel.
+void DashedBox(QPainter& p, const QRectF& r, const QColor& c)
+{
+    QPen pen(c, r.width() / 10, Qt::DashLine);
+    p.setPen(pen);
+    p.drawRect(r.adjusted(r.width() / 8, r.height() / 8, -r.width() / 8, -r.height() / 8));
+}
+
+void Eyedropper(QPainter& p, const QRectF& r, const QColor& c)
+{
+    p.setPen(QPen(c, r.width() / 8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(r.left() + r.width() * 0.15, r.bottom() - r.height() * 0.15),
+               QPointF(r.left() + r.width() * 0.65, r.top() + r.height() * 0.35));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QPointF(r.left() + r.width() * 0.72, r.top() + r.height() * 0.28), r.width() * 0.18, r.height() * 0.18);
+}
+
+void Crosshair(QPainter& p, const QRectF& r, const QColor& c)
+{
+    p.setPen(QPen(c, r.width() / 10));
+    p.drawEllipse(r.center(), r.width() * 0.3, r.height() * 0.3);
+    p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
+    p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+}
+
+void Landscape(QPainter& p, const QRectF& r, const QColor& c)
+{
+    p.setPen(QPen(c, r.width() / 12));
+    const QRectF frame = r.adjusted(1, r.height() * 0.15, -1, -r.height() * 0.15);
+    p.drawRect(frame);
+    p.setBrush(c);
+    QPolygonF hills;
+    hills << QPointF(frame.left(), frame.bottom()) << QPointF(frame.left() + frame.width() * 0.35, frame.top() + frame.height() * 0.4)
+          << QPointF(frame.left() + frame.width() * 0.6, frame.bottom() - frame.height() * 0.25)
+          << QPointF(frame.left() + frame.width() * 0.75, frame.top() + frame.height() * 0.55)
+          << QPointF(frame.right(), frame.bottom());
+    p.drawPolygon(hills);
+}
+
+void Knob(QPainter& p, const QRectF& r, const QColor& c)
+{
+    p.setPen(QPen(QColor(0x3a, 0x3a, 0x3a), 1));
+    p.setBrush(c);
+    p.drawEllipse(r.adjusted(1, 1, -1, -1));
+}
+
+// Scene n of the keying panel: the keyed picture full, beside, or in a corner.
+Glyph Scene(int n)
+{
+    return [n](QPainter& p, const QRectF& r, const QColor& c) {
+        const QRectF frame(r.center().x() - r.width() * 0.7, r.top() + r.height() * 0.15, r.width() * 1.4, r.height() * 0.7);
+        p.setPen(QPen(c, 1.2));
+        p.drawRect(frame);
+        p.setBrush(c);
+        p.setPen(Qt::NoPen);
+        if (n == 1)
+            p.drawRect(frame.adjusted(frame.width() * 0.3, frame.height() * 0.25, -frame.width() * 0.3, 0));
+        else if (n == 2)
+            p.drawRect(frame.adjusted(frame.width() * 0.1, frame.height() * 0.35, -frame.width() * 0.55, 0));
+        else
+            p.drawRect(frame.adjusted(frame.width() * 0.6, frame.height() * 0.5, 0, 0));
+    };
+}
+
 void BusIcons(AssetWriter& out)
 {
     const QString folder = QStringLiteral("ZVCorvanta/Resources/channel/");
@@ -323,6 +388,13 @@ void BusIcons(AssetWriter& out)
                    {{"studio262.png", "studio26.png", "studio38.png"}, Gear},
                });
     out.Png(folder + "studio4603.png", Draw(QSize(14, 14), 12, Person, kNormal));
+    const char* const scenes[3][2] = {{"model1_normal.png", "model1_ckecked.png"},
+                                      {"model2_mormal.png", "model2_checked.png"},
+                                      {"model3_normal.png", "model3_checked.png"}};
+    for (int n = 0; n < 3; ++n) {
+        out.Png(QStringLiteral("ZVCorvanta/Resources/") + scenes[n][0], Draw(QSize(31, 22), 16, Scene(n + 1), kNormal));
+        out.Png(QStringLiteral("ZVCorvanta/Resources/") + scenes[n][1], Draw(QSize(31, 22), 16, Scene(n + 1), kPressed));
+    }
 }
 
 void SingleIcons(AssetWriter& out)
@@ -336,6 +408,14 @@ void SingleIcons(AssetWriter& out)
         {"studio73.png", 20, 16, StopSquare, QColor(0xff, 0x25, 0x25)},
         {"studio17107.png", 20, 18, ListLines, kNormal},
         {"studio83.png", 20, 18, Gear, kNormal},
+        {"channel_open_source_icon_normal.png", 26, 20, Plus, kNormal},
+        {"select_box.png", 18, 16, DashedBox, kNormal},
+        {"inhaler_color.png", 22, 18, Eyedropper, kNormal},
+        {"inhaler1.png", 17, 16, Eyedropper, kHover},
+        {"reset1.png", 22, 18, Refresh, kNormal},
+        {"sudio_define_position.png", 20, 18, Crosshair, kNormal},
+        {"background.png", 22, 20, Landscape, kNormal},
+        {"studio418.png", 14, 14, Knob, kNormal},
         {"studio471.png", 20, 18, Clock, kNormal},
         {"studio78.png", 22, 20, Bolt, kPressed},
         {"sudio_enable3.png", 22, 20, Bolt, kDisabled},

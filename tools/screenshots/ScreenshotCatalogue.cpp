@@ -28,6 +28,7 @@
 #include "platform/ZvClock.h"
 #include "settings/ZVInputFormatSetDlg.h"
 #include "tools/screenshots/SourceDialogShots.h"
+#include "tools/screenshots/KeyingShots.h"
 #include "dialog/mp4_config/Mp4ConfigDialog.h"
 #include "dialog/mp4_config/mp4outdialog.h"
 #include "dialog/mp4_config/selectcoderdialog.h"
@@ -606,6 +607,9 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"decklink_mode_page", [] { return DeckLinkPageShot(); }},
         {"source_options_page", [] { return SourceOptionsPageShot(); }},
         {"network_stream_input", [] { return NetworkStreamShot(); }},
+        {"keying_panel", [] { return KeyingPanelShot(); }},
+        {"keying_parameters", [] { return KeyingParameterPageShot(); }},
+        {"keying_advanced_form", [] { return KeyingAdvancedFormShot(); }},
         {"fader_strip", [] { return FaderStrip(); }},
         {"big_screen_4_views", [] { return Make<BigScreenShot>(); }},
         {"encoder_settings_dialog", [] { return EncoderSettingsDialog(); }},
