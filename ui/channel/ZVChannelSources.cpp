@@ -11,6 +11,7 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "input/CZVInputSourceInterface.h"
 #include "mixing/ZVPlayerFilter.h"
+#include "platform/ZvFileDialogFilter.h"
 #include "settings/ZVInputFormatSetDlg.h"
 #include "settings/ZVNetFlowInputDlg.h"
 #include "shell/ZVMessageBoxDlg.h"
@@ -32,7 +33,7 @@ int ProjectFps()
 // The first file chosen in a file dialog of the strip; empty when none was.
 QString ChooseFile(QWidget* parent, const QString& caption, const QString& filter)
 {
-    QFileDialog dialog(parent, caption, QString(), filter);
+    QFileDialog dialog(parent, caption, QString(), ZvFileDialogFilter::ForQt(filter));
     dialog.setObjectName(QStringLiteral("channelFileDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);

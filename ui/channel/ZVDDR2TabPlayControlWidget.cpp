@@ -2,6 +2,7 @@
 
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
+#include "platform/ZvFileDialogFilter.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "ui/channel/MTableWidget.h"
 
@@ -304,7 +305,8 @@ QStringList ZVDDR2TabPlayControlWidget::ChooseFiles()
 {
     return QFileDialog::getOpenFileNames(
         this, QStringLiteral("打开视频文件"), QString(),
-        QStringLiteral("视频文件(*.mp4; *.rm; *.rmvb; *.avi; *.mkv; *.flv; *.3gp; *.mpg; *.mov; *.ts; *.mp3)"));
+        ZvFileDialogFilter::ForQt(QStringLiteral(
+            "视频文件(*.mp4; *.rm; *.rmvb; *.avi; *.mkv; *.flv; *.3gp; *.mpg; *.mov; *.ts; *.mp3)")));
 }
 
 void ZVDDR2TabPlayControlWidget::SlotValueChange(int) {}
