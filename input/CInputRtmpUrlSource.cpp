@@ -4,6 +4,7 @@
 #include "core/ZvUrlMask.h"
 #include "framework/ZVInputFilter.h"
 #include "input/ZvFFmpegPtr.h"
+#include "platform/ZvBrokenPipe.h"
 #include "platform/ZvClock.h"
 #include "platform/ZvSleep.h"
 
@@ -175,6 +176,9 @@ int32_t CInputRtmpUrlSource::ConnectRtmp()
     m_connectUrl = (m_strPath + QStringLiteral(" live=1")).toUtf8();
     ZVLOG_WARNING("ConnectRtmp url = %s", MaskUrl(m_strPath).toUtf8().constData());
 
+    // The library writes with plain send(), also after our stop has shut the socket down: that
+    // write must fail, not end the process.
+    ZvBrokenPipe::IgnoreUnlessHandled();
     RTMP* rtmp = RTMP_Alloc();
     if (!rtmp)
         return -1;
