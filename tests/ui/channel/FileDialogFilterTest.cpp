@@ -5,6 +5,7 @@
 #include "config/ZvMainConfiguration.h"
 #include "SmallProject.h"
 #include "shell/ZVBlackFrame.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
 #include "ui/channel/ZVChannel.h"
@@ -63,18 +64,26 @@ private:
             loaded = loaded || QDir(path) == QDir(m_folder);
         });
         dialog->setDirectory(m_folder);
-        // The folder is read on a thread of the model: its rows are there once it reports it.
-        WaitFor([&] { return loaded; }, 10000);
+        // The folder is read on a thread of the model, which adds the rows of one folder at once:
+        // they are there once it reports the folder read, or once any of them shows.
+        WaitFor([&] { return loaded || !Listing(view).isEmpty(); }, 10000);
+        m_listed = Listing(view);
+        dialog->reject();
+    }
+
+    static QStringList Listing(QAbstractItemView* view)
+    {
+        QStringList listed;
         QAbstractItemModel* shown = view->model();
         const QModelIndex root = view->rootIndex();
         for (int row = 0; row < shown->rowCount(root); ++row) {
             const QModelIndex item = shown->index(row, 0, root);
             // A file the filter does not take is either left out or shown greyed.
             if (shown->flags(item) & Qt::ItemIsEnabled)
-                m_listed << item.data().toString();
+                listed << item.data().toString();
         }
-        m_listed.sort();
-        dialog->reject();
+        listed.sort();
+        return listed;
     }
 
     QString m_folder;
