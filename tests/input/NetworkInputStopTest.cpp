@@ -18,8 +18,6 @@ using nettest::Peer;
 
 namespace {
 
-constexpr int kRounds = 4;
-
 // What a stream has delivered so far: frames to the channel, or (a guest, which the mixer pulls
 // from) anything queued in the source.
 bool Delivered(const std::vector<zvtest::Arrival>& arrivals, ZVInputSource* source)
@@ -31,16 +29,16 @@ bool Delivered(const std::vector<zvtest::Arrival>& arrivals, ZVInputSource* sour
 
 } // namespace
 
-// args: source type, address. Opens the input made for them, lets it read, stops it; kRounds
-// times. Exits 0 when every round delivered something; 3 when one did not. The frames go to a
+// args: source type, address, rounds. Opens the input made for them, lets it read, stops it;
+// as many times as there are rounds. Exits 0 when every round delivered something; 3 when one did not. The frames go to a
 // recorder only: a player would open a sound device, and the sound library ignores SIGPIPE for
 // the whole process, which would hide the fault.
 ZV_CHILD_ENTRY(StopNetworkInput, args)
 {
-    if (args.size() < 2)
+    if (args.size() < 3)
         return 2;
     signal(SIGPIPE, SIG_DFL);
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < args[2].toInt(); ++round) {
         ZVInputFilter input(nettest::kChannel, 1);
         zvtest::FrameRecorder recorder;
         input.AddNext(&recorder);
@@ -68,45 +66,32 @@ struct Case {
     const char* name;
     Peer peer;
     int32_t type;
+    int rounds;  // a stop is a race: several rounds where the server takes several readers
 };
 
-class NetworkInputStopTest : public ::testing::TestWithParam<Case> {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_media = new zvtest::MediaFixtures;
-        s_clip = s_media->Video("clip.mp4", nettest::ClipParams());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_media;
-        s_media = nullptr;
-    }
-    static zvtest::MediaFixtures* s_media;
-    static QString s_clip;
-};
-zvtest::MediaFixtures* NetworkInputStopTest::s_media = nullptr;
-QString NetworkInputStopTest::s_clip;
+class NetworkInputStopTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(NetworkInputStopTest, StopWhileReadingLeavesTheProcessRunning)
 {
     const Case c = GetParam();
-    LiveStream stream(c.peer, s_clip);
+    zvtest::MediaFixtures media;
+    LiveStream stream(c.peer, media.Video(QStringLiteral("clip.mp4"), nettest::ClipParams()));
     zvtest::ChildProcess child;
-    zvtest::ChildEntry::Start(child, QStringLiteral("StopNetworkInput"), {QString::number(c.type), stream.Url()});
+    zvtest::ChildEntry::Start(child, QStringLiteral("StopNetworkInput"), {QString::number(c.type), stream.Url(), QString::number(c.rounds)});
     ASSERT_TRUE(child.WaitForExit(180000)) << "the input did not stop";
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the process was ended by a signal";
     EXPECT_EQ(child.exitCode(), 0) << "3: a round delivered nothing";
 }
 
 // An RTMP stream goes through librtmp; the other addresses, and a guest's RTMP, through
-// FFmpeg's protocols. HTTP-FLV serves one client: one per round is
-// not available, so it is covered by HLS and the guest's RTMP.
+// FFmpeg's protocols. The HTTP-FLV server serves one reader only: one round.
 INSTANTIATE_TEST_SUITE_P(EveryInput, NetworkInputStopTest,
-                         ::testing::Values(Case{"RtmpStream", Peer::Rtmp, ZV_SOURCE_URL},
-                                           Case{"HlsStream", Peer::Hls, ZV_SOURCE_URL},
-                                           Case{"RtspStream", Peer::Rtsp, ZV_SOURCE_URL},
-                                           Case{"RtmpGuest", Peer::Rtmp, ZV_SOURCE_GUEST}),
+                         ::testing::Values(Case{"RtmpStream", Peer::Rtmp, ZV_SOURCE_URL, 4},
+                                           Case{"HttpFlvStream", Peer::HttpFlv, ZV_SOURCE_URL, 1},
+                                           Case{"HlsStream", Peer::Hls, ZV_SOURCE_URL, 4},
+                                           Case{"RtspStream", Peer::Rtsp, ZV_SOURCE_URL, 4},
+                                           Case{"RtmpGuest", Peer::Rtmp, ZV_SOURCE_GUEST, 4},
+                                           Case{"HttpFlvGuest", Peer::HttpFlv, ZV_SOURCE_GUEST, 1}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace
