@@ -14,6 +14,8 @@
 #include "mixing/ZVPIPChannel.h"
 #include "mixing/ZVPVMChannel.h"
 #include "service/ZvJavaGlobal.h"
+#include "settings/ZVSetDlg.h"
+#include "settings/ZVScrollArea.h"
 #include "shell/ZVLogInDlg.h"
 #include "shell/ZVPushButton.h"
 #include "ui/channel/ZVChannel.h"
@@ -115,6 +117,8 @@ ZVCorvanta::ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, in
 
     m_pPIPPreviewSurface = new QWidget(this);
     m_pPIPPreviewSurface->hide();
+    m_pScrollArea = std::make_unique<ZVScrollArea>();
+    m_pScrollArea2 = std::make_unique<ZVScrollArea>();
 }
 
 ZVCorvanta::~ZVCorvanta()
@@ -126,6 +130,8 @@ ZVCorvanta::~ZVCorvanta()
         m_pStatusTimer->stop();
     EndKeyboardOperation();
     TearDownProduction();
+    delete m_pSetDlg; // its sound-device page ends its device poller
+    m_pSetDlg = nullptr;
 }
 
 void ZVCorvanta::TearDownProduction()

@@ -45,6 +45,7 @@ class ZVChannel;
 class ZVDorrikKeyboardContrlProcess;
 class ZVDelayChannel;
 class ZVLogInDlg;
+class ZVSetDlg;
 class ZVPGMChannel;
 class ZVPIPChannel;
 class ZVPVMChannel;
@@ -59,6 +60,7 @@ class ZVTuneSubWidget;
 class ZVTuneSubWidgetForPGM;
 class ZVDDR2TabChildWidget;
 class ZvCheckVersionDlg;
+class ZVScrollArea;
 namespace VersionEvents {
 struct struCheckVersion;
 }
@@ -167,6 +169,12 @@ public:
     // The strips switching reaches, in channel order (by default the window's own strips). The
     // window does not own the given strips; an empty list goes back to the window's own.
     void SetSwitchStripsForTesting(const QList<ZvSwitchStrip*>& strips);
+
+    // The output settings window (display, DeckLink and sound-device pages), made on first need
+    // and kept; the output controls read their device from its pages. Deleted with the window.
+    ZVSetDlg* m_pSetDlg = nullptr;
+    // Makes the output settings window when it does not exist yet (without parent, hidden).
+    ZVSetDlg* EnsureOutputSettings();
 
     // The output-delay window once it exists; delayed live shows it.
     QWidget* m_pOutputDelayDlg = nullptr;
@@ -346,6 +354,9 @@ private:
     QWidget* m_pPIPPreviewSurface = nullptr; // surface of bus 10, never shown
     QWidget* m_pPIPSetupSurface = nullptr;   // surface of bus 11
     QWidget* m_pDelayVideoSurface = nullptr; // surface of the delay host
+    // Two sideways strip scrollers kept for the window's life; the window neither places nor shows them.
+    std::unique_ptr<ZVScrollArea> m_pScrollArea;
+    std::unique_ptr<ZVScrollArea> m_pScrollArea2;
     ZvCaptureDeviceWatcher* m_pDeviceWatcher = nullptr;
     ZvMainConfiguration* m_pConfiguration = nullptr;
     ZvProjectModel* m_pProjectModel = nullptr;

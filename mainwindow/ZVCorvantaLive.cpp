@@ -284,11 +284,12 @@ void ZVCorvanta::SlotUserDefineFlowConfig()
     ZVUserDefineLiveDlg dialog(QString(), QString(), QString(), QString(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (dialog.GetName().isEmpty() || dialog.GetAddress().isEmpty()) {
+    if (dialog.m_strRtmpPushName.isEmpty() || dialog.m_strRtmpPushAddr.isEmpty()) {
         Notice(this, QStringLiteral("推流名称或推流地址为空"), QDialogButtonBox::Yes);
         return;
     }
-    UserDefineFlowEntry entry{dialog.GetUser(), dialog.GetPassword(), dialog.GetName(), dialog.GetAddress()};
+    UserDefineFlowEntry entry{dialog.m_strRtmpUser, dialog.m_strRtmpPwd, dialog.m_strRtmpPushName,
+                              dialog.m_strRtmpPushAddr};
     m_outputs.userEntries.append(entry);
     AppendEntryRow(ui.liveListTabTableWidget, entry, QStringLiteral("自定义推流直播"), QColor(QStringLiteral("#cbcbcb")));
     QStringList names;
@@ -367,8 +368,10 @@ void ZVCorvanta::slotDoubleClicked(int row, int)
     if (entryIndex >= 0) {
         UserDefineFlowEntry& entry = m_outputs.userEntries[entryIndex];
         ZVUserDefineLiveDlg dialog(entry.password, entry.user, entry.name, entry.address, this);
-        if (dialog.exec() == QDialog::Accepted && !dialog.GetName().isEmpty() && !dialog.GetAddress().isEmpty())
-            entry = UserDefineFlowEntry{dialog.GetUser(), dialog.GetPassword(), dialog.GetName(), dialog.GetAddress()};
+        if (dialog.exec() == QDialog::Accepted && !dialog.m_strRtmpPushName.isEmpty() &&
+            !dialog.m_strRtmpPushAddr.isEmpty())
+            entry = UserDefineFlowEntry{dialog.m_strRtmpUser, dialog.m_strRtmpPwd, dialog.m_strRtmpPushName,
+                                        dialog.m_strRtmpPushAddr};
         return;
     }
     const Activity* match = nullptr;

@@ -10,6 +10,7 @@
 #include "core/ZvProjectModel.h"
 #include "core/ZvRecordFolders.h"
 #include "core/ZvUrlMask.h"
+#include "dialog/audio_dialog/AudioOutputSelectionDialog.h"
 #include "encoder/CZvEncoderInterface.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "output/ZvAuidoRendererCategoryFilter.h"
@@ -18,6 +19,7 @@
 #include "output/ZvGraphicsCardFilter.h"
 #include "output/ZvRecOutFilter.h"
 #include "output/ZvRtmpOutputFilter.h"
+#include "settings/ZVSetDlg.h"
 #include "shell/ZVMessageBoxDlg.h"
 
 #include <QDir>
@@ -220,6 +222,8 @@ bool ZVCorvanta::StartUniqueName(const QString& kind)
             m_outputs.display->Stop();
             delete m_outputs.display;
         }
+        // The monitor chosen on the display page; the first one while no settings window exists.
+        m_outputs.displayScreen = m_pSetDlg ? m_pSetDlg->m_displayPage.GetDisplayIndex() : 1;
         m_outputs.display = new ZvGraphicsCardFilter;
         m_outputs.display->SetName(QStringLiteral("Display"), m_outputs.displayScreen);
         m_outputs.display->SetScreen(m_outputs.displayScreen);
@@ -321,8 +325,11 @@ void ZVCorvanta::StopUniqueName(const QString& kind)
 void ZVCorvanta::SlotClickPGMAudioPushButton(bool on)
 {
     if (on) {
-        // The output settings window that chooses the device is not part of this console yet:
-        // the previous choice is kept.
+        // The device comes from the sound-device page, also when this switch makes the window:
+        // the choice is read in both cases.
+        const AudioOutputSelectionDialog& page = EnsureOutputSettings()->m_audioPage;
+        m_outputs.pgmSoundDevice = page.GetDeviceName();
+        m_outputs.pgmSoundDelay = page.GetBufferFrames();
         if (m_outputs.pgmSoundDevice.isEmpty()) {
             ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("未选择声卡输出设备"),
                                          QDialogButtonBox::Ok, QDialogButtonBox::Ok);
@@ -346,17 +353,17 @@ void ZVCorvanta::SlotClickPGMAudioPushButtonFromKeyboard()
 void ZVCorvanta::SlotHDMI(bool on)
 {
     if (on) {
-        const QString device = m_pConfiguration->m_strDeckLinkOutputDevice;
+        // The card chosen on the DeckLink page, also when this switch makes the window (the page
+        // then holds the stored card, or the first one).
+        const QString device = EnsureOutputSettings()->m_deckLinkPage.GetDeviceName();
         if (m_outputs.deckLink) {
             UnlinkFromSources(m_outputs.deckLink);
             m_outputs.deckLink->Stop();
             delete m_outputs.deckLink;
             m_outputs.deckLink = nullptr;
         }
-        if (!device.isEmpty()) {
-            m_outputs.deckLink = new ZvDeckLinkOutputFilter;
-            m_outputs.deckLink->SetFilterName(device);
-        }
+        m_outputs.deckLink = new ZvDeckLinkOutputFilter;
+        m_outputs.deckLink->SetFilterName(device);
         StartUniqueName(QStringLiteral("Dclink"));
     } else {
         StopUniqueName(QStringLiteral("Dclink"));
@@ -398,6 +405,18 @@ void ZVCorvanta::SlotsRestBigScreenButton()
 
 void ZVCorvanta::slotconnectSetPushButton()
 {
-    // The guest-link sound device is chosen in the audio output selection dialog, which this
-    // console does not have yet; nothing changes.
+    AudioOutputSelectionDialog dialog(this, this, false);
+    dialog.SetCurrent(m_outputs.guestSoundDevice, m_outputs.guestSoundDelay);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_outputs.guestSoundDevice = dialog.GetDeviceName();
+    m_outputs.guestSoundDelay = dialog.GetBufferFrames();
+    // One sound card serves one consumer: the programme's device is refused for the guests.
+    if (m_outputs.guestSoundDevice == m_pConfiguration->programSoundCardName) {
+        ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("选择的声卡输出设备正被使用..."),
+                                     QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        return;
+    }
+    // The registry keeps the guest-link device, against which the programme's device is checked.
+    m_pConfiguration->guestSoundCardName = m_outputs.guestSoundDevice;
 }

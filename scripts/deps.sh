@@ -12,7 +12,7 @@ ZV_PACKAGES=(
   libqt5x11extras5-dev libxcb1-dev libxcb-keysyms1-dev libudev-dev libhidapi-dev
   libprotobuf-dev protobuf-compiler libace-dev libhttp-parser-dev rapidjson-dev
   libopencv-core-dev libopencv-imgproc-dev libmfx-dev libva-dev libffmpeg-nvenc-dev
-  openssl xvfb xdotool x11-utils sqlite3
+  openssl xvfb xserver-xephyr xdotool x11-utils sqlite3
   gir1.2-gst-rtsp-server-1.0 python3-gi gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav
   iproute2

@@ -44,6 +44,35 @@ TitleStrip MakeTitleStrip(QDialog* dialog, const QString& stripName, int height,
     return t;
 }
 
+QPushButton* MakeDialogButton(QWidget* parent, const QString& name, const QString& text, bool confirm)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFixedSize(72, 30);
+    button->setAutoDefault(false);
+    button->setStyleSheet(confirm ? QStringLiteral("QPushButton{color:#ffffff;font:12pt \"宋体\";background-color:rgb(255,100,32);"
+                                                   "border:1px solid #434343;border-radius:3px;}")
+                                  : QStringLiteral("QPushButton{color:#cbcbcb;font:12pt \"宋体\";background-color:#787878;"
+                                                   "border:1px solid #434343;border-radius:3px;}"
+                                                   "QPushButton:hover{background-color:rgb(115,115,115);}"));
+    return button;
+}
+
+QPushButton* MakeCloseButton(QWidget* parent, const QString& name)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setFixedSize(26, 26);
+    button->setAutoDefault(false);
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton{border:none;background-image:url(:/ZVCorvanta/Resources/navigationbaricon/studio210.png);"
+        "background-position:center;background-repeat:no-repeat;}"
+        "QPushButton:hover{background-image:url(:/ZVCorvanta/Resources/navigationbaricon/studio170.png);}"
+        "QPushButton:pressed,QPushButton:checked{"
+        "background-image:url(:/ZVCorvanta/Resources/navigationbaricon/studio183.png);}"));
+    return button;
+}
+
 void UseListView(QComboBox* box)
 {
     box->setView(new QListView(box));

@@ -29,6 +29,12 @@ struct TitleStrip {
 // clicked() closes `dialog`.
 TitleStrip MakeTitleStrip(QDialog* dialog, const QString& stripName, int height, const QString& titleName,
                           const QString& title, const QString& closeName);
+// The dialogs' 72 x 30 buttons with a 1 px #434343 border of radius 3: a confirm button (white on
+// orange) or a cancel button (#cbcbcb on #787878, lighter under the pointer). No auto-default.
+QPushButton* MakeDialogButton(QWidget* parent, const QString& name, const QString& text, bool confirm);
+// A 26 x 26 borderless title-bar close button with the close pictures (normal, hover, pressed and
+// checked) centred as its background. Not connected.
+QPushButton* MakeCloseButton(QWidget* parent, const QString& name);
 // Gives `box` a plain QListView pop-up (items 30 px, orange selection).
 void UseListView(QComboBox* box);
 

@@ -60,3 +60,31 @@ TEST(XvfbServerTest, TwoServersRunSideBySideAndCleanUp)
     EXPECT_EQ(qEnvironmentVariableIsSet("DISPLAY"), hadDisplay);
     EXPECT_EQ(qgetenv("DISPLAY"), displayBefore);
 }
+
+TEST(XvfbServerTest, ScreensSideBySideFormOneDesktop)
+{
+    const QByteArray displayBefore = qgetenv("DISPLAY");
+    XvfbServer x({QSize(800, 600), QSize(1024, 768)});
+    x.Start();
+    ASSERT_TRUE(x.IsRunning()) << x.Log().toStdString();
+    EXPECT_EQ(x.ScreenSize(), QSize(1824, 768));
+    const int display = x.DisplayNumber();
+
+    // Clients see one desktop with a head per screen, the second starting where the first ends.
+    const ToolResult r = ToolProcess::RunChecked(QStringLiteral("xdpyinfo"), {QStringLiteral("-ext"), QStringLiteral("XINERAMA")},
+                                                 10000, x.ClientEnvironment());
+    const QString info = QString::fromLocal8Bit(r.out);
+    EXPECT_TRUE(info.contains(QStringLiteral("head #0: 800x600 @ 0,0"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("head #1: 1024x768 @ 800,0"))) << info.toStdString();
+    EXPECT_EQ(ScreenDimensions(x), QStringLiteral("1824x768"));
+    // The pointer crosses onto the second screen (within the first screen's height: see the header).
+    EXPECT_EQ(x.XdoTool({QStringLiteral("mousemove"), QStringLiteral("1500"), QStringLiteral("500"),
+                         QStringLiteral("getmouselocation"), QStringLiteral("--shell")})
+                  .out.split('\n')
+                  .mid(0, 2),
+              (QList<QByteArray>{"X=1500", "Y=500"}));
+
+    x.Stop();
+    EXPECT_FALSE(QFileInfo::exists(SocketOf(display)));
+    EXPECT_EQ(qgetenv("DISPLAY"), displayBefore);
+}

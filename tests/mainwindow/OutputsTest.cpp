@@ -23,7 +23,9 @@
 #include "service/ZvJavaGlobal.h"
 #include "settings/ZVUserDefineLiveDlg.h"
 #include "tests/service/ServiceFixture.h"
+#include "tests/support/DialogAnswerer.h"
 #include "tests/support/FfprobeReader.h"
+#include "tests/support/ProgrammeFeed.h"
 #include "tests/support/MediaDecoder.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
@@ -36,6 +38,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QRegExp>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -51,55 +54,9 @@ namespace {
 
 template <typename T> using Catch = zvtest::EventCatch<T>;
 
-// Answers the next modal dialog of type T with `answer` (on the dialog) while it lives.
-template <typename T> class DialogAnswerer {
-public:
-    explicit DialogAnswerer(std::function<void(T*)> answer) : m_answer(std::move(answer))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (T* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                m_answer(dialog);
-                ++m_count;
-            }
-        });
-        m_timer.start(20);
-    }
-    int Count() const { return m_count; }
+template <typename T> using DialogAnswerer = zvtest::DialogAnswerer<T>;
 
-private:
-    std::function<void(T*)> m_answer;
-    QTimer m_timer;
-    int m_count = 0;
-};
-
-// Plays `seconds` of programme (a moving grey picture, or one grey `level` when given, and a
-// tone) into whatever the programme source "player-0" delivers to, at about real time, as the
-// programme bus would.
-void FeedProgramme(double seconds, int width = 1280, int height = 720, int level = -1)
-{
-    ZvFilter* source = ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("player-0"));
-    ASSERT_NE(source, nullptr);
-    const uint32_t start = platform::timeGetTime();
-    int64_t samples = 0;
-    const int pictures = int(seconds * 25);
-    for (int i = 0; i < pictures; ++i) {
-        const uint32_t ts = start + uint32_t(i * 40);
-        ZvFrameHolder picture = zvtest::BgraFrame(width, height, ts);
-        std::memset(picture->m_pData, level >= 0 ? level : (i * 7) & 0xff, size_t(width) * height * 4);
-        auto nexts = source->GetNextSnapshot();
-        if (nexts)
-            for (ZvFilter* next : *nexts)
-                next->InputData(picture);
-        while (samples * 1000 / 48000 < int64_t(i + 1) * 40) {
-            ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, samples, 1024, start + uint32_t(samples * 1000 / 48000), 8000);
-            if (nexts)
-                for (ZvFilter* next : *nexts)
-                    next->InputData(pcm);
-            samples += 1024;
-        }
-        zvtest::WaitFor([] { return false; }, 35, 5);
-    }
-}
+using zvtest::FeedProgramme;
 
 // The names of the filters `name` delivers to.
 QStringList NextNames(const QString& name)
@@ -676,8 +633,11 @@ TEST_F(OutputsTest, UserDefinedEntriesAndTableDoubleClick)
     ZVCorvanta& w = Start();
     {
         DialogAnswerer<ZVUserDefineLiveDlg> typed([](ZVUserDefineLiveDlg* d) {
-            d->SetTexts("u", "p", QStringLiteral("同名"), "  rtmp://127.0.0.1/live/own  ");
-            ClickOk(d);
+            d->m_LineRtmpUser->setText("u");
+            d->m_LineRtmpPwd->setText("p");
+            d->m_LineRtmpPushName->setText(QStringLiteral("同名"));
+            d->m_LineRtmpPushAddr->setText("  rtmp://127.0.0.1/live/own  ");
+            d->m_pbApply->click();
         });
         w.SlotUserDefineFlowConfig();
     }

@@ -7,18 +7,39 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zvtest {
 
 XvfbServer::XvfbServer(QSize screen, int depth)
-    : m_screen(screen), m_depth(depth), m_folder(std::make_unique<TempFolder>(QStringLiteral("zv-xvfb")))
+    : m_screens{screen}, m_screen(screen), m_depth(depth),
+      m_folder(std::make_unique<TempFolder>(QStringLiteral("zv-xvfb")))
 {
+}
+
+XvfbServer::XvfbServer(const std::vector<QSize>& screensLeftToRight, int depth)
+    : m_screens(screensLeftToRight), m_screen(0, 0), m_depth(depth),
+      m_folder(std::make_unique<TempFolder>(QStringLiteral("zv-xvfb")))
+{
+    for (const QSize& s : m_screens)
+        m_screen = QSize(m_screen.width() + s.width(), std::max(m_screen.height(), s.height()));
 }
 
 XvfbServer::~XvfbServer()
 {
     Stop();
+}
+
+std::vector<QRect> XvfbServer::ScreenRects() const
+{
+    std::vector<QRect> rects;
+    int x = 0;
+    for (const QSize& s : m_screens) {
+        rects.emplace_back(QPoint(x, 0), s);
+        x += s.width();
+    }
+    return rects;
 }
 
 QString XvfbServer::Display() const
@@ -28,37 +49,78 @@ QString XvfbServer::Display() const
 
 QString XvfbServer::Log() const
 {
-    QFile f(m_folder->FilePath(QStringLiteral("xvfb.log")));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    QString log;
+    for (const char* name : {"xvfb.log", "xephyr.log"}) {
+        QFile f(m_folder->FilePath(QLatin1String(name)));
+        if (f.open(QIODevice::ReadOnly))
+            log += QString::fromLocal8Bit(f.readAll());
+    }
+    return log;
+}
+
+int XvfbServer::StartServer(ChildProcess& server, const QString& program, const QStringList& args,
+                            const QProcessEnvironment& env, const QString& logName, int timeoutMs)
+{
+    server.setProcessEnvironment(env);
+    server.setStandardErrorFile(m_folder->FilePath(logName));
+    server.setReadChannel(QProcess::StandardOutput);
+    server.start(program, args);
+    if (!server.waitForStarted(5000))
+        throw std::runtime_error(("cannot start " + program + ": " + server.errorString()).toStdString());
+
+    QByteArray answer;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!answer.contains('\n') && server.state() == QProcess::Running && !deadline.hasExpired()) {
+        server.waitForReadyRead(int(qBound<qint64>(1, deadline.remainingTime(), 100)));
+        answer += server.readAllStandardOutput();
+    }
+    bool ok = false;
+    const int display = answer.trimmed().toInt(&ok);
+    if (!ok || server.state() != QProcess::Running) {
+        server.TerminateAndWait(2000);
+        throw std::runtime_error((program + " did not come up:\n" + Log()).toStdString());
+    }
+    return display;
 }
 
 void XvfbServer::Start(int timeoutMs)
 {
     if (IsRunning())
         return;
+    // -displayfd: the server takes the first free display and writes its number once it is ready.
     m_server = std::make_unique<ChildProcess>();
-    m_server->setStandardErrorFile(m_folder->FilePath(QStringLiteral("xvfb.log")));
-    m_server->setReadChannel(QProcess::StandardOutput);
-    // -displayfd: Xvfb takes the first free display and writes its number once it is ready.
-    m_server->start(QStringLiteral("Xvfb"),
-                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("%1x%2x%3").arg(m_screen.width()).arg(m_screen.height()).arg(m_depth),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
-    if (!m_server->waitForStarted(5000))
-        throw std::runtime_error(("cannot start Xvfb: " + m_server->errorString()).toStdString());
-
-    QByteArray answer;
-    QDeadlineTimer deadline(timeoutMs);
-    while (!answer.contains('\n') && m_server->state() == QProcess::Running && !deadline.hasExpired()) {
-        m_server->waitForReadyRead(int(qBound<qint64>(1, deadline.remainingTime(), 100)));
-        answer += m_server->readAllStandardOutput();
-    }
-    bool ok = false;
-    const int display = answer.trimmed().toInt(&ok);
-    if (!ok || m_server->state() != QProcess::Running) {
-        m_server->TerminateAndWait(2000);
+    int display = -1;
+    try {
+        display = StartServer(*m_server, QStringLiteral("Xvfb"),
+                              {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                               QStringLiteral("0"),
+                               QStringLiteral("%1x%2x%3").arg(m_screen.width()).arg(m_screen.height()).arg(m_depth),
+                               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")},
+                              QProcessEnvironment::systemEnvironment(), QStringLiteral("xvfb.log"), timeoutMs);
+        if (m_screens.size() > 1) {
+            QStringList args = {QStringLiteral("-displayfd"), QStringLiteral("1")};
+            int x = 0;
+            for (const QSize& s : m_screens) {
+                if (x > 0)
+                    args << QStringLiteral("-origin") << QStringLiteral("%1,0").arg(x);
+                args << QStringLiteral("-screen")
+                     << QStringLiteral("%1x%2x%3").arg(s.width()).arg(s.height()).arg(m_depth);
+                x += s.width();
+            }
+            args << QStringLiteral("+xinerama") << QStringLiteral("-extension") << QStringLiteral("RANDR")
+                 << QStringLiteral("-nolisten") << QStringLiteral("tcp") << QStringLiteral("-noreset");
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
+            m_nested = std::make_unique<ChildProcess>();
+            display = StartServer(*m_nested, QStringLiteral("Xephyr"), args, env, QStringLiteral("xephyr.log"),
+                                  timeoutMs);
+        }
+    } catch (...) {
+        m_nested.reset();
+        if (m_server)
+            m_server->TerminateAndWait(2000);
         m_server.reset();
-        throw std::runtime_error(("Xvfb did not come up:\n" + Log()).toStdString());
+        throw;
     }
     m_display = display;
     m_hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
@@ -70,6 +132,9 @@ void XvfbServer::Stop()
 {
     if (!m_server)
         return;
+    if (m_nested)
+        m_nested->TerminateAndWait(5000);
+    m_nested.reset();
     m_server->TerminateAndWait(5000);
     m_server.reset();
     m_display = -1;
@@ -81,7 +146,8 @@ void XvfbServer::Stop()
 
 bool XvfbServer::IsRunning() const
 {
-    return m_server && m_server->state() == QProcess::Running;
+    const ChildProcess* answering = m_nested ? m_nested.get() : m_server.get();
+    return answering && answering->state() == QProcess::Running;
 }
 
 QProcessEnvironment XvfbServer::ClientEnvironment() const

@@ -13,14 +13,23 @@
 // server runs in a child process (the program, tools/screenshots) with ClientEnvironment().
 // Stop() (and the destructor) ends the server, which removes its socket and lock file, and
 // restores DISPLAY. Main thread only.
+//
+// Several screens side by side, as one desktop whose screens do not all start at (0, 0):
+//   zvtest::XvfbServer x({QSize(800, 600), QSize(1024, 768)});   // screens at x 0 and 800
+// Xvfb cannot place its screens, so it only hosts a nested server (Xephyr) whose Xinerama heads
+// sit left to right, tops at 0; RandR is off there, so Qt takes one screen per head. Display(),
+// ClientEnvironment() and XdoTool() then name the nested server. The nested server keeps the
+// pointer within the first screen's height: pointer work on a taller screen stays above that.
 #include "tests/support/ToolProcess.h"
 
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace zvtest {
 
@@ -31,6 +40,7 @@ class XvfbServer
 {
 public:
     explicit XvfbServer(QSize screen = QSize(1920, 1080), int depth = 24);
+    explicit XvfbServer(const std::vector<QSize>& screensLeftToRight, int depth = 24);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -42,7 +52,9 @@ public:
 
     QString Display() const;  // ":<n>", empty while stopped
     int DisplayNumber() const { return m_display; }
-    QSize ScreenSize() const { return m_screen; }
+    QSize ScreenSize() const { return m_screen; }  // the whole desktop
+    // The screens' rectangles on the desktop, left to right.
+    std::vector<QRect> ScreenRects() const;
     // For X clients: DISPLAY, QT_QPA_PLATFORM=xcb, a private XDG_RUNTIME_DIR, no Wayland.
     QProcessEnvironment ClientEnvironment() const;
     QString Log() const;
@@ -51,11 +63,18 @@ public:
     ToolResult XdoTool(const QStringList& args, int timeoutMs = 10000) const;
 
 private:
+    // Starts `program` with `args` (which make it write its display number to its standard output)
+    // in `server`; returns the display number or throws with the log `logName`.
+    int StartServer(ChildProcess& server, const QString& program, const QStringList& args,
+                    const QProcessEnvironment& env, const QString& logName, int timeoutMs);
+
+    std::vector<QSize> m_screens;
     QSize m_screen;
     int m_depth;
     int m_display = -1;
     std::unique_ptr<TempFolder> m_folder;
     std::unique_ptr<ChildProcess> m_server;
+    std::unique_ptr<ChildProcess> m_nested;  // the side-by-side screens' server, hosted by m_server
     bool m_hadDisplay = false;
     QByteArray m_savedDisplay;
 };

@@ -362,6 +362,10 @@ void SingleIcons(AssetWriter& out)
         {"studio71.png", 20, 16, StopSquare, kNormal},
         {"studio121.png", 20, 16, ArrowRight, kNormal},
         {"studio_cycle.png", 32, 22, Refresh, kPressed},
+        // The calendar's blue bar: year and month steps, the lists' drop-down arrow.
+        {"ar.png", 20, 14, ArrowLeft, kHover},
+        {"al.png", 20, 14, ArrowRight, kHover},
+        {"studio_03.png", 12, 10, ArrowDown, kHover},
     };
     for (const Icon& icon : icons)
         out.Png(folder + icon.name, Draw(QSize(icon.size, icon.size), icon.side, icon.glyph, icon.colour));
@@ -447,6 +451,54 @@ void EffectIcons(AssetWriter& out)
         out.Png(folder + "PIP/" + corner + ".png", TransitionFrames::PipCorner(corner));
 }
 
+// The split-mode buttons of the display dialog, 124 x 93: a screen divided into its cells, grey
+// (normal, "...1.png") or orange (checked, "...2.png"); the off mode shows a crossed-out screen.
+void MultiviewIcons(AssetWriter& out)
+{
+    const QString folder = QStringLiteral("ZVCorvanta/Resources/multiview/");
+    // Cells as fractions of the screen: x, y, width, height.
+    using Cells = QVector<QRectF>;
+    auto grid = [](int columns, int rows, qreal top, qreal height) {
+        Cells cells;
+        for (int i = 0; i < columns; ++i)
+            for (int j = 0; j < rows; ++j)
+                cells << QRectF(qreal(i) / columns, top + height * j / rows, 1.0 / columns, height / rows);
+        return cells;
+    };
+    Cells ten = grid(2, 1, 0, 0.5) + grid(4, 2, 0.5, 0.5);
+    Cells thirteen{QRectF(0.5, 0, 0.5, 0.5)};
+    for (const QRectF& c : grid(4, 4, 0, 1))
+        if (!(c.left() >= 0.5 && c.top() < 0.5))
+            thirteen << c;
+    const struct {
+        const char* name;
+        Cells cells;
+    } modes[] = {{"studio381", {}},       {"studio379", grid(1, 1, 0, 1)}, {"studio383", grid(2, 2, 0, 1)},
+                 {"studio385", ten},      {"studio387", thirteen},         {"studio389", grid(4, 4, 0, 1)}};
+    for (const auto& mode : modes) {
+        for (int checked = 0; checked < 2; ++checked) {
+            const QColor line = checked ? kPressed : kNormal;
+            out.Png(folder + mode.name + (checked ? "2.png" : "1.png"), Paint(QSize(124, 93), [&](QPainter& p) {
+                p.fillRect(QRectF(0, 0, 124, 93), QColor(0x4d, 0x4d, 0x4d));
+                const QRectF screen(10, 8, 104, 77);
+                p.fillRect(screen, QColor(0x2a, 0x2a, 0x2a));
+                p.setPen(QPen(line, 1.5));
+                p.setBrush(checked ? QColor(255, 100, 32, 60) : QColor(0x4e, 0x9d, 0xef, 70));
+                for (const QRectF& c : mode.cells)
+                    p.drawRect(QRectF(screen.left() + c.left() * screen.width() + 1.5,
+                                      screen.top() + c.top() * screen.height() + 1.5, c.width() * screen.width() - 3,
+                                      c.height() * screen.height() - 3));
+                if (mode.cells.isEmpty()) {
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(screen.adjusted(1.5, 1.5, -1.5, -1.5));
+                    p.drawLine(screen.topLeft() + QPointF(6, 6), screen.bottomRight() - QPointF(6, 6));
+                    p.drawLine(screen.bottomLeft() + QPointF(6, -6), screen.topRight() + QPointF(-6, 6));
+                }
+            }));
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -464,6 +516,7 @@ int main(int argc, char* argv[])
     SingleIcons(out);
     StripIcons(out);
     EffectIcons(out);
+    MultiviewIcons(out);
     if (out.Failed() || !out.WriteResourceFile(QStringLiteral("ZVCorvanta.qrc"))) {
         std::fprintf(stderr, "zv_make_assets: failed\n");
         return 1;

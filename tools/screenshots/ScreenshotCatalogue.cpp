@@ -1,4 +1,5 @@
 #include "tools/screenshots/ScreenshotCatalogue.h"
+#include "tools/screenshots/SharedWidgetShots.h"
 
 #include "core/ZvIniConfig.h"
 #include "mainwindow/ZVCorvanta.h"
@@ -23,6 +24,12 @@
 #include "mixing/ZVPlayerFilter.h"
 #include "platform/ZvClock.h"
 #include "settings/ZVInputFormatSetDlg.h"
+#include "settings/ZVSetDlg.h"
+#include "settings/ZVUserDefineLiveDlg.h"
+#include "dialog/display/ZVDisplayViewItem.h"
+#include "platform/ZvDeckLinkCard.h"
+#include "platform/ZvDeckLinkDiscovery.h"
+#include "platform/ZvDeckLinkDriver.h"
 #include "ui/channel/ZVDDR2TabChildWidget.h"
 #include "ui/channel/ZVDDR2TabPlayControlWidget.h"
 #include "ui/channel/ZVTuneDlg.h"
@@ -38,6 +45,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QStackedWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
@@ -343,6 +352,94 @@ private:
     std::vector<ZVPlayerFilter*> m_channels;
 };
 
+// Two DeckLink cards for the output page's picture (this machine has no DeckLink driver).
+class DemoDeckLinkCard : public ZvDeckLinkCard
+{
+public:
+    explicit DemoDeckLinkCard(std::string name) : m_name(std::move(name)) {}
+    ZvDeckLinkResult GetModelName(std::string& name) override
+    {
+        name = m_name;
+        return kZvDeckLinkOk;
+    }
+    std::shared_ptr<ZvDeckLinkInput> QueryInput() override { return nullptr; }
+    std::shared_ptr<ZvDeckLinkOutput> QueryOutput() override { return nullptr; }
+
+private:
+    std::string m_name;
+};
+
+class DemoDeckLinkDriver : public ZvDeckLinkDriver
+{
+public:
+    std::vector<std::shared_ptr<ZvDeckLinkCard>> Cards() override
+    {
+        return {std::make_shared<DemoDeckLinkCard>("DeckLink Mini Monitor 4K"),
+                std::make_shared<DemoDeckLinkCard>("DeckLink Duo 2")};
+    }
+};
+
+std::unique_ptr<QWidget> DeckLinkOutputPage()
+{
+    static DemoDeckLinkDriver driver;
+    ZvDeckLinkDiscovery::InstallDriverForTesting(&driver);
+    auto page = std::make_unique<ZvDelinkConfigDlg>(nullptr);
+    ZvDeckLinkDiscovery::InstallDriverForTesting(nullptr);
+    return page;
+}
+
+// Sound devices as a studio machine lists them (the picture does not depend on this machine's).
+void DemoSoundDevices(AudioOutputSelectionDialog& page)
+{
+    page.listWidget->clear();
+    page.listWidget->addItems({QStringLiteral("alsa_output.pci-0000_00_1f.3.analog-stereo"),
+                               QStringLiteral("alsa_output.usb-Focusrite_Scarlett_2i2.analog-stereo"),
+                               QStringLiteral("alsa_output.pci-0000_01_00.1.hdmi-stereo")});
+    page.listWidget->setCurrentRow(1);
+    page.m_pstBufferCounterLineEdit->setText(QStringLiteral("5"));
+}
+
+// The output settings window on its display page (a four-channel project) or its sound page.
+std::unique_ptr<QWidget> OutputSettings(bool soundPage)
+{
+    if (!ZvProjectModel::Instance())
+        ZvProjectModel::SetInstance(new ZvProjectModel);
+    ZvProjectModel::Instance()->GetChannels().resize(4);
+    auto window = std::make_unique<ZVSetDlg>();
+    DemoSoundDevices(window->m_audioPage);
+    if (soundPage)
+        window->m_pbAudioDevice->click();
+    return window;
+}
+
+std::unique_ptr<QWidget> AudioOutputChooser()
+{
+    auto dialog = std::make_unique<AudioOutputSelectionDialog>(nullptr, nullptr, false);
+    DemoSoundDevices(*dialog);
+    return dialog;
+}
+
+// The display page on its own, in the four-cell grid with the programme and preview chosen.
+std::unique_ptr<QWidget> DisplaySelection()
+{
+    if (!ZvProjectModel::Instance())
+        ZvProjectModel::SetInstance(new ZvProjectModel);
+    ZvProjectModel::Instance()->GetChannels().resize(4);
+    auto dialog = std::make_unique<QDisplaySelectionDialog>(nullptr);
+    dialog->slotFourScreen();
+    const QList<ZVDisplayViewItem*> items = dialog->stackedWidget->currentWidget()->findChildren<ZVDisplayViewItem*>();
+    const QStringList choices = {QStringLiteral("PGM"), QStringLiteral("PVW"), QStringLiteral("1"), QStringLiteral("2")};
+    for (int i = 0; i < items.size() && i < choices.size(); ++i)
+        items[i]->setCurrentText(choices[i]);
+    return dialog;
+}
+
+std::unique_ptr<QWidget> UserDefinedPush()
+{
+    return std::make_unique<ZVUserDefineLiveDlg>(QStringLiteral("pass-word"), QStringLiteral("publisher"),
+                                                 QString(), QStringLiteral("rtmp://203.0.113.10/live/studio-a"));
+}
+
 } // namespace
 
 const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
@@ -369,6 +466,16 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"input_format_set", [] { return InputFormat(); }},
         {"fader_strip", [] { return FaderStrip(); }},
         {"big_screen_4_views", [] { return Make<BigScreenShot>(); }},
+        {"output_settings", [] { return OutputSettings(false); }},
+        {"output_settings_sound", [] { return OutputSettings(true); }},
+        {"audio_output_selection", [] { return AudioOutputChooser(); }},
+        {"decklink_output", [] { return DeckLinkOutputPage(); }},
+        {"display_selection", [] { return DisplaySelection(); }},
+        {"user_defined_push", [] { return UserDefinedPush(); }},
+        {"small_controls", [] { return SmallControlsShot(); }},
+        {"date_time_editor", [] { return DateTimeEditorShot(); }, 800},
+        {"selection_rectangle", [] { return SelectionRectangleShot(); }, 800},
+        {"drag_scroll_area", [] { return DragScrollAreaShot(); }, 300},
     };
     return catalogue;
 }

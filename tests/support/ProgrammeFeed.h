@@ -1,0 +1,13 @@
+#pragma once
+// Plays programme into whatever the programme source "player-0" delivers to, as the programme bus
+// would: 25 pictures a second (BGRA, a moving grey, or one grey `level` when given) and a
+// 1 kHz tone (48 kHz stereo), at about real time. Qt events are delivered between pictures.
+//
+//   zvtest::FeedProgramme(2.0);                  // two seconds, 1280 x 720
+//
+// Main thread. Fails the current test when there is no "player-0".
+namespace zvtest {
+
+void FeedProgramme(double seconds, int width = 1280, int height = 720, int level = -1);
+
+} // namespace zvtest

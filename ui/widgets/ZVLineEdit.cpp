@@ -1,0 +1,7 @@
+#include "ui/widgets/ZVLineEdit.h"
+
+ZVLineEdit::ZVLineEdit(QWidget* parent) : QLineEdit(parent)
+{
+}
+
+ZVLineEdit::~ZVLineEdit() = default;
