@@ -1,12 +1,13 @@
 // A new operator's first run, on a real X server with the mouse (xdotool): the console logs in to
 // the service stand-in, takes two files from its file dialog's list into channels 1 and 2, cuts
 // channel 2 to the programme, pushes the programme to the activity that is live, records the
-// programme channel's sound, and everything lands where the console says: the push on nginx,
-// the sound file in the folder the console names, below its program folder.
+// programme channel's sound, and everything lands where the console says: the push (channel 2's
+// pictures) on nginx, the sound file in the folder the console names, below its program folder.
 //
 // The points clicked are those of the console's fixed layout on a 1920 x 1080 screen (the main
 // window at the top left, dialogs centred over it).
 #include "tests/support/FfprobeReader.h"
+#include "tests/support/MediaDecoder.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/NginxRtmpServer.h"
 #include "tests/support/TempFolder.h"
@@ -113,8 +114,9 @@ TEST_F(NewOperatorXvfbTest, TwoFilesCutPushedAndRecordedWhereTheConsoleSays)
     clip.height = 180;
     clip.seconds = 90;
     clip.gop = 25;
-    const QString clips[] = {media.Video(QStringLiteral("one.mp4"), clip),
-                             media.Video(QStringLiteral("two.mp4"), clip)};
+    // Red on channel 1, blue on channel 2: the push shows which channel the cut put on air.
+    const QString clips[] = {media.Video(QStringLiteral("one.mp4"), clip.Solid(Qt::red)),
+                             media.Video(QStringLiteral("two.mp4"), clip.Solid(Qt::blue))};
     media.Image(QStringLiteral("c.png"), 16, 16, Qt::red);
 
     XvfbConsole console(x, folder, x.ClientEnvironment(), media.Folder());
@@ -207,6 +209,13 @@ TEST_F(NewOperatorXvfbTest, TwoFilesCutPushedAndRecordedWhereTheConsoleSays)
     FfprobeReader push(pushed);
     EXPECT_EQ(push.Video().codec, QStringLiteral("h264"));
     EXPECT_EQ(push.Audio().codec, QStringLiteral("aac"));
+    // Pushed after the cut: channel 2's blue is on air.
+    const QVector<QImage> pictures = MediaDecoder::VideoFrames(pushed, 50);
+    ASSERT_FALSE(pictures.isEmpty());
+    const QImage& last = pictures.last();
+    const QColor centre = last.pixelColor(last.width() / 2, last.height() / 2);
+    EXPECT_GT(centre.blue(), 150) << centre.name().toStdString();
+    EXPECT_LT(centre.red(), 100) << centre.name().toStdString();
     EXPECT_TRUE(console.Running());
 }
 
