@@ -46,7 +46,7 @@ const QPoint kAudioChannel2(222, 895);                               // its entr
 const QPoint kAudioButton(153, 985);                                 // "音频录制" start / stop
 // Points of the file dialog: its list (folders first, then the files by name), and of the
 // encoder choice.
-const QPoint kListRow[] = {QPoint(183, 92), QPoint(183, 111)};       // the first two files
+const QPoint kListRow[] = {QPoint(183, 92), QPoint(183, 111)};       // rows 2 and 3
 const QPoint kFirstEncoder(38, 22);
 const QPoint kEncoderOk(140, 223);
 
@@ -132,6 +132,9 @@ TEST_F(NewOperatorXvfbTest, TwoFilesCutPushedAndRecordedWhereTheConsoleSays)
     ASSERT_FALSE(window.isEmpty()) << "no main window after the login";
     ASSERT_EQ(console.Geometry(window).topLeft(), QPoint(0, 0));
 
+    // The dialog lists the folder the console started in: the folder of the dispatch messages'
+    // log it makes there ("MsgLogFile"), then the two files; the rows clicked are the files'.
+    ASSERT_TRUE(QFileInfo(media.Folder() + QStringLiteral("/MsgLogFile")).isDir());
     // Channel n takes the n-th file of the dialog's list.
     for (int n = 0; n < 2; ++n) {
         SCOPED_TRACE(n + 1);
