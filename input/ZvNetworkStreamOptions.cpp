@@ -2,6 +2,9 @@
 
 #include "core/ZvIniConfig.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 namespace {
 
 const char kUserAgent[] = "ZelvoPlayer";
@@ -40,6 +43,21 @@ QByteArray ZvNetworkStreamOptions::Whitelist(Reader reader)
     if (reader == Reader::Guest)
         return "rtmp,rtmps,http,https,tcp,tls,httpproxy";
     return "http,https,tcp,tls,udp,rtp,srtp,rtsp,rtsps,rtmp,rtmps,rtmpt,rtmpts,crypto,httpproxy";
+}
+
+bool ZvNetworkStreamOptions::IsNetworkAddress(const QString& url)
+{
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    const QRegularExpressionMatch match = scheme.match(url.trimmed());
+    if (!match.hasMatch())
+        return false;
+    const QStringList allowed = QString::fromLatin1(Whitelist(Reader::Channel)).split(QLatin1Char(','));
+    const QStringList parts = match.captured(1).toLower().split(QLatin1Char('+'));
+    for (const QString& part : parts) {
+        if (part != QLatin1String("zvdc") && !allowed.contains(part))
+            return false;
+    }
+    return true;
 }
 
 QVector<ZvNetworkStreamOptions::Option> ZvNetworkStreamOptions::Build(Reader reader, const QString& url,

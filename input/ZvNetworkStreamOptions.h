@@ -52,6 +52,12 @@ public:
     // The protocols each reader may open.
     static QByteArray Whitelist(Reader reader);
 
+    // Whether a channel may be given this address at all: its scheme (the text before the first
+    // ":", case-insensitive; "a+b" schemes part by part) must be a protocol of the channel
+    // reader's whitelist or the private stream's "zvdc". An address without a scheme is a local
+    // path, and "file:", "concat:", "subfile:" and the like read local files: all are refused.
+    static bool IsNetworkAddress(const QString& url);
+
     // The page address setting described above.
     static QString PageUrl();
 

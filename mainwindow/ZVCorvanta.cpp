@@ -13,6 +13,9 @@
 #include "mixing/ZVPGMChannel.h"
 #include "mixing/ZVPIPChannel.h"
 #include "mixing/ZVPVMChannel.h"
+#include "settings/ZVMP4OutputConfigDlg.h"
+#include "settings/ZVOutputDelayDlg.h"
+#include "settings/ZVSubtitleTabChildWidget.h"
 #include "service/ZvJavaGlobal.h"
 #include "settings/ZVSetDlg.h"
 #include "settings/ZVScrollArea.h"
@@ -31,6 +34,7 @@
 #include <QRegExpValidator>
 #include <QShowEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -218,6 +222,11 @@ void ZVCorvanta::InitUi()
         connect(button, &QPushButton::clicked, this, &ZVCorvanta::SlotPVMButton);
     }
     ui.tabWidget1->removeTab(1);
+    m_pSubtitleTabChildWidget = new ZVSubtitleTabChildWidget(ui.subtitlePage);
+    auto* subtitleLayout = new QVBoxLayout(ui.subtitlePage);
+    subtitleLayout->setContentsMargins(0, 0, 0, 0);
+    subtitleLayout->addWidget(m_pSubtitleTabChildWidget);
+    connect(this, &ZVCorvanta::signalSubtitles, m_pSubtitleTabChildWidget, &ZVSubtitleTabChildWidget::slotsClickAddPGM);
     ui.stackedWidget->setCurrentIndex(1);
 
     ui.connectSetPushButton->hide();
@@ -229,8 +238,8 @@ void ZVCorvanta::InitUi()
         QRegExp(QStringLiteral("^0|0{1}[.][1-9]?|[1-9]{1}[.][0-9]?|10$")), ui.m_lineAutoCutTime));
 
     m_bPGMMonitorSilence = true;
-    m_pDelayVideoSurface = new QWidget(this);
-    m_pDelayVideoSurface->hide();
+    m_pOutputDelayDlg = new ZVOutputDelayDlg(this);
+    m_pOutputDelayDlg->hide();
     m_pPIPSetupSurface = new QWidget(this);
     m_pPIPSetupSurface->hide();
 
@@ -238,6 +247,7 @@ void ZVCorvanta::InitUi()
     ui.selectLiveComboBox->addItem(QStringLiteral("选择活动"));
     ui.m_pbLoginEx->setText(QStringLiteral("请登录"));
     ui.connectPushButton->hide();
+    m_pMP4OutputConfigDlg = new ZVMP4OutputConfigDlg(this);
 }
 
 void ZVCorvanta::InitMenus()

@@ -27,6 +27,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMutex>
+#include <QPointer>
 #include <QStringList>
 
 #include <deque>
@@ -55,7 +56,11 @@ class ZvFilter;
 class ZvInstanceMutex;
 class ZvMainConfiguration;
 class ZvProjectModel;
+class ZvSettingsHost;
 class ZVDispatchMsgDlg;
+class ZVMP4OutputConfigDlg;
+class ZVOutputDelayDlg;
+class ZVSubtitleTabChildWidget;
 class ZVTuneSubWidget;
 class ZVTuneSubWidgetForPGM;
 class ZVDDR2TabChildWidget;
@@ -136,6 +141,9 @@ public:
     ZVPIPChannel* m_pPIPSetupChannel = nullptr; // bus 11, the layout being set up
     ZVDelayChannel* m_pDelayChannel = nullptr;
     ZVLogInDlg* m_pLoginDlg = nullptr;
+    // The settings window on the encoder and recording pages while it is open (ZVCorvantaSettings.cpp).
+    QPointer<ZvSettingsHost> m_pSettingsHost;
+    ZvSettingsHost* OpenSettingsHost();
     QTimer* m_pStatusTimer = nullptr;
     ZvJavaInterActiveFilter m_javaFilter;
 
@@ -175,9 +183,11 @@ public:
     ZVSetDlg* m_pSetDlg = nullptr;
     // Makes the output settings window when it does not exist yet (without parent, hidden).
     ZVSetDlg* EnsureOutputSettings();
-
-    // The output-delay window once it exists; delayed live shows it.
-    QWidget* m_pOutputDelayDlg = nullptr;
+    // The output-delay window (its surface shows the delay host's picture), the recording-status
+    // window and the subtitle page of the overlay area, all made at start-up.
+    ZVOutputDelayDlg* m_pOutputDelayDlg = nullptr;
+    ZVMP4OutputConfigDlg* m_pMP4OutputConfigDlg = nullptr;
+    ZVSubtitleTabChildWidget* m_pSubtitleTabChildWidget = nullptr;
     // The open control keyboard, or null; the bus buttons light its lamps while it is set.
     ZVDorrikKeyboardContrlProcess* m_pKeyboard = nullptr;
 
@@ -353,7 +363,6 @@ private:
     QMovie* m_pEmergencyMovie = nullptr;
     QWidget* m_pPIPPreviewSurface = nullptr; // surface of bus 10, never shown
     QWidget* m_pPIPSetupSurface = nullptr;   // surface of bus 11
-    QWidget* m_pDelayVideoSurface = nullptr; // surface of the delay host
     // Two sideways strip scrollers kept for the window's life; the window neither places nor shows them.
     std::unique_ptr<ZVScrollArea> m_pScrollArea;
     std::unique_ptr<ZVScrollArea> m_pScrollArea2;

@@ -12,6 +12,7 @@
 #include "mainwindow/ZvSwitchStrip.h"
 #include "mixing/ZVDelayChannel.h"
 #include "output/ZvAuidoRendererCategoryFilter.h"
+#include "settings/ZVOutputDelayDlg.h"
 #include "shell/ZVMessageBoxDlg.h"
 
 #include <QIcon>

@@ -10,6 +10,7 @@
 #include "mainwindow/ZvSwitchStrip.h"
 #include "mixing/ZVDelayChannel.h"
 #include "mixing/ZVPGMChannel.h"
+#include "settings/ZVOutputDelayDlg.h"
 #include "mixing/ZVPIPChannel.h"
 #include "mixing/ZVPVMChannel.h"
 #include "shell/ZVPushButton.h"
@@ -96,7 +97,7 @@ void ZVCorvanta::InitChannels()
     m_pConfiguration->m_iPVMIndex = preview;
     LinkRoles(programme, preview);
 
-    m_pDelayChannel = new ZVDelayChannel(6, m_pDelayVideoSurface);
+    m_pDelayChannel = new ZVDelayChannel(6, m_pOutputDelayDlg->GetVideoWidget());
     if (m_pStatusTimer)
         m_pStatusTimer->start();
     emit EventManager::instance()->UpdateChannelStatus();

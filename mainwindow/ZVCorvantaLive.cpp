@@ -321,16 +321,6 @@ void ZVCorvanta::liveActivityMsgSlot()
     // The live information panel is not part of this console yet.
 }
 
-void ZVCorvanta::SetSettingEncoder()
-{
-    // The system settings container (encoder page) is not part of this console yet.
-}
-
-void ZVCorvanta::livePlaySetSlot()
-{
-    SetSettingEncoder();
-}
-
 void ZVCorvanta::slotUpdateActivityInfo()
 {
     QList<PushItem> pushes;

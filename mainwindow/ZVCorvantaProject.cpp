@@ -8,6 +8,7 @@
 #include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
 #include "shell/ZVAddNewProjectDlg.h"
+#include "settings/ZVSubtitleTabChildWidget.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "ui/channel/ZVChannel.h"
 
@@ -230,5 +231,7 @@ void ZVCorvanta::AskSaveCurrentProject()
 
 void ZVCorvanta::ResetProjectPanels()
 {
-    // The CG page list, corner-logo, subtitle and clock panels reset here once they are in the form.
+    // The CG page list, corner-logo and clock panels reset here once they are in the form.
+    if (m_pSubtitleTabChildWidget)
+        m_pSubtitleTabChildWidget->ClearList();
 }

@@ -6,6 +6,7 @@
 #include "config/ZvEncoderSetting.h"
 #include "core/ZvLogging.h"
 #include "core/EventManager.h"
+#include "settings/ZVMP4OutputConfigDlg.h"
 #include "core/ZvProjectModel.h"
 #include "core/ZvRecordFolders.h"
 #include "core/ZvSystemInfo.h"
@@ -107,17 +108,8 @@ void ZVCorvanta::SlotRecord()
 
 void ZVCorvanta::SlotRecordMsg()
 {
-    // The MP4 status dialog is not part of this console yet.
-}
-
-void ZVCorvanta::SlotRecordSetting()
-{
-    // The system settings container (recording page) is not part of this console yet.
-}
-
-void ZVCorvanta::SlotAudioRecordSetting()
-{
-    // The system settings container (recording page) is not part of this console yet.
+    if (m_pMP4OutputConfigDlg)
+        m_pMP4OutputConfigDlg->showNormal();
 }
 
 void ZVCorvanta::addEnableSelectedAudioRecord()

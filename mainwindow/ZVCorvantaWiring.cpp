@@ -6,6 +6,9 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "platform/ZvInstanceMutex.h"
 #include "shell/ZVLogInDlg.h"
+#include "settings/ZVMP4OutputConfigDlg.h"
+#include "settings/ZVOutputDelayDlg.h"
+#include "settings/ZVSubtitleTabChildWidget.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZVPushButton.h"
 
@@ -162,6 +165,11 @@ void ZVCorvanta::closeEvent(QCloseEvent* event)
     DisconnectAll();
     if (m_pLoginDlg)
         m_pLoginDlg->hide();
+    delete m_pSubtitleTabChildWidget;
+    m_pSubtitleTabChildWidget = nullptr;
+    for (QWidget* dialog : {static_cast<QWidget*>(m_pOutputDelayDlg), static_cast<QWidget*>(m_pMP4OutputConfigDlg)})
+        if (dialog)
+            dialog->hide();
     if (ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("是否需要保存当前配置"),
                                      QDialogButtonBox::Yes | QDialogButtonBox::No,
                                      QDialogButtonBox::Yes) == QDialogButtonBox::Yes)

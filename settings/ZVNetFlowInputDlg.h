@@ -1,40 +1,75 @@
 #pragma once
-// ZVNetFlowInputDlg: asks for the address of a network stream, its stream type (0 quality,
-// 1 speed) and its buffer time in ms (at least 500).
+// ZVNetFlowInputDlg: the small modal dialog in which the operator gives a channel a network
+// stream: its address, a buffer time in milliseconds and a stream type, 0 "速度" (low latency)
+// or 1 "质量" (keeps the buffer time). A fixed help text lists the address forms the console
+// opens (the private stream, RTMP, HLS, HTTP-FLV).
 //
 //   ZVNetFlowInputDlg dlg(strip);
-//   dlg.SetUrl(url); dlg.SetStreamType(1); dlg.SetBufferTime(1500);
-//   if (dlg.exec() == QDialog::Accepted) { dlg.GetUrl(); dlg.GetBufferTime(); dlg.GetStreamType(); }
+//   dlg.SetUrl(url); dlg.SetStreamType(mode); dlg.SetBufferTime(ms);   // a stream already on
+//   if (dlg.exec() == QDialog::Accepted) { dlg.GetUrl(); dlg.m_iBufferTime; dlg.m_iStreamType; }
+//
+// The dialog only collects the values: the buffer field takes digits only, the address is
+// trimmed, an empty address is accepted. The results change only on "确定"; until then they
+// hold 1500 ms and type 1 (or the previous accepted values of the same dialog). Whether an
+// address may be opened is the opener's decision.
 //
 // GUI thread only.
-#include <QDialog>
+#include "shell/ZVBaseDlg.h"
+
 #include <QString>
 
 class QComboBox;
+class QFrame;
+class QLabel;
 class QLineEdit;
-class QSpinBox;
+class QPushButton;
+class QTextEdit;
 
-class ZVNetFlowInputDlg : public QDialog
+class ZVNetFlowInputDlg : public ZVBaseDlg
 {
     Q_OBJECT
 
 public:
-    static constexpr int kMinBufferMs = 500;
-
     explicit ZVNetFlowInputDlg(QWidget* parent);
+    ~ZVNetFlowInputDlg() override;
 
     void SetUrl(const QString& url);
-    // 0 quality, 1 speed; any other value selects 0.
-    void SetStreamType(int type);
+    // Shows the value; below 500 it shows "500". The result is not changed.
     void SetBufferTime(int ms);
-    QString GetUrl() const;
-    int GetStreamType() const;
-    int GetBufferTime() const;
+    // Selects 0 or 1; any other value selects 0. The result is not changed.
+    void SetStreamType(int type);
+    QString GetUrl() const { return m_strUrl; }
 
-    QLineEdit* UrlEdit() const { return m_pUrl; }
+    // The accepted results.
+    QString m_strUrl;
+    int m_iBufferTime = 1500;
+    int m_iStreamType = 1;
+
+    // The form.
+    QWidget* netFlowInputChildWidget = nullptr;
+    QLabel* label = nullptr;
+    QPushButton* netFlowInputDlgClosePushButton = nullptr;
+    QLabel* label_2 = nullptr;
+    QLineEdit* m_pInputLineEdit = nullptr;
+    QLabel* label_4 = nullptr;
+    QLineEdit* m_pTimeLineEdit = nullptr;
+    QLabel* label_5 = nullptr;
+    QComboBox* m_ptypeComboBox = nullptr;
+    QLabel* label_3 = nullptr;
+    QTextEdit* textEdit = nullptr;
+    QFrame* line = nullptr;
+    QPushButton* m_pSureButton = nullptr;
+    QPushButton* m_pCancleButton = nullptr;
+
+public slots:
+    void SlotAccept();
+    void SlotCancle();
 
 private:
-    QLineEdit* m_pUrl = nullptr;
-    QComboBox* m_pType = nullptr;
-    QSpinBox* m_pBuffer = nullptr;
+    void BuildForm();
+    void BuildFields(class QVBoxLayout* content);
+    void BuildHelp(class QVBoxLayout* content);
+
+    QMetaObject::Connection m_acceptConnection;
+    QMetaObject::Connection m_cancelConnection;
 };

@@ -1,6 +1,6 @@
 // Program entry: the Qt application, its images and fonts, logging from "config.ini" beside the
-// program, the single-instance guard, the start-up project, the main window and its graph, and
-// the login; the event loop runs only after a successful login.
+// program, the single-instance guard, the start page (the start-up project), the main window and
+// its graph, and the login; the event loop runs only after a successful login.
 #include <QApplication>
 #include <QDir>
 
@@ -13,6 +13,7 @@
 #include "platform/ZvInstanceMutex.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZVNewProjectDlg.h"
+#include "shell/ZvStartProject.h"
 #include "shell/ZvUiEnvironment.h"
 
 #include <cstdlib>
@@ -45,12 +46,19 @@ int main(int argc, char* argv[])
     }
 
     auto* chooser = new ZVNewProjectDlg(nullptr);
-    auto* path = new QString(chooser->GetSelectedProject());
     // Without a recent project: "default.xml" in the program's folder.
-    if (path->isEmpty())
-        *path = QDir(QString::fromStdString(GetExeDirectory())).filePath(QStringLiteral("default.xml"));
+    auto* start = new ZvStartProject(chooser->GetSelectedProject(),
+                                     QDir(QString::fromStdString(GetExeDirectory())).filePath(QStringLiteral("default.xml")));
+    if (!start->Run()) {
+        delete start;
+        delete chooser;
+        delete instanceMutex;
+        delete app;
+        return 0;
+    }
+    auto* path = new QString(start->Path());
 
-    auto* window = new ZVCorvanta(instanceMutex, 1280, 720, 25, *path);
+    auto* window = new ZVCorvanta(instanceMutex, start->Width(), start->Height(), start->Fps(), *path);
     window->hide();
     window->InitChannels();
     window->ShowLogin();
@@ -62,6 +70,7 @@ int main(int argc, char* argv[])
     }
     delete window;
     delete path;
+    delete start;
     delete chooser;
     delete app;
     return result;

@@ -109,6 +109,27 @@ TEST(NetworkStreamOptions, PageAddressComesFromTheSettings)
     SetExeDirectoryForTesting(std::string());
 }
 
+TEST(NetworkStreamOptions, OnlyNetworkAddressesAreGivenToAChannel)
+{
+    const struct {
+        const char* url;
+        bool network;
+    } cases[] = {
+        {"rtmp://127.0.0.1:1935/live/a", true},  {"RTMP://h/live/a", true},
+        {"http://h/a.flv", true},                {"https://h/a/real.m3u8", true},
+        {"rtsp://h:8554/cam", true},             {"ZVDC://127.0.0.1:6000", true},
+        {"udp://239.0.0.1:1234", true},          {"  rtmp://h/live/a ", true},
+        {"crypto+http://h/a.ts", true},          {"file:///etc/passwd", false},
+        {"FILE:/etc/passwd", false},             {"concat:a.flv|b.flv", false},
+        {"subfile,,start,0,end,0,,:/etc/passwd", false}, {"/tmp/rtmp.flv", false},
+        {"file:/tmp/rtmp://h/live", false},      {"zvdc+file:/etc/passwd", false},
+        {"data:text/plain,abc", false},          {"pipe:0", false},
+        {"", false},                             {"://h/a", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Opt::IsNetworkAddress(QString::fromUtf8(c.url)), c.network) << c.url;
+}
+
 TEST(NetworkInput, BufferTimeFollowsTheBufferMode)
 {
     struct Case {

@@ -9,11 +9,17 @@
 #include "mixing/ZVDelayChannel.h"
 #include "mixing/ZVDelayFilter.h"
 #include "output/ZvAuidoRendererCategoryFilter.h"
+#include "mixing/ZVPlayerFilter.h"
+#include "player/QD3DWidget.h"
+#include "player/ZvPlayerQueue.h"
+#include "settings/ZVOutputDelayDlg.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WaitFor.h"
 
+#include <QLabel>
 #include <QMovie>
+#include <QPushButton>
 #include <QSignalSpy>
 
 namespace zvswitch {
@@ -210,6 +216,40 @@ TEST_F(DelayControlsTest, DelayMovesTheOutputsAndTheEmergencyCutSendsTheSafeChan
     EXPECT_TRUE(w.ui.m_pSafeChannelButton->isChecked()); // the checked state stays as it was
     ASSERT_EQ(onOff.count(), 2);
     EXPECT_FALSE(onOff.at(1).at(0).toBool());
+}
+
+// The output-delay window: made hidden with the window, it holds the delay host's picture, shows
+// itself when the delay goes on and from its button, and closing it leaves the delay running.
+TEST_F(DelayControlsTest, DelayWindowHoldsTheDelayedPictureAndShowsWithTheDelay)
+{
+    ZVCorvanta& w = Start(1, 2);
+    ZVOutputDelayDlg* dialog = w.m_pOutputDelayDlg;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), &w);
+    EXPECT_FALSE(dialog->isVisible());
+    // The delay host draws on the window's surface, with a picture of the surface's size.
+    ASSERT_NE(w.m_pDelayChannel, nullptr);
+    EXPECT_EQ(w.m_pDelayChannel->parentWidget(), dialog->GetVideoWidget());
+    ASSERT_NE(w.m_pDelayChannel->Player(), nullptr);
+    ASSERT_NE(w.m_pDelayChannel->Player()->PreviewQueue(), nullptr);
+    QD3DWidget* picture = w.m_pDelayChannel->Player()->PreviewQueue()->Widget();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->parentWidget(), dialog->GetVideoWidget());
+    EXPECT_EQ(picture->size(), QSize(600, 450));
+
+    Parameters(w, kDelaySaveMemory, 3000, "");
+    w.ui.m_pDelayButton->click();
+    ASSERT_TRUE(w.m_pDelayChannel->IsDelaying());
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->outputDelayDlgClosePushButton->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(w.m_pDelayChannel->IsDelaying());
+    w.ui.outputDelayDlgOpenPushButton->click();
+    EXPECT_TRUE(dialog->isVisible());
+    emit EventManager::instance()->NotifyDealyChannel(3725);
+    EXPECT_EQ(dialog->timeLabel->text(), QStringLiteral("01:02:05"));
+    w.ui.m_pDelayButton->click();
+    EXPECT_FALSE(w.m_pDelayChannel->IsDelaying());
 }
 
 TEST_F(DelayControlsTest, WithoutAChosenSafeChannelTheEmergencyCutIsRefused)

@@ -160,7 +160,9 @@ TEST_F(KeyboardOperationTest, TheKeyTableWorksOnlyWhileTheShortcutsAreOn)
     for (const Case& c : on)
         run(c);
     EXPECT_EQ(blackScreen.count(), 1);
-    EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
+    // The subtitle key reaches the subtitle page, whose list has nothing selected: its warning is
+    // the only message.
+    EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("没有选中字幕！")}) << answers.Texts().join('|').toStdString();
 }
 
 TEST_F(KeyboardOperationTest, HotKeysSwitchTheShortcutsAndMoveTheProgrammeVolumeOnlyWhileOn)

@@ -21,6 +21,7 @@
 #include "platform/ZvInstanceMutex.h"
 #include "service/PushCdnInfo.h"
 #include "service/ZvJavaGlobal.h"
+#include "settings/ZVMP4OutputConfigDlg.h"
 #include "settings/ZVUserDefineLiveDlg.h"
 #include "tests/service/ServiceFixture.h"
 #include "tests/support/DialogAnswerer.h"
@@ -42,6 +43,7 @@
 #include <QRegExp>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -171,7 +173,11 @@ TEST_F(OutputsTest, LivePushOfAServiceActivityReachesNginxAndStopReleasesTheEnco
     w.ui.m_pStartLiveButton->click();
     ASSERT_TRUE(w.m_bLiveRunning) << boxes.Texts().join('|').toStdString();
     EXPECT_TRUE(boxes.Texts().isEmpty());
-    EXPECT_TRUE(session->IsActivityLive() || true);
+    // Going on air announces the chosen activity to the service session.
+    ASSERT_TRUE(zvtest::WaitFor([&] { return session->IsActivityLive(); }, 10000));
+    Activity onAir;
+    session->GetActivity(onAir);
+    EXPECT_EQ(onAir.id, id);
     const QString stream = QStringLiteral("act%1").arg(id);
     FeedProgramme(1.0);
     ASSERT_TRUE(nginx.WaitForPublishing("live", stream, 20000));
@@ -188,6 +194,8 @@ TEST_F(OutputsTest, LivePushOfAServiceActivityReachesNginxAndStopReleasesTheEnco
     ASSERT_EQ(live.count(), 2);
     EXPECT_TRUE(live.at(0).at(0).toBool());
     EXPECT_FALSE(live.at(1).at(0).toBool());
+    // Stopping the push withdraws the announcement.
+    EXPECT_TRUE(zvtest::WaitFor([&] { return !session->IsActivityLive(); }, 10000));
     ASSERT_TRUE(nginx.WaitForIdle("live", stream, 10000));
 
     QString recording;
@@ -269,6 +277,49 @@ TEST_F(OutputsTest, TwoMp4LinesShareOneEncoderThatStopsAfterBothRelease)
         EXPECT_EQ(probe.Video().codec, QStringLiteral("h264")) << folder;
         EXPECT_EQ(probe.Video().width, 960) << folder;
         EXPECT_EQ(probe.Audio().codec, QStringLiteral("aac")) << folder;
+    }
+}
+
+// The recording-status window, opened from its button, follows a real recording: each line's
+// row turns on with the size and folder of the file being written, and off again at the stop.
+TEST_F(OutputsTest, RecordingStatusWindowFollowsARealRecording)
+{
+    ZVCorvanta& w = Start();
+    zvtest::TempFolder media;
+    SetRecordLine(0, QStringLiteral("2"), media.FilePath("主码流"));
+    SetRecordLine(1, QStringLiteral("2"), media.FilePath("sub"));
+    w.ui.m_recordingMsgPushButton->click();
+    ZVMP4OutputConfigDlg* status = w.m_pMP4OutputConfigDlg;
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->parentWidget(), &w);
+    QTableWidget* table = status->MP4OutputConfigTableWidget;
+    auto cell = [table](int row, int column) {
+        return table->item(row, column) ? table->item(row, column)->text() : QString();
+    };
+    EXPECT_EQ(cell(0, 1), QStringLiteral("关闭"));
+
+    w.ui.m_pStartRecordingPushButton->click();
+    ASSERT_TRUE(w.m_bRecording);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("开启"));
+    EXPECT_EQ(cell(1, 1), QStringLiteral("开启"));
+    FeedProgramme(2.0);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return w.m_outputs.lines[0].mp4Output->WrittenVideoPackets() > 25; }, 20000));
+    w.ui.m_pStartRecordingPushButton->click();
+    EXPECT_EQ(cell(0, 1), QStringLiteral("关闭"));
+    EXPECT_EQ(cell(1, 1), QStringLiteral("关闭"));
+
+    const struct { int row; const char* folder; } lines[] = {{0, "主码流"}, {1, "sub"}};
+    for (const auto& line : lines) {
+        // The folder shown holds the file written; the size shown is the file's.
+        const QString folder = cell(line.row, 3);
+        EXPECT_EQ(QDir(folder).absolutePath(), QDir(media.FilePath(line.folder)).absolutePath()) << line.folder;
+        const QStringList files = QDir(folder).entryList({"*.mp4"}, QDir::Files);
+        ASSERT_EQ(files.size(), 1) << line.folder;
+        zvtest::FfprobeReader probe(folder + "/" + files.at(0));
+        EXPECT_EQ(cell(line.row, 2), QStringLiteral("%1 X %2").arg(probe.Video().width).arg(probe.Video().height))
+            << line.folder;
+        EXPECT_GT(probe.Video().width, 0);
     }
 }
 

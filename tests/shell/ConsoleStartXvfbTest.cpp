@@ -10,7 +10,13 @@
 #include "tests/support/XvfbServer.h"
 #include "tools/standin/ServiceStandIn.h"
 
+#include "core/ZvIniConfig.h"
+#include "core/ZvProjectData.h"
+
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <memory>
 
@@ -31,6 +37,8 @@ QString BuiltProgram()
 const QString kLogin = QStringLiteral("ZVLogInDlg");
 const QString kMessageBox = QStringLiteral("ZVMessageBoxDlg");
 const QString kMainWindow = QStringLiteral("ZVCorvanta");
+const QString kStartPage = QStringLiteral("CFirstOpenDialog");
+const QString kNewProject = QStringLiteral("新建项目");
 
 class ConsoleStartXvfbTest : public ::testing::Test
 {
@@ -150,6 +158,42 @@ TEST_F(ConsoleStartXvfbTest, LeavingTheLoginEndsTheProgramCleanly)
     ASSERT_TRUE(next.Started());
     EXPECT_FALSE(next.WaitForWindow(kLogin).isEmpty());
     EXPECT_TRUE(next.Windows(kMessageBox).isEmpty());
+}
+
+// With the start page on: "新建" opens the new-project dialog, Return saves its proposal
+// ("untitled.xml" in the program folder, 640 x 360 at 25 frames), and the console goes on to its
+// login with that project written.
+TEST_F(ConsoleStartXvfbTest, StartPageNewProjectLeadsToTheLoginWithTheProjectWritten)
+{
+    folder.SetConfig(QStringLiteral("start_page"), QStringLiteral("1"));
+    Console console(x, folder, x.ClientEnvironment());
+    ASSERT_TRUE(console.Started());
+    const QString page = console.WaitForWindow(kStartPage);
+    ASSERT_FALSE(page.isEmpty()) << "no start page";
+    EXPECT_TRUE(console.Windows(kLogin).isEmpty()) << "the login waits for the start page";
+    // "新建" is the middle one of the three round buttons along the bottom of the page (50 px
+    // margins, 160 px pictures): click its centre.
+    const ToolResult geometry = x.XdoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), page});
+    QMap<QString, int> g;
+    for (const QString& line : QString::fromLatin1(geometry.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        g[line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1).toInt();
+    ASSERT_GT(g.value(QStringLiteral("HEIGHT")), 260);
+    x.XdoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), page,
+               QString::number(g.value(QStringLiteral("WIDTH")) / 2),
+               QString::number(g.value(QStringLiteral("HEIGHT")) - 50 - 80), QStringLiteral("click"),
+               QStringLiteral("1")});
+    const QString settings = console.WaitForWindow(kNewProject);
+    ASSERT_FALSE(settings.isEmpty()) << "no new-project dialog";
+    EXPECT_TRUE(console.Windows(kStartPage).isEmpty()) << "the page is gone";
+    console.Keys(settings, {{QStringLiteral("key"), QStringLiteral("Return")}});
+    EXPECT_FALSE(console.WaitForWindow(kLogin).isEmpty()) << "no login after the new project";
+    const QString project = folder.FilePath(QStringLiteral("untitled.xml"));
+    ZvProjectData written;
+    ASSERT_TRUE(written.LoadProject(project));
+    EXPECT_EQ(written.GetMedia().GetWidth(), 640);
+    EXPECT_EQ(written.GetMedia().GetHeight(), 360);
+    EXPECT_EQ(written.GetMedia().GetFps(), 25);
+    EXPECT_FALSE(QFileInfo::exists(folder.FilePath(QStringLiteral("default.xml"))));
 }
 
 } // namespace

@@ -24,7 +24,8 @@ namespace zvtest {
 
 class XvfbServer;
 
-// A program folder with a copy of the built program.
+// A program folder with a copy of the built program, set to go straight to the login (the start
+// page has tests of its own).
 class ConsoleFolder
 {
 public:
@@ -34,6 +35,7 @@ public:
     bool Ok() const { return m_ok; }
     QString Path() const { return m_folder.Path(); }
     QString Program() const { return m_folder.FilePath(QStringLiteral("ZVCorvanta")); }
+    QString FilePath(const QString& name) const { return m_folder.FilePath(name); }
     // Sets `key` of group "config" in its config.ini.
     void SetConfig(const QString& key, const QString& value);
 

@@ -499,6 +499,80 @@ void MultiviewIcons(AssetWriter& out)
     }
 }
 
+// The start page's three large buttons: a round tile with the choice's pictogram. The button
+// takes the picture's size and is clipped to the round tile.
+QImage StartButton(const Glyph& glyph, const QColor& tile)
+{
+    return Paint(QSize(160, 160), [&](QPainter& p) {
+        p.setPen(QPen(QColor(0x43, 0x43, 0x43), 3));
+        p.setBrush(tile);
+        p.drawEllipse(QRectF(4, 4, 152, 152));
+        glyph(p, QRectF(40, 40, 80, 80), Qt::white);
+    });
+}
+
+// A power symbol: a ring open at the top with a bar through the gap.
+void Power(QPainter& p, const QRectF& r, const QColor& c)
+{
+    p.setPen(QPen(c, r.width() * 0.1, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(r.adjusted(r.width() * 0.12, r.height() * 0.16, -r.width() * 0.12, -r.height() * 0.08), 125 * 16,
+              290 * 16);
+    p.drawLine(QPointF(r.center().x(), r.top() + r.height() * 0.05), QPointF(r.center().x(), r.center().y()));
+}
+
+// A pencil lying from bottom left to top right.
+void Pencil(QPainter& p, const QRectF& r, const QColor& c)
+{
+    const auto at = [&r](qreal x, qreal y) { return QPointF(r.left() + x * r.width(), r.top() + y * r.height()); };
+    QPainterPath body;
+    body.moveTo(at(0.15, 0.85));
+    body.lineTo(at(0.2, 0.62));
+    body.lineTo(at(0.68, 0.14));
+    body.lineTo(at(0.86, 0.32));
+    body.lineTo(at(0.38, 0.8));
+    body.closeSubpath();
+    p.fillPath(body, c);
+}
+
+// A bus button of the subtitle page, 72 x 30: the bus's name on its colour and the action's sign.
+QImage BusButton(const QString& bus, const QColor& colour, const Glyph& sign)
+{
+    return Paint(QSize(72, 30), [&](QPainter& p) {
+        QPainterPath face;
+        face.addRoundedRect(QRectF(0.5, 0.5, 71, 29), 4, 4);
+        p.fillPath(face, colour);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(12);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(6, 0, 40, 30), Qt::AlignVCenter | Qt::AlignLeft, bus);
+        sign(p, QRectF(48, 7, 16, 16), Qt::white);
+    });
+}
+
+// The start page, the new-project dialog's drop-down arrow and the subtitle page's buttons.
+void StartAndSubtitleIcons(AssetWriter& out)
+{
+    const QColor tile(0x4d, 0x4d, 0x4d);
+    out.Png(QStringLiteral("images/open_click.png"), StartButton(Folder, tile));
+    out.Png(QStringLiteral("images/new_click.png"), StartButton(Plus, tile));
+    out.Png(QStringLiteral("images/shutdown_click.png"), StartButton(Power, QColor(0xa0, 0x30, 0x30)));
+    out.Png(QStringLiteral("images/drop_down.png"), Draw(QSize(12, 10), 10, ArrowDown, QColor(0x43, 0x43, 0x43)));
+
+    const QString folder = QStringLiteral("ZVCorvanta/Resources/");
+    out.Png(folder + "studio110.png", Draw(QSize(20, 18), 16, Folder, kNormal));
+    out.Png(folder + "studio118.png", Draw(QSize(20, 18), 16, Pencil, kNormal));
+    out.Png(folder + "studio17103.png", Draw(QSize(20, 18), 16, Minus, kNormal));
+    const QColor programme(0xc8, 0x32, 0x32);
+    const QColor preview(0x2e, 0x8b, 0x3e);
+    out.Png(folder + "PVM_PGM/studio475.png", BusButton(QStringLiteral("PGM"), programme, Play));
+    out.Png(folder + "PVM_PGM/studio477.png", BusButton(QStringLiteral("PGM"), programme, Cross));
+    out.Png(folder + "PVM_PGM/studio4701.png", BusButton(QStringLiteral("PVW"), preview, Play));
+    out.Png(folder + "PVM_PGM/studio473.png", BusButton(QStringLiteral("PVW"), preview, Cross));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -517,6 +591,7 @@ int main(int argc, char* argv[])
     StripIcons(out);
     EffectIcons(out);
     MultiviewIcons(out);
+    StartAndSubtitleIcons(out);
     if (out.Failed() || !out.WriteResourceFile(QStringLiteral("ZVCorvanta.qrc"))) {
         std::fprintf(stderr, "zv_make_assets: failed\n");
         return 1;

@@ -2,6 +2,9 @@
 #include "tools/screenshots/SharedWidgetShots.h"
 
 #include "core/ZvIniConfig.h"
+#include "dialog/CCheckDialog.h"
+#include "dialog/CFirstOpenDialog.h"
+#include "dialog/MediaConfigDialog.h"
 #include "mainwindow/ZVCorvanta.h"
 #include "mainwindow/ZVCorvantaClass.h"
 #include "shell/ZVAddNewProjectDlg.h"
@@ -24,12 +27,20 @@
 #include "mixing/ZVPlayerFilter.h"
 #include "platform/ZvClock.h"
 #include "settings/ZVInputFormatSetDlg.h"
+#include "tools/screenshots/SourceDialogShots.h"
+#include "dialog/mp4_config/Mp4ConfigDialog.h"
+#include "dialog/mp4_config/mp4outdialog.h"
+#include "dialog/mp4_config/selectcoderdialog.h"
+#include "mainwindow/ZvSettingsHost.h"
 #include "settings/ZVSetDlg.h"
 #include "settings/ZVUserDefineLiveDlg.h"
 #include "dialog/display/ZVDisplayViewItem.h"
 #include "platform/ZvDeckLinkCard.h"
 #include "platform/ZvDeckLinkDiscovery.h"
 #include "platform/ZvDeckLinkDriver.h"
+#include "settings/ZVMP4OutputConfigDlg.h"
+#include "settings/ZVOutputDelayDlg.h"
+#include "settings/ZVSubtitleTabChildWidget.h"
 #include "ui/channel/ZVDDR2TabChildWidget.h"
 #include "ui/channel/ZVDDR2TabPlayControlWidget.h"
 #include "ui/channel/ZVTuneDlg.h"
@@ -352,6 +363,61 @@ private:
     std::vector<ZVPlayerFilter*> m_channels;
 };
 
+// A project with the two default encoders and one of the operator's, the main stream recording
+// with "编码器1" into a folder of the demo program folder, and the encoder registry.
+void EncoderDemoProject()
+{
+    DemoProgramFolder();
+    if (!ZvProjectModel::Instance())
+        ZvProjectModel::SetInstance(new ZvProjectModel);
+    ZvProjectModel* model = ZvProjectModel::Instance();
+    QList<ZvEncoderSetting> settings = ZvDefaultEncoderSettings(false);
+    ZvEncoderSetting own = settings.at(0);
+    own.codername = QStringLiteral("1734567890");
+    own.showname = QStringLiteral("竖屏直播");
+    own.videoParam.Width = 750;
+    own.videoParam.Height = 1334;
+    own.videoParam.BitRate = 1500000;
+    own.videoParam.H264Profile = "high";
+    own.bRtmpUse = true;
+    settings << own;
+    {
+        QMutexLocker lock(&model->EncoderSettingsMutex());
+        model->SetEncoderSettings(settings);
+    }
+    std::vector<ZvEncoderConfig> configs(2);
+    configs[0].recordSetting = settings.at(0);
+    configs[0].recordSetting.bEnableB = true;
+    configs[0].recordSetting.target = QDir(DemoProgramFolder()).filePath(QStringLiteral("录像/主码流"));
+    {
+        QMutexLocker lock(&model->EncoderConfigMutex());
+        model->SetEncoderConfigs(configs);
+    }
+    if (!main_configuration())
+        new ZvMainConfiguration;
+}
+
+std::unique_ptr<QWidget> EncoderSettingsDialog()
+{
+    EncoderDemoProject();
+    main_configuration()->m_encoderTypeByChoice = {{0, 0}};
+    auto dialog = std::make_unique<Mp4ConfigDialog>(nullptr);
+    dialog->m_leEncoderName->setText(QStringLiteral("演播室高清"));
+    return dialog;
+}
+
+std::unique_ptr<QWidget> SettingsWindow(bool recording)
+{
+    EncoderDemoProject();
+    auto host = std::make_unique<ZvSettingsHost>();
+    host->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (recording)
+        host->ShowRecordingPage(0);
+    else
+        host->ShowEncoderPage();
+    return host;
+}
+
 // Two DeckLink cards for the output page's picture (this machine has no DeckLink driver).
 class DemoDeckLinkCard : public ZvDeckLinkCard
 {
@@ -440,6 +506,58 @@ std::unique_ptr<QWidget> UserDefinedPush()
                                                  QString(), QStringLiteral("rtmp://203.0.113.10/live/studio-a"));
 }
 
+// The start page with the most recent of the demo projects.
+std::unique_ptr<QWidget> StartPage()
+{
+    const QString recent = QDir(DemoProgramFolder()).filePath(QStringLiteral("project/晚间新闻.xml"));
+    auto page = std::make_unique<CFirstOpenDialog>();
+    page->SetRecentFile(recent);
+    page->BuildPage();
+    return page;
+}
+
+// Both recordings running: the main stream in full HD, the sub stream at 640 x 360.
+std::unique_ptr<QWidget> RecordingStatus()
+{
+    auto dialog = std::make_unique<ZVMP4OutputConfigDlg>();
+    const struct { int index; int width; int height; const char* folder; } lines[] = {
+        {0, 1920, 1080, "/home/director/ZVCorvanta/record/主码流"},
+        {1, 640, 360, "/home/director/ZVCorvanta/record/子码流"},
+    };
+    for (const auto& line : lines) {
+        OutputEvents::EncodeStauts status;
+        status.index = line.index;
+        status.mp4On = true;
+        dialog->slotsEncodeStauts(status);
+        OutputEvents::MP4EncodeInfo info;
+        info.index = line.index;
+        info.width = line.width;
+        info.height = line.height;
+        info.path = QString::fromUtf8(line.folder);
+        dialog->slotsMP4EncodeInfo(info);
+    }
+    return dialog;
+}
+
+// The delayed output an hour and a bit into the programme.
+std::unique_ptr<QWidget> OutputDelay()
+{
+    auto dialog = std::make_unique<ZVOutputDelayDlg>();
+    dialog->slotsNotifyDealyChannel(3725);
+    return dialog;
+}
+
+// A subtitle list of an evening programme, the second line selected.
+std::unique_ptr<QWidget> SubtitleList()
+{
+    auto tab = std::make_unique<ZVSubtitleTabChildWidget>();
+    for (const char* line : {"欢迎收看晚间新闻", "今晚八点整 现场直播", "本节目由ZVCorvanta制作", "感谢收看，下期再见"})
+        tab->subtitleListWidget->addItem(QString::fromUtf8(line));
+    tab->subtitleListWidget->setCurrentRow(1);
+    tab->subtitleInputLineEdit->setText(QStringLiteral("明日天气：晴"));
+    return tab;
+}
+
 } // namespace
 
 const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
@@ -464,14 +582,30 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"audio_console", [] { return AudioConsole(); }},
         {"sound_console_settings", [] { return Make<ZVTuneDlg>(); }},
         {"input_format_set", [] { return InputFormat(); }},
+        {"source_selection", [] { return SourceSelectionShot(DemoProgramFolder()); }},
+        {"capture_format_page", [] { return DevicePageShot(DemoProgramFolder()); }},
+        {"decklink_mode_page", [] { return DeckLinkPageShot(); }},
+        {"source_options_page", [] { return SourceOptionsPageShot(); }},
+        {"network_stream_input", [] { return NetworkStreamShot(); }},
         {"fader_strip", [] { return FaderStrip(); }},
         {"big_screen_4_views", [] { return Make<BigScreenShot>(); }},
+        {"encoder_settings_dialog", [] { return EncoderSettingsDialog(); }},
+        {"encoder_choice", [] { return EncoderDemoProject(), Make<selectcoderdialog>(nullptr); }},
+        {"recording_folders", [] { return EncoderDemoProject(), Make<mp4outdialog>(nullptr); }},
+        {"settings_encoder_page", [] { return SettingsWindow(false); }},
+        {"settings_recording_page", [] { return SettingsWindow(true); }},
         {"output_settings", [] { return OutputSettings(false); }},
         {"output_settings_sound", [] { return OutputSettings(true); }},
         {"audio_output_selection", [] { return AudioOutputChooser(); }},
         {"decklink_output", [] { return DeckLinkOutputPage(); }},
         {"display_selection", [] { return DisplaySelection(); }},
         {"user_defined_push", [] { return UserDefinedPush(); }},
+        {"start_page", [] { return StartPage(); }},
+        {"media_config_dialog", [] { return DemoProgramFolder(), Make<MediaConfigDialog>(nullptr); }},
+        {"overwrite_question", [] { return Make<CCheckDialog>(nullptr); }},
+        {"recording_status", [] { return RecordingStatus(); }},
+        {"output_delay", [] { return OutputDelay(); }},
+        {"subtitle_list", [] { return SubtitleList(); }},
         {"small_controls", [] { return SmallControlsShot(); }},
         {"date_time_editor", [] { return DateTimeEditorShot(); }, 800},
         {"selection_rectangle", [] { return SelectionRectangleShot(); }, 800},

@@ -10,13 +10,13 @@
 #include "dialog/SourceSelectionDialog.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "input/CZVInputSourceInterface.h"
+#include "input/ZvNetworkStreamOptions.h"
 #include "mixing/ZVPlayerFilter.h"
-#include "platform/ZvFileDialogFilter.h"
 #include "settings/ZVInputFormatSetDlg.h"
 #include "settings/ZVNetFlowInputDlg.h"
 #include "shell/ZVMessageBoxDlg.h"
+#include "shell/ZvFileChooser.h"
 
-#include <QFileDialog>
 #include <QPushButton>
 
 namespace {
@@ -33,13 +33,20 @@ int ProjectFps()
 // The first file chosen in a file dialog of the strip; empty when none was.
 QString ChooseFile(QWidget* parent, const QString& caption, const QString& filter)
 {
-    QFileDialog dialog(parent, caption, QString(), ZvFileDialogFilter::ForQt(filter));
-    dialog.setObjectName(QStringLiteral("channelFileDialog"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+    return ZvFileChooser::ChooseOne(parent, caption, QString(), filter);
+}
+
+// Addresses from the operator or the service reach the network inputs only when they name a
+// network protocol: "file:", "concat:" or a bare path would read the machine's own files.
+bool RefuseLocalAddress(QWidget* parent, const QString& url)
+{
+    if (ZvNetworkStreamOptions::IsNetworkAddress(url))
+        return false;
+    ZVLOG_WARNING("refused a stream address that names no network protocol");
+    ZVMessageBoxDlg::ShowMessage(parent, QStringLiteral("提示"),
+                                 QStringLiteral("不支持该地址：只能打开网络流地址（rtmp、http、https、rtsp、zvdc 等）"),
+                                 QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    return true;
 }
 
 } // namespace
@@ -92,6 +99,11 @@ void ZVChannel::SlotsOpenDevice()
 {
     SourceSelectionDialog dialog(QStringLiteral("device"), this);
     if (dialog.exec() != QDialog::Accepted)
+        return;
+    // OK with no source chosen keeps what the channel shows.
+    if (dialog.GetVideoName().isEmpty())
+        return;
+    if (dialog.IsActivitySource() && !dialog.HasVideoDevice() && RefuseLocalAddress(this, dialog.GetVideoName()))
         return;
     emit signalStopAudioRecord(int(m_nChannelIndex), true);
     StopPerChannelRecording();
@@ -213,11 +225,13 @@ void ZVChannel::SlotsOpenURL()
     }
     if (dialog.exec() != QDialog::Accepted)
         return;
+    const QString url = dialog.GetUrl();
+    if (!url.isEmpty() && RefuseLocalAddress(this, url))
+        return;
     emit signalStopAudioRecord(int(m_nChannelIndex), true);
     StopPerChannelRecording();
-    const QString url = dialog.GetUrl();
-    const int bufferMs = dialog.GetBufferTime();
-    const int mode = dialog.GetStreamType();
+    const int bufferMs = dialog.m_iBufferTime;
+    const int mode = dialog.m_iStreamType;
     if (holdsStream && url == m_stSourceInfo.m_strPath && mode == m_stSourceInfo.m_iBufferMode
         && bufferMs == m_stSourceInfo.m_iBufferMs)
         return;
@@ -250,18 +264,18 @@ void ZVChannel::SlotsInputSourceConfig()
 {
     if (m_stSourceInfo.m_iSourceType < 0)
         return;
-    if (m_pFormatDlg && (m_pFormatDlg->SourceInfo().m_iSourceType != m_stSourceInfo.m_iSourceType
-                         || m_pFormatDlg->SourceInfo().m_strPath != m_stSourceInfo.m_strPath)) {
+    if (m_pFormatDlg && (m_pFormatDlg->m_stSourceInfo.m_iSourceType != m_stSourceInfo.m_iSourceType
+                         || m_pFormatDlg->m_stSourceInfo.m_strPath != m_stSourceInfo.m_strPath)) {
         delete m_pFormatDlg;
         m_pFormatDlg = nullptr;
     }
     if (!m_pFormatDlg)
         m_pFormatDlg = new ZVInputFormatSetDlg(m_stSourceInfo, this);
     m_pFormatDlg->exec();
-    if (m_stSourceInfo.m_iSourceType == ZV_SOURCE_FILE || !m_pFormatDlg->IsApplied())
+    if (m_stSourceInfo.m_iSourceType == ZV_SOURCE_FILE || !m_pFormatDlg->m_bChanged)
         return;
     // The dialog's copy may hold stale filter pointers or rate: those stay the strip's own.
-    ZvInputSourceInfo edited = m_pFormatDlg->SourceInfo();
+    ZvInputSourceInfo edited = m_pFormatDlg->m_stSourceInfo;
     edited.m_pPlayerFilter = m_stSourceInfo.m_pPlayerFilter;
     edited.m_pInputFilter = m_stSourceInfo.m_pInputFilter;
     m_stSourceInfo = edited;
@@ -271,7 +285,7 @@ void ZVChannel::SlotsInputSourceConfig()
             m_pSource->SetDeinterlace(m_stSourceInfo.m_bDeinterlace);
     }
     SlotsReloadSource();
-    m_pFormatDlg->SetApplied(false);
+    m_pFormatDlg->m_bChanged = false;
 }
 
 void ZVChannel::SlotsReloadSourceHand()

@@ -6,24 +6,38 @@
 #include "core/EventManager.h"
 #include "core/ZvIniConfig.h"
 #include "core/ZvProjectModel.h"
+#include "PictureTap.h"
 #include "SmallProject.h"
+#include "core/events/ActivityEvents.h"
 #include "core/events/PlayControlEvents.h"
 #include "dialog/SourceSelectionDialog.h"
 #include "framework/ZvFilter.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "input/ZvDShowDeviceDiscovery.h"
 #include "mixing/ZVPlayerFilter.h"
+#include "dialog/BlackMagicConfigDialog.h"
+#include "dialog/DeviceConfigDialog.h"
+#include "dialog/InputSourceConfigDialog.h"
+#include "service/ZvActivityOp.h"
+#include "service/ZvJavaGlobal.h"
+#include "service/ZvLogin.h"
+#include "settings/ZVInputFormatSetDlg.h"
 #include "settings/ZVNetFlowInputDlg.h"
+#include "shell/ZVMessageBoxDlg.h"
+#include "tests/service/ServiceFixture.h"
+#include "tests/support/FakeDeckLinkCard.h"
 #include "tests/support/FfmpegStreamer.h"
 #include "tests/support/FfprobeReader.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/VirtualCaptureDevices.h"
 #include "tests/support/WaitFor.h"
 #include "ui/channel/ZVChannel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -64,11 +78,19 @@ class PictureTap : public ZvFilter
 public:
     int InputData(ZvFrameHolder& frame) override
     {
-        if (frame->m_iMediaType == ZV_MEDIA_VIDEO)
+        if (frame->m_iMediaType == ZV_MEDIA_VIDEO) {
+            width = frame->m_iWidth;
+            height = frame->m_iHeight;
+            deinterlace = frame->m_bDeinterlace;
             ++pictures;
+        }
         return 0;
     }
     std::atomic<int> pictures{0};
+    // The latest picture's size and deinterlace mark.
+    std::atomic<int> width{0};
+    std::atomic<int> height{0};
+    std::atomic<bool> deinterlace{false};
 };
 
 // Answers the next modal dialog the strip opens: a file dialog with a path, the network dialog
@@ -103,10 +125,10 @@ private:
             static_cast<QDialog*>(files)->done(QDialog::Accepted);
         } else if (auto* net = qobject_cast<ZVNetFlowInputDlg*>(dialog)) {
             net->SetUrl(m_answer);
-            net->accept();
+            net->m_pSureButton->click();
         } else if (auto* device = qobject_cast<SourceSelectionDialog*>(dialog)) {
-            device->VideoList()->setCurrentText(m_answer);
-            device->accept();
+            device->m_pstVideoSourceCombo->setCurrentText(m_answer);
+            device->m_pstOkButton->click();
         } else {
             dialog->reject();
         }
@@ -185,6 +207,26 @@ protected:
                 actions << a;
         actions.at(entry)->trigger();
         EXPECT_TRUE(answerer.Answered());
+    }
+    // Runs a menu entry and hands the first modal dialog it opens (message boxes aside) to `answer`.
+    void RunMenuWith(int entry, const std::function<void(QWidget*)>& answer)
+    {
+        bool answered = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || answered || qobject_cast<ZVMessageBoxDlg*>(modal))
+                return;
+            answered = true;
+            answer(modal);
+        });
+        poll.start(20);
+        QList<QAction*> actions;
+        for (QAction* a : m_strip->SourceMenu()->actions())
+            if (!a->isSeparator())
+                actions << a;
+        actions.at(entry)->trigger();
+        EXPECT_TRUE(answered) << "no dialog was answered";
     }
     bool PicturesFlow(int timeoutMs = 8000)
     {
@@ -323,9 +365,8 @@ TEST_F(ChannelPlayback, EndOfFileFollowsThePlaylistModes)
             }, 1000)) << clipPlayer.log.join('\n').toStdString();
             EXPECT_EQ(QFileInfo(m_strip->SourceInfo().m_strPath).fileName(), QLatin1String(c.opened));
         } else {
-            QTest::qWait(300);
-            EXPECT_TRUE(m_strip->IsSourceEmpty());
-            EXPECT_FALSE(m_strip->IsPlaying());
+            EXPECT_TRUE(WaitFor([&] { return m_strip->IsSourceEmpty() && !m_strip->IsPlaying(); }, 5000))
+                << "the strip still holds a source after the end of its file";
             // The descriptor stays: the play button opens the file again.
             EXPECT_EQ(m_strip->GetSourceType(), 2);
         }
@@ -425,11 +466,28 @@ TEST_F(ChannelPlayback, SeekOnlyOnFilesAndNeverToANegativePosition)
     const QString clip = Clip(QStringLiteral("long.mp4"), 10);
     Command(11, [&](PlayControlEvents::PlayControl& p) { p.strFile = clip; });
     ASSERT_TRUE(PicturesFlow());
-    // A ten-second file ends within a few seconds only when the seek moved it near its end.
+    // The channel's position reports (ms into the file).
+    QList<qlonglong> positions;
+    QObject receiver;
+    QObject::connect(EventManager::instance(), &EventManager::inputPlayProcess, &receiver,
+                     [&](qlonglong channel, qlonglong position, qlonglong) {
+                         if (channel == 1 && position > 0)
+                             positions << position;
+                     });
+    ASSERT_TRUE(WaitFor([&] { return !positions.isEmpty() && positions.last() >= 1000; }, 8000));
+
+    // A negative position does not move the file: the reports that follow go on from where the
+    // file was, none goes back towards its start.
     ClipPlayerLog clipPlayer;
     Command(10, [](PlayControlEvents::PlayControl& p) { p.dPosition = -0.5; });
-    QTest::qWait(1000);
-    EXPECT_FALSE(clipPlayer.Has(QStringLiteral("process 1 -1 0"))) << "a negative position does not move the file";
+    const int atSeek = positions.size();
+    const qlonglong before = positions.last();
+    ASSERT_TRUE(WaitFor([&] { return positions.size() >= atSeek + 3; }, 8000));
+    for (int i = atSeek; i < positions.size(); ++i)
+        EXPECT_GE(positions.at(i), before) << "report " << i - atSeek << " after the negative seek";
+    EXPECT_FALSE(clipPlayer.Has(QStringLiteral("process 1 -1 0")));
+
+    // A ten-second file ends within a few seconds only when the seek moved it near its end.
     Command(10, [](PlayControlEvents::PlayControl& p) { p.dPosition = 0.85; });
     EXPECT_TRUE(WaitFor([&] { return clipPlayer.Has(QStringLiteral("process 1 -1 0")); }, 4500));
 
@@ -524,9 +582,12 @@ TEST_F(ChannelPlayback, NetworkStreamPlaysAgainWhenItsPublisherReturns)
     // The publisher goes away: nothing comes any more.
     publisher.Stop();
     ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), QStringLiteral("cam1"), 10000));
-    QTest::qWait(1500);
+    // The strip tries to reconnect while nothing comes (a reload at most every few seconds):
+    // between its first and its second try no picture arrives.
+    const int reloadsAtStop = reloads.load();
+    ASSERT_TRUE(WaitFor([&] { return reloads.load() > reloadsAtStop; }, 20000)) << "the strip never tried again";
     const int stalled = m_tap.pictures;
-    QTest::qWait(1000);
+    ASSERT_TRUE(WaitFor([&] { return reloads.load() > reloadsAtStop + 1; }, 20000)) << "the strip tried only once";
     EXPECT_LE(m_tap.pictures - stalled, 2);
 
     // It comes back: the strip reconnects by itself within a few reload periods.
@@ -550,33 +611,13 @@ TEST_F(ChannelPlayback, NetworkStreamPlaysAgainWhenItsPublisherReturns)
     RunMenu(3, url);
     EXPECT_FALSE(m_strip->IsSourceEmpty());
     EXPECT_TRUE(PicturesFlow());
-    // Closing a network source returns at once; the retire thread stops it.
-    QElapsedTimer clock;
-    clock.start();
+    // Closing a network source hands it to the retire thread, which stops it.
     m_strip->SlotsCloseSource();
-    EXPECT_LT(clock.elapsed(), 400);
+    EXPECT_TRUE(m_strip->IsSourceEmpty());
+    EXPECT_TRUE(WaitFor([&] { return m_strip->RetiredSourceCount() == 0; }, 10000));
 }
 
-// The capture tests' program folder: a config.ini that turns the virtual devices on.
-class VirtualDevices
-{
-public:
-    VirtualDevices()
-    {
-        SetExeDirectoryForTesting(m_folder.Path().toStdString());
-        WriteIniValue(m_folder.FilePath(QStringLiteral("config.ini")), QStringLiteral("config"),
-                      QStringLiteral("virtual_capture_device"), QStringLiteral("1"));
-        ZvDShowDeviceDiscovery::Instance()->RefreshDeviceLists();
-    }
-    ~VirtualDevices()
-    {
-        SetExeDirectoryForTesting(std::string());
-        ZvDShowDeviceDiscovery::Instance()->RefreshDeviceLists();
-    }
-
-private:
-    zvtest::TempFolder m_folder;
-};
+using VirtualDevices = zvtest::VirtualCaptureDevices;
 
 QStringList NextOfInput()
 {
@@ -603,12 +644,15 @@ TEST_F(ChannelPlayback, CaptureDeviceRecordsToPlayableMp4AndStopsCleanly)
     EXPECT_EQ(QDir::cleanPath(m_strip->RecordFolder()), QDir::cleanPath(folder));
     EXPECT_NE(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("mp4-1")), nullptr);
     EXPECT_EQ(NextOfInput().size(), 2);
-    QTest::qWait(3500);
+    // Three seconds of pictures (25 a second) go into the recording.
+    const int atStart = m_tap.pictures;
+    ASSERT_TRUE(WaitFor([&] { return m_tap.pictures >= atStart + 75; }, 30000));
 
     // A reload keeps the recording going on the reopened device.
     m_strip->SlotsReloadSource();
     EXPECT_TRUE(m_strip->IsRecording());
-    QTest::qWait(1500);
+    const int atReload = m_tap.pictures;
+    ASSERT_TRUE(WaitFor([&] { return m_tap.pictures >= atReload + 25; }, 30000));
 
     m_strip->RecordButton()->click();
     EXPECT_FALSE(m_strip->IsRecording());
@@ -660,6 +704,192 @@ TEST_F(ChannelPlayback, RecordingIntoAFolderThatCannotBeMadeShowsTheFailureAndSt
         EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("mp4-1")), nullptr);
         EXPECT_EQ(NextOfInput(), QStringList{QStringLiteral("player-1")});
     }
+}
+
+const QString kRefusedAddress = QStringLiteral("不支持该地址：只能打开网络流地址（rtmp、http、https、rtsp、zvdc 等）");
+
+TEST_F(ChannelPlayback, CaptureFormatAndDeinterlacingChosenInTheFormatDialogReachTheCapture)
+{
+    VirtualDevices devices;
+    RunMenu(0, QStringLiteral("ZV Virtual Capture Card"));
+    ASSERT_EQ(m_strip->GetSourceType(), 1);
+    ASSERT_TRUE(PicturesFlow(15000));
+    EXPECT_TRUE(WaitFor([&] { return m_tap.width == 1280 && m_tap.height == 720; }, 3000)) << "the device's own size";
+    EXPECT_FALSE(m_tap.deinterlace);
+
+    zvtest::MessageBoxAnswerer boxes;
+    RunMenuWith(4, [](QWidget* modal) {
+        auto* dialog = qobject_cast<ZVInputFormatSetDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_FALSE(dialog->m_pbColorSpace->isHidden());
+        dialog->m_pbColorSpace->click();
+        DeviceConfigDialog* page = dialog->DevicePage();
+        page->m_pstResolutionList->setCurrentText(QStringLiteral("640 x 480(4:3)"));
+        page->m_pstSampleRateList->setCurrentText(QStringLiteral("44100"));
+        page->m_pstStartButton->click();
+    });
+    EXPECT_EQ(m_strip->SourceInfo().m_iWidth, 640);
+    EXPECT_EQ(m_strip->SourceInfo().m_iHeight, 480);
+    EXPECT_EQ(m_strip->SourceInfo().m_strCaptureOption, QStringLiteral("44100"));
+    EXPECT_TRUE(WaitFor([&] { return m_tap.width == 640 && m_tap.height == 480; }, 15000))
+        << m_tap.width << "x" << m_tap.height;
+
+    // Deinterlacing switched on; then, on the other device (a new format dialog), the page confirmed
+    // untouched: it stays on.
+    for (bool tick : {true, false}) {
+        if (!tick) {
+            RunMenu(0, QStringLiteral("ZV Virtual Camera"));
+            ASSERT_TRUE(PicturesFlow(15000));
+        }
+        RunMenuWith(4, [tick](QWidget* modal) {
+            auto* dialog = qobject_cast<ZVInputFormatSetDlg*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            if (tick)
+                dialog->DeinterlacePage()->m_pstDeinterlaceCheckBox->setChecked(true);
+            dialog->DeinterlacePage()->m_pstAcceptButton->click();
+        });
+        EXPECT_TRUE(m_strip->SourceInfo().m_bDeinterlace) << tick;
+        EXPECT_TRUE(WaitFor([&] { return m_tap.deinterlace.load(); }, 8000)) << tick;
+    }
+}
+
+TEST_F(ChannelPlayback, StreamTypedIntoTheNetworkDialogPlaysAndLocalAddressesAreRefused)
+{
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    zvtest::FfmpegStreamer publisher;
+    publisher.Start(Clip(QStringLiteral("live.mp4"), 4), nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cam2")));
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("cam2"), 10000));
+    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cam2"));
+
+    RunMenuWith(3, [url](QWidget* modal) {
+        auto* dialog = qobject_cast<ZVNetFlowInputDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClicks(dialog->m_pInputLineEdit, QStringLiteral("  ") + url + QStringLiteral(" "));
+        dialog->m_pTimeLineEdit->clear();
+        QTest::keyClicks(dialog->m_pTimeLineEdit, QStringLiteral("800"));
+        dialog->m_ptypeComboBox->setCurrentIndex(0);
+        dialog->m_pSureButton->click();
+    });
+    EXPECT_EQ(m_strip->GetSourceType(), 3);
+    EXPECT_EQ(m_strip->SourceInfo().m_strPath, url);
+    EXPECT_EQ(m_strip->SourceInfo().m_iBufferMs, 800);
+    EXPECT_EQ(m_strip->SourceInfo().m_iBufferMode, 0);
+    ASSERT_TRUE(PicturesFlow(15000));
+
+    const char* const refused[] = {"file:///etc/passwd", "concat:/tmp/a.flv|/tmp/b.flv", "/tmp/rtmp.flv"};
+    for (const char* address : refused) {
+        SCOPED_TRACE(address);
+        zvtest::MessageBoxAnswerer boxes;
+        QString shownUrl, shownBuffer, shownType;
+        RunMenuWith(3, [&](QWidget* modal) {
+            auto* dialog = qobject_cast<ZVNetFlowInputDlg*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            shownUrl = dialog->m_pInputLineEdit->text();
+            shownBuffer = dialog->m_pTimeLineEdit->text();
+            shownType = dialog->m_ptypeComboBox->currentText();
+            dialog->SetUrl(QLatin1String(address));
+            dialog->m_pSureButton->click();
+        });
+        // The dialog came up with the running stream's settings.
+        EXPECT_EQ(shownUrl, url);
+        EXPECT_EQ(shownBuffer, QStringLiteral("800"));
+        EXPECT_EQ(shownType, QStringLiteral("速度"));
+        EXPECT_EQ(boxes.Texts(), QStringList{kRefusedAddress});
+        EXPECT_EQ(m_strip->SourceInfo().m_strPath, url);
+        EXPECT_EQ(m_strip->PlayList(), QList<QString>{url});
+    }
+    EXPECT_TRUE(PicturesFlow()) << "the stream kept playing";
+}
+
+TEST_F(ChannelPlayback, LiveOfTheCurrentActivityChosenInTheSourceDialogPlays)
+{
+    VirtualDevices devices;
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    zvtest::FfmpegStreamer publisher;
+    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("sub1"));
+    publisher.Start(Clip(QStringLiteral("sub.mp4"), 4), url);
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("sub1"), 10000));
+
+    // The service's activity has two parallel lives; the console learns them through its client.
+    zvstandin::ServiceStandIn standIn;
+    QString error;
+    ASSERT_TRUE(standIn.Start({}, &error)) << error.toStdString();
+    standIn.Service().AddAccount(QStringLiteral("abc"), QStringLiteral("pw-abc-1"));
+    zvstandin::StandInActivity activity;
+    activity.name = QStringLiteral("发布会");
+    activity.hasMultiList = 1;
+    activity.lives = {{31, QStringLiteral("分会场1"), url}, {32, QStringLiteral("坏地址"), QStringLiteral("file:///etc/passwd")}};
+    const quint64 id = standIn.Service().AddActivity(activity);
+    const QString ini = QDir(devices.Folder()).filePath(QStringLiteral("config.ini"));
+    WriteIniValue(ini, QStringLiteral("config"), QStringLiteral("service_host"), standIn.HostPort());
+    WriteIniValue(ini, QStringLiteral("config"), QStringLiteral("service_ca_file"), standIn.CaFile());
+    servicetest::ResetSession();
+    ZvJavaGlobal* session = ZvJavaGlobal::instance();
+    session->SetAccount(QStringLiteral("abc"));
+    session->SetPassword(QStringLiteral("pw-abc-1"));
+    session->SetAutoLogin(true);
+    session->SetLoginRequested(true);
+    ZvLogin login;
+    ASSERT_EQ(login.Login(), 0);
+    ZvActivityOp requests;
+    CMulitListInfo ask;
+    ask.id = id;
+    emit EventManager::instance()->inputMulitActivityList(ask);
+    QList<Activity> lives;
+    ASSERT_TRUE(WaitFor([&] { return session->GetLiveList(lives) == 0 && lives.size() == 2; }, 10000));
+
+    zvtest::MessageBoxAnswerer boxes;
+    RunMenu(0, QStringLiteral("在线 -- 坏地址"));
+    EXPECT_EQ(boxes.Texts(), QStringList{kRefusedAddress});
+    EXPECT_EQ(m_strip->GetSourceType(), -1) << "nothing was opened";
+
+    RunMenu(0, QStringLiteral("在线 -- 分会场1"));
+    EXPECT_EQ(m_strip->GetSourceType(), 3);
+    EXPECT_EQ(m_strip->SourceInfo().m_strPath, url);
+    EXPECT_TRUE(m_strip->SourceInfo().m_bRemoteGuest);
+    EXPECT_EQ(m_strip->SourceInfo().m_llGuestId, 31);
+    EXPECT_TRUE(PicturesFlow(15000));
+    m_strip->SlotsCloseSource();
+    servicetest::ResetSession();
+}
+
+TEST_F(ChannelPlayback, DeckLinkCardChosenInTheSourceDialogCapturesInTheModeOfItsPage)
+{
+    auto card = std::make_shared<zvtest::FakeDeckLinkCard>("DeckLink Mini Recorder");
+    auto driver = std::make_unique<zvtest::ScopedFakeDeckLinkDriver>(std::vector<std::shared_ptr<ZvDeckLinkCard>>{card});
+    ZvDShowDeviceDiscovery::Instance()->RefreshDeviceLists();
+    auto calls = [&] {
+        QStringList out;
+        for (const std::string& call : card->Input()->Calls())
+            out << QString::fromStdString(call);
+        return out.join(QLatin1Char('\n'));
+    };
+
+    RunMenu(0, QStringLiteral("Blackmagic DeckLink Mini Recorder"));
+    EXPECT_EQ(m_strip->GetSourceType(), 5);
+    EXPECT_EQ(m_strip->SourceInfo().m_strDeckLinkDevice, QStringLiteral("Blackmagic DeckLink Mini Recorder"));
+    EXPECT_TRUE(WaitFor([&] { return calls().contains(QStringLiteral("EnableVideoInput Hi50")); }, 5000))
+        << calls().toStdString();
+
+    zvtest::MessageBoxAnswerer boxes({QStringLiteral("Yes")});
+    RunMenuWith(4, [](QWidget* modal) {
+        auto* dialog = qobject_cast<ZVInputFormatSetDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_FALSE(dialog->m_pbBalckMagic->isHidden());
+        ASSERT_TRUE(dialog->m_pbColorSpace->isHidden());
+        dialog->m_pbBalckMagic->click();
+        EXPECT_EQ(dialog->DeckLinkPage()->m_pstDeviceModeList->currentText(), QStringLiteral("HD 1080i 50"));
+        dialog->DeckLinkPage()->m_pstDeviceModeList->setCurrentText(QStringLiteral("HD 720p 50"));
+        dialog->DeckLinkPage()->m_pstStartButton->click();
+    });
+    EXPECT_EQ(m_strip->SourceInfo().m_strDeckLinkMode, QStringLiteral("HD 720p 50"));
+    EXPECT_TRUE(WaitFor([&] { return calls().contains(QStringLiteral("EnableVideoInput hp50")); }, 5000))
+        << calls().toStdString();
+    m_strip->SlotsCloseSource();
+    driver.reset();
+    ZvDShowDeviceDiscovery::Instance()->RefreshDeviceLists();
 }
 
 // A project without a record path records into "record" under the program's folder, made

@@ -144,9 +144,9 @@ TEST(FileDialogFilter, EachDialogListsTheFilesItsFilterPromises)
         opener.open();
         ASSERT_TRUE(lister.Seen()) << "no file dialog";
         EXPECT_EQ(lister.Listed(), opener.listed);
-        // The filter reads as the operator knows it: its name and its patterns.
-        EXPECT_TRUE(lister.Filter().startsWith(opener.listed == media ? QStringLiteral("视频文件(*.mp4 ")
-                                                                     : QStringLiteral("图片文件(*.png ")))
+        // The filter reads as the operator knows it.
+        EXPECT_TRUE(lister.Filter().startsWith(opener.listed == media ? QStringLiteral("视频文件(*.mp4; ")
+                                                                     : QStringLiteral("图片文件(*.png; ")))
             << lister.Filter().toStdString();
     }
 }
