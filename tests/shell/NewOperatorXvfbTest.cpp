@@ -32,7 +32,7 @@ namespace {
 const QString kLogin = QStringLiteral("ZVLogInDlg");
 const QString kMainWindow = QStringLiteral("ZVCorvanta");
 const QString kFileDialog = QStringLiteral("打开视频文件");
-const QString kEncoderDialog = QStringLiteral("选择编码器");
+const QString kEncoderDialog = QStringLiteral("selectcoderdialog");
 
 // Points of the main window.
 const QPoint kStripMenu[] = {QPoint(272, 408), QPoint(559, 408)};    // the strips' source menu arrows
@@ -45,10 +45,9 @@ const QPoint kAudioSource(235, 985);                                 // "选择�
 const QPoint kAudioChannel2(222, 895);                               // its entry "通道2"
 const QPoint kAudioButton(153, 985);                                 // "音频录制" start / stop
 // Points of the file dialog: its list (folders first, then the files by name), and of the
-// encoder choice.
+// encoder choice ("编码器选择", its first encoder chosen when it opens).
 const QPoint kListRow[] = {QPoint(183, 92), QPoint(183, 111)};       // rows 2 and 3
-const QPoint kFirstEncoder(38, 22);
-const QPoint kEncoderOk(140, 223);
+const QPoint kEncoderOk(361, 81);
 
 // All files below `folder`, relative paths.
 QStringList FilesBelow(const QString& folder)
@@ -167,7 +166,6 @@ TEST_F(NewOperatorXvfbTest, TwoFilesCutPushedAndRecordedWhereTheConsoleSays)
     console.Click(window, kLiveButton);
     const QString encoders = console.WaitForWindow(kEncoderDialog, 20000);
     ASSERT_FALSE(encoders.isEmpty()) << "no encoder choice";
-    console.Click(encoders, kFirstEncoder);
     console.Click(encoders, kEncoderOk);
     ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), stream, 30000)) << "no push on nginx";
 
