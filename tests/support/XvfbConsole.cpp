@@ -66,9 +66,15 @@ QStringList XvfbConsole::AllWindows() const
 
 bool XvfbConsole::ClickToOpen(const QString& window, const QPoint& point, int timeoutMs)
 {
+    // A busy program may not have taken a click yet (its window still being built): the click is
+    // repeated while no pop-up shows.
     const int before = AllWindows().size();
-    Click(window, point);
-    return WaitFor([&] { return AllWindows().size() > before; }, timeoutMs, 50);
+    return WaitFor(
+        [&] {
+            Click(window, point);
+            return WaitFor([&] { return AllWindows().size() > before; }, 3000, 50);
+        },
+        timeoutMs, 0);
 }
 
 bool XvfbConsole::ClickToClose(const QString& window, const QPoint& point, int timeoutMs)

@@ -70,8 +70,9 @@ public:
     // A left click at `point` of `window` (window coordinates).
     void Click(const QString& window, const QPoint& point, int repeat = 1);
     // A click that opens a pop-up (a menu, a combo box's list): returns once one more window of
-    // the program is shown, false when none is within timeoutMs.
-    bool ClickToOpen(const QString& window, const QPoint& point, int timeoutMs = 10000);
+    // the program is shown, false when none is within timeoutMs (the click is repeated every 3 s
+    // while none shows).
+    bool ClickToOpen(const QString& window, const QPoint& point, int timeoutMs = 20000);
     // A click on a pop-up's entry: returns once the pop-up is gone.
     bool ClickToClose(const QString& window, const QPoint& point, int timeoutMs = 10000);
     // Every shown window of this copy, pop-ups included.
