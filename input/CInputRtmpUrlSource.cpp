@@ -4,6 +4,7 @@
 #include "core/ZvUrlMask.h"
 #include "framework/ZVInputFilter.h"
 #include "input/ZvFFmpegPtr.h"
+#include "platform/ZvBrokenPipe.h"
 #include "platform/ZvClock.h"
 #include "platform/ZvSleep.h"
 
@@ -26,6 +27,23 @@ constexpr int32_t kHoldExtraMs = 2000;
 constexpr uint32_t kTrimAboveMs = 1500;
 constexpr uint32_t kTrimKeepMs = 1000;
 constexpr int kQueueLimitFrames = 5000;
+// The server starts a new reader's pictures at a key picture, and encoders left at their defaults
+// send one every 10 s: probing waits that long for the first picture. A stream whose pictures
+// come at once is probed no longer than before (probing ends once every stream is known).
+constexpr int64_t kLongestKeyIntervalUs = 15 * 1000000LL;
+// Sound that starts this much before the first picture is cut to the picture's start.
+constexpr int64_t kAudioLeadLimitUs = 1000000;
+
+// Where the sound is to start when it began well before the first picture (the probe waited
+// for a key picture and kept the sound received meanwhile); AV_NOPTS_VALUE when it did not.
+int64_t AudioStartAtFirstPicture(const AVStream* audio, const AVStream* video)
+{
+    if (audio->start_time == AV_NOPTS_VALUE || video->start_time == AV_NOPTS_VALUE)
+        return AV_NOPTS_VALUE;
+    const int64_t pictureStart = av_rescale_q(video->start_time, video->time_base, audio->time_base);
+    const int64_t limit = av_rescale_q(kAudioLeadLimitUs, AVRational{1, 1000000}, audio->time_base);
+    return pictureStart - audio->start_time > limit ? pictureStart : AV_NOPTS_VALUE;
+}
 
 int64_t Now()
 {
@@ -175,6 +193,9 @@ int32_t CInputRtmpUrlSource::ConnectRtmp()
     m_connectUrl = (m_strPath + QStringLiteral(" live=1")).toUtf8();
     ZVLOG_WARNING("ConnectRtmp url = %s", MaskUrl(m_strPath).toUtf8().constData());
 
+    // The library writes with plain send(), also after our stop has shut the socket down: that
+    // write must fail, not end the process.
+    ZvBrokenPipe::IgnoreUnlessHandled();
     RTMP* rtmp = RTMP_Alloc();
     if (!rtmp)
         return -1;
@@ -268,6 +289,7 @@ int CInputRtmpUrlSource::OpenInputFmtCtx()
         ZVLOG_WARNING("open fmtctx error ( channal : %d )", channel);
         return fail();
     }
+    m_pFormat->max_analyze_duration = kLongestKeyIntervalUs;
     if (avformat_find_stream_info(m_pFormat, nullptr) < 0) {
         ZVLOG_WARNING("find stream info ( channal : %d ) ", channel);
         return fail();
@@ -306,6 +328,11 @@ int CInputRtmpUrlSource::OpenInputFmtCtx()
         return fail();
     m_llFirstAudio = -1;
     m_llFirstVideo = -1;
+    m_llAudioFrom = AudioStartAtFirstPicture(m_pFormat->streams[m_iAudioStream], vs);
+    // The pre-buffer's time starts once the stream is open: the wait for a key picture is not
+    // a buffer that fails to fill.
+    m_llFirstWait = 0;
+    m_llLastWait = 0;
     return 0;
 }
 
@@ -415,9 +442,11 @@ void CInputRtmpUrlSource::ReadFrameProcess()
         bool sizeChanged = false;
         if (packet->stream_index == m_iVideoStream)
             DecodeVideo(packet.get(), sizeChanged);
-        else if (packet->stream_index == m_iAudioStream)
-            DecodeAudio(packet.get());
-        else
+        else if (packet->stream_index == m_iAudioStream) {
+            // Sound from well before the first picture is dropped, not played ahead of it.
+            if (m_llAudioFrom == AV_NOPTS_VALUE || packet->pts == AV_NOPTS_VALUE || packet->pts >= m_llAudioFrom)
+                DecodeAudio(packet.get());
+        } else
             ZVLOG_WARNING("unknown stream is:%d", packet->stream_index);
         av_packet_unref(packet.get());
         if (sizeChanged) {

@@ -127,6 +127,9 @@ private:
     ZvReceivedStreamRecorder m_recorder;
     int64_t m_llFirstAudio = -1;
     int64_t m_llFirstVideo = -1;
+    // Sound received before the first picture, older than this (in the sound's time base), is
+    // not played: it would run ahead of the pictures. AV_NOPTS_VALUE: all sound is played.
+    int64_t m_llAudioFrom = 0;
     int64_t m_llStallStart = 0;
 
     ZvFrameQueue m_audioQueue;

@@ -30,6 +30,9 @@ struct ZvEncoderConfig;
 // The project's output records: a copy taken, and the whole list replaced, under its mutex.
 std::vector<ZvEncoderConfig> CopyOutputRecords(ZvProjectModel* model);
 void ReplaceOutputRecords(ZvProjectModel* model, const std::vector<ZvEncoderConfig>& records);
+// Whether output record `record` is to be recorded to MP4: both selection flags of its recording
+// setting set. An empty record folder means the default one (ZvRecordFolders).
+bool QualifiesForMp4(const ZvEncoderConfig& record);
 
 // One output line: output record i of the project. Encoders are owned by the encoder registry;
 // the output filters are created and deleted by the window.

@@ -8,6 +8,7 @@
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
+#include "core/ZvRecordFolders.h"
 #include "core/ZvUrlMask.h"
 #include "dialog/audio_dialog/AudioOutputSelectionDialog.h"
 #include "encoder/CZvEncoderInterface.h"
@@ -31,12 +32,6 @@ const QString kPlayer = QStringLiteral("player");
 const QString kInput = QStringLiteral("input");
 const QString kEncode = QStringLiteral("encode-");
 
-bool QualifiesForMp4(const ZvEncoderConfig& record)
-{
-    const ZvEncoderSetting& s = record.recordSetting;
-    return s.bEnableA && s.bEnableB && !s.target.isEmpty();
-}
-
 bool QualifiesForPush(const ZvEncoderConfig& record)
 {
     return record.pushSetting.bEnableA && record.pushSetting.bEnableB;
@@ -51,6 +46,12 @@ void UnlinkFromSources(ZvFilter* f)
 }
 
 } // namespace
+
+bool QualifiesForMp4(const ZvEncoderConfig& record)
+{
+    const ZvEncoderSetting& s = record.recordSetting;
+    return s.bEnableA && s.bEnableB;
+}
 
 std::vector<ZvEncoderConfig> CopyOutputRecords(ZvProjectModel* model)
 {
@@ -142,12 +143,16 @@ bool ZVCorvanta::StartUniqueName(const QString& kind)
             if (i >= records.size() || !QualifiesForMp4(records[i]))
                 continue;
             const ZvEncoderSetting& setting = records[i].recordSetting;
-            if (!QDir().mkpath(setting.target)) {
+            // A line without a folder records into the default one under the program's folder.
+            const QString folder = ZvRecordFolders::Programme(int(i), setting.target);
+            if (!QDir().mkpath(folder)) {
                 ZVLOG_ERROR("创建文件夹失败");
                 continue;
             }
             ZvOutputLine& line = m_outputs.lines[i];
-            line.recordFolder = setting.target;
+            line.recordFolder = folder;
+            emit EventManager::instance()->NotifyMsg(
+                QStringLiteral("视频录制文件保存在：%1").arg(QDir::cleanPath(folder)), 0);
             if (!line.mp4Encoder) {
                 line.mp4Encoder = m_pConfiguration->AcquireEncoder(setting.codername);
                 if (line.mp4Encoder && !line.mp4Encoder->IsRunning())

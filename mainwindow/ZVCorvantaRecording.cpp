@@ -5,8 +5,10 @@
 
 #include "core/ZvEncoderSetting.h"
 #include "core/ZvLogging.h"
+#include "core/EventManager.h"
 #include "settings/ZVMP4OutputConfigDlg.h"
 #include "core/ZvProjectModel.h"
+#include "core/ZvRecordFolders.h"
 #include "core/ZvSystemInfo.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "input/ZvDShowDeviceDiscovery.h"
@@ -18,7 +20,6 @@
 #include "ui/channel/ZVChannel.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -80,10 +81,8 @@ void ZVCorvanta::SlotRecord()
     if (!m_bRecording) {
         const std::vector<ZvEncoderConfig> records = CopyOutputRecords(m_pProjectModel);
         bool any = false;
-        for (size_t i = 0; i < m_outputs.lines.size() && i < records.size(); ++i) {
-            const ZvEncoderSetting& s = records[i].recordSetting;
-            any = any || (s.bEnableA && s.bEnableB && !s.target.isEmpty());
-        }
+        for (size_t i = 0; i < m_outputs.lines.size() && i < records.size(); ++i)
+            any = any || QualifiesForMp4(records[i]);
         if (!any) {
             ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("未设置编码器，请设置编码器后进行录像"),
                                          QDialogButtonBox::Yes, QDialogButtonBox::Yes);
@@ -185,6 +184,8 @@ bool ZVCorvanta::StartAudioRecord()
         folder = m_pProjectModel->GetMedia().GetAudioRecordPath();
         format = m_pProjectModel->GetMedia().GetAudioRecordFormat();
     }
+    // No folder in the project: the default one under the program's folder.
+    folder = ZvRecordFolders::Audio(folder);
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
 
@@ -249,6 +250,10 @@ bool ZVCorvanta::StartAudioRecord()
         map->AddFilterNext(QStringLiteral("input"), index, m_outputs.mp3);
     }
 
+    // The operator learns where the file goes: in the notice line, and on the running time.
+    const QString where = QDir::cleanPath(folder);
+    emit EventManager::instance()->NotifyMsg(QStringLiteral("音频录制文件保存在：%1").arg(where), 0);
+    ui.m_audiorecordingTimeLabel->setToolTip(where);
     ui.m_audiorecordingTimeLabel->setText(QStringLiteral("00:00:00"));
     m_outputs.audioRecordStart = qint64(platform::timeGetTime());
     SetStartButtonRunning(ui.m_pStartAudioRecordingPushButton, true);
@@ -341,16 +346,14 @@ void ZVCorvanta::SetFreeSpaceProbeForTesting(std::function<int(const QString&)> 
 void ZVCorvanta::CheckRecordDiskSpace()
 {
     const std::vector<ZvEncoderConfig> records = CopyOutputRecords(m_pProjectModel);
-    QString mp4Folder = records.empty() ? QString() : records.front().recordSetting.target;
-    if (mp4Folder.isEmpty())
-        mp4Folder = QCoreApplication::applicationDirPath() + QStringLiteral("/mp4/主码流");
+    const QString mp4Folder =
+        ZvRecordFolders::Programme(0, records.empty() ? QString() : records.front().recordSetting.target);
     QString recordFolder;
     {
         QMutexLocker lock(&m_pProjectModel->ProjectMutex());
         recordFolder = m_pProjectModel->GetMedia().GetRecordPath();
     }
-    if (recordFolder.isEmpty())
-        recordFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/record/");
+    recordFolder = ZvRecordFolders::Channels(recordFolder);
 
     // The folder itself is measured (a folder not made yet by its nearest existing parent), not
     // a drive named by its first character.

@@ -4,10 +4,10 @@
 
 #include "core/EventManager.h"
 #include "core/ZvProjectModel.h"
+#include "core/ZvRecordFolders.h"
 #include "core/ZvSystemInfo.h"
 #include "platform/ZvClock.h"
 
-#include <QCoreApplication>
 
 void ZVCorvanta::UpdateSysteminfo()
 {
@@ -33,11 +33,8 @@ void ZVCorvanta::UpdateLoadInfo()
 
     const std::vector<ZvEncoderConfig> records = CopyOutputRecords(m_pProjectModel);
     // Without any output record the programme folder's default recording folder is measured.
-    QString folder = records.empty() ? QString() : records.front().recordSetting.target;
-    if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath() + QStringLiteral("/mp4/主码流");
-    if (folder.isEmpty())
-        return;
+    const QString folder =
+        ZvRecordFolders::Programme(0, records.empty() ? QString() : records.front().recordSetting.target);
     // The folder itself is measured: on this platform a volume is not named by a drive letter.
     ui.m_labSpace->setText(ZvStatusTexts::FreeSpace(GetDiskFreeSpaceW(folder)));
 }

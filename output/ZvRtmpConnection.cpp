@@ -2,6 +2,7 @@
 
 #include "core/ZvLogging.h"
 #include "output/ZvFlvTags.h"
+#include "platform/ZvBrokenPipe.h"
 
 #include <librtmp/log.h>
 #include <librtmp/rtmp.h>
@@ -80,15 +81,8 @@ ZvRtmpConnection::ZvRtmpConnection(const char* logName) : m_pLogName(logName)
     std::call_once(once, [] {
         RTMP_LogSetLevel(RTMP_LOGCRIT);
         // The library writes with plain send(): a server that closes the connection (or a cut
-        // by Abort) would raise SIGPIPE and end the program. Ignore it unless the program has a
-        // handler of its own; the write then fails with EPIPE and we reconnect.
-        struct sigaction current;
-        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-            struct sigaction ignore;
-            memset(&ignore, 0, sizeof ignore);
-            ignore.sa_handler = SIG_IGN;
-            sigaction(SIGPIPE, &ignore, nullptr);
-        }
+        // by Abort) must make the write fail with EPIPE, not end the program; we reconnect.
+        ZvBrokenPipe::IgnoreUnlessHandled();
     });
 }
 

@@ -1,6 +1,7 @@
 #include "shell/ZVBlackFrame.h"
 
 #include "core/EventManager.h"
+#include "shell/ZvFileChooser.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -97,7 +98,8 @@ void ZVBlackFrame::SetupUi()
 
 void ZVBlackFrame::openImageSlot()
 {
-    QFileDialog dialog(this, QStringLiteral("打开图片文件"), QString(), QStringLiteral("图片文件(*.png; *.jpg; *.bmp)"));
+    QFileDialog dialog(this, QStringLiteral("打开图片文件"));
+    ZvFileChooser::ApplyFilter(dialog, QStringLiteral("图片文件(*.png; *.jpg; *.bmp)"));
     dialog.setObjectName(QStringLiteral("ZVBlackFrameFileDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -8,6 +8,7 @@
 #include "core/ZvIniConfig.h"
 #include "core/ZvLogging.h"
 #include "mainwindow/ZVCorvanta.h"
+#include "platform/ZvBrokenPipe.h"
 #include "platform/ZvFrameMemory.h"
 #include "platform/ZvInstanceMutex.h"
 #include "shell/ZVMessageBoxDlg.h"
@@ -19,6 +20,8 @@
 
 int main(int argc, char* argv[])
 {
+    // A write on a socket the peer closed fails with EPIPE instead of ending the console.
+    ZvBrokenPipe::IgnoreForProgram();
     platform::KeepFrameMemory();
     auto* app = new QApplication(argc, argv);
     ZvUiEnvironment::Install();

@@ -8,6 +8,10 @@
 #include "platform/ZvClock.h"
 #include "tests/support/ToneDetector.h"
 
+#include "tests/support/WaitFor.h"
+
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using nettest::LiveStream;
@@ -109,6 +113,33 @@ TEST_F(RtmpInputTest, StreamWithoutAudioOrWithoutVideoIsRefused)
         ch.Stop();
         EXPECT_TRUE(ch.recorder.All().empty()) << clip.toStdString();
     }
+}
+
+// An encoder left at its defaults sends a key picture every 10 s; nginx starts a reader that
+// joins between two of them at the next one, so the first seconds bring sound only.
+TEST_F(RtmpInputTest, StreamWithKeyPicturesTenSecondsApartOpensAndPlays)
+{
+    zvtest::MediaFixtures media;
+    nettest::Clip sparse = nettest::ClipParams(21);
+    sparse.gop = 250;
+    LiveStream stream(Peer::Rtmp, media.Video("sparse.mp4", sparse));
+    // The reader joins two seconds after a key picture, as nginx's statistics tell.
+    const QRegularExpression published(QStringLiteral("<name>cam</name>\\s*<time>(\\d+)</time>"));
+    ASSERT_TRUE(zvtest::WaitFor(
+        [&] {
+            const QRegularExpressionMatch m = published.match(QString::fromUtf8(stream.Nginx()->StatXml()));
+            return m.hasMatch() && m.captured(1).toLongLong() >= 2000;
+        },
+        20000, 50));
+    NetworkChannel ch(NetworkChannel::Player::Paced);
+    ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url())));
+    ASSERT_TRUE(ch.WaitForFrames(50, 50, 40000)) << "never opened";
+    EXPECT_FALSE(ch.handle->NeedReload());
+    // The pictures start at the key picture of second 10 (each picture carries its number).
+    const std::vector<Arrival> pictures = ch.Pictures();
+    EXPECT_EQ(pictures.front().frame->m_iWidth, 320);
+    EXPECT_GE(nettest::FrameCode(pictures.front().frame), 250);
+    ch.Stop();
 }
 
 TEST_F(RtmpInputTest, BufferModeZeroTrimsTheQueuesAndJumpsAhead)

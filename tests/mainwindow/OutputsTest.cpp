@@ -49,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -514,6 +515,71 @@ TEST_F(OutputsTest, AudioRecordingsAreNamedByChannelAndFormat)
         zvtest::FfprobeReader probe(sub.filePath(files.at(0)));
         EXPECT_EQ(probe.Audio().codec, QLatin1String(format == QByteArray("aac") ? "aac" : "mp3"));
         EXPECT_EQ(probe.Audio().sampleRate, 48000);
+    }
+}
+
+// A project that names no folder records beside the program: the audio of a channel into
+// "record/audio/<channel>", the programme into "mp4/主码流"; the folders are made when needed and
+// the notice line says where the file goes.
+TEST_F(OutputsTest, EmptyRecordingFoldersMeanFoldersUnderTheProgramFolder)
+{
+    ZVCorvanta& w = Start();
+    {
+        QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
+        ZvProjectModel::Instance()->GetMedia().SetAudioRecordPath(QString());
+        ZvProjectModel::Instance()->GetMedia().SetAudioRecordFormat("mp3");
+    }
+    SetRecordLine(0, QStringLiteral("2"), QString());
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        std::function<void()> feed;
+        std::function<void()> stop;
+        QString folder;   // below the program folder
+        QString notice;
+        QString file;     // pattern of the one file written there
+    };
+    const Case cases[] = {
+        {"channel audio",
+         [&] {
+             w.ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道1"));
+             w.ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道1"));
+             ASSERT_TRUE(w.StartAudioRecord());
+         },
+         [&] {
+             for (int i = 0; i < 50; ++i) {
+                 ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, i * 960, 960, uint32_t(i * 20), 8000);
+                 w.m_outputs.mp3->InputData(pcm);
+             }
+         },
+         [&] { w.StopAudioRecord(); }, QStringLiteral("record/audio/1"), QStringLiteral("音频录制文件保存在："),
+         // Channel n's files end in n + 1, as the channels' own recordings do.
+         QStringLiteral("\\d{14}_2\\.mp3")},
+        {"programme",
+         [&] {
+             w.ui.m_pStartRecordingPushButton->click();
+             ASSERT_TRUE(w.m_bRecording);
+         },
+         [&] {
+             FeedProgramme(2.0);
+             ASSERT_TRUE(zvtest::WaitFor(
+                 [&] { return w.m_outputs.lines[0].mp4Output->WrittenVideoPackets() > 25; }, 20000));
+         },
+         [&] { w.ui.m_pStartRecordingPushButton->click(); }, QStringLiteral("mp4/主码流"),
+         QStringLiteral("视频录制文件保存在："), QStringLiteral("\\d{14}-1\\.mp4")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = m_program.FilePath(c.folder);
+        ASSERT_FALSE(QFileInfo::exists(folder));
+        c.start();
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_EQ(w.ui.m_pbNotifyMsg->text(), c.notice + folder);
+        c.feed();
+        c.stop();
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_TRUE(QRegExp(c.file).exactMatch(files.at(0))) << files.at(0).toStdString();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -364,8 +365,20 @@ TEST(ServiceStandInProgram, StartsReportsReadyAndStopsOnSigterm)
     std::string reply;
     ASSERT_EQ(JW_HttpPost("http://" + host.toStdString() + "/cloud/services/activity/readyList",
                           "{\"token\":\"" + token.toStdString() + "\",\"page\":1}", 5000, reply), 0);
-    const QJsonObject activity = Json(reply).value("value").toObject().value("data").toArray()[0].toObject();
-    EXPECT_EQ(activity.value("urlGroup").toObject().value("pushUrl").toString(), "rtmp://127.0.0.1:1935/live/act1001");
+    // The demo activities: one live now, whose push address the ready file names, and one that
+    // starts ten minutes after launch.
+    const QJsonArray activities = Json(reply).value("value").toObject().value("data").toArray();
+    ASSERT_EQ(activities.size(), 2);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QJsonObject live = activities[0].toObject();
+    EXPECT_LE(qint64(live.value("startTime").toDouble()), now);
+    EXPECT_GT(qint64(live.value("endTime").toDouble()), now + 3600 * 1000);
+    EXPECT_EQ(live.value("urlGroup").toObject().value("pushUrl").toString(), "rtmp://127.0.0.1:1935/live/act1000");
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[2], "push=rtmp://127.0.0.1:1935/live/act1000");
+    const QJsonObject later = activities[1].toObject();
+    EXPECT_GT(qint64(later.value("startTime").toDouble()), now + 5 * 60 * 1000);
+    EXPECT_EQ(later.value("urlGroup").toObject().value("pushUrl").toString(), "rtmp://127.0.0.1:1935/live/act1001");
 
     ::kill(pid_t(program.processId()), SIGTERM);
     ASSERT_TRUE(program.WaitForExit(10000));

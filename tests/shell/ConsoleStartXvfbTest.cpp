@@ -4,10 +4,9 @@
 //
 // Each program runs from a temporary program folder of its own (its config.ini, log folder and
 // default.xml live there); copies started with the same environment share the per-user lock.
-#include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/ToolProcess.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/XvfbConsole.h"
 #include "tests/support/XvfbServer.h"
 #include "tools/standin/ServiceStandIn.h"
 
@@ -27,88 +26,13 @@ using namespace zvtest;
 
 namespace {
 
+using ProgramFolder = ConsoleFolder;
+using Console = XvfbConsole;
+
 QString BuiltProgram()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/ZVCorvanta");
+    return ConsoleFolder::BuiltProgram();
 }
-
-// A program folder with a copy of the program and its config.ini.
-class ProgramFolder
-{
-public:
-    ProgramFolder()
-    {
-        m_ok = QFile::copy(BuiltProgram(), Program());
-        // Straight to the login; the start page has a test of its own.
-        SetConfig(QStringLiteral("start_page"), QStringLiteral("0"));
-    }
-    bool Ok() const { return m_ok; }
-    QString Program() const { return m_folder.FilePath(QStringLiteral("ZVCorvanta")); }
-    QString FilePath(const QString& name) const { return m_folder.FilePath(name); }
-    void SetConfig(const QString& key, const QString& value)
-    {
-        WriteIniValue(m_folder.FilePath(QStringLiteral("config.ini")), QStringLiteral("config"), key, value);
-    }
-
-private:
-    TempFolder m_folder{QStringLiteral("zv-console")};
-    bool m_ok = false;
-};
-
-// One running copy of the program and the X windows it shows.
-class Console
-{
-public:
-    Console(const XvfbServer& x, const ProgramFolder& folder, const QProcessEnvironment& env) : m_x(x)
-    {
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(folder.Program(), QStringList());
-        m_started = m_process.waitForStarted(10000);
-    }
-    ~Console() { m_process.TerminateAndWait(); }
-
-    bool Started() const { return m_started; }
-    bool Running() const { return m_process.state() == QProcess::Running; }
-    ChildProcess& Process() { return m_process; }
-
-    // The visible top-level windows of this copy titled exactly `title`.
-    QStringList Windows(const QString& title) const
-    {
-        const ToolResult r = ToolProcess::Run(
-            QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-             QString::number(m_process.processId()), QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')},
-            10000, m_x.ClientEnvironment());
-        return QString::fromLatin1(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    // Waits until a window titled `title` is shown; its id, or empty.
-    QString WaitForWindow(const QString& title, int timeoutMs = 60000)
-    {
-        QString id;
-        WaitFor(
-            [&] {
-                const QStringList ids = Windows(title);
-                id = ids.isEmpty() ? QString() : ids.first();
-                return !id.isEmpty() || !Running();
-            },
-            timeoutMs, 100);
-        return id;
-    }
-    // Gives `window` the keyboard (there is no window manager), then runs each xdotool command
-    // (one "type" or "key" with its arguments) on its own.
-    void Keys(const QString& window, const QList<QStringList>& commands)
-    {
-        m_x.XdoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        for (const QStringList& command : commands)
-            m_x.XdoTool(command);
-    }
-
-private:
-    const XvfbServer& m_x;
-    ChildProcess m_process;
-    bool m_started = false;
-};
 
 const QString kLogin = QStringLiteral("ZVLogInDlg");
 const QString kMessageBox = QStringLiteral("ZVMessageBoxDlg");

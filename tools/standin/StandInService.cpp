@@ -245,6 +245,12 @@ QString StandInService::PushUrl(quint64 id) const
     return QStringLiteral("%1/act%2").arg(m_rtmpBase).arg(id);
 }
 
+QString StandInService::PushUrlOf(quint64 id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return PushUrl(id);
+}
+
 QString StandInService::PlayUrl(quint64 id, const char* suffix) const
 {
     return QStringLiteral("%1/act%2%3").arg(m_playBase).arg(id).arg(QLatin1String(suffix));

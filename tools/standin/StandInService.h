@@ -94,6 +94,8 @@ public:
     // Address bases of the activities: push "<rtmpBase>/act<id>", play
     // "<playBase>/act<id>.flv" (and .m3u8).
     void SetAddressBases(const QString& rtmpBase, const QString& playBase);
+    // The push address handed out for activity `id`.
+    QString PushUrlOf(quint64 id) const;
     void SetMicLinks(const QString& directorPush, const QString& directorWatch, const QString& studioPush,
                      const QString& studioWatch);
 

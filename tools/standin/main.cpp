@@ -1,7 +1,8 @@
 // The service stand-in as a program of its own, for local runs of the console
 // without a live-platform service: it serves the service's and the update
 // server's paths on one loopback port (TLS and plain HTTP), with a demo account,
-// one activity and one CDN line unless told otherwise.
+// two activities (one live from launch, one that starts ten minutes later) and
+// one CDN line unless told otherwise.
 //
 //   zv_service_standin [--port N] [--tls-dir DIR] [--account NAME:PASSWORD]...
 //                      [--rtmp-base URL] [--play-base URL] [--latest-version V]
@@ -14,6 +15,8 @@
 // Once it listens it prints one line "ZV_STANDIN_READY port=<port> ca=<CA file>"
 // on stdout and, with --ready-file, writes the same two "key=value" lines into
 // that file (written whole, then renamed into place), so a script can wait for it.
+// With the demo activities a third line "push=<URL>" names where a push to the
+// live one goes (printed as "push: <URL>" too).
 // SIGTERM or SIGINT stops it cleanly.
 #include "tools/standin/ServiceStandIn.h"
 #include "tools/standin/StandInInteractServer.h"
@@ -41,14 +44,27 @@ void OnSignal(int)
     (void)!write(g_signalPipe[1], &byte, 1);
 }
 
+constexpr quint64 kLiveActivity = 1000;
+
 void SeedDemo(zvstandin::StandInService& service, const QString& rtmpBase)
 {
     service.SetPushList({{QStringLiteral("默认推流"), rtmpBase + QStringLiteral("/push1")}});
     service.SetCdnLines(QStringLiteral("127.0.0.1"),
                         {{QStringLiteral("本地线路"), rtmpBase + QStringLiteral("/cdntest")}});
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // One the operator can push to at once; it stays live for a day of local runs.
+    zvstandin::StandInActivity live;
+    live.name = QStringLiteral("本地直播活动");
+    live.startTime = now - 60 * 1000;
+    live.endTime = now + 24 * 3600 * 1000LL;
+    live.recordExpire = now + 3 * 24 * 3600 * 1000LL;
+    live.interactEnable = 1;
+    live.id = kLiveActivity;
+    live.pushCdnInfos = {{QStringLiteral("本地线路"), rtmpBase + QStringLiteral("/act1000")}};
+    service.AddActivity(live);
+    // One that has not started yet: a push to it is refused.
     zvstandin::StandInActivity activity;
     activity.name = QStringLiteral("测试活动");
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     activity.startTime = now + 10 * 60 * 1000;
     activity.endTime = now + 2 * 3600 * 1000;
     activity.recordExpire = now + 3 * 24 * 3600 * 1000LL;
@@ -160,7 +176,11 @@ int main(int argc, char* argv[])
     signal(SIGTERM, OnSignal);
     signal(SIGINT, OnSignal);
 
-    const QByteArray ready = "port=" + QByteArray::number(standIn.Port()) + "\nca=" + standIn.CaFile().toUtf8() + "\n";
+    QByteArray ready = "port=" + QByteArray::number(standIn.Port()) + "\nca=" + standIn.CaFile().toUtf8() + "\n";
+    // Where a push to the live activity goes: the address the console is handed for it.
+    const QString push = parser.isSet(empty) ? QString() : service.PushUrlOf(kLiveActivity);
+    if (!push.isEmpty())
+        ready += "push=" + push.toUtf8() + "\n";
     if (parser.isSet(readyFile) && !WriteReadyFile(parser.value(readyFile), ready)) {
         fprintf(stderr, "cannot write %s\n", qPrintable(parser.value(readyFile)));
         return 1;
@@ -168,6 +188,8 @@ int main(int argc, char* argv[])
     printf("ZV_STANDIN_READY port=%u ca=%s\n", unsigned(standIn.Port()), qPrintable(standIn.CaFile()));
     for (const QString& a : accounts)
         printf("account: %s\n", qPrintable(a.left(a.indexOf(':'))));
+    if (!push.isEmpty())
+        printf("push: %s\n", qPrintable(push));
     fflush(stdout);
 
     const int code = app.exec();

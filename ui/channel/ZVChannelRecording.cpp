@@ -3,9 +3,9 @@
 #include "ui/channel/ZVChannel.h"
 
 #include "core/EventManager.h"
-#include "core/ZvIniConfig.h"
 #include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
+#include "core/ZvRecordFolders.h"
 #include "encoder/CZvEncoderInterface.h"
 #include "encoder/ZvEncoderFilter.h"
 #include "framework/ZvTotalFilterMap.h"
@@ -47,6 +47,28 @@ bool EnsureFolder(const QString& folder)
     return !folder.isEmpty() && QDir().mkpath(folder);
 }
 
+// The project's record path; when it has none, the default folder under the program's folder,
+// which becomes the project's record path.
+QString DefaultedRecordPath()
+{
+    const QString configured = ProjectRecordPath();
+    if (!configured.isEmpty())
+        return configured;
+    const QString root = ZvRecordFolders::Channels(configured);
+    if (ZvProjectModel* model = ZvProjectModel::Instance()) {
+        QMutexLocker lock(&model->ProjectMutex());
+        model->GetMedia().RecordPath = root;
+    }
+    return root;
+}
+
+// Tells the operator, in the console's notice line, where the channel's recording goes.
+void AnnounceRecordFolder(int64_t channel, const QString& folder)
+{
+    emit EventManager::instance()->NotifyMsg(
+        QStringLiteral("通道%1录像保存在：%2").arg(channel).arg(QDir::cleanPath(folder)), 0);
+}
+
 void ShowFolderFailure(QWidget* parent)
 {
     ZVMessageBoxDlg::ShowMessage(parent, QStringLiteral("提示"), kFolderFailed, QDialogButtonBox::Ok,
@@ -57,10 +79,7 @@ void ShowFolderFailure(QWidget* parent)
 
 QString ZVChannel::MakeRecordFolder()
 {
-    const QString root = ProjectRecordPath();
-    // Without a record path there is nowhere to record: no folder at the root of the disk.
-    if (root.isEmpty())
-        return QString();
+    const QString root = DefaultedRecordPath();
     QString folder = root;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -69,6 +88,7 @@ QString ZVChannel::MakeRecordFolder()
         ZVLOG_ERROR("创建文件夹失败: %s", folder.toLocal8Bit().constData());
         return QString();
     }
+    AnnounceRecordFolder(m_nChannelIndex, folder);
     return folder;
 }
 
@@ -218,20 +238,14 @@ void ZVChannel::SlotRecordURL()
         m_stSourceInfo.m_bRecord = false;
         return;
     }
-    QString root = ProjectRecordPath();
-    bool folderFailed = false;
-    if (root.isEmpty()) {
-        root = QString::fromStdString(GetExeDirectory()) + QStringLiteral("/record/");
-        folderFailed |= !EnsureFolder(root);
-        if (ZvProjectModel* model = ZvProjectModel::Instance()) {
-            QMutexLocker lock(&model->ProjectMutex());
-            model->GetMedia().RecordPath = root;
-        }
-    }
+    const QString root = DefaultedRecordPath();
+    bool folderFailed = !EnsureFolder(root);
     const QString folder = root + QStringLiteral("/%1/").arg(m_nChannelIndex);
     folderFailed |= !EnsureFolder(folder);
     if (folderFailed)
         ShowFolderFailure(this);
+    else
+        AnnounceRecordFolder(m_nChannelIndex, folder);
     {
         QMutexLocker lock(&m_mutexSource);
         if (!m_pSource)

@@ -3,6 +3,7 @@
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "shell/ZVMessageBoxDlg.h"
+#include "shell/ZvFileChooser.h"
 #include "ui/channel/MTableWidget.h"
 
 #include <QCheckBox>
@@ -302,9 +303,14 @@ void ZVDDR2TabPlayControlWidget::ResetTime()
 
 QStringList ZVDDR2TabPlayControlWidget::ChooseFiles()
 {
-    return QFileDialog::getOpenFileNames(
-        this, QStringLiteral("打开视频文件"), QString(),
-        QStringLiteral("视频文件(*.mp4; *.rm; *.rmvb; *.avi; *.mkv; *.flv; *.3gp; *.mpg; *.mov; *.ts; *.mp3)"));
+    QFileDialog dialog(this, QStringLiteral("打开视频文件"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    ZvFileChooser::ApplyFilter(
+        dialog, QStringLiteral("视频文件(*.mp4; *.rm; *.rmvb; *.avi; *.mkv; *.flv; *.3gp; *.mpg; *.mov; *.ts; *.mp3)"));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 void ZVDDR2TabPlayControlWidget::SlotValueChange(int) {}

@@ -681,7 +681,7 @@ TEST_F(ChannelPlayback, CaptureDeviceRecordsToPlayableMp4AndStopsCleanly)
     EXPECT_EQ(NextOfInput(), QStringList{QStringLiteral("player-1")});
 }
 
-TEST_F(ChannelPlayback, RecordingWithoutAFolderShowsTheFailureAndStaysOff)
+TEST_F(ChannelPlayback, RecordingIntoAFolderThatCannotBeMadeShowsTheFailureAndStaysOff)
 {
     VirtualDevices devices;
     RunMenu(0, QStringLiteral("ZV Virtual Camera"));
@@ -690,7 +690,8 @@ TEST_F(ChannelPlayback, RecordingWithoutAFolderShowsTheFailureAndStaysOff)
     QFile file(blocked.FilePath(QStringLiteral("not-a-folder")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    for (const QString& root : {QString(), blocked.FilePath(QStringLiteral("not-a-folder"))}) {
+    {
+        const QString root = blocked.FilePath(QStringLiteral("not-a-folder"));
         {
             QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
             ZvProjectModel::Instance()->GetMedia().RecordPath = root;
@@ -889,6 +890,44 @@ TEST_F(ChannelPlayback, DeckLinkCardChosenInTheSourceDialogCapturesInTheModeOfIt
     m_strip->SlotsCloseSource();
     driver.reset();
     ZvDShowDeviceDiscovery::Instance()->RefreshDeviceLists();
+}
+
+// A project without a record path records into "record" under the program's folder, made
+// when missing, keeps that folder as its record path, and the notice line says where.
+TEST_F(ChannelPlayback, RecordingWithoutARecordPathGoesUnderTheProgramFolder)
+{
+    VirtualDevices devices;
+    RunMenu(0, QStringLiteral("ZV Virtual Capture Card"));
+    ASSERT_EQ(m_strip->GetSourceType(), 1);
+    ASSERT_TRUE(PicturesFlow(15000));
+    zvtest::TempFolder program;
+    SetExeDirectoryForTesting(program.Path().toStdString());
+    {
+        QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
+        ZvProjectModel::Instance()->GetMedia().RecordPath.clear();
+    }
+    QStringList notices;
+    auto c = QObject::connect(EventManager::instance(), &EventManager::NotifyMsg,
+                              [&](const QString& text, int) { notices << text; });
+    zvtest::MessageBoxAnswerer box;
+    m_strip->RecordButton()->click();
+    QObject::disconnect(c);
+    const QString folder = program.FilePath(QStringLiteral("record/1"));
+    EXPECT_TRUE(box.Texts().isEmpty());
+    ASSERT_TRUE(m_strip->IsRecording());
+    EXPECT_EQ(QDir::cleanPath(m_strip->RecordFolder()), folder);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(notices, QStringList{QStringLiteral("通道1录像保存在：") + folder});
+    {
+        QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
+        EXPECT_EQ(QDir::cleanPath(ZvProjectModel::Instance()->GetMedia().RecordPath), program.FilePath("record"));
+    }
+    // The recording's file appears there.
+    EXPECT_TRUE(WaitFor([&] { return !QDir(folder).entryList({QStringLiteral("*.mp4")}, QDir::Files).isEmpty(); },
+                        15000));
+    m_strip->RecordButton()->click();
+    EXPECT_FALSE(m_strip->IsRecording());
+    SetExeDirectoryForTesting("");
 }
 
 } // namespace

@@ -1,0 +1,126 @@
+#include "tests/support/XvfbConsole.h"
+
+#include "core/ZvIniConfig.h"
+#include "tests/support/ToolProcess.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace zvtest {
+
+ConsoleFolder::ConsoleFolder()
+{
+    m_ok = QFile::copy(BuiltProgram(), Program());
+    SetConfig(QStringLiteral("start_page"), QStringLiteral("0"));
+}
+
+QString ConsoleFolder::BuiltProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/ZVCorvanta");
+}
+
+void ConsoleFolder::SetConfig(const QString& key, const QString& value)
+{
+    WriteIniValue(m_folder.FilePath(QStringLiteral("config.ini")), QStringLiteral("config"), key, value);
+}
+
+XvfbConsole::XvfbConsole(const XvfbServer& x, const ConsoleFolder& folder, const QProcessEnvironment& env,
+                         const QString& workingFolder)
+    : m_x(x)
+{
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.setWorkingDirectory(workingFolder.isEmpty() ? folder.Path() : workingFolder);
+    m_process.start(folder.Program(), QStringList());
+    m_started = m_process.waitForStarted(10000);
+}
+
+XvfbConsole::~XvfbConsole()
+{
+    m_process.TerminateAndWait();
+}
+
+bool XvfbConsole::Running() const
+{
+    return m_process.state() == QProcess::Running;
+}
+
+QStringList XvfbConsole::Windows(const QString& title) const
+{
+    const ToolResult r = ToolProcess::Run(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+         QString::number(m_process.processId()), QStringLiteral("--name"),
+         QLatin1Char('^') + title + QLatin1Char('$')},
+        10000, m_x.ClientEnvironment());
+    return QString::fromLatin1(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList XvfbConsole::AllWindows() const
+{
+    return Windows(QStringLiteral(".*")).filter(QRegularExpression(QStringLiteral("^\\d+$")));
+}
+
+bool XvfbConsole::ClickToOpen(const QString& window, const QPoint& point, int timeoutMs)
+{
+    // A busy program may not have taken a click yet (its window still being built): the click is
+    // repeated while no pop-up shows.
+    const int before = AllWindows().size();
+    return WaitFor(
+        [&] {
+            Click(window, point);
+            return WaitFor([&] { return AllWindows().size() > before; }, 3000, 50);
+        },
+        timeoutMs, 0);
+}
+
+bool XvfbConsole::ClickToClose(const QString& window, const QPoint& point, int timeoutMs)
+{
+    const int before = AllWindows().size();
+    Click(window, point);
+    return WaitFor([&] { return AllWindows().size() < before; }, timeoutMs, 50);
+}
+
+QString XvfbConsole::WaitForWindow(const QString& title, int timeoutMs)
+{
+    QString id;
+    WaitFor(
+        [&] {
+            const QStringList ids = Windows(title);
+            id = ids.isEmpty() ? QString() : ids.first();
+            return !id.isEmpty() || !Running();
+        },
+        timeoutMs, 100);
+    return id;
+}
+
+QRect XvfbConsole::Geometry(const QString& window) const
+{
+    const ToolResult r = m_x.XdoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    int values[4] = {0, 0, 0, 0};
+    const char* keys[4] = {"X=", "Y=", "WIDTH=", "HEIGHT="};
+    for (const QByteArray& line : r.out.split('\n'))
+        for (int i = 0; i < 4; ++i)
+            if (line.startsWith(keys[i]))
+                values[i] = line.mid(int(qstrlen(keys[i]))).toInt();
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+void XvfbConsole::Keys(const QString& window, const QList<QStringList>& commands)
+{
+    m_x.XdoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    for (const QStringList& command : commands)
+        m_x.XdoTool(command);
+}
+
+void XvfbConsole::Click(const QString& window, const QPoint& point, int repeat)
+{
+    m_x.XdoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(point.x()),
+                 QString::number(point.y())});
+    m_x.XdoTool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("1")});
+}
+
+} // namespace zvtest

@@ -1,0 +1,87 @@
+#pragma once
+// The built program run on a private X server (XvfbServer), as an operator would run it: from a
+// program folder of its own (a copy of the program, its config.ini, log folder and projects),
+// its windows found by title and driven with xdotool.
+//
+//   zvtest::XvfbServer x;  x.Start();
+//   zvtest::ConsoleFolder folder;                  // skip the test unless folder.Ok()
+//   folder.SetConfig("service_host", ...);
+//   zvtest::XvfbConsole console(x, folder, x.ClientEnvironment());
+//   QString login = console.WaitForWindow("ZVLogInDlg");
+//   console.Keys(login, {{"type", "operator"}});
+//
+// Main thread only.
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
+
+#include <QList>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+namespace zvtest {
+
+class XvfbServer;
+
+// A program folder with a copy of the built program, set to go straight to the login (the start
+// page has tests of its own).
+class ConsoleFolder
+{
+public:
+    ConsoleFolder();
+    // The program as built beside the test program.
+    static QString BuiltProgram();
+    bool Ok() const { return m_ok; }
+    QString Path() const { return m_folder.Path(); }
+    QString Program() const { return m_folder.FilePath(QStringLiteral("ZVCorvanta")); }
+    QString FilePath(const QString& name) const { return m_folder.FilePath(name); }
+    // Sets `key` of group "config" in its config.ini.
+    void SetConfig(const QString& key, const QString& value);
+
+private:
+    TempFolder m_folder{QStringLiteral("zv-console")};
+    bool m_ok = false;
+};
+
+// One running copy of the program and the X windows it shows.
+class XvfbConsole
+{
+public:
+    // Starts the program; `workingFolder` is its current folder (where its file dialogs open),
+    // the program folder when empty.
+    XvfbConsole(const XvfbServer& x, const ConsoleFolder& folder, const QProcessEnvironment& env,
+                const QString& workingFolder = QString());
+    ~XvfbConsole();
+
+    bool Started() const { return m_started; }
+    bool Running() const;
+    ChildProcess& Process() { return m_process; }
+
+    // The visible top-level windows of this copy titled exactly `title`.
+    QStringList Windows(const QString& title) const;
+    // Waits until a window titled `title` is shown; its id, or empty.
+    QString WaitForWindow(const QString& title, int timeoutMs = 60000);
+    // The window's place on the screen.
+    QRect Geometry(const QString& window) const;
+    // Gives `window` the keyboard (there is no window manager), then runs each xdotool command
+    // (one "type" or "key" with its arguments) on its own.
+    void Keys(const QString& window, const QList<QStringList>& commands);
+    // A left click at `point` of `window` (window coordinates).
+    void Click(const QString& window, const QPoint& point, int repeat = 1);
+    // A click that opens a pop-up (a menu, a combo box's list): returns once one more window of
+    // the program is shown, false when none is within timeoutMs (the click is repeated every 3 s
+    // while none shows).
+    bool ClickToOpen(const QString& window, const QPoint& point, int timeoutMs = 20000);
+    // A click on a pop-up's entry: returns once the pop-up is gone.
+    bool ClickToClose(const QString& window, const QPoint& point, int timeoutMs = 10000);
+    // Every shown window of this copy, pop-ups included.
+    QStringList AllWindows() const;
+
+private:
+    const XvfbServer& m_x;
+    ChildProcess m_process;
+    bool m_started = false;
+};
+
+} // namespace zvtest
