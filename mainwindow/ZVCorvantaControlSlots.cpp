@@ -21,4 +21,3 @@ ZVSetDlg* ZVCorvanta::EnsureOutputSettings()
         m_pSetDlg = new ZVSetDlg(nullptr);
     return m_pSetDlg;
 }
-void ZVCorvanta::outputDelaySetSlot() {}
