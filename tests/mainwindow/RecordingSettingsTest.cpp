@@ -1,6 +1,7 @@
 // The console's settings actions on a fresh start (the default project made beside the program):
 // the recording and encoder buttons open the settings window on their page, and what is set up
 // there is what "视频录制" and the audio recording then use (ffprobe reads the files).
+#include "config/ZvEncoderSetting.h"
 #include "config/ZvMainConfiguration.h"
 #include "core/ZvIniConfig.h"
 #include "core/ZvProjectModel.h"
@@ -9,6 +10,7 @@
 #include "output/ZvAACFilter.h"
 #include "output/ZvRecOutFilter.h"
 #include "platform/ZvInstanceMutex.h"
+#include "settings/ZVDelayLiveDlg.h"
 #include "settings/ZVEncoderDlg.h"
 #include "settings/ZVVeidoDlg.h"
 #include "tests/support/FfprobeReader.h"
@@ -167,6 +169,34 @@ TEST_F(RecordingSettingsTest, SettingsActionsOpenTheirPagesAndChannelRecordingSt
         ASSERT_NE(record, nullptr);
         EXPECT_TRUE(record->isHidden());
     }
+}
+
+TEST_F(RecordingSettingsTest, AnotherProjectGetsSettingsPagesOfItsOwn)
+{
+    // Pages built for the first project must not save its values into the one opened later.
+    ZVCorvanta& w = Start();
+    w.ui.m_pSettingLiveEncoderButton->click();
+    ASSERT_FALSE(w.m_pSystemConfigDlg.isNull());
+    ASSERT_EQ(w.m_pSystemConfigDlg->EncoderPage()->encoderTableWidget->rowCount(), 2);
+    w.m_pSystemConfigDlg->hide();
+
+    ZvProjectData other;
+    other.InitNewProject(4, 2, 1280, 720, 25);
+    other.GetDelay().SetDelayType(0);
+    other.GetDelay().SetDelayTime(42000);
+    other.SetEncoderSettings({ZvDefaultEncoderSettings(false).at(0)});
+    const QString path = m_program.FilePath("other.xml");
+    ASSERT_TRUE(other.SaveProject(path));
+    w.OpenProject(path);
+
+    w.ui.outputDelaySetPushButton->click();
+    ASSERT_FALSE(w.m_pSystemConfigDlg.isNull());
+    EXPECT_EQ(w.m_pSystemConfigDlg->DelayLivePage()->memoryDelayTimeLineEdit->text(), QStringLiteral("42"));
+    w.m_pSystemConfigDlg->encoderPushButton->click();
+    EXPECT_EQ(w.m_pSystemConfigDlg->EncoderPage()->encoderTableWidget->rowCount(), 1);
+    w.m_pSystemConfigDlg->EncoderPage()->slotsSaveSetting();
+    QMutexLocker lock(&ZvProjectModel::Instance()->EncoderSettingsMutex());
+    EXPECT_EQ(ZvProjectModel::Instance()->GetEncoderSettings().size(), 1);
 }
 
 } // namespace

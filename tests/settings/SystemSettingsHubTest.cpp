@@ -7,11 +7,14 @@
 #include "settings/ZVEncoderDlg.h"
 #include "settings/ZVShortcutKeyDlg.h"
 #include "settings/ZVSystemConfigDlg.h"
+#include "settings/ZVVeidoDlg.h"
+#include "shell/ZVBlackFrame.h"
 #include "tests/support/FileDialogAnswerer.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/PublishedProject.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
+#include "ui/channel/ZVTuneDlg.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -26,7 +29,12 @@
 
 #include <gtest/gtest.h>
 
+// The spies read the mode argument back from the signal.
+Q_DECLARE_METATYPE(DelaySaveType)
+
 namespace {
+
+const int kDelayTypeRegistered = qRegisterMetaType<DelaySaveType>("DelaySaveType");
 
 void SetDelay(zvtest::PublishedProject& project, int type, int ms, const QString& path)
 {
@@ -68,8 +76,8 @@ TEST(SystemSettingsHubTest, FreshHubShowsTheShortcutPageAndSixButtonsSwitchTheir
         EXPECT_EQ(hub.stackedWidget->indexOf(c.page), hub.stackedWidget->currentIndex());
         // Exactly one button is checked.
         int checked = 0;
-        for (QPushButton* b : hub.findChildren<QPushButton*>())
-            checked += b->isCheckable() && b->isChecked();
+        for (QPushButton* b : hub.shortcutPushButton->parentWidget()->findChildren<QPushButton*>())
+            checked += b->isChecked();
         EXPECT_EQ(checked, 1);
         EXPECT_TRUE(c.button->isChecked());
     }
@@ -124,7 +132,7 @@ TEST(SystemSettingsHubTest, ShortcutTablesAreReadOnlyAndListTheKeys)
     const QRect cell = table->visualItemRect(table->item(1, 0));
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::keyClick(table->viewport(), Qt::Key_F2);
-    EXPECT_EQ(table->state(), QAbstractItemView::NoState);
+    EXPECT_TRUE(table->findChildren<QLineEdit*>().isEmpty());  // no editor was opened
     EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("空格"));
 }
 
