@@ -105,7 +105,8 @@ QTableWidget* ZVShortcutKeyDlg::AddSection(QLabel*& title, const char* titleName
     table->horizontalHeader()->hide();
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setMinimumHeight(minimumHeight);
+    // Tall enough for every row without a scroll bar of its own.
+    table->setMinimumHeight(qMax(minimumHeight, rows * table->verticalHeader()->defaultSectionSize() + 2));
     sections->addWidget(table);
     return table;
 }
