@@ -44,6 +44,7 @@ class QTimer;
 class CZvEncoderInterface;
 class ZVChannel;
 class ZVDorrikKeyboardContrlProcess;
+class ZVDBLXChannel;
 class ZVDelayChannel;
 class ZVLogInDlg;
 class ZVSetDlg;
@@ -150,6 +151,7 @@ public:
     void ShowSystemConfigPage(int page);
     QTimer* m_pStatusTimer = nullptr;
     ZvJavaInterActiveFilter m_javaFilter;
+    std::unique_ptr<ZVDBLXChannel> m_pDBLXChannel;   // guest links: made with the window, gone with it
 
     // Outputs, recordings, live push and status bar (ZVCorvantaOutputs.cpp, ZVCorvantaRecording.cpp,
     // ZVCorvantaLive.cpp, ZVCorvantaStatus.cpp).
