@@ -6,6 +6,7 @@
 #include "settings/ZVDelayLiveDlg.h"
 #include "settings/ZVSystemConfigDlg.h"
 #include "settings/ZVVeidoDlg.h"
+#include "shell/ZVDorrikKeyboardContrlProcess.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
@@ -16,6 +17,19 @@ ZVSystemConfigDlg* ZVCorvanta::SystemConfigDlg()
         m_pSystemConfigDlg = new ZVSystemConfigDlg(this);
         connect(m_pSystemConfigDlg->DelayLivePage(), &ZVDelayLiveDlg::delayTypeAndTimeSignal, this,
                 &ZVCorvanta::delayTypeAndTimeSlot);
+        // The keyboard comes and goes with its device: each change goes to the one present then.
+        connect(m_pSystemConfigDlg, &ZVSystemConfigDlg::signalOpenBackground, this, [this](bool on) {
+            if (m_pKeyboard)
+                m_pKeyboard->slotOpenBackground(on);
+        }, Qt::QueuedConnection);
+        connect(m_pSystemConfigDlg, &ZVSystemConfigDlg::signalAdjust, this, [this] {
+            if (m_pKeyboard)
+                m_pKeyboard->slotAdjust();
+        }, Qt::QueuedConnection);
+        connect(m_pSystemConfigDlg, &ZVSystemConfigDlg::signalChangeLuminosity, this, [this](int level) {
+            if (m_pKeyboard)
+                m_pKeyboard->slotChangeLuminosity(level);
+        }, Qt::QueuedConnection);
     }
     return m_pSystemConfigDlg;
 }

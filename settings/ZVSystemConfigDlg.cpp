@@ -2,6 +2,7 @@
 
 #include "settings/ZVDelayLiveDlg.h"
 #include "settings/ZVEncoderDlg.h"
+#include "settings/ZVKeyboardSetDlg.h"
 #include "settings/ZVShortcutKeyDlg.h"
 #include "settings/ZVVeidoDlg.h"
 #include "shell/ZVBlackFrame.h"
@@ -44,7 +45,7 @@ ZVSystemConfigDlg::ZVSystemConfigDlg(QWidget* parent) : ZVBaseDlg(parent)
     m_pEncoderPage = new ZVEncoderDlg;
     m_pRecordingPage = new ZVVeidoDlg;
     m_pRouteSetPage = EmptyPage("CCDNTestDlg");
-    m_pKeyboardSetPage = EmptyPage("ZVKeyboardSetDlg");
+    m_pKeyboardSetPage = new ZVKeyboardSetDlg;
     m_pBlackFramePage = new ZVBlackFrame;
 
     BuildForm();
@@ -65,6 +66,11 @@ ZVSystemConfigDlg::ZVSystemConfigDlg(QWidget* parent) : ZVBaseDlg(parent)
     connect(routeSetPushButton, &QPushButton::clicked, this, &ZVSystemConfigDlg::routeSetSlot);
     connect(uiKeyboardSet, &QPushButton::clicked, this, &ZVSystemConfigDlg::KeyboardSet);
     connect(blackFrameButton, &QPushButton::clicked, this, &ZVSystemConfigDlg::blackframeSlot);
+
+    connect(m_pKeyboardSetPage, &ZVKeyboardSetDlg::signalAdjust, this, &ZVSystemConfigDlg::signalAdjust);
+    connect(m_pKeyboardSetPage, &ZVKeyboardSetDlg::signalOpenBackground, this, &ZVSystemConfigDlg::signalOpenBackground);
+    connect(m_pKeyboardSetPage, &ZVKeyboardSetDlg::signalChangeLuminosity, this,
+            &ZVSystemConfigDlg::signalChangeLuminosity);
 
     cgSubtitlePushButton->hide();
     routeSetPushButton->hide();

@@ -22,6 +22,7 @@ class QStackedWidget;
 class ZVBlackFrame;
 class ZVDelayLiveDlg;
 class ZVEncoderDlg;
+class ZVKeyboardSetDlg;
 class ZVShortcutKeyDlg;
 class ZVTuneDlg;
 class ZVVeidoDlg;
@@ -48,6 +49,7 @@ public:
     ZVTuneDlg* SoundConsolePage() const { return m_pSoundConsolePage; }
     ZVEncoderDlg* EncoderPage() const { return m_pEncoderPage; }
     ZVVeidoDlg* RecordingPage() const { return m_pRecordingPage; }
+    ZVKeyboardSetDlg* KeyboardSetPage() const { return m_pKeyboardSetPage; }
     ZVBlackFrame* BlackFramePage() const { return m_pBlackFramePage; }
 
     QPushButton* systemConfigDlgClosePushButton = nullptr;
@@ -91,6 +93,6 @@ private:
     ZVEncoderDlg* m_pEncoderPage = nullptr;
     ZVVeidoDlg* m_pRecordingPage = nullptr;
     QWidget* m_pRouteSetPage = nullptr;
-    QWidget* m_pKeyboardSetPage = nullptr;
+    ZVKeyboardSetDlg* m_pKeyboardSetPage = nullptr;
     ZVBlackFrame* m_pBlackFramePage = nullptr;
 };

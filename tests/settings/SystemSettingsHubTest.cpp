@@ -3,8 +3,10 @@
 // out by hand, what Confirm stores and signals, the refusal of a folder that is not on a
 // solid-state disk, and Cancel putting the last confirmed state back.
 #include "core/ZvDisk.h"
+#include "core/ZvIniConfig.h"
 #include "settings/ZVDelayLiveDlg.h"
 #include "settings/ZVEncoderDlg.h"
+#include "settings/ZVKeyboardSetDlg.h"
 #include "settings/ZVShortcutKeyDlg.h"
 #include "settings/ZVSystemConfigDlg.h"
 #include "settings/ZVVeidoDlg.h"
@@ -22,6 +24,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegExpValidator>
+#include <QSettings>
+#include <QSlider>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -343,6 +347,48 @@ TEST(SystemSettingsHubTest, CancelPutsBackTheLastConfirmedState)
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(StoredDelay(project).DelayTime, 15000);
     hub.close();
+}
+
+TEST(SystemSettingsHubTest, KeyboardPageChangesComeOutOfTheHubAndBuildingItSendsNothing)
+{
+    zvtest::TempFolder program;
+    SetExeDirectoryForTesting(program.Path().toStdString());
+    {
+        QSettings ini(ZvProjectModel::ConfigIniPath(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("config/Keyboard_Background"), QStringLiteral("1"));
+        ini.setValue(QStringLiteral("config/Keyboard_Luminosity"), QStringLiteral("12"));
+    }
+    {
+        zvtest::PublishedProject project;
+        ZVSystemConfigDlg hub;
+        QSignalSpy background(&hub, &ZVSystemConfigDlg::signalOpenBackground);
+        QSignalSpy luminosity(&hub, &ZVSystemConfigDlg::signalChangeLuminosity);
+        QSignalSpy adjust(&hub, &ZVSystemConfigDlg::signalAdjust);
+        ZVKeyboardSetDlg* page = hub.KeyboardSetPage();
+        EXPECT_EQ(hub.stackedWidget->widget(7), page);
+        // Out of range in the file: the slider shows its end, and nothing is written back.
+        EXPECT_EQ(page->m_uiLuminosity->value(), 9);
+        EXPECT_TRUE(page->m_uiBackgroundBtn->isChecked());
+        EXPECT_EQ(page->m_uiBackgroundBtn->text(), QStringLiteral("关闭"));
+        EXPECT_EQ(QSettings(ZvProjectModel::ConfigIniPath(), QSettings::IniFormat)
+                      .value(QStringLiteral("config/Keyboard_Luminosity")).toString(),
+                  QStringLiteral("12"));
+
+        page->m_uiBackgroundBtn->click();
+        page->m_uiLuminosity->setValue(3);
+        page->m_uiAdjust->click();
+        page->m_uiAdjust->click();
+        ASSERT_EQ(background.count(), 1);
+        EXPECT_FALSE(background.at(0).at(0).toBool());
+        EXPECT_EQ(page->m_uiBackgroundBtn->text(), QStringLiteral("开启"));
+        ASSERT_EQ(luminosity.count(), 1);
+        EXPECT_EQ(luminosity.at(0).at(0).toInt(), 3);
+        EXPECT_EQ(adjust.count(), 2);
+        QSettings ini(ZvProjectModel::ConfigIniPath(), QSettings::IniFormat);
+        EXPECT_EQ(ini.value(QStringLiteral("config/Keyboard_Background")).toString(), QStringLiteral("0"));
+        EXPECT_EQ(ini.value(QStringLiteral("config/Keyboard_Luminosity")).toString(), QStringLiteral("3"));
+    }
+    SetExeDirectoryForTesting("");
 }
 
 } // namespace
