@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 // The spies read the mode argument back from the signal.
 Q_DECLARE_METATYPE(DelaySaveType)
 
@@ -53,6 +55,23 @@ ZvDelayConfig StoredDelay(zvtest::PublishedProject& project)
     QMutexLocker lock(&project.Model().ProjectMutex());
     return project.Model().GetDelay();
 }
+
+// A settings window over a project with the given delay settings, shown on the delay page.
+struct DelayPageOnHub {
+    DelayPageOnHub(int type, int ms, const QString& path) : project(true)
+    {
+        SetDelay(project, type, ms, path);
+        hub = std::make_unique<ZVSystemConfigDlg>();
+        page = hub->DelayLivePage();
+        spy = std::make_unique<QSignalSpy>(page, &ZVDelayLiveDlg::delayTypeAndTimeSignal);
+        hub->show();
+        hub->delayLivePushButton->click();
+    }
+    zvtest::PublishedProject project;
+    std::unique_ptr<ZVSystemConfigDlg> hub;
+    ZVDelayLiveDlg* page = nullptr;
+    std::unique_ptr<QSignalSpy> spy;
+};
 
 TEST(SystemSettingsHubTest, FreshHubShowsTheShortcutPageAndSixButtonsSwitchTheirPages)
 {
@@ -223,13 +242,9 @@ TEST(SystemSettingsHubTest, DelayFieldsAcceptOnlyTheirRanges)
 
 TEST(SystemSettingsHubTest, MemoryDelayIsStoredSignalledAndClosesTheHub)
 {
-    zvtest::PublishedProject project(true);
-    SetDelay(project, 1, 8000, QStringLiteral("/srv/delay"));
-    ZVSystemConfigDlg hub;
-    ZVDelayLiveDlg* page = hub.DelayLivePage();
-    QSignalSpy spy(page, &ZVDelayLiveDlg::delayTypeAndTimeSignal);
-    hub.show();
-    hub.delayLivePushButton->click();
+    DelayPageOnHub on(1, 8000, QStringLiteral("/srv/delay"));
+    ZVDelayLiveDlg* page = on.page;
+    QSignalSpy& spy = *on.spy;
     page->memoryCheckBox->click();
     EXPECT_FALSE(page->memoryDelayTimeLineEdit->isReadOnly());
     page->memoryDelayTimeLineEdit->setText(QStringLiteral("25"));
@@ -239,11 +254,11 @@ TEST(SystemSettingsHubTest, MemoryDelayIsStoredSignalledAndClosesTheHub)
     EXPECT_EQ(spy.at(0).at(0).value<DelaySaveType>(), kDelaySaveMemory);
     EXPECT_DOUBLE_EQ(spy.at(0).at(1).toDouble(), 25000);
     EXPECT_EQ(spy.at(0).at(2).toString(), QStringLiteral("/srv/delay"));
-    const ZvDelayConfig stored = StoredDelay(project);
+    const ZvDelayConfig stored = StoredDelay(on.project);
     EXPECT_EQ(stored.DelayType, 0);
     EXPECT_EQ(stored.DelayTime, 25000);
     EXPECT_EQ(stored.Path, QStringLiteral("/srv/delay"));
-    EXPECT_FALSE(hub.isVisible());
+    EXPECT_FALSE(on.hub->isVisible());
 }
 
 TEST(SystemSettingsHubTest, DiskDelayOutsideASolidStateDiskIsRefusedAndNothingStored)
@@ -251,13 +266,9 @@ TEST(SystemSettingsHubTest, DiskDelayOutsideASolidStateDiskIsRefusedAndNothingSt
     // tmpfs has no block device, so it never counts as a solid-state disk.
     const QString folder = QStringLiteral("/dev/shm");
     ASSERT_FALSE(checkoutSSDDisk(folder.toStdString()));
-    zvtest::PublishedProject project(true);
-    SetDelay(project, 0, 5000, QString());
-    ZVSystemConfigDlg hub;
-    ZVDelayLiveDlg* page = hub.DelayLivePage();
-    QSignalSpy spy(page, &ZVDelayLiveDlg::delayTypeAndTimeSignal);
-    hub.show();
-    hub.delayLivePushButton->click();
+    DelayPageOnHub on(0, 5000, QString());
+    ZVDelayLiveDlg* page = on.page;
+    QSignalSpy& spy = *on.spy;
     page->diskCheckBox->click();
     page->diskDelayTimeLineEdit->setText(QStringLiteral("30"));
 
@@ -277,10 +288,10 @@ TEST(SystemSettingsHubTest, DiskDelayOutsideASolidStateDiskIsRefusedAndNothingSt
         EXPECT_EQ(boxes.Texts(), QStringList{refusal});
     }
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_EQ(StoredDelay(project).DelayType, 0);
-    EXPECT_EQ(StoredDelay(project).DelayTime, 5000);
-    EXPECT_TRUE(hub.isVisible());
-    hub.close();
+    EXPECT_EQ(StoredDelay(on.project).DelayType, 0);
+    EXPECT_EQ(StoredDelay(on.project).DelayTime, 5000);
+    EXPECT_TRUE(on.hub->isVisible());
+    on.hub->close();
 }
 
 TEST(SystemSettingsHubTest, DiskDelayIsCutToWhatTheFolderHolds)
@@ -288,12 +299,9 @@ TEST(SystemSettingsHubTest, DiskDelayIsCutToWhatTheFolderHolds)
     zvtest::TempFolder folder;
     if (!checkoutSSDDisk(folder.Path().toStdString()))
         GTEST_SKIP() << "the temporary folder is not on a solid-state disk here";
-    zvtest::PublishedProject project(true);
-    ZVSystemConfigDlg hub;
-    ZVDelayLiveDlg* page = hub.DelayLivePage();
-    QSignalSpy spy(page, &ZVDelayLiveDlg::delayTypeAndTimeSignal);
-    hub.show();
-    hub.delayLivePushButton->click();
+    DelayPageOnHub on(0, 10000, QString());
+    ZVDelayLiveDlg* page = on.page;
+    QSignalSpy& spy = *on.spy;
     page->diskCheckBox->click();
     zvtest::AnswerFileDialog(folder.Path());
     page->diskDirPushButton->click();
@@ -311,33 +319,29 @@ TEST(SystemSettingsHubTest, DiskDelayIsCutToWhatTheFolderHolds)
     EXPECT_EQ(spy.at(0).at(0).value<DelaySaveType>(), kDelaySaveDisk);
     EXPECT_DOUBLE_EQ(spy.at(0).at(1).toDouble(), maximum * 1000.0);
     EXPECT_EQ(spy.at(0).at(2).toString(), folder.Path());
-    const ZvDelayConfig stored = StoredDelay(project);
+    const ZvDelayConfig stored = StoredDelay(on.project);
     EXPECT_EQ(stored.DelayType, 1);
     EXPECT_EQ(stored.Path, folder.Path());
     {
-        QMutexLocker lock(&project.Model().ProjectMutex());
-        EXPECT_EQ(project.Model().GetDelayLivePath(), folder.Path());
+        QMutexLocker lock(&on.project.Model().ProjectMutex());
+        EXPECT_EQ(on.project.Model().GetDelayLivePath(), folder.Path());
     }
-    EXPECT_FALSE(hub.isVisible());
+    EXPECT_FALSE(on.hub->isVisible());
 }
 
 TEST(SystemSettingsHubTest, CancelPutsBackTheLastConfirmedState)
 {
-    zvtest::PublishedProject project(true);
-    SetDelay(project, 0, 15000, QStringLiteral("/srv/delay"));
-    ZVSystemConfigDlg hub;
-    ZVDelayLiveDlg* page = hub.DelayLivePage();
-    QSignalSpy spy(page, &ZVDelayLiveDlg::delayTypeAndTimeSignal);
-    hub.show();
-    hub.delayLivePushButton->click();
+    DelayPageOnHub on(0, 15000, QStringLiteral("/srv/delay"));
+    ZVDelayLiveDlg* page = on.page;
+    QSignalSpy& spy = *on.spy;
     page->diskCheckBox->click();
     page->memoryDelayTimeLineEdit->setText(QStringLiteral("40"));
     page->diskDelayTimeLineEdit->setText(QStringLiteral("99"));
     page->m_pstDiskPathEdit->setText(QStringLiteral("/elsewhere"));
     page->delayLiveTabCancelPushButton->click();
-    EXPECT_FALSE(hub.isVisible());
+    EXPECT_FALSE(on.hub->isVisible());
 
-    hub.show();
+    on.hub->show();
     EXPECT_TRUE(page->memoryCheckBox->isChecked());
     EXPECT_EQ(page->memoryDelayTimeLineEdit->text(), QStringLiteral("15"));
     EXPECT_EQ(page->diskDelayTimeLineEdit->text(), QString());
@@ -345,8 +349,8 @@ TEST(SystemSettingsHubTest, CancelPutsBackTheLastConfirmedState)
     EXPECT_FALSE(page->memoryDelayTimeLineEdit->isReadOnly());
     EXPECT_TRUE(page->diskDelayTimeLineEdit->isReadOnly());
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_EQ(StoredDelay(project).DelayTime, 15000);
-    hub.close();
+    EXPECT_EQ(StoredDelay(on.project).DelayTime, 15000);
+    on.hub->close();
 }
 
 TEST(SystemSettingsHubTest, KeyboardPageChangesComeOutOfTheHubAndBuildingItSendsNothing)
