@@ -8,6 +8,7 @@
 #include "shell/ZVBlackFrame.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZvDialogParts.h"
+#include "ui/cg/ZVCGSubtitleDlg.h"
 #include "ui/channel/ZVTuneDlg.h"
 
 #include <QCloseEvent>
@@ -40,7 +41,7 @@ ZVSystemConfigDlg::ZVSystemConfigDlg(QWidget* parent) : ZVBaseDlg(parent)
     // The pages are built first: several read the project and the encoder registry.
     m_pShortcutPage = new ZVShortcutKeyDlg;
     m_pDelayLivePage = new ZVDelayLiveDlg;
-    m_pCGSubtitlePage = EmptyPage("ZVCGSubtitleDlg");
+    m_pCGSubtitlePage = new ZVCGSubtitleDlg;
     m_pSoundConsolePage = new ZVTuneDlg;
     m_pEncoderPage = new ZVEncoderDlg;
     m_pRecordingPage = new ZVVeidoDlg;

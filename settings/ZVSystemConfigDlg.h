@@ -20,6 +20,7 @@
 class QPushButton;
 class QStackedWidget;
 class ZVBlackFrame;
+class ZVCGSubtitleDlg;
 class ZVDelayLiveDlg;
 class ZVEncoderDlg;
 class ZVKeyboardSetDlg;
@@ -46,6 +47,7 @@ public:
 
     ZVShortcutKeyDlg* ShortcutPage() const { return m_pShortcutPage; }
     ZVDelayLiveDlg* DelayLivePage() const { return m_pDelayLivePage; }
+    ZVCGSubtitleDlg* CGSubtitlePage() const { return m_pCGSubtitlePage; }
     ZVTuneDlg* SoundConsolePage() const { return m_pSoundConsolePage; }
     ZVEncoderDlg* EncoderPage() const { return m_pEncoderPage; }
     ZVVeidoDlg* RecordingPage() const { return m_pRecordingPage; }
@@ -88,7 +90,7 @@ private:
 
     ZVShortcutKeyDlg* m_pShortcutPage = nullptr;
     ZVDelayLiveDlg* m_pDelayLivePage = nullptr;
-    QWidget* m_pCGSubtitlePage = nullptr;
+    ZVCGSubtitleDlg* m_pCGSubtitlePage = nullptr;
     ZVTuneDlg* m_pSoundConsolePage = nullptr;
     ZVEncoderDlg* m_pEncoderPage = nullptr;
     ZVVeidoDlg* m_pRecordingPage = nullptr;
