@@ -10,6 +10,7 @@
 #include "settings/ZVShortcutKeyDlg.h"
 #include "settings/ZVSystemConfigDlg.h"
 #include "settings/ZVVeidoDlg.h"
+#include "ui/cg/ZVCGSubtitleDlg.h"
 #include "shell/ZVBlackFrame.h"
 #include "tests/support/FileDialogAnswerer.h"
 #include "tests/support/MessageBoxAnswerer.h"
@@ -109,6 +110,7 @@ TEST(SystemSettingsHubTest, FreshHubShowsTheShortcutPageAndSixButtonsSwitchTheir
     // The recording page sits where the main window looks for it; pages close the hub through
     // their grandparent.
     EXPECT_EQ(hub.stackedWidget->widget(5), hub.RecordingPage());
+    EXPECT_EQ(hub.stackedWidget->widget(2), hub.CGSubtitlePage());
     EXPECT_EQ(hub.DelayLivePage()->parentWidget()->parentWidget(), &hub);
     hub.close();
 }
