@@ -58,7 +58,7 @@ class ZvFilter;
 class ZvInstanceMutex;
 class ZvMainConfiguration;
 class ZvProjectModel;
-class ZvSettingsHost;
+class ZVSystemConfigDlg;
 class ZVDispatchMsgDlg;
 class ZVMP4OutputConfigDlg;
 class ZVOutputDelayDlg;
@@ -145,9 +145,13 @@ public:
     ZVLogInDlg* m_pLoginDlg = nullptr;
     // The transition panel: made hidden at start-up, shown by the effects button.
     ZVEffectsDlg* m_pEffectsDlg = nullptr;
-    // The settings window on the encoder and recording pages while it is open (ZVCorvantaSettings.cpp).
-    QPointer<ZvSettingsHost> m_pSettingsHost;
-    ZvSettingsHost* OpenSettingsHost();
+    // The system settings window, built when first opened and built again after another project
+    // opened, because its pages read the project while they are built (ZVCorvantaSystemConfig.cpp).
+    QPointer<ZVSystemConfigDlg> m_pSystemConfigDlg;
+    ZVSystemConfigDlg* SystemConfigDlg();
+    void DropSystemConfigDlg();
+    // Makes `page` current with its button checked (a checked button emits no click) and shows the window.
+    void ShowSystemConfigPage(int page);
     QTimer* m_pStatusTimer = nullptr;
     ZvJavaInterActiveFilter m_javaFilter;
     std::unique_ptr<ZVDBLXChannel> m_pDBLXChannel;   // guest links: made with the window, gone with it

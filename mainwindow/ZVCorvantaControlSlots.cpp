@@ -20,4 +20,3 @@ ZVSetDlg* ZVCorvanta::EnsureOutputSettings()
         m_pSetDlg = new ZVSetDlg(nullptr);
     return m_pSetDlg;
 }
-void ZVCorvanta::outputDelaySetSlot() {}

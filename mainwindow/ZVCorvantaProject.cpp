@@ -232,6 +232,7 @@ void ZVCorvanta::AskSaveCurrentProject()
 void ZVCorvanta::ResetProjectPanels()
 {
     // The CG page list, corner-logo and clock panels reset here once they are in the form.
+    DropSystemConfigDlg();
     if (m_pSubtitleTabChildWidget)
         m_pSubtitleTabChildWidget->ClearList();
 }

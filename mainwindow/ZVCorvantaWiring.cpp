@@ -6,6 +6,7 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "platform/ZvInstanceMutex.h"
 #include "shell/ZVLogInDlg.h"
+#include "settings/ZVSystemConfigDlg.h"
 #include "settings/ZVMP4OutputConfigDlg.h"
 #include "settings/ZVOutputDelayDlg.h"
 #include "settings/ZVSubtitleTabChildWidget.h"
@@ -167,6 +168,7 @@ void ZVCorvanta::closeEvent(QCloseEvent* event)
         m_pLoginDlg->hide();
     delete m_pSubtitleTabChildWidget;
     m_pSubtitleTabChildWidget = nullptr;
+    delete m_pSystemConfigDlg.data();
     for (QWidget* dialog : {static_cast<QWidget*>(m_pOutputDelayDlg), static_cast<QWidget*>(m_pMP4OutputConfigDlg)})
         if (dialog)
             dialog->hide();

@@ -14,8 +14,14 @@
 #include "tests/support/RemoteTitleClient.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
+#include "ui/cg/ZVCGSubtitleDlg.h"
 
+#include <QCheckBox>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QtEndian>
@@ -134,6 +140,50 @@ TEST_F(RemoteTitleServerTest, PasswordSetting)
     QFile file(ini);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("s3cret")); // never in clear text
+}
+
+TEST_F(RemoteTitleServerTest, LinkSettingsPageSetsThePasswordTheNextLoginNeeds)
+{
+    const QString ini = ZvCGRemoteServer::ConfigPath();
+    ZvCGRemoteServer::SavePassword("old-pass");
+    Start();
+    // The page in a settings window's place: window, stack, page.
+    QDialog hub;
+    auto* page = new ZVCGSubtitleDlg;
+    (new QStackedWidget(&hub))->addWidget(page);
+    EXPECT_EQ(page->m_pLinkPort->text(), QString::number(m_port));
+    EXPECT_EQ(page->m_pPassword->text(), QStringLiteral("old-pass"));
+    EXPECT_EQ(page->m_pPassword->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(page->m_pUnfollowTPoleCheckBox->isChecked());
+    EXPECT_FALSE(page->m_pUnfollowTPoleCheckBox->isEnabled());
+
+    // Cancel writes nothing, and showing the page again puts the saved values back.
+    hub.show();
+    page->m_pPassword->setText(QStringLiteral("typed"));
+    page->m_pLinkPort->setText(QStringLiteral("1"));
+    page->m_pCancel->click();
+    EXPECT_FALSE(hub.isVisible());
+    hub.show();
+    EXPECT_EQ(page->m_pPassword->text(), QStringLiteral("old-pass"));
+    EXPECT_EQ(page->m_pLinkPort->text(), QString::number(m_port));
+    {
+        auto client = Client();
+        client->Send(Login("old-pass"));
+        EXPECT_TRUE(client->ExpectReply(kAccepted1080));
+    }
+
+    page->m_pPassword->setText(QStringLiteral("新的pass-2"));
+    page->m_pSave->click();
+    EXPECT_FALSE(hub.isVisible());
+    for (const auto& [tried, accepted] : {std::make_pair("old-pass", false), std::make_pair("新的pass-2", true)}) {
+        auto client = Client();
+        client->Send(Login(QString::fromUtf8(tried)));
+        EXPECT_TRUE(client->ExpectReply(accepted ? kAccepted1080 : kRefused)) << tried;
+    }
+    EXPECT_EQ(ReadIniValue(ini, "config", "CG_PORT"), QString::number(m_port));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("pass-2"));  // never in clear text
 }
 
 TEST_F(RemoteTitleServerTest, FramingAcrossAndWithinSegments)

@@ -12,12 +12,17 @@
 #include "mixing/ZVPlayerFilter.h"
 #include "player/QD3DWidget.h"
 #include "player/ZvPlayerQueue.h"
+#include "settings/ZVDelayLiveDlg.h"
 #include "settings/ZVOutputDelayDlg.h"
+#include "settings/ZVSystemConfigDlg.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WaitFor.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
 #include <QMovie>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -81,6 +86,32 @@ TEST_F(DelayControlsTest, ParametersShowAsTypeAndSeconds)
     Parameters(w, DelaySaveType(5), 9000, "");
     EXPECT_EQ(w.ui.delayTypeLabel->text(), "内存延时"); // other types leave the labels
     EXPECT_EQ(w.ui.delayTimeLabel->text(), "1.2349s");
+}
+
+TEST_F(DelayControlsTest, DelayConfirmedOnTheSettingsPageIsTheDelayThatRuns)
+{
+    ZVCorvanta& w = Start(1, 2);
+    for (const char* seconds : {"3", "7"}) {
+        SCOPED_TRACE(seconds);
+        w.ui.outputDelaySetPushButton->click();
+        ZVSystemConfigDlg* hub = w.m_pSystemConfigDlg;
+        ASSERT_NE(hub, nullptr);
+        EXPECT_TRUE(hub->isVisible());
+        EXPECT_TRUE(hub->delayLivePushButton->isChecked());
+        ZVDelayLiveDlg* page = hub->DelayLivePage();
+        ASSERT_EQ(hub->stackedWidget->currentWidget(), page);
+        page->memoryCheckBox->click();
+        page->memoryDelayTimeLineEdit->setText(seconds);
+        page->delayLiveTabConfirmPushButton->click();
+        EXPECT_FALSE(hub->isVisible());
+        EXPECT_EQ(w.ui.delayTimeLabel->text(), QString(seconds) + "s");
+
+        w.ui.m_pDelayButton->click();
+        ASSERT_NE(w.m_pDelayChannel->DelayFilter(), nullptr);
+        EXPECT_EQ(w.m_pDelayChannel->DelayFilter()->DelayMs(), QString(seconds).toInt() * 1000);
+        w.ui.m_pDelayButton->click();
+        EXPECT_EQ(w.m_pDelayChannel->DelayFilter(), nullptr);
+    }
 }
 
 TEST_F(DelayControlsTest, DelayOnWithoutUsableParametersIsRefusedQuietly)

@@ -6,10 +6,13 @@
 #include "tests/support/MessageBoxAnswerer.h"
 #include "shell/ZVDorrikKeyboardContrlProcess.h"
 #include "tests/support/FakeHidDevice.h"
+#include "settings/ZVKeyboardSetDlg.h"
+#include "settings/ZVSystemConfigDlg.h"
 #include "tests/support/WaitFor.h"
 #include "ui/channel/ZVTuneSubWidgetForPGM.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -242,6 +245,45 @@ TEST_F(KeyboardOperationTest, PluggingTheKeyboardOpensItOnceAndUnpluggingClosesI
     ASSERT_NE(w.m_pKeyboard, nullptr);
     EXPECT_FALSE(w.m_pKeyboard->IsOpen());
     EXPECT_EQ(out.notices.size(), 3);
+}
+
+TEST_F(KeyboardOperationTest, KeyboardSettingsPageReachesConfigIniAndTheKeyboard)
+{
+    ZVCorvanta& w = Start(1, 2);
+    m_hid->devices << FakeHidBackend::Entry(0x054C, 1, 3);
+    w.SlotDeviceArrived(Change("add", SysfsDevice(QStringLiteral("hidraw3"), "0003:0000054C:00000001")));
+    ASSERT_EQ(m_hid->openDevices, 1);
+    w.globalSetSlot();
+    ASSERT_FALSE(w.m_pSystemConfigDlg.isNull());
+    ZVKeyboardSetDlg* page = w.m_pSystemConfigDlg->KeyboardSetPage();
+    auto wrote = [&](unsigned char command, int value) {
+        return zvtest::WaitFor([&] {
+            for (const QByteArray& r : m_hid->written)
+                if (r.size() > 2 && uchar(r.at(1)) == command && (value < 0 || uchar(r.at(2)) == value))
+                    return true;
+            return false;
+        }, 5000);
+    };
+    auto stored = [](const char* key) {
+        QSettings ini(ZvProjectModel::ConfigIniPath(), QSettings::IniFormat);
+        return ini.value(QStringLiteral("config/") + key).toString();
+    };
+
+    m_hid->written.clear();
+    const int level = page->m_uiLuminosity->value() == 4 ? 5 : 4;
+    page->m_uiLuminosity->setValue(level);
+    EXPECT_TRUE(wrote(0xF7, level));
+    EXPECT_EQ(stored("Keyboard_Luminosity"), QString::number(level));
+
+    const bool on = !page->m_uiBackgroundBtn->isChecked();
+    page->m_uiBackgroundBtn->click();
+    EXPECT_EQ(page->m_uiBackgroundBtn->text(), on ? QStringLiteral("关闭") : QStringLiteral("开启"));
+    EXPECT_TRUE(wrote(0xF6, on ? 0xFF : 0x00));
+    EXPECT_EQ(stored("Keyboard_Background"), on ? QStringLiteral("1") : QStringLiteral("0"));
+
+    page->m_uiAdjust->click();
+    EXPECT_TRUE(wrote(0xF8, -1));
+    w.m_pSystemConfigDlg->close();
 }
 
 TEST_F(KeyboardOperationTest, AProductIdSettingAcceptsOnlyThatKeyboard)

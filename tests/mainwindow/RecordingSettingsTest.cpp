@@ -1,14 +1,16 @@
 // The console's settings actions on a fresh start (the default project made beside the program):
 // the recording and encoder buttons open the settings window on their page, and what is set up
 // there is what "视频录制" and the audio recording then use (ffprobe reads the files).
+#include "config/ZvEncoderSetting.h"
 #include "config/ZvMainConfiguration.h"
 #include "core/ZvIniConfig.h"
 #include "core/ZvProjectModel.h"
 #include "mainwindow/ZVCorvanta.h"
-#include "mainwindow/ZvSettingsHost.h"
+#include "settings/ZVSystemConfigDlg.h"
 #include "output/ZvAACFilter.h"
 #include "output/ZvRecOutFilter.h"
 #include "platform/ZvInstanceMutex.h"
+#include "settings/ZVDelayLiveDlg.h"
 #include "settings/ZVEncoderDlg.h"
 #include "settings/ZVVeidoDlg.h"
 #include "tests/support/FfprobeReader.h"
@@ -68,7 +70,7 @@ TEST_F(RecordingSettingsTest, ProgrammeRecordingSetUpOnTheRecordingPageRecordsAn
     }
 
     w.ui.m_pSettingRecordingButton->click();
-    ZvSettingsHost* host = w.m_pSettingsHost;
+    ZVSystemConfigDlg* host = w.m_pSystemConfigDlg;
     ASSERT_NE(host, nullptr);
     EXPECT_TRUE(host->isVisible());
     EXPECT_TRUE(host->vedioPushButton->isChecked());
@@ -80,7 +82,7 @@ TEST_F(RecordingSettingsTest, ProgrammeRecordingSetUpOnTheRecordingPageRecordsAn
     zvtest::AnswerFileDialog(media.Path());
     page->m_pstChangeSaveAddr->click();
     page->m_SavePGMRecordingPushButton->click();
-    EXPECT_TRUE(w.m_pSettingsHost.isNull() || !w.m_pSettingsHost->isVisible());  // saving closed it
+    EXPECT_TRUE(w.m_pSystemConfigDlg.isNull() || !w.m_pSystemConfigDlg->isVisible());  // saving closed it
 
     zvtest::MessageBoxAnswerer boxes;
     w.ui.m_pStartRecordingPushButton->click();
@@ -107,7 +109,7 @@ TEST_F(RecordingSettingsTest, AudioRecordingFollowsTheFolderAndFormatOfTheAudioT
     ZVCorvanta& w = Start();
     zvtest::TempFolder media;
     w.ui.m_pSettingAudioRecordingButton->click();
-    ZvSettingsHost* host = w.m_pSettingsHost;
+    ZVSystemConfigDlg* host = w.m_pSystemConfigDlg;
     ASSERT_NE(host, nullptr);
     ZVVeidoDlg* page = host->RecordingPage();
     EXPECT_EQ(page->stackedWidget->currentIndex(), 2);
@@ -136,22 +138,22 @@ TEST_F(RecordingSettingsTest, SettingsActionsOpenTheirPagesAndChannelRecordingSt
 {
     ZVCorvanta& w = Start();
     w.ui.m_pSettingLiveEncoderButton->click();
-    ASSERT_FALSE(w.m_pSettingsHost.isNull());
-    EXPECT_TRUE(w.m_pSettingsHost->encoderPushButton->isChecked());
-    EXPECT_EQ(w.m_pSettingsHost->stackedWidget->currentWidget(), w.m_pSettingsHost->EncoderPage());
-    EXPECT_EQ(w.m_pSettingsHost->EncoderPage()->encoderTableWidget->rowCount(), 2);
+    ASSERT_FALSE(w.m_pSystemConfigDlg.isNull());
+    EXPECT_TRUE(w.m_pSystemConfigDlg->encoderPushButton->isChecked());
+    EXPECT_EQ(w.m_pSystemConfigDlg->stackedWidget->currentWidget(), w.m_pSystemConfigDlg->EncoderPage());
+    EXPECT_EQ(w.m_pSystemConfigDlg->EncoderPage()->encoderTableWidget->rowCount(), 2);
 
     // The settings button shows the window as it was left.
     w.ui.m_pSettingAudioRecordingButton->click();
     w.ui.setPushButton1->click();
-    EXPECT_TRUE(w.m_pSettingsHost->vedioPushButton->isChecked());
-    EXPECT_EQ(w.m_pSettingsHost->RecordingPage()->stackedWidget->currentIndex(), 2);
+    EXPECT_TRUE(w.m_pSystemConfigDlg->vedioPushButton->isChecked());
+    EXPECT_EQ(w.m_pSystemConfigDlg->RecordingPage()->stackedWidget->currentIndex(), 2);
 
     // An edited encoder table is offered for saving when the window closes.
-    w.m_pSettingsHost->EncoderPage()->encoderTableWidget->removeRow(1);
+    w.m_pSystemConfigDlg->EncoderPage()->encoderTableWidget->removeRow(1);
     {
         zvtest::MessageBoxAnswerer boxes({"No"});
-        w.m_pSettingsHost->close();
+        w.m_pSystemConfigDlg->close();
         EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("没有进行编码器保存，是否保存？")});
     }
     {
@@ -161,12 +163,40 @@ TEST_F(RecordingSettingsTest, SettingsActionsOpenTheirPagesAndChannelRecordingSt
 
     // Channel recording has no tab, and the channels' record buttons stay hidden.
     w.ui.m_pSettingRecordingButton->click();
-    EXPECT_TRUE(w.m_pSettingsHost->RecordingPage()->m_channelRecordingPushButton->isHidden());
+    EXPECT_TRUE(w.m_pSystemConfigDlg->RecordingPage()->m_channelRecordingPushButton->isHidden());
     for (ZVChannel* channel : w.m_listChannels) {
         auto* record = channel->findChild<QPushButton*>(QStringLiteral("m_pbRecordURL"));
         ASSERT_NE(record, nullptr);
         EXPECT_TRUE(record->isHidden());
     }
+}
+
+TEST_F(RecordingSettingsTest, AnotherProjectGetsSettingsPagesOfItsOwn)
+{
+    // Pages built for the first project must not save its values into the one opened later.
+    ZVCorvanta& w = Start();
+    w.ui.m_pSettingLiveEncoderButton->click();
+    ASSERT_FALSE(w.m_pSystemConfigDlg.isNull());
+    ASSERT_EQ(w.m_pSystemConfigDlg->EncoderPage()->encoderTableWidget->rowCount(), 2);
+    w.m_pSystemConfigDlg->hide();
+
+    ZvProjectData other;
+    other.InitNewProject(4, 2, 1280, 720, 25);
+    other.GetDelay().SetDelayType(0);
+    other.GetDelay().SetDelayTime(42000);
+    other.SetEncoderSettings({ZvDefaultEncoderSettings(false).at(0)});
+    const QString path = m_program.FilePath("other.xml");
+    ASSERT_TRUE(other.SaveProject(path));
+    w.OpenProject(path);
+
+    w.ui.outputDelaySetPushButton->click();
+    ASSERT_FALSE(w.m_pSystemConfigDlg.isNull());
+    EXPECT_EQ(w.m_pSystemConfigDlg->DelayLivePage()->memoryDelayTimeLineEdit->text(), QStringLiteral("42"));
+    w.m_pSystemConfigDlg->encoderPushButton->click();
+    EXPECT_EQ(w.m_pSystemConfigDlg->EncoderPage()->encoderTableWidget->rowCount(), 1);
+    w.m_pSystemConfigDlg->EncoderPage()->slotsSaveSetting();
+    QMutexLocker lock(&ZvProjectModel::Instance()->EncoderSettingsMutex());
+    EXPECT_EQ(ZvProjectModel::Instance()->GetEncoderSettings().size(), 1);
 }
 
 } // namespace

@@ -32,8 +32,8 @@
 #include "dialog/mp4_config/Mp4ConfigDialog.h"
 #include "dialog/mp4_config/mp4outdialog.h"
 #include "dialog/mp4_config/selectcoderdialog.h"
-#include "mainwindow/ZvSettingsHost.h"
 #include "settings/ZVSetDlg.h"
+#include "settings/ZVSystemConfigDlg.h"
 #include "settings/ZVUserDefineLiveDlg.h"
 #include "dialog/display/ZVDisplayViewItem.h"
 #include "platform/ZvDeckLinkCard.h"
@@ -426,16 +426,16 @@ std::unique_ptr<QWidget> EncoderSettingsDialog()
     return dialog;
 }
 
-std::unique_ptr<QWidget> SettingsWindow(bool recording)
+std::unique_ptr<QWidget> SettingsWindow(int page)
 {
     EncoderDemoProject();
-    auto host = std::make_unique<ZvSettingsHost>();
-    host->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (recording)
-        host->ShowRecordingPage(0);
-    else
-        host->ShowEncoderPage();
-    return host;
+    auto hub = std::make_unique<ZVSystemConfigDlg>();
+    const QList<QPushButton*> buttons{hub->shortcutPushButton, hub->delayLivePushButton, hub->cgSubtitlePushButton,
+                                      hub->soundConsolePushButton, hub->encoderPushButton, hub->vedioPushButton,
+                                      hub->routeSetPushButton, hub->uiKeyboardSet, hub->blackFrameButton};
+    buttons.at(page)->setChecked(true);
+    hub->stackedWidget->setCurrentIndex(page);
+    return hub;
 }
 
 // Two DeckLink cards for the output page's picture (this machine has no DeckLink driver).
@@ -615,8 +615,12 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"encoder_settings_dialog", [] { return EncoderSettingsDialog(); }},
         {"encoder_choice", [] { return EncoderDemoProject(), Make<selectcoderdialog>(nullptr); }},
         {"recording_folders", [] { return EncoderDemoProject(), Make<mp4outdialog>(nullptr); }},
-        {"settings_encoder_page", [] { return SettingsWindow(false); }},
-        {"settings_recording_page", [] { return SettingsWindow(true); }},
+        {"settings_shortcut_page", [] { return SettingsWindow(ZVSystemConfigDlg::kShortcutPage); }},
+        {"settings_delay_live_page", [] { return SettingsWindow(ZVSystemConfigDlg::kDelayLivePage); }},
+        {"settings_sound_console_page", [] { return SettingsWindow(ZVSystemConfigDlg::kSoundConsolePage); }},
+        {"settings_encoder_page", [] { return SettingsWindow(ZVSystemConfigDlg::kEncoderPage); }},
+        {"settings_recording_page", [] { return SettingsWindow(ZVSystemConfigDlg::kRecordingPage); }},
+        {"settings_black_frame_page", [] { return SettingsWindow(ZVSystemConfigDlg::kBlackFramePage); }},
         {"output_settings", [] { return OutputSettings(false); }},
         {"output_settings_sound", [] { return OutputSettings(true); }},
         {"audio_output_selection", [] { return AudioOutputChooser(); }},
