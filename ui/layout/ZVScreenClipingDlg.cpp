@@ -281,4 +281,6 @@ void ZVScreenClipingDlg::showEvent(QShowEvent* event)
     }
     InitFromChannel();
     ZVCGBaseDlg::showEvent(event);
+    // An unchecked group disables its children when they are polished; "重置" stays usable.
+    m_uiClipingReset->setEnabled(true);
 }
