@@ -1,5 +1,6 @@
 #include "tools/screenshots/ScreenshotCatalogue.h"
 #include "tools/screenshots/SharedWidgetShots.h"
+#include "tools/screenshots/OverlayShots.h"
 
 #include "core/ZvIniConfig.h"
 #include "dialog/CCheckDialog.h"
@@ -546,6 +547,11 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"date_time_editor", [] { return DateTimeEditorShot(); }, 800},
         {"selection_rectangle", [] { return SelectionRectangleShot(); }, 800},
         {"drag_scroll_area", [] { return DragScrollAreaShot(); }, 300},
+        {"clock_page", [] { return ClockPageShot(); }},
+        {"corner_logo_panels", [] { return CornerLogoPanelsShot(DemoProgramFolder()); }},
+        {"clock_font_dialog", [] { return ClockFontDialogShot(); }},
+        {"subtitle_style_dialog", [] { return SubtitleStyleDialogShot(); }},
+        {"channel_crop_dialog", [] { return ChannelCropDialogShot(); }},
     };
     return catalogue;
 }
