@@ -18,6 +18,8 @@
 #include "settings/ZVMP4OutputConfigDlg.h"
 #include "settings/ZVOutputDelayDlg.h"
 #include "settings/ZVSubtitleTabChildWidget.h"
+#include "ui/cg/ZVCkockTabChildWidget.h"
+#include "ui/cg/ZVCornerMarkBaseWidget.h"
 #include "service/ZvJavaGlobal.h"
 #include "settings/ZVSetDlg.h"
 #include "settings/ZVScrollArea.h"
@@ -31,6 +33,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QScrollArea>
 #include <QHeaderView>
 #include <QListView>
 #include <QMovie>
@@ -217,6 +220,7 @@ void ZVCorvanta::InitUi()
     subtitleLayout->setContentsMargins(0, 0, 0, 0);
     subtitleLayout->addWidget(m_pSubtitleTabChildWidget);
     connect(this, &ZVCorvanta::signalSubtitles, m_pSubtitleTabChildWidget, &ZVSubtitleTabChildWidget::slotsClickAddPGM);
+    BuildOverlayPages();
     ui.stackedWidget->setCurrentIndex(1);
 
     ui.connectSetPushButton->hide();
@@ -345,4 +349,33 @@ QString ZVCorvanta::ProjectNameOf(const QString& path)
     const QString file = QFileInfo(path).fileName();
     const int dot = file.indexOf(QLatin1Char('.'));
     return dot < 0 ? file : file.left(dot);
+}
+
+void ZVCorvanta::BuildOverlayPages()
+{
+    m_pClockTabChildWidget = new ZVCkockTabChildWidget(this);
+    auto* clockLayout = new QVBoxLayout(ui.clockPage);
+    clockLayout->setContentsMargins(0, 0, 0, 0);
+    clockLayout->addWidget(m_pClockTabChildWidget);
+    connect(this, &ZVCorvanta::signalClock, m_pClockTabChildWidget, &ZVCkockTabChildWidget::slotClock);
+
+    // Four panels stacked top-aligned in a scroll area.
+    auto* scroll = new QScrollArea(ui.cornerMaskPage);
+    scroll->setObjectName(QStringLiteral("cornerMarkScrollArea"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("background-color: rgb(52, 52, 52);"));
+    auto* content = new QWidget(scroll);
+    auto* panels = new QVBoxLayout(content);
+    panels->setAlignment(Qt::AlignTop);
+    for (int i = 1; i <= 4; ++i) {
+        auto* panel = new ZVCornerMarkBaseWidget(i, content);
+        panels->addWidget(panel);
+        m_listCornerMarks.append(panel);
+    }
+    scroll->setWidget(content);
+    auto* cornerLayout = new QVBoxLayout(ui.cornerMaskPage);
+    cornerLayout->setContentsMargins(0, 0, 0, 0);
+    cornerLayout->addWidget(scroll);
+    connect(this, &ZVCorvanta::signalSuperScripit, m_listCornerMarks.front(), &ZVCornerMarkBaseWidget::slotSuperScripit);
 }

@@ -63,6 +63,8 @@ class ZVDispatchMsgDlg;
 class ZVMP4OutputConfigDlg;
 class ZVOutputDelayDlg;
 class ZVSubtitleTabChildWidget;
+class ZVCkockTabChildWidget;
+class ZVCornerMarkBaseWidget;
 class ZVTuneSubWidget;
 class ZVTuneSubWidgetForPGM;
 class ZVDDR2TabChildWidget;
@@ -197,6 +199,10 @@ public:
     ZVOutputDelayDlg* m_pOutputDelayDlg = nullptr;
     ZVMP4OutputConfigDlg* m_pMP4OutputConfigDlg = nullptr;
     ZVSubtitleTabChildWidget* m_pSubtitleTabChildWidget = nullptr;
+    // The clock page and the four corner-logo panels of the overlay area, made at start-up.
+    ZVCkockTabChildWidget* m_pClockTabChildWidget = nullptr;
+    QList<ZVCornerMarkBaseWidget*> m_listCornerMarks;
+    void BuildOverlayPages();
     // The open control keyboard, or null; the bus buttons light its lamps while it is set.
     ZVDorrikKeyboardContrlProcess* m_pKeyboard = nullptr;
 

@@ -9,6 +9,8 @@
 #include "core/ZvProjectModel.h"
 #include "shell/ZVAddNewProjectDlg.h"
 #include "settings/ZVSubtitleTabChildWidget.h"
+#include "ui/cg/ZVCkockTabChildWidget.h"
+#include "ui/cg/ZVCornerMarkBaseWidget.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "ui/channel/ZVChannel.h"
 
@@ -195,6 +197,8 @@ void ZVCorvanta::SlotSaveFile()
         if (channel)
             channel->SaveToProject();
     }
+    for (ZVCornerMarkBaseWidget* panel : m_listCornerMarks)
+        panel->SavePicturePath();
     SaveProjectTo(m_strProjectPath);
 }
 
@@ -231,8 +235,12 @@ void ZVCorvanta::AskSaveCurrentProject()
 
 void ZVCorvanta::ResetProjectPanels()
 {
-    // The CG page list, corner-logo and clock panels reset here once they are in the form.
+    // The CG page list resets here once it is in the form.
     DropSystemConfigDlg();
     if (m_pSubtitleTabChildWidget)
         m_pSubtitleTabChildWidget->ClearList();
+    for (ZVCornerMarkBaseWidget* panel : m_listCornerMarks)
+        panel->ResetState();
+    if (m_pClockTabChildWidget)
+        m_pClockTabChildWidget->ResetTargets();
 }

@@ -1,5 +1,7 @@
 #include "settings/ZVSubtitleTabChildWidget.h"
 
+#include "ui/cg/SubtitleConfigDialog.h"
+
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "core/ZvProjectModel.h"
@@ -301,7 +303,20 @@ void ZVSubtitleTabChildWidget::cleanSubtitleSlot()
 
 void ZVSubtitleTabChildWidget::setSubtitleSlot()
 {
-    // The subtitle style dialog is not part of this console yet; ApplyStyle takes its choice.
+    SubtitleConfigDialog dialog(this);
+    dialog.SetCurrentConfig(m_nCurAlignment, m_nCurLoopIndex);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Style style;
+    style.color = dialog.GetFontColor().name();
+    style.fontName = dialog.GetFontName();
+    style.bold = dialog.IsFontBold();
+    style.italic = dialog.IsFontItalic();
+    style.fontSize = dialog.GetFontSize();
+    style.loopIndex = dialog.GetCycleCountIndex();
+    style.alignment = dialog.GetAlignment();
+    style.moveSpeed = dialog.GetMoveSpeed();
+    ApplyStyle(style);
 }
 
 void ZVSubtitleTabChildWidget::ApplyStyle(const Style& style)

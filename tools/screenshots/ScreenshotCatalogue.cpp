@@ -1,5 +1,6 @@
 #include "tools/screenshots/ScreenshotCatalogue.h"
 #include "tools/screenshots/SharedWidgetShots.h"
+#include "tools/screenshots/OverlayShots.h"
 
 #include "core/ZvIniConfig.h"
 #include "dialog/CCheckDialog.h"
@@ -639,6 +640,11 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"drag_scroll_area", [] { return DragScrollAreaShot(); }, 300},
         {"transition_panel", [] { return TransitionPanel(); }, 500},
         {"position_dialog", [] { return PositionDialog(); }},
+        {"clock_page", [] { return ClockPageShot(); }},
+        {"corner_logo_panels", [] { return CornerLogoPanelsShot(DemoProgramFolder()); }},
+        {"clock_font_dialog", [] { return ClockFontDialogShot(); }},
+        {"subtitle_style_dialog", [] { return SubtitleStyleDialogShot(); }},
+        {"channel_crop_dialog", [] { return ChannelCropDialogShot(); }},
     };
     return catalogue;
 }

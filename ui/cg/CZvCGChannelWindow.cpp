@@ -1,15 +1,29 @@
 #include "ui/cg/CZvCGChannelWindow.h"
 
 #include "cg/ZVCGChannel.h"
+#include "ui/layout/ZVScreenClipingDlg.h"
+
+#include <QMenu>
 
 CZvCGChannelWindow::CZvCGChannelWindow(QWidget* parent, ZVCGChannel* layer)
     : ZVCGItemWindow(parent, layer)
     , m_channel(layer)
 {
+    m_pClipingDlg = new ZVScreenClipingDlg(layer, nullptr);
+    m_pClipingDlg->SetDlgType(2);
+    connect(m_pClipingDlg, &QDialog::accepted, this, [this] {
+        const QRect crop = m_pClipingDlg->GetClipRect();
+        SetLayerWidth(crop.width());
+        SetLayerHeight(crop.height());
+    });
+    m_menu->addAction(QStringLiteral("通道设置"), m_pClipingDlg, &QDialog::show);
     UpdateImage();
 }
 
-CZvCGChannelWindow::~CZvCGChannelWindow() = default;
+CZvCGChannelWindow::~CZvCGChannelWindow()
+{
+    delete m_pClipingDlg;
+}
 
 QImage CZvCGChannelWindow::CopyImage()
 {

@@ -5,8 +5,8 @@
 // picture; the label itself re-renders only when the crop, the resolution or
 // the base properties change.
 //
-// The crop dialog that edits the layer belongs to the layout dialogs and is not
-// part of this build.
+// The window keeps the layer's crop dialog ("通道设置" in its context menu); an
+// applied crop resizes the layer to the cropped rectangle.
 //
 // Threads: as ZVCGItemWindow. CopyImage takes no window lock: it relies on the
 // layer's item lock and the channel picture's mutex.
@@ -16,6 +16,7 @@
 #include <QSize>
 
 class ZVCGChannel;
+class ZVScreenClipingDlg;
 
 class CZvCGChannelWindow : public ZVCGItemWindow {
     Q_OBJECT
@@ -26,8 +27,11 @@ public:
     QImage CopyImage() override;
     bool UpdateGeometry() override;
 
+    ZVScreenClipingDlg* ClipingDialog() const { return m_pClipingDlg; }
+
 private:
     ZVCGChannel* m_channel;
+    ZVScreenClipingDlg* m_pClipingDlg = nullptr;  // owned; no parent (a frameless top-level dialog)
     QRect m_cachedCrop;
     QSize m_cachedResolution = QSize(-1, -1);
 };
