@@ -41,6 +41,7 @@ ZVSubtitleSetDlg::ZVSubtitleSetDlg(QWidget* parent) : ZVBaseDlg(parent)
     verticalLayout_7->setContentsMargins(0, 0, 0, 0);
     auto* verticalLayout_6 = new QVBoxLayout;
     verticalLayout_6->setObjectName(QStringLiteral("verticalLayout_6"));
+    verticalLayout_6->setContentsMargins(0, 0, 0, 0);
     verticalLayout_7->addLayout(verticalLayout_6);
     const TitleBar title = MakeTitleBar(this, QStringLiteral("subtitleSetDlgChildWidget"), QStringLiteral("verticalLayout"),
                                         QStringLiteral("subtitleSetLabel"), QStringLiteral("字幕设置"),

@@ -206,6 +206,13 @@ QImage TBarHandle()
                   QRectF(6, 17.5, 58, 3));
 }
 
+// The knob of the small horizontal sliders, 16 x 27: a light key with a centre line.
+QImage SliderKnob()
+{
+    return Handle(QSize(16, 27), QColor(0xe0, 0xe0, 0xe0), QColor(0x60, 0x60, 0x60), QRectF(1, 1, 14, 25), 3,
+                  QRectF(7, 4, 2, 19));
+}
+
 // The audio console fader's track, 136 x 216: a dark slot with a dB-style scale on both sides.
 QImage FaderGroove()
 {
@@ -356,6 +363,9 @@ void SingleIcons(AssetWriter& out)
         {"studio152.png", 16, 14, BoxTicked, kPressed},
         {"studio180.png", 15, 13, BoxEmpty, kNormal},
         {"studio182.png", 15, 13, BoxTicked, kPressed},
+        {"studio150.png", 15, 13, BoxTicked, kPressed},
+        {"studio115.png", 32, 22, Sparkle, kNormal},
+        {"studio91.png", 32, 22, Gear, kNormal},
         {"studio126.png", 32, 22, Minus, kNormal},
         {"studio75.png", 32, 22, Cross, kNormal},
         {"studio123.png", 20, 16, ArrowLeft, kNormal},
@@ -374,6 +384,7 @@ void SingleIcons(AssetWriter& out)
     out.Png(folder + "studio338.png", Logo());
     out.Png(folder + "studio4071.png", TBarGroove());
     out.Png(folder + "studio410.png", TBarHandle());
+    out.Png(folder + "studio418.png", SliderKnob());
     out.Png(folder + "tv_ball.png", ColourBars());
     out.Png(folder + "tune/studio144.png", Draw(QSize(22, 22), 20, Handset, kNormal));
     out.Png(folder + "tune/tune_Big.png", FaderGroove());

@@ -1,5 +1,6 @@
 #include "tools/screenshots/ScreenshotCatalogue.h"
 #include "tools/screenshots/SharedWidgetShots.h"
+#include "tools/screenshots/StandaloneFormShots.h"
 
 #include "core/ZvIniConfig.h"
 #include "dialog/CCheckDialog.h"
@@ -546,6 +547,16 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"date_time_editor", [] { return DateTimeEditorShot(); }, 800},
         {"selection_rectangle", [] { return SelectionRectangleShot(); }, 800},
         {"drag_scroll_area", [] { return DragScrollAreaShot(); }, 300},
+        {"device_selection", [] { return DeviceSelectionShot(); }},
+        {"shadow_settings", [] { return ShadowSettingsShot(); }},
+        {"subtitle_style", [] { return SubtitleStyleShot(); }},
+        {"system_set", [] { return SystemSetShot(); }},
+        {"video_output_settings", [] { return VideoOutputSettingsShot(); }},
+        {"camera_delay", [] { return CameraDelayShot(); }},
+        {"cg_channel_page", [] { return CGChannelPageShot(); }},
+        {"cg_clock_page", [] { return CGClockPageShot(); }},
+        {"cg_image_page", [] { return CGImagePageShot(); }},
+        {"cg_tool_page", [] { return CGToolPageShot(); }},
     };
     return catalogue;
 }
