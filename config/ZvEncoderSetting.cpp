@@ -26,8 +26,6 @@ ZvEncoderSetting& ZvEncoderSetting::operator=(const ZvEncoderSetting& other)
     return *this;
 }
 
-namespace {
-// Full copy of a setting, including the fields its assignment keeps.
 void CopyWholeSetting(ZvEncoderSetting& to, const ZvEncoderSetting& from)
 {
     to = from;
@@ -35,7 +33,6 @@ void CopyWholeSetting(ZvEncoderSetting& to, const ZvEncoderSetting& from)
     to.videoParam.EncoderType = from.videoParam.EncoderType;
     to.videoParam.QualityLimits = from.videoParam.QualityLimits;
 }
-}  // namespace
 
 ZvEncoderConfig& ZvEncoderConfig::operator=(const ZvEncoderConfig& other)
 {

@@ -109,6 +109,10 @@ struct ZvEncoderConfig {
     ZvEncoderConfig& operator=(const ZvEncoderConfig& other);
 };
 
+// Full copy of a setting, including the fields its assignment keeps (target, and the video
+// record's EncoderType and QualityLimits).
+void CopyWholeSetting(ZvEncoderSetting& to, const ZvEncoderSetting& from);
+
 // The two encoder settings a project without encoders gets: "1"/"编码器1" at 1280x720 and
 // 900000 bit/s, and "2"/"编码器2" at 960x540 and 600000 bit/s; both 25 fps, key frames every
 // 2000 ms, zero latency, 48000 Hz stereo audio at 96000 bit/s. With Quick Sync present the type is

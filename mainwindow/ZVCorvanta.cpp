@@ -7,6 +7,7 @@
 #include "core/ZvProjectModel.h"
 #include "core/ZvVersionInfo.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "guest/ZVDBLXChannel.h"
 #include "input/ZvCaptureDeviceWatcher.h"
 #include "input/ZvDShowDeviceDiscovery.h"
 #include "mixing/ZVDelayChannel.h"
@@ -109,6 +110,7 @@ ZVCorvanta::ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, in
     InitCommands();
     InitKeyboardOperation();
     m_javaFilter.Start();
+    m_pDBLXChannel = std::make_unique<ZVDBLXChannel>();
 
     connect(ui.selectLiveComboBox, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
             &ZVCorvanta::SlotActivityChange);
@@ -136,6 +138,7 @@ ZVCorvanta::~ZVCorvanta()
     TearDownProduction();
     delete m_pSetDlg; // its sound-device page ends its device poller
     m_pSetDlg = nullptr;
+    m_pDBLXChannel.reset();
 }
 
 void ZVCorvanta::TearDownProduction()

@@ -27,6 +27,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMutex>
+#include <QPointer>
 #include <QStringList>
 
 #include <deque>
@@ -43,6 +44,7 @@ class QTimer;
 class CZvEncoderInterface;
 class ZVChannel;
 class ZVDorrikKeyboardContrlProcess;
+class ZVDBLXChannel;
 class ZVDelayChannel;
 class ZVLogInDlg;
 class ZVSetDlg;
@@ -55,6 +57,7 @@ class ZvFilter;
 class ZvInstanceMutex;
 class ZvMainConfiguration;
 class ZvProjectModel;
+class ZvSettingsHost;
 class ZVDispatchMsgDlg;
 class ZVMP4OutputConfigDlg;
 class ZVOutputDelayDlg;
@@ -139,8 +142,12 @@ public:
     ZVPIPChannel* m_pPIPSetupChannel = nullptr; // bus 11, the layout being set up
     ZVDelayChannel* m_pDelayChannel = nullptr;
     ZVLogInDlg* m_pLoginDlg = nullptr;
+    // The settings window on the encoder and recording pages while it is open (ZVCorvantaSettings.cpp).
+    QPointer<ZvSettingsHost> m_pSettingsHost;
+    ZvSettingsHost* OpenSettingsHost();
     QTimer* m_pStatusTimer = nullptr;
     ZvJavaInterActiveFilter m_javaFilter;
+    std::unique_ptr<ZVDBLXChannel> m_pDBLXChannel;   // guest links: made with the window, gone with it
 
     // Outputs, recordings, live push and status bar (ZVCorvantaOutputs.cpp, ZVCorvantaRecording.cpp,
     // ZVCorvantaLive.cpp, ZVCorvantaStatus.cpp).

@@ -22,4 +22,3 @@ ZVSetDlg* ZVCorvanta::EnsureOutputSettings()
     return m_pSetDlg;
 }
 void ZVCorvanta::outputDelaySetSlot() {}
-void ZVCorvanta::globalSetSlot() {}

@@ -8,6 +8,7 @@
 #include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
 #include "dialog/mp4_config/selectcoderdialog.h"
+#include "guest/ZVDBLXChannel.h"
 #include "platform/ZvClock.h"
 #include "service/ZvJavaGlobal.h"
 #include "settings/ZVUserDefineLiveDlg.h"
@@ -173,6 +174,12 @@ void ZVCorvanta::StartLive()
         m_outputs.activityAnnounced = true;
         ui.m_pSettingLiveEncoderButton->setEnabled(false);
         ui.selectLiveComboBox->setEnabled(false);
+        if (m_pDBLXChannel && activity.id != 0) {
+            // The guests hear the activity's return feeds; the server learns which activity is on air.
+            m_pDBLXChannel->GetLiveStream(activity.id);
+            m_pDBLXChannel->StartLinkAudio();
+            m_pDBLXChannel->UpdateActivityID(activity.id, activity.name);
+        }
         if (activity.interactEnable == 1) {
             ZVLOG_WARNING("Get DBLX APPINFO");
             emit bus->inputGetAllApp(qlonglong(activity.id));
@@ -181,6 +188,8 @@ void ZVCorvanta::StartLive()
         emit bus->NotifyDealyChannel(0);
         SetStartButtonRunning(ui.m_pStartLiveButton, false);
         StopUniqueName(QStringLiteral("rtmp"));
+        if (m_pDBLXChannel)
+            m_pDBLXChannel->StopLinkAudio();
         m_outputs.liveStart = -1;
         m_outputs.lostData = false;
         ui.uploadRateLabel->setStyleSheet(m_strUploadLabelStyle);
@@ -319,16 +328,6 @@ void ZVCorvanta::SlotLoginRequest()
 void ZVCorvanta::liveActivityMsgSlot()
 {
     // The live information panel is not part of this console yet.
-}
-
-void ZVCorvanta::SetSettingEncoder()
-{
-    // The system settings container (encoder page) is not part of this console yet.
-}
-
-void ZVCorvanta::livePlaySetSlot()
-{
-    SetSettingEncoder();
 }
 
 void ZVCorvanta::slotUpdateActivityInfo()

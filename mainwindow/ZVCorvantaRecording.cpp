@@ -113,16 +113,6 @@ void ZVCorvanta::SlotRecordMsg()
         m_pMP4OutputConfigDlg->showNormal();
 }
 
-void ZVCorvanta::SlotRecordSetting()
-{
-    // The system settings container (recording page) is not part of this console yet.
-}
-
-void ZVCorvanta::SlotAudioRecordSetting()
-{
-    // The system settings container (recording page) is not part of this console yet.
-}
-
 void ZVCorvanta::addEnableSelectedAudioRecord()
 {
     QPushButton* button = ui.m_selectAudioRecordPushButton;

@@ -1,30 +1,45 @@
 #pragma once
 // selectcoderdialog: the encoder choice of a live start. Lists the project's encoder settings by
-// their shown names; accepting with a row chosen keeps a copy of that setting with both
-// selection flags set.
+// their shown names (the first setting of a name stands for it); OK reads the project's list again
+// and keeps a copy of the setting of that name with both readiness flags set, so the push starts
+// with what the project holds at that moment. OK accepts even when no setting matched; the close
+// button rejects.
+//
+//   selectcoderdialog dialog;
+//   if (dialog.exec() == QDialog::Accepted && dialog.HasChosenSetting()) use(dialog.ChosenSetting());
 //
 // Threads: GUI thread.
 #include "config/ZvEncoderSetting.h"
+#include "shell/ZVBaseDlg.h"
 
-#include <QDialog>
+#include <QMap>
 
-class QListWidget;
+class QComboBox;
+class QLabel;
+class QPushButton;
 
-class selectcoderdialog : public QDialog {
+class selectcoderdialog : public ZVBaseDlg {
     Q_OBJECT
 public:
     explicit selectcoderdialog(QWidget* parent = nullptr);
+    ~selectcoderdialog() override;
 
-    // Chooses row `row` of the list (tests and keyboard use).
+    // Makes item `row` of the combo box current (keyboard use and tests).
     void ChooseRow(int row);
     bool HasChosenSetting() const { return m_bChosen; }
     ZvEncoderSetting ChosenSetting() const { return m_chosen; }
 
-private:
-    void Confirm();
+    QLabel* m_pTitleLabel = nullptr;
+    QPushButton* m_pClosePushButton = nullptr;
+    QLabel* m_pPromptLabel = nullptr;
+    QComboBox* m_pCoderComboBox = nullptr;
+    QPushButton* m_pOkPushButton = nullptr;
 
-    QListWidget* m_list = nullptr;
-    QList<ZvEncoderSetting> m_settings;
+public slots:
+    void slotsSelectCoder();
+
+private:
     ZvEncoderSetting m_chosen;
     bool m_bChosen = false;
+    QMap<QString, QString> m_names;  // shown name -> internal name, the first setting of a name
 };

@@ -10,6 +10,7 @@
 #include "ui/cg/ZVCGClockWindow.h"
 
 #include <QJsonDocument>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -103,8 +104,15 @@ TEST_F(ClockTimerLayerTest, TimerTicksByItselfEveryHalfSecond)
 {
     ZVCGTimer timer(1);
     QSignalSpy ticks(&timer, &ZVCGTimer::signalOnTimer);
+    QElapsedTimer clock;
+    clock.start();
     ASSERT_TRUE(zvtest::WaitFor([&] { return ticks.count() >= 2; }, 5000));
     EXPECT_EQ(timer.GetText(), "99");
+    // Five ticks take at least two seconds (four half-second steps after the first; a coarse
+    // timer may fire up to 5 % early): the count never runs fast. Each second shows twice.
+    ASSERT_TRUE(zvtest::WaitFor([&] { return ticks.count() >= 5; }, 10000));
+    EXPECT_GE(clock.elapsed(), 4 * 475);
+    EXPECT_EQ(timer.GetText(), "98");
 }
 
 TEST_F(ClockTimerLayerTest, TimerJsonNestsTheTextAndRestartsOnReading)

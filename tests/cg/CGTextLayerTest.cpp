@@ -16,7 +16,9 @@ namespace {
 
 // The picture size a text must get, from the font's integer metrics: line
 // pitch 1.2 x line height, 1.2 x the lines' pitch high; widest line plus 0.8 x
-// the first character's width (+4 below 50 pixels) wide.
+// the first character's width (+4 below 50 pixels) wide. The rule itself is
+// pinned by sizes worked out by hand (PictureSizesWorkedOutByHandFromTheInstalledFont);
+// this form lets the other tests cover any text and size.
 QSize ExpectedSize(const QFont& font, const QString& shown)
 {
     const QFontMetrics metrics(font);
@@ -95,6 +97,48 @@ TEST_F(CGTextLayer, PictureSizeFollowsTheFontMetrics)
             EXPECT_EQ(layer.GetImage().size(), ExpectedSize(layer.GetFont(), QString::fromUtf8(text)));
             EXPECT_EQ(layer.GetSize(), QSizeF(layer.GetImage().size()));
         }
+    }
+}
+
+TEST_F(CGTextLayer, PictureSizesWorkedOutByHandFromTheInstalledFont)
+{
+    // The default face (the CJK serif the Windows name maps to) at 12 and 40 points, with the
+    // metrics it has here: line height 25 and 82 pixels. Line pitch trunc(1.2 x height) = 30 and
+    // 98; the picture is trunc(1.2 x lines x pitch) high: 36 or 72, and 117 or 235. It is as wide
+    // as the widest line plus trunc(0.8 x the first character's advance), plus 4 when the widest
+    // line is under 50 pixels.
+    struct Case {
+        int points;
+        const char* text;
+        int lineHeight, widest, first; // what the font says
+        int width, height;             // worked out from them
+    } const cases[] = {
+        {12, "A", 25, 12, 12, 12 + 9 + 4, 36},
+        {12, "AB\nC", 25, 23, 12, 23 + 9 + 4, 72},
+        {12, "WWWW", 25, 72, 18, 72 + 14, 36},
+        {12, "标题", 25, 34, 17, 34 + 13 + 4, 36},
+        {12, "i", 25, 6, 6, 6 + 4 + 4, 36},
+        {40, "A", 82, 40, 40, 40 + 32 + 4, 117},
+        {40, "AB\nC", 82, 77, 40, 77 + 32, 235},
+        {40, "WWWW", 82, 236, 59, 236 + 47, 117},
+        {40, "标题", 82, 112, 56, 112 + 44, 117},
+        {40, "i", 82, 19, 19, 19 + 15 + 4, 117},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(QString("%1 pt \"%2\"").arg(c.points).arg(text).toStdString());
+        ZVCGWord layer(1);
+        layer.SetFontSize(c.points);
+        layer.SetText(text);
+        layer.UpdateImage();
+        const QFontMetrics metrics(layer.GetFont());
+        int widest = 0;
+        for (const QString& line : text.split('\n'))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        ASSERT_EQ(metrics.height(), c.lineHeight) << "the installed font is not the one the table was worked for";
+        ASSERT_EQ(widest, c.widest) << "the installed font is not the one the table was worked for";
+        ASSERT_EQ(metrics.horizontalAdvance(text.at(0)), c.first);
+        EXPECT_EQ(layer.GetImage().size(), QSize(c.width, c.height));
     }
 }
 

@@ -4,7 +4,9 @@
 // looks at the buses' links and at what the preview mixer PVM-5 and the programme mixer PGM-0
 // compose.
 #include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
 #include "core/ZvProjectModel.h"
+#include "core/events/CutControlEvents.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "mainwindow/ZVCorvanta.h"
 #include "mixing/ZVPGMChannel.h"
@@ -110,9 +112,17 @@ TEST_F(ChannelStripFromTheWindowTest, ClickPreviewsAndDoubleClickTakesAStripToPr
     EXPECT_EQ(m_preview.Next(10), QStringLiteral("BBBBBBBBBB"));
     EXPECT_EQ(m_programme.Next(10), QStringLiteral("RRRRRRRRRR")) << "the programme stays red";
 
+    // Every cut from here on, as "<bus> ch<channel>": a press that comes before a double click
+    // must never add a cut of its own once the double-click time has passed.
+    QStringList cuts;
+    QObject receiver;
+    QObject::connect(EventManager::instance(), &EventManager::inputSetHardCut, &receiver,
+                     [&](const CutControlEvents::HardCut& cut) {
+                         cuts << QStringLiteral("%1 ch%2").arg(cut.strBusName).arg(cut.nChannel);
+                     });
+
     // A double click on red's picture (on programme already) changes nothing.
     QTest::mouseDClick(red->PlayWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
-    QTest::qWait(ZVChannel::kClickMs + 100);
     EXPECT_EQ(cfg->m_iPGMIndex.load(), 1);
     EXPECT_EQ(cfg->m_iPVMIndex.load(), 2);
 
@@ -135,9 +145,16 @@ TEST_F(ChannelStripFromTheWindowTest, ClickPreviewsAndDoubleClickTakesAStripToPr
     EXPECT_EQ(m_programme.Next(10), QStringLiteral("GGGGGGGGGG"));
     EXPECT_EQ(Border(green), QStringLiteral("red"));
     EXPECT_EQ(Border(blue), QStringLiteral("#000000"));
-    QTest::qWait(ZVChannel::kClickMs + 100);
+
+    // A click on blue, now on neither bus, previews it once the double-click time has passed. Its
+    // press came after every press above, so by then any click left over from them has been made.
+    QTest::mouseClick(blue->PlayWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    ASSERT_TRUE(WaitFor([&] { return cfg->m_iPVMIndex.load() == 2; }, kWaitMs));
     EXPECT_EQ(cfg->m_iPGMIndex.load(), 3) << "the press before the double click does not cut afterwards";
-    EXPECT_EQ(cfg->m_iPVMIndex.load(), 1);
+    // The take exchanged the buses without a hard cut; green's double click and blue's click
+    // are the only ones.
+    EXPECT_EQ(cuts, (QStringList{QStringLiteral("PGM ch3"), QStringLiteral("PVM ch2")}))
+        << cuts.join(',').toStdString();
 }
 
 } // namespace

@@ -192,7 +192,7 @@ TEST(DelayedLiveTest, TheProgrammeIsRecordedTwoSecondsLateWithTheSafeChannelInBe
     ASSERT_TRUE(WaitFor([&] { return packets.Count() >= mark + kSegmentFrames; }, kWaitMs));
 
     const QStringList files = [&] {
-        graph.StopOutputs();
+        EXPECT_TRUE(graph.StopOutputs()) << "the shared encoder did not hand on what it was fed";
         return recording->RecordedFiles();
     }();
     graph.StopDelay();

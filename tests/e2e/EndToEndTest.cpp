@@ -358,7 +358,7 @@ TEST(EndToEndTest, CutAndDissolveReachThePushAndTheRecordingInStep)
     ASSERT_TRUE(WaitFor([&] { return packets.Count() >= afterDissolve + kSegmentFrames; }, kWaitMs));
 
     const QStringList files = [&] {
-        graph.StopOutputs();
+        EXPECT_TRUE(graph.StopOutputs()) << "the shared encoder did not hand on what it was fed";
         return recording->RecordedFiles();
     }();
     ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), QStringLiteral("e2e"), kWaitMs));

@@ -381,8 +381,12 @@ public:
     // The programme stops feeding the encoder first; the encoder then hands everything it was fed
     // to the outputs (stopped when this was its last share, which flushes the codecs, else
     // drained) before they are unlinked, so the recording ends with the last picture fed.
-    void StopOutputs()
+    //
+    // Returns false when the encoder, still shared with another user, did not hand on what it was
+    // fed within two seconds (the outputs are stopped all the same).
+    bool StopOutputs()
     {
+        bool handedOn = true;
         if (m_encoder) {
             const Name feed = EncoderFeed();
             Registry()->RemoveFilterNext(feed.prefix, feed.index, EncoderName(), 1);
@@ -391,7 +395,8 @@ public:
                 m_encoder->Stop();
             } else {
                 m_encoder->SetDrain(true);
-                for (int i = 0; i < 200 && !m_encoder->IsDrained(); ++i)
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                while (!(handedOn = m_encoder->IsDrained()) && std::chrono::steady_clock::now() < deadline)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 m_encoder->SetDrain(false);
             }
@@ -408,6 +413,7 @@ public:
         if (m_record)
             m_record->Stop();
         m_encoder = nullptr;
+        return handedOn;
     }
 
     ZvRtmpOutputFilter* Push() const { return m_push.get(); }
@@ -489,7 +495,7 @@ public:
             return;
         m_shutDown = true;
         StopSources();
-        StopOutputs();
+        (void)StopOutputs();  // a shutdown after a failed test need not drain
         StopDelay();
         Registry()->ClearAllNext();
         m_delayHost.reset();

@@ -241,7 +241,7 @@ TEST(TitleOnAirTest, APageSentToTheProgrammeReachesThePushAndTheRecordingUntilCa
     ASSERT_TRUE(WaitFor([&] { return programmePictures.load() >= atCancel + 40; }, kWaitMs));
 
     const QStringList files = [&] {
-        graph.StopOutputs();
+        EXPECT_TRUE(graph.StopOutputs()) << "the shared encoder did not hand on what it was fed";
         return recording->RecordedFiles();
     }();
     ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), QStringLiteral("title"), kWaitMs));

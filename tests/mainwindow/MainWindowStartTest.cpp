@@ -13,6 +13,7 @@
 #include "shell/ZVPushButton.h"
 #include "tests/support/FilterLinks.h"
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/PacketSink.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
@@ -401,8 +402,12 @@ TEST_F(MainWindowStartTest, DestroyedWindowEndsEveryThreadItStarted)
         for (const QString& name : graph)
             EXPECT_NE(ZvTotalFilterMap::GetInstance()->GetFilter(name), nullptr) << name.toStdString();
         EXPECT_GT(ThreadCount(), before);
-        // Let the threads run and the previews draw before the window goes.
-        QTest::qWait(300);
+        // The window goes while its threads run: the programme player is sending pictures.
+        zvtest::PacketSink programme;
+        ZvTotalFilterMap::GetInstance()->AddFilterNext(QStringLiteral("player"), 0, &programme);
+        EXPECT_TRUE(zvtest::WaitFor([&] { return programme.VideoCount() >= 3; }, 10000))
+            << "the programme player sends no pictures";
+        ZvTotalFilterMap::GetInstance()->RemoveFilterNext(QStringLiteral("player"), 0, &programme);
         m_window.reset();
         QCoreApplication::processEvents();
         for (const QString& name : graph)

@@ -172,7 +172,11 @@ TEST_F(OutputsTest, LivePushOfAServiceActivityReachesNginxAndStopReleasesTheEnco
     w.ui.m_pStartLiveButton->click();
     ASSERT_TRUE(w.m_bLiveRunning) << boxes.Texts().join('|').toStdString();
     EXPECT_TRUE(boxes.Texts().isEmpty());
-    EXPECT_TRUE(session->IsActivityLive() || true);
+    // Going on air announces the chosen activity to the service session.
+    ASSERT_TRUE(zvtest::WaitFor([&] { return session->IsActivityLive(); }, 10000));
+    Activity onAir;
+    session->GetActivity(onAir);
+    EXPECT_EQ(onAir.id, id);
     const QString stream = QStringLiteral("act%1").arg(id);
     FeedProgramme(1.0);
     ASSERT_TRUE(nginx.WaitForPublishing("live", stream, 20000));
@@ -189,6 +193,8 @@ TEST_F(OutputsTest, LivePushOfAServiceActivityReachesNginxAndStopReleasesTheEnco
     ASSERT_EQ(live.count(), 2);
     EXPECT_TRUE(live.at(0).at(0).toBool());
     EXPECT_FALSE(live.at(1).at(0).toBool());
+    // Stopping the push withdraws the announcement.
+    EXPECT_TRUE(zvtest::WaitFor([&] { return !session->IsActivityLive(); }, 10000));
     ASSERT_TRUE(nginx.WaitForIdle("live", stream, 10000));
 
     QString recording;

@@ -490,21 +490,50 @@ TEST_F(AudioMixerTest, OtherFormatsAreResampledAndAFormatChangeReopensTheConvert
     }
 }
 
-TEST_F(AudioMixerTest, SuppressorRunsOverTheBlockWhenOn)
+TEST_F(AudioMixerTest, SuppressorTakesSteadyNoiseDownWhenOnAndPassesItWhenOff)
 {
-    Emit(MixChange(0, {1}, {}));
-    const QByteArray tone = zvtest::ToneDetector::Sine(440, 0.2, 0.5);
-    int changed = 0;
-    for (int k = 0; k < 20; ++k) {
-        ZvFrameHolder f = AudioFrame(1, uint32_t(clock.NowMs()), tone.mid(k * 4096, 4096), 48000, 2);
-        const QByteArray sent = tone.mid(k * 4096, 4096);
-        mixer->InputData(f);
-        clock.Advance(22);
-        mixer->Clock()->Step();
-        for (const auto& a : sink.Take())
-            changed += QByteArray(reinterpret_cast<const char*>(a.bytes.data()), int(a.bytes.size())) != sent;
+    // Steady white noise (a fixed sequence) at about -21 dBFS RMS, 1024-sample blocks for 1.5 s.
+    std::vector<int16_t> noise(size_t(70) * 2048);
+    uint32_t seed = 12345;
+    for (int16_t& s : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        s = int16_t(int32_t(seed >> 16) % 5001 - 2500);
     }
-    EXPECT_GT(changed, 10);
+    auto rms = [](const int16_t* p, size_t n) {
+        double sum = 0;
+        for (size_t i = 0; i < n; ++i)
+            sum += double(p[i]) * p[i];
+        return std::sqrt(sum / double(n));
+    };
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "suppressor on" : "suppressor off");
+        Build(0);
+        sink.Take();
+        emit EventManager::instance()->inputAGC(0, on);
+        Emit(MixChange(0, {1}, {}));
+        std::vector<int16_t> out;
+        for (int k = 0; k < 70; ++k) {
+            ZvFrameHolder f = AudioFrame(1, uint32_t(clock.NowMs()),
+                                         std::vector<int16_t>(noise.begin() + k * 2048, noise.begin() + (k + 1) * 2048));
+            mixer->InputData(f);
+            clock.Advance(22);
+            mixer->Clock()->Step();
+            for (const auto& a : sink.Take()) {
+                const auto* p = reinterpret_cast<const int16_t*>(a.bytes.data());
+                out.insert(out.end(), p, p + a.bytes.size() / 2);
+            }
+        }
+        ASSERT_GE(out.size(), size_t(40) * 2048);
+        // The last second, once the suppressor has learnt the noise. With its gain control on
+        // beside it, steady noise ends about 3 dB down; off, the mix passes it unchanged.
+        const size_t tail = size_t(30) * 2048;
+        const double in = rms(noise.data() + noise.size() - tail, tail);
+        const double got = rms(out.data() + out.size() - tail, tail);
+        if (on)
+            EXPECT_LT(got, 0.8 * in) << "the noise was not suppressed: " << got << " of " << in;
+        else
+            EXPECT_NEAR(got, in, 0.05 * in) << "the noise was changed with the suppressor off";
+    }
 }
 
 TEST(AudioMixerThread, OwnClockThreadSendsConsecutiveBlocks)

@@ -262,6 +262,71 @@ TEST(GeometricTransition, EveryVariantDrawsItsGeometry)
     }
 }
 
+// What a pixel of a result is, in the words of the tables below: "O" the programme's own pixel in
+// place, "Ixy" the incoming picture's pixel (x, y), "?" anything else.
+std::string Token(const Bgra& p, int px, int py)
+{
+    const int x = (int(p.b) - 1) / 3, y = (int(p.g) - 2) / 5;
+    if (p.r == 0x40 && x == px && y == py)
+        return "O";
+    if (p.r == 0xC0)
+        return "I" + std::to_string(x) + std::to_string(y);
+    return "?";
+}
+
+TEST(GeometricTransition, HalfWayOnAFourByThreePictureAsWorkedOutByHand)
+{
+    // W = 4, H = 3 at q = 0.5: straight spans of 2 columns or 1 row, a corner reach of
+    // trunc(7 x 0.5) = 3, corner slide blocks of 2 columns by 1 row. Rows list their pixels from
+    // left to right. Stretch rows say only which picture a pixel comes from (the programme is
+    // squeezed, so its pixels move).
+    struct Case {
+        Family family;
+        int variant;
+        const char* rows[3];
+    } const cases[] = {
+        {Family::Wipe, 0, {"O O I20 I30", "O O I21 I31", "O O I22 I32"}},
+        {Family::Wipe, 1, {"I00 I10 O O", "I01 I11 O O", "I02 I12 O O"}},
+        {Family::Wipe, 2, {"O O O O", "O O O O", "I02 I12 I22 I32"}},
+        {Family::Wipe, 3, {"I00 I10 I20 I30", "O O O O", "O O O O"}},
+        {Family::Wipe, 4, {"O O O O", "O O O I31", "O O I22 I32"}},
+        {Family::Wipe, 5, {"I00 O O O", "I01 I11 O O", "I02 I12 I22 O"}},
+        {Family::Wipe, 6, {"O I10 I20 I30", "O O I21 I31", "O O O I32"}},
+        {Family::Wipe, 7, {"I00 I10 I20 O", "I01 I11 O O", "I02 O O O"}},
+        {Family::Slide, 0, {"I20 I30 O O", "I21 I31 O O", "I22 I32 O O"}},
+        {Family::Slide, 1, {"O O I00 I10", "O O I01 I11", "O O I02 I12"}},
+        {Family::Slide, 2, {"I02 I12 I22 I32", "O O O O", "O O O O"}},
+        {Family::Slide, 3, {"O O O O", "O O O O", "I00 I10 I20 I30"}},
+        {Family::Slide, 4, {"I22 I32 O O", "O O O O", "O O O O"}},
+        {Family::Slide, 5, {"O O I02 I12", "O O O O", "O O O O"}},
+        {Family::Slide, 6, {"O O O O", "O O O O", "I20 I30 O O"}},
+        {Family::Slide, 7, {"O O O O", "O O O O", "O O I00 I10"}},
+        {Family::Stretch, 0, {"I I O O", "I I O O", "I I O O"}},
+        {Family::Stretch, 1, {"O O I I", "O O I I", "O O I I"}},
+        {Family::Stretch, 2, {"I I I I", "O O O O", "O O O O"}},
+        {Family::Stretch, 3, {"O O O O", "O O O O", "I I I I"}},
+        {Family::Stretch, 4, {"I I I I", "I O O I", "I I I I"}},
+        {Family::Stretch, 5, {"O O O O", "O I I O", "O O O O"}},
+        {Family::Stretch, 6, {"O O O O", "I I I I", "O O O O"}},
+        {Family::Stretch, 7, {"O I I O", "O I I O", "O I I O"}},
+    };
+    for (const Case& c : cases) {
+        ZvFrameHolder out = Picture(4, 3, ProgrammeAt);
+        ZvFrameHolder incoming = Picture(4, 3, IncomingAt);
+        ASSERT_EQ(Make(c.family, c.variant)->RenderStep(out, incoming, 0.5f), 0);
+        for (int y = 0; y < 3; ++y) {
+            std::string row;
+            for (int x = 0; x < 4; ++x) {
+                const Bgra p = PixelAt(out, x, y);
+                const std::string token = c.family == Family::Stretch ? (p.r == 0xC0 ? "I" : p.r == 0x40 ? "O" : "?")
+                                                                      : Token(p, x, y);
+                row += (x ? " " : "") + token;
+            }
+            EXPECT_EQ(row, c.rows[y]) << Name(c.family) << " " << c.variant << ", row " << y;
+        }
+    }
+}
+
 TEST(GeometricTransition, EndsShowTheProgrammeAndTheIncomingPicture)
 {
     constexpr int W = 9, H = 7;

@@ -717,9 +717,17 @@ TEST(PlayerFilterThread, PacesOnItsOwnThreadAgainstTheRealClock)
         p.InputData(v);
     }
     ASSERT_TRUE(zvtest::WaitFor([&] { return sink.Count() == 10; }, 10000));
-    std::vector<Sink::Arrival> audio = sink.Take(ZV_MEDIA_AUDIO);
-    for (size_t i = 1; i < audio.size(); ++i)
-        EXPECT_LE(audio[i - 1].timestamp, audio[i].timestamp);
+    // Frames due 20 ms apart leave in order and never sooner than their stamps say, however late
+    // the thread runs (a late start may send a frame late, never early).
+    for (int32_t kind : {ZV_MEDIA_AUDIO, ZV_MEDIA_VIDEO}) {
+        const std::vector<Sink::Arrival> frames = sink.Take(kind);
+        ASSERT_EQ(frames.size(), 5u) << kind;
+        for (size_t i = 1; i < frames.size(); ++i) {
+            EXPECT_LT(frames[i - 1].timestamp, frames[i].timestamp) << kind << " " << i;
+            EXPECT_GE(frames[i].at - frames[0].at + 1, uint64_t(frames[i].timestamp - frames[0].timestamp))
+                << "kind " << kind << ": frame " << i << " left before it was due";
+        }
+    }
     p.RemoveNext(&sink);
 }
 

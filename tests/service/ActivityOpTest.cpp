@@ -75,11 +75,15 @@ TEST_F(ActivityOpTest, ReadyListPagesAnsweredOutOfOrderArePublishedOnceInPageOrd
     Catch<ActivityEvents::CReadyActivityOutputInfo> published(&EventManager::outputReadyActivityList);
     emit EventManager::instance()->inputReadyActivityList();
     ASSERT_TRUE(zvtest::WaitFor([&] { return published.count() > 0; }, 10000));
-    zvtest::WaitFor([] { return false; }, 300);  // nothing more arrives
-    ASSERT_EQ(published.count(), 1);
-    EXPECT_EQ(Ids(published.at(0)), ids);
-
     const QList<zvstandin::StandInRecord> requests = standIn.Requests(kReady);
+    // A second refresh is published after every answer to the first has come in: by then a
+    // second publication of the first list would have been made.
+    emit EventManager::instance()->inputReadyActivityList();
+    ASSERT_TRUE(zvtest::WaitFor([&] { return published.count() > 1; }, 10000));
+    ASSERT_EQ(published.count(), 2);
+    EXPECT_EQ(Ids(published.at(0)), ids);
+    EXPECT_EQ(Ids(published.at(1)), ids);
+
     ASSERT_EQ(requests.size(), 4);
     EXPECT_FALSE(BodyOf(requests.at(0)).contains("page"));
     QList<int> pages;

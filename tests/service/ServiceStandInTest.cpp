@@ -4,6 +4,8 @@
 // misbehaviour, and the stand-alone program that scripts start.
 #include "tools/standin/ServiceStandIn.h"
 
+#include "guest/InteractFrameReader.h"
+#include "guest/InteractMessages.h"
 #include "service/JW_HttpClient.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
@@ -18,6 +20,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -367,5 +370,57 @@ TEST(ServiceStandInProgram, StartsReportsReadyAndStopsOnSigterm)
     ::kill(pid_t(program.processId()), SIGTERM);
     ASSERT_TRUE(program.WaitForExit(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST(ServiceStandInProgram, ItsInteractiveServerOffersTheGuestsItWasGiven)
+{
+    zvtest::TempFolder dir;
+    zvtest::ChildProcess program;
+    program.start(QCoreApplication::applicationDirPath() + "/zv_service_standin",
+                  {"--tls-dir", dir.FilePath("tls"), "--ready-file", dir.FilePath("ready"), "--account",
+                   "director:s3cret", "--guest", QStringLiteral("嘉宾一=rtmp://127.0.0.1:1935/live/guest1")});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return QFile::exists(dir.FilePath("ready")); }, 30000))
+        << program.readAllStandardError().toStdString();
+    QFile ready(dir.FilePath("ready"));
+    ASSERT_TRUE(ready.open(QIODevice::ReadOnly));
+    const QString host = "127.0.0.1:" + QString::fromLatin1(ready.readLine().trimmed().mid(5));
+
+    // The login names the interactive server; it takes the login's token and lists the guest.
+    const QtReply login = QtRequest("https://" + host + "/cloud/services/client/auth/loginByPC",
+                                    LoginBody("director", "s3cret"), dir.FilePath("tls/ca.pem"));
+    ASSERT_EQ(login.error, QNetworkReply::NoError);
+    const QJsonObject value = Json(login.body).value("value").toObject();
+    QTcpSocket socket;
+    socket.connectToHost(value.value("interactIp").toString(), quint16(value.value("interactPort").toInt()));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(InteractMessages::Login(QStringLiteral("not-a-token")) +
+                 InteractMessages::Login(value.value("token").toString()) + InteractMessages::QueryAPP());
+    InteractFrameReader reader;
+    QList<InteractServerMessage> messages;
+    ASSERT_TRUE(zvtest::WaitFor([&] {
+        const QByteArray bytes = socket.readAll();
+        reader.Append(bytes.constData(), bytes.size());
+        QByteArray frame;
+        while (reader.Next(frame) == InteractFrameReader::Item::Frame) {
+            InteractServerMessage m;
+            InteractMessages::ParseServerFrame(frame, m);
+            messages << m;
+        }
+        return messages.size() >= 3;
+    }, 10000));
+    EXPECT_EQ(messages[0].type, -2);
+    EXPECT_EQ(messages[0].code, 1);
+    EXPECT_EQ(messages[1].type, -2);
+    EXPECT_EQ(messages[1].code, 0);
+    ASSERT_EQ(messages[2].type, -5);
+    ASSERT_EQ(messages[2].guests.size(), 1);
+    EXPECT_EQ(messages[2].guests[0].id, 1u);
+    EXPECT_EQ(messages[2].guests[0].name, QStringLiteral("嘉宾一"));
+    EXPECT_EQ(messages[2].guests[0].watchUrl, "rtmp://127.0.0.1:1935/live/guest1");
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.WaitForExit(10000));
     EXPECT_EQ(program.exitCode(), 0);
 }

@@ -2,6 +2,7 @@
 // button announces on the event bus, and the close of the settings container it sits in.
 #include "core/EventManager.h"
 #include "shell/ZVBlackFrame.h"
+#include "tests/support/FileDialogAnswerer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
@@ -38,18 +39,7 @@ struct Container {
 // Answers the next file chooser: picks `path`, or cancels when it is empty.
 void AnswerFileChooser(const QString& path)
 {
-    QTimer::singleShot(0, [path] {
-        zvtest::WaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    zvtest::AnswerFileDialog(path);
 }
 
 TEST(BlackFramePageTest, FormStartsOnSolidBlack)

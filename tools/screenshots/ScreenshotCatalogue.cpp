@@ -29,6 +29,10 @@
 #include "platform/ZvClock.h"
 #include "settings/ZVInputFormatSetDlg.h"
 #include "tools/screenshots/SourceDialogShots.h"
+#include "dialog/mp4_config/Mp4ConfigDialog.h"
+#include "dialog/mp4_config/mp4outdialog.h"
+#include "dialog/mp4_config/selectcoderdialog.h"
+#include "mainwindow/ZvSettingsHost.h"
 #include "settings/ZVSetDlg.h"
 #include "settings/ZVUserDefineLiveDlg.h"
 #include "dialog/display/ZVDisplayViewItem.h"
@@ -360,6 +364,61 @@ private:
     std::vector<ZVPlayerFilter*> m_channels;
 };
 
+// A project with the two default encoders and one of the operator's, the main stream recording
+// with "编码器1" into a folder of the demo program folder, and the encoder registry.
+void EncoderDemoProject()
+{
+    DemoProgramFolder();
+    if (!ZvProjectModel::Instance())
+        ZvProjectModel::SetInstance(new ZvProjectModel);
+    ZvProjectModel* model = ZvProjectModel::Instance();
+    QList<ZvEncoderSetting> settings = ZvDefaultEncoderSettings(false);
+    ZvEncoderSetting own = settings.at(0);
+    own.codername = QStringLiteral("1734567890");
+    own.showname = QStringLiteral("竖屏直播");
+    own.videoParam.Width = 750;
+    own.videoParam.Height = 1334;
+    own.videoParam.BitRate = 1500000;
+    own.videoParam.H264Profile = "high";
+    own.bRtmpUse = true;
+    settings << own;
+    {
+        QMutexLocker lock(&model->EncoderSettingsMutex());
+        model->SetEncoderSettings(settings);
+    }
+    std::vector<ZvEncoderConfig> configs(2);
+    configs[0].recordSetting = settings.at(0);
+    configs[0].recordSetting.bEnableB = true;
+    configs[0].recordSetting.target = QDir(DemoProgramFolder()).filePath(QStringLiteral("录像/主码流"));
+    {
+        QMutexLocker lock(&model->EncoderConfigMutex());
+        model->SetEncoderConfigs(configs);
+    }
+    if (!main_configuration())
+        new ZvMainConfiguration;
+}
+
+std::unique_ptr<QWidget> EncoderSettingsDialog()
+{
+    EncoderDemoProject();
+    main_configuration()->m_encoderTypeByChoice = {{0, 0}};
+    auto dialog = std::make_unique<Mp4ConfigDialog>(nullptr);
+    dialog->m_leEncoderName->setText(QStringLiteral("演播室高清"));
+    return dialog;
+}
+
+std::unique_ptr<QWidget> SettingsWindow(bool recording)
+{
+    EncoderDemoProject();
+    auto host = std::make_unique<ZvSettingsHost>();
+    host->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (recording)
+        host->ShowRecordingPage(0);
+    else
+        host->ShowEncoderPage();
+    return host;
+}
+
 // Two DeckLink cards for the output page's picture (this machine has no DeckLink driver).
 class DemoDeckLinkCard : public ZvDeckLinkCard
 {
@@ -531,6 +590,11 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"network_stream_input", [] { return NetworkStreamShot(); }},
         {"fader_strip", [] { return FaderStrip(); }},
         {"big_screen_4_views", [] { return Make<BigScreenShot>(); }},
+        {"encoder_settings_dialog", [] { return EncoderSettingsDialog(); }},
+        {"encoder_choice", [] { return EncoderDemoProject(), Make<selectcoderdialog>(nullptr); }},
+        {"recording_folders", [] { return EncoderDemoProject(), Make<mp4outdialog>(nullptr); }},
+        {"settings_encoder_page", [] { return SettingsWindow(false); }},
+        {"settings_recording_page", [] { return SettingsWindow(true); }},
         {"output_settings", [] { return OutputSettings(false); }},
         {"output_settings_sound", [] { return OutputSettings(true); }},
         {"audio_output_selection", [] { return AudioOutputChooser(); }},

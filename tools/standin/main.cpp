@@ -5,13 +5,18 @@
 //
 //   zv_service_standin [--port N] [--tls-dir DIR] [--account NAME:PASSWORD]...
 //                      [--rtmp-base URL] [--play-base URL] [--latest-version V]
-//                      [--package FILE] [--ready-file FILE] [--empty]
+//                      [--package FILE] [--ready-file FILE] [--empty] [--guest NAME=WATCH_URL]...
+//
+// It also runs the interactive server the guest links use, on a port of its own that the login
+// reply names; each --guest is a guest online there from the start (ids 1, 2, ...), and the
+// microphone links of the activities push to "<rtmp-base>/director" and "<rtmp-base>/studio".
 //
 // Once it listens it prints one line "ZV_STANDIN_READY port=<port> ca=<CA file>"
 // on stdout and, with --ready-file, writes the same two "key=value" lines into
 // that file (written whole, then renamed into place), so a script can wait for it.
 // SIGTERM or SIGINT stops it cleanly.
 #include "tools/standin/ServiceStandIn.h"
+#include "tools/standin/StandInInteractServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -53,6 +58,14 @@ void SeedDemo(zvstandin::StandInService& service, const QString& rtmpBase)
     service.AddActivity(activity);
 }
 
+bool KnownToken(const zvstandin::StandInService& service, const QString& token)
+{
+    for (const QString& session : service.Sessions())
+        if (!token.isEmpty() && service.TokenOf(session) == token)
+            return true;
+    return false;
+}
+
 bool WriteReadyFile(const QString& path, const QByteArray& text)
 {
     QSaveFile file(path);
@@ -77,7 +90,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption package("package", "Installer package offered for download.", "file");
     const QCommandLineOption readyFile("ready-file", "File written once the stand-in listens.", "file");
     const QCommandLineOption empty("empty", "No demo activity, CDN line or push address.");
-    parser.addOptions({port, tlsDir, account, rtmpBase, playBase, latest, package, readyFile, empty});
+    const QCommandLineOption guest("guest", "A guest online for links, as NAME=WATCH_URL (repeatable).", "guest");
+    parser.addOptions({port, tlsDir, account, rtmpBase, playBase, latest, package, readyFile, empty, guest});
     parser.process(app);
 
     zvstandin::ServiceStandIn standIn;
@@ -94,6 +108,10 @@ int main(int argc, char* argv[])
         service.AddAccount(a.left(colon), a.mid(colon + 1));
     }
     service.SetAddressBases(parser.value(rtmpBase), parser.value(playBase));
+    service.SetMicLinks(parser.value(rtmpBase) + QStringLiteral("/director"),
+                        parser.value(playBase) + QStringLiteral("/director"),
+                        parser.value(rtmpBase) + QStringLiteral("/studio"),
+                        parser.value(playBase) + QStringLiteral("/studio"));
     if (!parser.isSet(empty))
         SeedDemo(service, parser.value(rtmpBase));
     QString packageName;
@@ -118,6 +136,23 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    zvstandin::StandInInteractServer interact;
+    if (!interact.Start()) {
+        fprintf(stderr, "the interactive server cannot start\n");
+        return 1;
+    }
+    interact.SetTokenCheck([&service](const QString& token) { return KnownToken(service, token); });
+    service.SetInteractServer(QStringLiteral("127.0.0.1"), interact.Port());
+    quint64 guestId = 0;
+    for (const QString& g : parser.values(guest)) {
+        const int equals = g.indexOf('=');
+        if (equals <= 0) {
+            fprintf(stderr, "bad guest \"%s\": use NAME=WATCH_URL\n", qPrintable(g));
+            return 2;
+        }
+        interact.GuestOnline({++guestId, g.left(equals), g.mid(equals + 1), true});
+    }
+
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return 1;
     QSocketNotifier stopper(g_signalPipe[0], QSocketNotifier::Read);
@@ -136,6 +171,7 @@ int main(int argc, char* argv[])
     fflush(stdout);
 
     const int code = app.exec();
+    interact.Stop();
     standIn.Stop();
     return code;
 }

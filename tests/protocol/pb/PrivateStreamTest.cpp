@@ -8,6 +8,7 @@
 #include "protocol/pb/ZvPrivateUrlInputFilter.h"
 #include "protocol/pb/ZvPrivateUrlPlayer.h"
 #include "tests/support/LoopbackPort.h"
+#include "tests/support/ProgramLog.h"
 #include "tests/support/PrivateStreamServer.h"
 #include "tests/support/ToneDetector.h"
 #include "tests/support/WaitFor.h"
@@ -389,6 +390,7 @@ TEST_F(PrivateStreamTest, SocketErrorIsShownOnTheGuiThreadOnce)
             w->close();
     }
     const quint16 closed = zvtest::LoopbackPort::Pick(); // nothing listens there
+    zvtest::ProgramLog log; // every failed attempt logs its socket error
     NetworkChannel ch(NetworkChannel::Player::Held);
     Play(ch, QStringLiteral("zvdc://127.0.0.1:%1").arg(closed));
     QMessageBox* box = nullptr;
@@ -406,7 +408,12 @@ TEST_F(PrivateStreamTest, SocketErrorIsShownOnTheGuiThreadOnce)
     EXPECT_FALSE(box->text().isEmpty());
     EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
     // The client goes on trying; the operator is not asked again while it fails.
-    zvtest::WaitFor([] { return false; }, ZvPrivateRecv::kReconnectDelayMs + 1500);
+    // The third failure is logged a reconnect delay after the second, whose box (were it asked
+    // for) has been delivered to the GUI thread long before.
+    const QString failure = QStringLiteral("socket error:");
+    ASSERT_TRUE(zvtest::WaitFor([&] { return log.Text().count(failure) >= 3; },
+                                2 * ZvPrivateRecv::kReconnectDelayMs + 10000, 50))
+        << "the client did not go on trying: " << log.Text().toStdString();
     int boxes = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* candidate = qobject_cast<QMessageBox*>(w);

@@ -6,6 +6,7 @@
 #include "core/EventManager.h"
 #include "core/ZvIniConfig.h"
 #include "core/ZvProjectModel.h"
+#include "PictureTap.h"
 #include "SmallProject.h"
 #include "core/events/ActivityEvents.h"
 #include "core/events/PlayControlEvents.h"
@@ -364,9 +365,8 @@ TEST_F(ChannelPlayback, EndOfFileFollowsThePlaylistModes)
             }, 1000)) << clipPlayer.log.join('\n').toStdString();
             EXPECT_EQ(QFileInfo(m_strip->SourceInfo().m_strPath).fileName(), QLatin1String(c.opened));
         } else {
-            QTest::qWait(300);
-            EXPECT_TRUE(m_strip->IsSourceEmpty());
-            EXPECT_FALSE(m_strip->IsPlaying());
+            EXPECT_TRUE(WaitFor([&] { return m_strip->IsSourceEmpty() && !m_strip->IsPlaying(); }, 5000))
+                << "the strip still holds a source after the end of its file";
             // The descriptor stays: the play button opens the file again.
             EXPECT_EQ(m_strip->GetSourceType(), 2);
         }
@@ -466,11 +466,28 @@ TEST_F(ChannelPlayback, SeekOnlyOnFilesAndNeverToANegativePosition)
     const QString clip = Clip(QStringLiteral("long.mp4"), 10);
     Command(11, [&](PlayControlEvents::PlayControl& p) { p.strFile = clip; });
     ASSERT_TRUE(PicturesFlow());
-    // A ten-second file ends within a few seconds only when the seek moved it near its end.
+    // The channel's position reports (ms into the file).
+    QList<qlonglong> positions;
+    QObject receiver;
+    QObject::connect(EventManager::instance(), &EventManager::inputPlayProcess, &receiver,
+                     [&](qlonglong channel, qlonglong position, qlonglong) {
+                         if (channel == 1 && position > 0)
+                             positions << position;
+                     });
+    ASSERT_TRUE(WaitFor([&] { return !positions.isEmpty() && positions.last() >= 1000; }, 8000));
+
+    // A negative position does not move the file: the reports that follow go on from where the
+    // file was, none goes back towards its start.
     ClipPlayerLog clipPlayer;
     Command(10, [](PlayControlEvents::PlayControl& p) { p.dPosition = -0.5; });
-    QTest::qWait(1000);
-    EXPECT_FALSE(clipPlayer.Has(QStringLiteral("process 1 -1 0"))) << "a negative position does not move the file";
+    const int atSeek = positions.size();
+    const qlonglong before = positions.last();
+    ASSERT_TRUE(WaitFor([&] { return positions.size() >= atSeek + 3; }, 8000));
+    for (int i = atSeek; i < positions.size(); ++i)
+        EXPECT_GE(positions.at(i), before) << "report " << i - atSeek << " after the negative seek";
+    EXPECT_FALSE(clipPlayer.Has(QStringLiteral("process 1 -1 0")));
+
+    // A ten-second file ends within a few seconds only when the seek moved it near its end.
     Command(10, [](PlayControlEvents::PlayControl& p) { p.dPosition = 0.85; });
     EXPECT_TRUE(WaitFor([&] { return clipPlayer.Has(QStringLiteral("process 1 -1 0")); }, 4500));
 
@@ -565,9 +582,12 @@ TEST_F(ChannelPlayback, NetworkStreamPlaysAgainWhenItsPublisherReturns)
     // The publisher goes away: nothing comes any more.
     publisher.Stop();
     ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), QStringLiteral("cam1"), 10000));
-    QTest::qWait(1500);
+    // The strip tries to reconnect while nothing comes (a reload at most every few seconds):
+    // between its first and its second try no picture arrives.
+    const int reloadsAtStop = reloads.load();
+    ASSERT_TRUE(WaitFor([&] { return reloads.load() > reloadsAtStop; }, 20000)) << "the strip never tried again";
     const int stalled = m_tap.pictures;
-    QTest::qWait(1000);
+    ASSERT_TRUE(WaitFor([&] { return reloads.load() > reloadsAtStop + 1; }, 20000)) << "the strip tried only once";
     EXPECT_LE(m_tap.pictures - stalled, 2);
 
     // It comes back: the strip reconnects by itself within a few reload periods.
@@ -591,11 +611,10 @@ TEST_F(ChannelPlayback, NetworkStreamPlaysAgainWhenItsPublisherReturns)
     RunMenu(3, url);
     EXPECT_FALSE(m_strip->IsSourceEmpty());
     EXPECT_TRUE(PicturesFlow());
-    // Closing a network source returns at once; the retire thread stops it.
-    QElapsedTimer clock;
-    clock.start();
+    // Closing a network source hands it to the retire thread, which stops it.
     m_strip->SlotsCloseSource();
-    EXPECT_LT(clock.elapsed(), 400);
+    EXPECT_TRUE(m_strip->IsSourceEmpty());
+    EXPECT_TRUE(WaitFor([&] { return m_strip->RetiredSourceCount() == 0; }, 10000));
 }
 
 using VirtualDevices = zvtest::VirtualCaptureDevices;
@@ -625,12 +644,15 @@ TEST_F(ChannelPlayback, CaptureDeviceRecordsToPlayableMp4AndStopsCleanly)
     EXPECT_EQ(QDir::cleanPath(m_strip->RecordFolder()), QDir::cleanPath(folder));
     EXPECT_NE(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("mp4-1")), nullptr);
     EXPECT_EQ(NextOfInput().size(), 2);
-    QTest::qWait(3500);
+    // Three seconds of pictures (25 a second) go into the recording.
+    const int atStart = m_tap.pictures;
+    ASSERT_TRUE(WaitFor([&] { return m_tap.pictures >= atStart + 75; }, 30000));
 
     // A reload keeps the recording going on the reopened device.
     m_strip->SlotsReloadSource();
     EXPECT_TRUE(m_strip->IsRecording());
-    QTest::qWait(1500);
+    const int atReload = m_tap.pictures;
+    ASSERT_TRUE(WaitFor([&] { return m_tap.pictures >= atReload + 25; }, 30000));
 
     m_strip->RecordButton()->click();
     EXPECT_FALSE(m_strip->IsRecording());

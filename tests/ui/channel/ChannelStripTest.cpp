@@ -3,6 +3,7 @@
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "core/ZvProjectModel.h"
+#include "PictureTap.h"
 #include "SmallProject.h"
 #include "core/events/CutControlEvents.h"
 #include "core/events/PlayControlEvents.h"
@@ -37,6 +38,7 @@ namespace {
 
 using zvtest::FeedersOf;
 using zvtest::NextOf;
+using zvtest::WaitFor;
 
 // A bus input ("PGM"-0, "PVM"-5) as the registry sees it: frames given to it are dropped.
 class BusEnd : public ZvFilter
@@ -325,15 +327,17 @@ TEST_F(ChannelStrip, PressWaitsForADoubleClick)
     QApplication::sendEvent(&Strip(2), &press);
     EXPECT_TRUE(cuts.log.isEmpty());
     DoubleClick(Strip(2));
-    QTest::qWait(ZVChannel::kClickMs + 100);
     EXPECT_EQ(cuts.log.filter(QStringLiteral("cut")), QStringList{QStringLiteral("cut 0 PGM ch2 pgm1 pvw0")});
 
-    cuts.log.clear();
+    // A lone press is a single click once the double-click time has passed. Strip 3's press comes
+    // after strip 2's, so by the time its click is made any single click left over from strip 2's
+    // press would have been made too.
     MakeFileStrip(3);
     QApplication::sendEvent(&Strip(3), &press);
-    EXPECT_TRUE(cuts.log.isEmpty());
-    QTest::qWait(ZVChannel::kClickMs + 100);
-    EXPECT_EQ(cuts.log, QStringList{QStringLiteral("cut 5 PVM ch3 pgm0 pvw0")});
+    EXPECT_TRUE(cuts.log.filter(QStringLiteral("ch3")).isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return !cuts.log.filter(QStringLiteral("ch3")).isEmpty(); }, 10000));
+    EXPECT_EQ(cuts.log.filter(QStringLiteral("cut")),
+              (QStringList{QStringLiteral("cut 0 PGM ch2 pgm1 pvw0"), QStringLiteral("cut 5 PVM ch3 pgm0 pvw0")}));
 }
 
 TEST_F(ChannelStrip, FreeBusForAnOpeningChannel)
@@ -406,7 +410,10 @@ TEST_F(ChannelStrip, DestroyedWhilePlayingStopsEverySource)
         EXPECT_FALSE(strip->IsSourceEmpty());
         EXPECT_EQ(strip->CurrentIndex(), 0);
         EXPECT_TRUE(strip->IsPlaying());
-        QTest::qWait(200);
+        PictureTap tap;
+        ZvTotalFilterMap::GetInstance()->AddFilterNext(QStringLiteral("player"), 1, &tap);
+        EXPECT_TRUE(WaitFor([&] { return tap.pictures.load() > 3; }, 10000)) << "round " << round;
+        ZvTotalFilterMap::GetInstance()->RemoveFilterNext(QStringLiteral("player"), 1, &tap);
         if (round == 2) {
             // Closing forgets the descriptor and leaves the strip empty.
             strip->SlotsCloseSource();

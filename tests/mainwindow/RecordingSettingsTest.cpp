@@ -1,0 +1,172 @@
+// The console's settings actions on a fresh start (the default project made beside the program):
+// the recording and encoder buttons open the settings window on their page, and what is set up
+// there is what "视频录制" and the audio recording then use (ffprobe reads the files).
+#include "config/ZvMainConfiguration.h"
+#include "core/ZvIniConfig.h"
+#include "core/ZvProjectModel.h"
+#include "mainwindow/ZVCorvanta.h"
+#include "mainwindow/ZvSettingsHost.h"
+#include "output/ZvAACFilter.h"
+#include "output/ZvRecOutFilter.h"
+#include "platform/ZvInstanceMutex.h"
+#include "settings/ZVEncoderDlg.h"
+#include "settings/ZVVeidoDlg.h"
+#include "tests/support/FfprobeReader.h"
+#include "tests/support/FileDialogAnswerer.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ProgrammeFeed.h"
+#include "tests/support/SyntheticFrames.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
+#include "ui/channel/ZVChannel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetExeDirectoryForTesting(m_program.Path().toStdString());
+        ZVCorvanta::SetProcessExitForTesting([](int) {});
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        ZVCorvanta::SetProcessExitForTesting(nullptr);
+        SetExeDirectoryForTesting("");
+    }
+    ZVCorvanta& Start()
+    {
+        m_window = std::make_unique<ZVCorvanta>(&m_mutex, 1280, 720, 25, m_program.FilePath("default.xml"));
+        m_window->hide();
+        m_window->InitChannels();
+        return *m_window;
+    }
+
+    zvtest::TempFolder m_program;
+    ZvInstanceMutex m_mutex{QStringLiteral("ZvRecordingSettingsTest")};
+    std::unique_ptr<ZVCorvanta> m_window;
+};
+
+TEST_F(RecordingSettingsTest, ProgrammeRecordingSetUpOnTheRecordingPageRecordsAnMp4)
+{
+    ZVCorvanta& w = Start();
+    {
+        zvtest::MessageBoxAnswerer boxes;
+        w.ui.m_pStartRecordingPushButton->click();
+        EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("未设置编码器，请设置编码器后进行录像")});
+        EXPECT_FALSE(w.m_bRecording);
+    }
+
+    w.ui.m_pSettingRecordingButton->click();
+    ZvSettingsHost* host = w.m_pSettingsHost;
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(host->isVisible());
+    EXPECT_TRUE(host->vedioPushButton->isChecked());
+    ZVVeidoDlg* page = host->RecordingPage();
+    EXPECT_EQ(host->stackedWidget->currentWidget(), page);
+    EXPECT_EQ(page->stackedWidget->currentIndex(), 0);
+    zvtest::TempFolder media;
+    page->MainStreamCombo()->setCurrentText(QStringLiteral("编码器2"));
+    zvtest::AnswerFileDialog(media.Path());
+    page->m_pstChangeSaveAddr->click();
+    page->m_SavePGMRecordingPushButton->click();
+    EXPECT_TRUE(w.m_pSettingsHost.isNull() || !w.m_pSettingsHost->isVisible());  // saving closed it
+
+    zvtest::MessageBoxAnswerer boxes;
+    w.ui.m_pStartRecordingPushButton->click();
+    ASSERT_TRUE(w.m_bRecording) << boxes.Texts().join('|').toStdString();
+    zvtest::FeedProgramme(3.0);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return w.m_outputs.lines[0].mp4Output->WrittenVideoPackets() > 25; }, 20000));
+    w.ui.m_pStartRecordingPushButton->click();
+    EXPECT_FALSE(w.m_bRecording);
+
+    const QDir folder(media.FilePath("主码流"));
+    const QStringList files = folder.entryList({"*.mp4"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    zvtest::FfprobeReader probe(folder.filePath(files.at(0)));
+    EXPECT_EQ(probe.Video().codec, QStringLiteral("h264"));
+    EXPECT_EQ(probe.Video().width, 960);  // "编码器2"
+    EXPECT_EQ(probe.Video().height, 540);
+    EXPECT_EQ(probe.Audio().codec, QStringLiteral("aac"));
+    // The sub stream stayed off.
+    EXPECT_TRUE(QDir(media.FilePath("子码流")).entryList({"*.mp4"}, QDir::Files).isEmpty());
+}
+
+TEST_F(RecordingSettingsTest, AudioRecordingFollowsTheFolderAndFormatOfTheAudioTab)
+{
+    ZVCorvanta& w = Start();
+    zvtest::TempFolder media;
+    w.ui.m_pSettingAudioRecordingButton->click();
+    ZvSettingsHost* host = w.m_pSettingsHost;
+    ASSERT_NE(host, nullptr);
+    ZVVeidoDlg* page = host->RecordingPage();
+    EXPECT_EQ(page->stackedWidget->currentIndex(), 2);
+    page->m_pSelectAACCheckBox->setChecked(true);
+    zvtest::AnswerFileDialog(media.Path());
+    page->m_pbAudioRecordButton->click();
+    page->m_saveChannelAudioRecordingPushButton->click();
+
+    w.ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道2"));
+    w.ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道2"));
+    ASSERT_TRUE(w.StartAudioRecord());
+    ASSERT_NE(w.m_outputs.aac, nullptr);
+    for (int i = 0; i < 100; ++i) {
+        ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, i * 960, 960, uint32_t(i * 20), 8000);
+        w.m_outputs.aac->InputData(pcm);
+    }
+    w.StopAudioRecord();
+    const QDir channel(media.Path() + "/2");
+    const QStringList files = channel.entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files.at(0).endsWith(QStringLiteral(".aac")));
+    EXPECT_EQ(zvtest::FfprobeReader(channel.filePath(files.at(0))).Audio().codec, QStringLiteral("aac"));
+}
+
+TEST_F(RecordingSettingsTest, SettingsActionsOpenTheirPagesAndChannelRecordingStaysOutOfSight)
+{
+    ZVCorvanta& w = Start();
+    w.ui.m_pSettingLiveEncoderButton->click();
+    ASSERT_FALSE(w.m_pSettingsHost.isNull());
+    EXPECT_TRUE(w.m_pSettingsHost->encoderPushButton->isChecked());
+    EXPECT_EQ(w.m_pSettingsHost->stackedWidget->currentWidget(), w.m_pSettingsHost->EncoderPage());
+    EXPECT_EQ(w.m_pSettingsHost->EncoderPage()->encoderTableWidget->rowCount(), 2);
+
+    // The settings button shows the window as it was left.
+    w.ui.m_pSettingAudioRecordingButton->click();
+    w.ui.setPushButton1->click();
+    EXPECT_TRUE(w.m_pSettingsHost->vedioPushButton->isChecked());
+    EXPECT_EQ(w.m_pSettingsHost->RecordingPage()->stackedWidget->currentIndex(), 2);
+
+    // An edited encoder table is offered for saving when the window closes.
+    w.m_pSettingsHost->EncoderPage()->encoderTableWidget->removeRow(1);
+    {
+        zvtest::MessageBoxAnswerer boxes({"No"});
+        w.m_pSettingsHost->close();
+        EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("没有进行编码器保存，是否保存？")});
+    }
+    {
+        QMutexLocker lock(&ZvProjectModel::Instance()->EncoderSettingsMutex());
+        EXPECT_EQ(ZvProjectModel::Instance()->GetEncoderSettings().size(), 2);
+    }
+
+    // Channel recording has no tab, and the channels' record buttons stay hidden.
+    w.ui.m_pSettingRecordingButton->click();
+    EXPECT_TRUE(w.m_pSettingsHost->RecordingPage()->m_channelRecordingPushButton->isHidden());
+    for (ZVChannel* channel : w.m_listChannels) {
+        auto* record = channel->findChild<QPushButton*>(QStringLiteral("m_pbRecordURL"));
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(record->isHidden());
+    }
+}
+
+} // namespace

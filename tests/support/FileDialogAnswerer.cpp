@@ -1,0 +1,27 @@
+#include "tests/support/FileDialogAnswerer.h"
+
+#include "tests/support/WaitFor.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
+namespace zvtest {
+
+void AnswerFileDialog(const QString& path)
+{
+    QTimer::singleShot(0, [path] {
+        WaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+} // namespace zvtest
