@@ -1,6 +1,7 @@
 #include "tools/screenshots/ScreenshotCatalogue.h"
 #include "tools/screenshots/SharedWidgetShots.h"
 #include "tools/screenshots/OverlayShots.h"
+#include "tools/screenshots/StandaloneFormShots.h"
 
 #include "core/ZvIniConfig.h"
 #include "dialog/CCheckDialog.h"
@@ -645,6 +646,16 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"clock_font_dialog", [] { return ClockFontDialogShot(); }},
         {"subtitle_style_dialog", [] { return SubtitleStyleDialogShot(); }},
         {"channel_crop_dialog", [] { return ChannelCropDialogShot(); }},
+        {"device_selection", [] { return DeviceSelectionShot(); }},
+        {"shadow_settings", [] { return ShadowSettingsShot(); }},
+        {"subtitle_style", [] { return SubtitleStyleShot(); }},
+        {"system_set", [] { return SystemSetShot(); }},
+        {"video_output_settings", [] { return VideoOutputSettingsShot(); }},
+        {"camera_delay", [] { return CameraDelayShot(); }},
+        {"cg_channel_page", [] { return CGChannelPageShot(); }},
+        {"cg_clock_page", [] { return CGClockPageShot(); }},
+        {"cg_image_page", [] { return CGImagePageShot(); }},
+        {"cg_tool_page", [] { return CGToolPageShot(); }},
     };
     return catalogue;
 }
