@@ -7,6 +7,7 @@
 #include "core/ZvProjectModel.h"
 #include "core/ZvVersionInfo.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "guest/ZVDBConnectionDlg.h"
 #include "guest/ZVDBLXChannel.h"
 #include "input/ZvCaptureDeviceWatcher.h"
 #include "input/ZvDShowDeviceDiscovery.h"
@@ -230,6 +231,8 @@ void ZVCorvanta::InitUi()
     subtitleLayout->setContentsMargins(0, 0, 0, 0);
     subtitleLayout->addWidget(m_pSubtitleTabChildWidget);
     connect(this, &ZVCorvanta::signalSubtitles, m_pSubtitleTabChildWidget, &ZVSubtitleTabChildWidget::slotsClickAddPGM);
+    m_pDBConnectionDlg = new ZVDBConnectionDlg();
+    ui.verticalLayout_18->addWidget(m_pDBConnectionDlg);
     ui.stackedWidget->setCurrentIndex(1);
 
     ui.connectSetPushButton->hide();
@@ -297,12 +300,25 @@ void ZVCorvanta::slotsRemoteLogin()
 {
     ZvJavaGlobal::instance()->ClearActivity();
     ZvJavaGlobal::instance()->ClearAllAppList();
-    ui.stackedWidget->setCurrentIndex(1);
+    RenewGuestPanel();
+    ui.connectPushButton->show();
     ui.m_LoginButton->show();
     if (m_pLoginDlg)
         m_pLoginDlg->hide();
     m_bReady = true;
     show();
+}
+
+void ZVCorvanta::RenewGuestPanel()
+{
+    if (m_pDBConnectionDlg) {
+        m_pDBConnectionDlg->CloseAllLinks();
+        auto* fresh = new ZVDBConnectionDlg(this);
+        delete ui.verticalLayout_18->replaceWidget(m_pDBConnectionDlg, fresh);
+        delete m_pDBConnectionDlg;
+        m_pDBConnectionDlg = fresh;
+    }
+    ui.stackedWidget->setCurrentIndex(1);
 }
 
 void ZVCorvanta::slotsinputSetUI()
