@@ -28,6 +28,7 @@
 #include "platform/ZvClock.h"
 #include "settings/ZVInputFormatSetDlg.h"
 #include "tools/screenshots/SourceDialogShots.h"
+#include "tools/screenshots/GuestPanelShots.h"
 #include "dialog/mp4_config/Mp4ConfigDialog.h"
 #include "dialog/mp4_config/mp4outdialog.h"
 #include "dialog/mp4_config/selectcoderdialog.h"
@@ -587,6 +588,8 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"decklink_mode_page", [] { return DeckLinkPageShot(); }},
         {"source_options_page", [] { return SourceOptionsPageShot(); }},
         {"network_stream_input", [] { return NetworkStreamShot(); }},
+        {"guest_link_panel", [] { return GuestPanelShot(); }},
+        {"slider_guest_row", [] { return SliderGuestRowShot(); }},
         {"fader_strip", [] { return FaderStrip(); }},
         {"big_screen_4_views", [] { return Make<BigScreenShot>(); }},
         {"encoder_settings_dialog", [] { return EncoderSettingsDialog(); }},
