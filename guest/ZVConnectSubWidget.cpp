@@ -43,19 +43,12 @@ ZVConnectSubWidget::ZVConnectSubWidget(const QString& name, QWidget* parent)
     scale->addWidget(scaleLabel);
     sliderBox->addLayout(scale);
 
-    auto* buttons = new QVBoxLayout();
-    buttons->setObjectName(QStringLiteral("verticalLayout"));
-    buttons->setSpacing(6);
-    buttons->setContentsMargins(4, 0, 4, 0);
-    buttons->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     auto* button = new QPushButton(this);
     button->setObjectName(QStringLiteral("pushButton_2"));
     button->setFixedHeight(26);
     button->setStyleSheet(QStringLiteral(
         "font:10pt \"宋体\";background-color:#676767;border:1px solid #434343;border-radius:3px;"));
-    buttons->addWidget(button);
-    buttons->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    column->addLayout(buttons);
+    ZvConnectRowForm::BuildButtonArea(column, 0, {button});
     setTabOrder(m_pSlider, button);
     setTabOrder(button, m_pHeadsetButton);
 

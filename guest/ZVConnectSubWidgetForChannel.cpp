@@ -103,19 +103,12 @@ void ZVConnectSubWidgetForChannel::BuildForm()
 
     ZvConnectRowForm::BuildSliderArea(this, column, m_pSlider, -50, QStringLiteral(":/ZVCorvanta/Resources/tune1.png"));
 
-    auto* buttons = new QVBoxLayout();
-    buttons->setObjectName(QStringLiteral("verticalLayout"));
-    buttons->setSpacing(6);
-    buttons->setContentsMargins(4, 6, 4, 0);
-    buttons->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     m_pConnectButton = new QPushButton(QStringLiteral("连线"), this);
     m_pConnectButton->setObjectName(QStringLiteral("m_connectPushButton"));
     m_pConnectButton->setFixedHeight(26);
     m_pConnectButton->setStyleSheet(QStringLiteral(
         "font:10pt \"宋体\";background-color:#676767;border:1px solid #434343;border-radius:3px;"));
-    buttons->addWidget(m_pConnectButton);
-    buttons->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    column->addLayout(buttons);
+    ZvConnectRowForm::BuildButtonArea(column, 6, {m_pConnectButton});
 }
 
 float ZVConnectSubWidgetForChannel::GainOfSlider(int value)

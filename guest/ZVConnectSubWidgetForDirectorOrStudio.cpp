@@ -84,26 +84,18 @@ void ZVConnectSubWidgetForDirectorOrStudio::BuildForm()
     scale->setObjectName(QStringLiteral("verticalLayout_3"));
     sliderBox->addLayout(scale);
 
-    auto* buttons = new QVBoxLayout();
-    buttons->setObjectName(QStringLiteral("verticalLayout"));
-    buttons->setSpacing(6);
-    buttons->setContentsMargins(4, 0, 4, 0);
-    buttons->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("widget_2"));
     strip->setStyleSheet(QStringLiteral("QWidget#widget_2{background-color:#535353;}"));
     auto* stripLayout = new QVBoxLayout(strip);
     stripLayout->setObjectName(QStringLiteral("verticalLayout_7"));
-    buttons->addWidget(strip);
     m_pSourceButton = new QPushButton(QStringLiteral("选择音频"), this);
     m_pSourceButton->setObjectName(QStringLiteral("m_pSelectAudioPushButton"));
     m_pSourceButton->setFixedHeight(26);
     m_pSourceButton->setStyleSheet(QStringLiteral(
         "QPushButton{color:#cbcbcb;font:10pt \"宋体\";background-color:#676767;border:1px solid #434343;"
         "border-radius:3px;text-align:center;}QPushButton::menu-indicator{image:none;}"));
-    buttons->addWidget(m_pSourceButton);
-    buttons->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    column->addLayout(buttons);
+    ZvConnectRowForm::BuildButtonArea(column, 0, {strip, m_pSourceButton});
 }
 
 QString ZVConnectSubWidgetForDirectorOrStudio::MixName() const
@@ -173,55 +165,50 @@ void ZVConnectSubWidgetForDirectorOrStudio::UnlinkSource(qint64 index)
     ZvTotalFilterMap::GetInstance()->RemoveFilterNext(prefix, int32_t(index), MixName(), int32_t(m_nMixId));
 }
 
-void ZVConnectSubWidgetForDirectorOrStudio::ChooseDevice(const QString& text, const QString& deviceName)
+// A new source: the old one leaves the mix (and its link), the text is remembered; `link` opens
+// and links the new one; then the mix swaps the channels and the index follows.
+void ZVConnectSubWidgetForDirectorOrStudio::ChangeSource(const QString& text, qint64 newIndex,
+                                                         const std::function<void()>& link)
 {
     const bool director = m_nMixId == kDirectorMix;
     qint64& index = director ? m_nDirectorIndex : m_nStudioIndex;
-    auto& capture = director ? m_pDirectorCapture : m_pStudioCapture;
-    const qint64 old = index;
     auto* bus = EventManager::instance();
     SoundConsoleEvents::SetMixAudio removeOld;
     removeOld.nMixIndex = int(m_nMixId);
-    removeOld.listRemove.append(old);
+    removeOld.listRemove.append(index);
     emit bus->inputSetMixAudio(removeOld);
 
     (director ? m_strDirectorText : m_strStudioText) = text;
-    UnlinkSource(old);
-    if (capture) {
-        capture->Stop();
-        capture.reset();
-    }
-    capture = std::make_unique<ZvPhysicalAudioDeviceFilter>(int32_t(m_nMixId), deviceName.toStdString(), 0);
-    capture->SetName(kInput, int32_t(m_nMixId));
-    capture->Start();
-    ZvTotalFilterMap::GetInstance()->AddFilterNext(kInput, int32_t(m_nMixId), MixName(), int32_t(m_nMixId));
+    UnlinkSource(index);
+    link();
 
     SoundConsoleEvents::SetMixAudio swap = removeOld;
-    swap.listAdd.append(m_nMixId);
+    swap.listAdd.append(newIndex);
     emit bus->inputSetMixAudio(swap);
-    index = m_nMixId;
+    index = newIndex;
 }
 
+void ZVConnectSubWidgetForDirectorOrStudio::ChooseDevice(const QString& text, const QString& deviceName)
+{
+    ChangeSource(text, m_nMixId, [&] {
+        auto& capture = m_nMixId == kDirectorMix ? m_pDirectorCapture : m_pStudioCapture;
+        if (capture) {
+            capture->Stop();
+            capture.reset();
+        }
+        capture = std::make_unique<ZvPhysicalAudioDeviceFilter>(int32_t(m_nMixId), deviceName.toStdString(), 0);
+        capture->SetName(kInput, int32_t(m_nMixId));
+        capture->Start();
+        ZvTotalFilterMap::GetInstance()->AddFilterNext(kInput, int32_t(m_nMixId), MixName(), int32_t(m_nMixId));
+    });
+}
+
+// A capture filter of this row stays open, only unlinked.
 void ZVConnectSubWidgetForDirectorOrStudio::ChooseChannel(const QString& text, qint64 channel)
 {
-    const bool director = m_nMixId == kDirectorMix;
-    qint64& index = director ? m_nDirectorIndex : m_nStudioIndex;
-    const qint64 old = index;
-    auto* bus = EventManager::instance();
-    SoundConsoleEvents::SetMixAudio removeOld;
-    removeOld.nMixIndex = int(m_nMixId);
-    removeOld.listRemove.append(old);
-    emit bus->inputSetMixAudio(removeOld);
-
-    (director ? m_strDirectorText : m_strStudioText) = text;
-    UnlinkSource(old);
-    // A capture filter of this row stays open, only unlinked.
-    ZvTotalFilterMap::GetInstance()->AddFilterNext(kPlayer, int32_t(channel), MixName(), int32_t(m_nMixId));
-
-    SoundConsoleEvents::SetMixAudio swap = removeOld;
-    swap.listAdd.append(channel);
-    emit bus->inputSetMixAudio(swap);
-    index = channel;
+    ChangeSource(text, channel, [&] {
+        ZvTotalFilterMap::GetInstance()->AddFilterNext(kPlayer, int32_t(channel), MixName(), int32_t(m_nMixId));
+    });
 }
 
 void ZVConnectSubWidgetForDirectorOrStudio::ResetAudioSource()

@@ -14,6 +14,7 @@
 #include <QMenu>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -62,6 +63,7 @@ private:
     void BuildForm();
     void ChooseDevice(const QString& text, const QString& deviceName);
     void ChooseChannel(const QString& text, qint64 channel);
+    void ChangeSource(const QString& text, qint64 newIndex, const std::function<void()>& link);
     void UnlinkSource(qint64 index);
     QString MixName() const;
 

@@ -79,6 +79,19 @@ QHBoxLayout* BuildSliderArea(QWidget* row, QVBoxLayout* column, QSlider*& slider
     return inner;
 }
 
+void BuildButtonArea(QVBoxLayout* column, int topMargin, const QList<QWidget*>& widgets)
+{
+    auto* buttons = new QVBoxLayout();
+    buttons->setObjectName(QStringLiteral("verticalLayout"));
+    buttons->setSpacing(6);
+    buttons->setContentsMargins(4, topMargin, 4, 0);
+    buttons->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    for (QWidget* widget : widgets)
+        buttons->addWidget(widget);
+    buttons->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    column->addLayout(buttons);
+}
+
 void ShowName(QLabel* label, const QString& name)
 {
     label->setText(name);

@@ -3,6 +3,7 @@
 // slider guest row): the column frame, the title bar with its name label and headset button,
 // and the vertical volume slider. GUI thread only.
 #include <QSize>
+#include <QList>
 #include <QString>
 
 class QLabel;
@@ -23,6 +24,9 @@ void BuildTitleBar(QWidget* row, QVBoxLayout* column, QLabel*& nameLabel, QPushB
 // returns "horizontalLayout_2" so a caller can add a scale beside the slider.
 QHBoxLayout* BuildSliderArea(QWidget* row, QVBoxLayout* column, QSlider*& slider, int minimum,
                              const QString& grooveImage);
+// The button area "verticalLayout" (spacing 6, side margins 4, the given top margin): a
+// 20 x 40 spacer, the widgets, another spacer.
+void BuildButtonArea(QVBoxLayout* column, int topMargin, const QList<QWidget*>& widgets);
 // Shows the name as the label's text and tool tip.
 void ShowName(QLabel* label, const QString& name);
 

@@ -38,7 +38,9 @@
 #include <QSlider>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -549,14 +551,20 @@ TEST_F(GuestPanelTest, AGuestIsAcceptedFromThePanelAndHeardWithTheStudioMicAtIts
     Button(row7, "m_studioPushButton")->click();
     ASSERT_TRUE(zvtest::WaitFor([&] { return requestsTo(7).size() == 3; }, 10000));
     EXPECT_EQ(Json(requestsTo(7)[2].value("data").toString().toUtf8()).value("rtmptype").toString(), "1");
-    tone(0.5);   // the mix's queue holds what came before the switch
+    // The mix's queue still holds what came before a change: measure until the change is heard.
+    auto settled = [&](const std::function<bool(double)>& heardIt) {
+        double level = 0;
+        for (int i = 0; i < 20 && !heardIt(level); ++i)
+            level = tone(0.5);
+        return level;
+    };
+    settled([](double level) { return level > 0.03; });
     const double full = tone(1.0);
     EXPECT_GT(full, 0.03);
     // Slider -25: half the gain.
     row7->findChild<QSlider*>()->setValue(-25);
-    tone(0.5);
-    const double half = tone(1.0);
-    EXPECT_NEAR(half / full, 0.5, 0.15);
+    const double half = settled([&](double level) { return level > 0 && std::abs(level / full - 0.5) < 0.1; });
+    EXPECT_NEAR(half / full, 0.5, 0.1);
 
     // The emergency hang-up: only the linked guest is asked to hang up, and its row is idle again.
     const int hangUpsBefore = interact.Received(1).size();
