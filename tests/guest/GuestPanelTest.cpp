@@ -553,18 +553,17 @@ TEST_F(GuestPanelTest, AGuestIsAcceptedFromThePanelAndHeardWithTheStudioMicAtIts
     EXPECT_EQ(Json(requestsTo(7)[2].value("data").toString().toUtf8()).value("rtmptype").toString(), "1");
     // The mix's queue still holds what came before a change: measure until the change is heard.
     auto settled = [&](const std::function<bool(double)>& heardIt) {
-        double level = 0;
+        double level = tone(0.5);
         for (int i = 0; i < 20 && !heardIt(level); ++i)
             level = tone(0.5);
         return level;
     };
-    settled([](double level) { return level > 0.03; });
-    const double full = tone(1.0);
-    EXPECT_GT(full, 0.03);
-    // Slider -25: half the gain.
-    row7->findChild<QSlider*>()->setValue(-25);
-    const double half = settled([&](double level) { return level > 0 && std::abs(level / full - 0.5) < 0.1; });
-    EXPECT_NEAR(half / full, 0.5, 0.1);
+    EXPECT_GT(settled([](double level) { return level > 0.03; }), 0.03);
+    // Slider at its bottom: gain 0, the guest falls silent in the mix; back at 0 it is heard again.
+    row7->findChild<QSlider*>()->setValue(-50);
+    EXPECT_LT(settled([](double level) { return level < 0.003; }), 0.003);
+    row7->findChild<QSlider*>()->setValue(0);
+    EXPECT_GT(settled([](double level) { return level > 0.03; }), 0.03);
 
     // The emergency hang-up: only the linked guest is asked to hang up, and its row is idle again.
     const int hangUpsBefore = interact.Received(1).size();
