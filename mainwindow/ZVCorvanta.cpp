@@ -8,6 +8,7 @@
 #include "core/ZvProjectModel.h"
 #include "core/ZvVersionInfo.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "guest/ZVDBConnectionDlg.h"
 #include "guest/ZVDBLXChannel.h"
 #include "input/ZvCaptureDeviceWatcher.h"
 #include "input/ZvDShowDeviceDiscovery.h"
@@ -221,6 +222,8 @@ void ZVCorvanta::InitUi()
     subtitleLayout->addWidget(m_pSubtitleTabChildWidget);
     connect(this, &ZVCorvanta::signalSubtitles, m_pSubtitleTabChildWidget, &ZVSubtitleTabChildWidget::slotsClickAddPGM);
     BuildOverlayPages();
+    m_pDBConnectionDlg = new ZVDBConnectionDlg();
+    ui.verticalLayout_18->addWidget(m_pDBConnectionDlg);
     ui.stackedWidget->setCurrentIndex(1);
 
     ui.connectSetPushButton->hide();
@@ -288,12 +291,25 @@ void ZVCorvanta::slotsRemoteLogin()
 {
     ZvJavaGlobal::instance()->ClearActivity();
     ZvJavaGlobal::instance()->ClearAllAppList();
-    ui.stackedWidget->setCurrentIndex(1);
+    RenewGuestPanel();
+    ui.connectPushButton->show();
     ui.m_LoginButton->show();
     if (m_pLoginDlg)
         m_pLoginDlg->hide();
     m_bReady = true;
     show();
+}
+
+void ZVCorvanta::RenewGuestPanel()
+{
+    if (m_pDBConnectionDlg) {
+        m_pDBConnectionDlg->CloseAllLinks();
+        auto* fresh = new ZVDBConnectionDlg(this);
+        delete ui.verticalLayout_18->replaceWidget(m_pDBConnectionDlg, fresh);
+        delete m_pDBConnectionDlg;
+        m_pDBConnectionDlg = fresh;
+    }
+    ui.stackedWidget->setCurrentIndex(1);
 }
 
 void ZVCorvanta::slotsinputSetUI()

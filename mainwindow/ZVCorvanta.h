@@ -45,6 +45,7 @@ class CZvEncoderInterface;
 class ZVChannel;
 class ZVDorrikKeyboardContrlProcess;
 class ZVDBLXChannel;
+class ZVDBConnectionDlg;
 class ZVDelayChannel;
 class ZVLogInDlg;
 class ZVEffectsDlg;
@@ -157,6 +158,9 @@ public:
     QTimer* m_pStatusTimer = nullptr;
     ZvJavaInterActiveFilter m_javaFilter;
     std::unique_ptr<ZVDBLXChannel> m_pDBLXChannel;   // guest links: made with the window, gone with it
+    ZVDBConnectionDlg* m_pDBConnectionDlg = nullptr; // guest-link panel, page 0 of stackedWidget
+    // Closes the current guest-link panel's links and puts a fresh panel in its place.
+    void RenewGuestPanel();
 
     // Outputs, recordings, live push and status bar (ZVCorvantaOutputs.cpp, ZVCorvantaRecording.cpp,
     // ZVCorvantaLive.cpp, ZVCorvantaStatus.cpp).

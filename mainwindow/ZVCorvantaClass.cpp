@@ -178,6 +178,10 @@ void ZVCorvantaClass::TabSwitch(const QObject* sender)
         connectSetPushButton->hide();
         connectHandupPushButton->hide();
         m_pDispatchMsgButton->hide();
+    } else {
+        // The guest-link page brings its sound-card and emergency hang-up buttons.
+        connectSetPushButton->show();
+        connectHandupPushButton->show();
     }
     const int page = PageOfTab(name);
     if (page >= 0)

@@ -8,6 +8,7 @@
 #include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
 #include "dialog/mp4_config/selectcoderdialog.h"
+#include "guest/ZVDBConnectionDlg.h"
 #include "guest/ZVDBLXChannel.h"
 #include "platform/ZvClock.h"
 #include "service/ZvJavaGlobal.h"
@@ -161,6 +162,8 @@ void ZVCorvanta::StartLive()
                 ReplaceOutputRecords(m_pProjectModel, records);
             }
         }
+        // Every push begins with a fresh guest-link panel; its rows come with the member list.
+        RenewGuestPanel();
         const bool started = StartUniqueName(QStringLiteral("rtmp"));
         m_outputs.liveStart = qint64(platform::timeGetTime());
         if (!started) {
@@ -190,6 +193,8 @@ void ZVCorvanta::StartLive()
         StopUniqueName(QStringLiteral("rtmp"));
         if (m_pDBLXChannel)
             m_pDBLXChannel->StopLinkAudio();
+        if (m_pDBConnectionDlg)
+            m_pDBConnectionDlg->CloseAllLinks();
         m_outputs.liveStart = -1;
         m_outputs.lostData = false;
         ui.uploadRateLabel->setStyleSheet(m_strUploadLabelStyle);
@@ -351,7 +356,8 @@ void ZVCorvanta::slotUpdateActivityInfo()
 
 void ZVCorvanta::slotCutAllApp()
 {
-    // The guest-link panel is not part of this console yet.
+    if (m_pDBConnectionDlg)
+        m_pDBConnectionDlg->CutAllLinks();
 }
 
 void ZVCorvanta::slotDoubleClicked(int row, int)

@@ -13,6 +13,7 @@
 #include "dialog/audio_dialog/AudioOutputSelectionDialog.h"
 #include "encoder/CZvEncoderInterface.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "guest/ZVDBConnectionDlg.h"
 #include "output/ZvAuidoRendererCategoryFilter.h"
 #include "output/DecklinkWorkThread.h"
 #include "output/ZvDeckLinkOutputFilter.h"
@@ -419,4 +420,6 @@ void ZVCorvanta::slotconnectSetPushButton()
     }
     // The registry keeps the guest-link device, against which the programme's device is checked.
     m_pConfiguration->guestSoundCardName = m_outputs.guestSoundDevice;
+    if (m_pDBConnectionDlg)
+        m_pDBConnectionDlg->SetSoundCard(m_outputs.guestSoundDevice);
 }

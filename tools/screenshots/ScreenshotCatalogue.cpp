@@ -31,6 +31,7 @@
 #include "settings/ZVInputFormatSetDlg.h"
 #include "tools/screenshots/SourceDialogShots.h"
 #include "tools/screenshots/KeyingShots.h"
+#include "tools/screenshots/GuestPanelShots.h"
 #include "dialog/mp4_config/Mp4ConfigDialog.h"
 #include "dialog/mp4_config/mp4outdialog.h"
 #include "dialog/mp4_config/selectcoderdialog.h"
@@ -612,6 +613,8 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"keying_panel", [] { return KeyingPanelShot(); }},
         {"keying_parameters", [] { return KeyingParameterPageShot(); }},
         {"keying_advanced_form", [] { return KeyingAdvancedFormShot(); }},
+        {"guest_link_panel", [] { return GuestPanelShot(); }},
+        {"slider_guest_row", [] { return SliderGuestRowShot(); }},
         {"fader_strip", [] { return FaderStrip(); }},
         {"big_screen_4_views", [] { return Make<BigScreenShot>(); }},
         {"encoder_settings_dialog", [] { return EncoderSettingsDialog(); }},
