@@ -8,7 +8,7 @@
 #include "core/ZvProjectModel.h"
 #include "core/ZvVersionInfo.h"
 #include "framework/ZvTotalFilterMap.h"
-#include "guest/ZVDBConnectionDlg.h"
+#include "ui/guest/ZVDBConnectionDlg.h"
 #include "guest/ZVDBLXChannel.h"
 #include "input/ZvCaptureDeviceWatcher.h"
 #include "input/ZvDShowDeviceDiscovery.h"

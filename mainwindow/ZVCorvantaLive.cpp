@@ -8,7 +8,7 @@
 #include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
 #include "dialog/mp4_config/selectcoderdialog.h"
-#include "guest/ZVDBConnectionDlg.h"
+#include "ui/guest/ZVDBConnectionDlg.h"
 #include "guest/ZVDBLXChannel.h"
 #include "platform/ZvClock.h"
 #include "service/ZvJavaGlobal.h"

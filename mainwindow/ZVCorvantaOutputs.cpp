@@ -13,7 +13,7 @@
 #include "dialog/audio_dialog/AudioOutputSelectionDialog.h"
 #include "encoder/CZvEncoderInterface.h"
 #include "framework/ZvTotalFilterMap.h"
-#include "guest/ZVDBConnectionDlg.h"
+#include "ui/guest/ZVDBConnectionDlg.h"
 #include "output/ZvAuidoRendererCategoryFilter.h"
 #include "output/DecklinkWorkThread.h"
 #include "output/ZvDeckLinkOutputFilter.h"

@@ -4,9 +4,9 @@
 // interactive server and played on its guest channel.
 #include "core/EventManager.h"
 #include "framework/ZvTotalFilterMap.h"
-#include "guest/Activity.h"
-#include "guest/ZVConnectSubWidgetForChannel.h"
-#include "guest/ZVDBConnectionDlg.h"
+#include "core/events/Activity.h"
+#include "ui/guest/ZVConnectSubWidgetForChannel.h"
+#include "ui/guest/ZVDBConnectionDlg.h"
 #include "guest/ZVDBLXChannel.h"
 #include "mainwindow/ZVCorvantaClass.h"
 #include "service/ZvJavaGlobal.h"

@@ -1,7 +1,7 @@
 // The console's settings actions on a fresh start (the default project made beside the program):
 // the recording and encoder buttons open the settings window on their page, and what is set up
 // there is what "视频录制" and the audio recording then use (ffprobe reads the files).
-#include "config/ZvEncoderSetting.h"
+#include "core/ZvEncoderSetting.h"
 #include "config/ZvMainConfiguration.h"
 #include "core/ZvIniConfig.h"
 #include "core/ZvProjectModel.h"

@@ -1,10 +1,10 @@
 #include "tools/screenshots/GuestPanelShots.h"
 
 #include "core/EventManager.h"
-#include "guest/Activity.h"
-#include "guest/ZVConnectSubWidget.h"
-#include "guest/ZVConnectSubWidgetForChannel.h"
-#include "guest/ZVDBConnectionDlg.h"
+#include "core/events/Activity.h"
+#include "ui/guest/ZVConnectSubWidget.h"
+#include "ui/guest/ZVConnectSubWidgetForChannel.h"
+#include "ui/guest/ZVDBConnectionDlg.h"
 #include "service/ZvJavaGlobal.h"
 
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
-#include "guest/ZVDBConnectionDlg.h"
+#include "ui/guest/ZVDBConnectionDlg.h"
 
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "core/events/OutputEvents.h"
 #include "framework/ZvTotalFilterMap.h"
-#include "guest/Activity.h"
-#include "guest/DblmRequestKinds.h"
-#include "guest/ZVConnectSubWidgetForChannel.h"
-#include "guest/ZVConnectSubWidgetForDirectorOrStudio.h"
+#include "core/events/Activity.h"
+#include "core/events/DblmRequestKinds.h"
+#include "ui/guest/ZVConnectSubWidgetForChannel.h"
+#include "ui/guest/ZVConnectSubWidgetForDirectorOrStudio.h"
 #include "output/ZvAuidoRendererCategoryFilter.h"
 #include "service/ZvJavaGlobal.h"
 

@@ -1,6 +1,6 @@
-#include "guest/ZVConnectSubWidget.h"
+#include "ui/guest/ZVConnectSubWidget.h"
 
-#include "guest/ZvConnectRowForm.h"
+#include "ui/guest/ZvConnectRowForm.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

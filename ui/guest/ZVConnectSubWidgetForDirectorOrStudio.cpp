@@ -1,10 +1,10 @@
-#include "guest/ZVConnectSubWidgetForDirectorOrStudio.h"
+#include "ui/guest/ZVConnectSubWidgetForDirectorOrStudio.h"
 
 #include "core/EventManager.h"
 #include "core/events/SoundConsoleEvents.h"
 #include "framework/ZvTotalFilterMap.h"
-#include "guest/ZVConnectSubWidgetForChannel.h"
-#include "guest/ZvConnectRowForm.h"
+#include "ui/guest/ZVConnectSubWidgetForChannel.h"
+#include "ui/guest/ZvConnectRowForm.h"
 #include "input/ZvCaptureDeviceInfo.h"
 #include "input/ZvDShowDeviceDiscovery.h"
 #include "input/ZvPhysicalAudioDeviceFilter.h"

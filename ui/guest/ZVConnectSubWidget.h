@@ -2,7 +2,7 @@
 // ZVConnectSubWidget: a guest column whose return feed is chosen with a SliderButton instead of
 // three buttons. It has no signals or slots and changes nothing outside itself; rows are not
 // dragged. GUI thread only.
-#include "guest/SliderButton.h"
+#include "ui/guest/SliderButton.h"
 
 #include <QDialog>
 

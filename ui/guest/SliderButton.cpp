@@ -1,4 +1,4 @@
-#include "guest/SliderButton.h"
+#include "ui/guest/SliderButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "guest/ZVConnectSubWidgetForChannel.h"
+#include "ui/guest/ZVConnectSubWidgetForChannel.h"
 
 #include "core/EventManager.h"
 #include "core/events/InputEvents.h"
 #include "core/events/SoundConsoleEvents.h"
-#include "guest/DblmRequestKinds.h"
-#include "guest/ZvConnectRowForm.h"
+#include "core/events/DblmRequestKinds.h"
+#include "ui/guest/ZvConnectRowForm.h"
 #include "service/ZvJavaGlobal.h"
 #include "shell/ZVMessageBoxDlg.h"
 

@@ -1,4 +1,4 @@
-#include "guest/ZvConnectRowForm.h"
+#include "ui/guest/ZvConnectRowForm.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "guest/ZVconnectTabChildWidget.h"
+#include "ui/guest/ZVconnectTabChildWidget.h"
 
 #include <QVBoxLayout>
 
