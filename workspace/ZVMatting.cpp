@@ -6,6 +6,7 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "ui/cg/ZVAdvancedConfig.h"
 #include "ui/layout/CTopWidget.h"
+#include "ui/layout/ZVLocationSetDlg.h"
 #include "workspace/ZVFusionChannel.h"
 #include "workspace/ZVMattingChannel.h"
 
@@ -92,6 +93,8 @@ ZVMatting::ZVMatting(QWidget* parent) : QWidget(parent)
     m_pAdvancedConfig = new ZVAdvancedConfig(this);
     connect(m_pAdvancedSetButton, &QPushButton::clicked, this, &ZVMatting::advancedConfigSlot);
     connect(m_pResetButton, &QPushButton::clicked, this, &ZVMatting::resetSlot);
+    m_pLocationSetDlg = new ZVLocationSetDlg(this, 9, -1, false);
+    connect(m_pLocationSetDlg, &ZVLocationSetDlg::signalChangeSize, this, &ZVMatting::slotinputChangeSize);
     connect(m_pUserDefineLocationButton, &QPushButton::clicked, this, &ZVMatting::userDefinePositionSlot);
 
     m_pWidgetMatting->installEventFilter(this);
@@ -450,7 +453,10 @@ void ZVMatting::resetSlot()
     m_bSelectRect = false;
 }
 
-void ZVMatting::userDefinePositionSlot() {}
+void ZVMatting::userDefinePositionSlot()
+{
+    m_pLocationSetDlg->exec();
+}
 
 void ZVMatting::slotinputChangeSize(InputEvents::CChangeSizeInfo stEvent)
 {

@@ -17,6 +17,8 @@
 // GUI thread only; the registry's own mutex guards the links against the delivering threads.
 #include "core/events/InputEvents.h"
 
+class ZVLocationSetDlg;
+
 #include <QPoint>
 #include <QWidget>
 
@@ -98,6 +100,7 @@ private:
 
     QMenu* m_pMattingMenu = nullptr;
     QMenu* m_pBackgroundMenu = nullptr;
+    ZVLocationSetDlg* m_pLocationSetDlg = nullptr; // the keyed picture's position, child of the panel
     CTopWidget* m_pTopWidget = nullptr;
     ZVAdvancedConfig* m_pAdvancedConfig = nullptr;
 

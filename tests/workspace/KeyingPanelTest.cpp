@@ -5,8 +5,11 @@
 #include "core/EventManager.h"
 #include "ui/cg/ZVAdvancedConfig.h"
 #include "ui/layout/CTopWidget.h"
+#include "ui/layout/ZVLocationSetDlg.h"
 
 #include <QPushButton>
+#include <QSlider>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -109,6 +112,33 @@ TEST_F(KeyingPanelTest, SwatchPositionRecordsAndReset)
     EXPECT_EQ(swatch->styleSheet(), QStringLiteral("QPushButton{border: 1px solid #434343;}"));
     ASSERT_FALSE(params.isEmpty());
     EXPECT_EQ(params.last().at(0).toInt(), 8);
+}
+
+TEST_F(KeyingPanelTest, ThePositionButtonRunsThePositionDialogWhoseSlidersMoveTheKeyedPicture)
+{
+    // The button runs the panel's own position dialog modally; a slider moved there reaches the
+    // fusion bus as a position record of index 9.
+    std::vector<double> xs;
+    QObject receiver;
+    QObject::connect(EventManager::instance(), &EventManager::inputChangeSize, &receiver,
+                     [&](const InputEvents::CChangeSizeInfo& info) {
+                         if (info.nType == 9)
+                             xs.push_back(info.dbX);
+                     });
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = panel->findChild<ZVLocationSetDlg*>();
+        shown = dialog && dialog->isVisible();
+        if (!dialog)
+            return;
+        if (auto* x = dialog->findChild<QSlider*>(QStringLiteral("posXHorizontalSlider")))
+            x->setValue(250);
+        dialog->reject();
+    });
+    Button("m_pUserDefineLocationButton")->click();
+    EXPECT_TRUE(shown);
+    ASSERT_FALSE(xs.empty());
+    EXPECT_DOUBLE_EQ(xs.back(), 0.25);
 }
 
 } // namespace

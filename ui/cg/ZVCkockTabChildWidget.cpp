@@ -16,10 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#if __has_include("ui/layout/ZVLocationSetDlg.h")
 #include "ui/layout/ZVLocationSetDlg.h"
-#define ZV_HAS_LOCATION_DIALOG 1
-#endif
 
 namespace {
 
@@ -54,12 +51,10 @@ ZVCkockTabChildWidget::ZVCkockTabChildWidget(QWidget* parent) : QWidget(parent)
 {
     m_stCGInfo.nCGType = 0;
     BuildForm();
-#ifdef ZV_HAS_LOCATION_DIALOG
     auto* location = new ZVLocationSetDlg(this, 1, 1, true);
     location->setFixedHeight(location->height() - 40);
     connect(location, &ZVLocationSetDlg::signalChangeSize, this, &ZVCkockTabChildWidget::slotinputChangeSize);
     m_pLocationSetDlg = location;
-#endif
     m_cbTimeType->setView(new QListView(m_cbTimeType));
     int clockType = 2;
     if (ZvProjectModel* model = ZvProjectModel::Instance())

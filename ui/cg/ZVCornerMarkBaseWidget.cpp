@@ -16,10 +16,7 @@
 
 #include <algorithm>
 
-#if __has_include("ui/layout/ZVLocationSetDlg.h")
 #include "ui/layout/ZVLocationSetDlg.h"
-#define ZV_HAS_LOCATION_DIALOG 1
-#endif
 
 namespace {
 
@@ -48,11 +45,9 @@ ZVCornerMarkBaseWidget::ZVCornerMarkBaseWidget(int index, QWidget* parent) : QWi
     BuildForm();
     m_stCGInfo.nCGType = 2;
     m_nIndex = index;
-#ifdef ZV_HAS_LOCATION_DIALOG
     auto* location = new ZVLocationSetDlg(this, 0, m_nIndex, false);
     connect(location, &ZVLocationSetDlg::signalChangeSize, this, &ZVCornerMarkBaseWidget::slotinputChangeSize);
     m_pLocationSetDlg = location;
-#endif
     label->setText(QString::number(index));
     LoadFromProject();
 
