@@ -260,9 +260,12 @@ void ZvMp3Filter::Mp3Process()
     int64_t pts = 0;
     bool failed = false;
     bool warnedChannels = false;
-    while (!m_bStop && !failed) {
+    // A stop ends the loop once the queue is empty: what was delivered before the stop is recorded.
+    while (!failed) {
         ZvFrameHolder pcm = m_audioQueue.PopFront();
         if (!pcm) {
+            if (m_bStop)
+                break;
             m_audioArrived.Wait(kIdleWaitMs);
             continue;
         }

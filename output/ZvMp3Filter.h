@@ -4,8 +4,8 @@
 // media type 2) and a worker thread encodes them with FFmpeg's libmp3lame encoder (no joint
 // stereo) into the file named by ZvAudioRecordPath, written through libavformat.
 //
-// Stop drains the encoder, so every whole encoder frame (1152 samples per channel) reaches the
-// file; a shorter remainder does not. Frames whose channel count differs from the configured one
+// Stop lets the worker take every frame queued before it, then drains the encoder, so every whole
+// encoder frame (1152 samples per channel) reaches the file; a shorter remainder does not. Frames whose channel count differs from the configured one
 // are refused with a warning. Once the worker has ended (a failed set-up, an error, Stop) frames
 // are no longer queued.
 //

@@ -155,6 +155,22 @@ TEST(AudioRecordTest, Mp3RecordingOfAChannelDecodesToTheInputToneUpToTheLastWhol
     EXPECT_GT(at1k, 20 * zvtest::ToneDetector::Amplitude(pcm, 2, 0, kRate, 440));
 }
 
+TEST(AudioRecordTest, Mp3RecordingStoppedAtOnceStillHoldsEverythingDeliveredBeforeTheStop)
+{
+    // The operator stops the recording while the worker is still setting up or behind: nothing
+    // delivered before the stop is lost.
+    zvtest::TempFolder root;
+    ZvMp3Filter filter(Params(), root.FilePath("2"), 2, "2", true);
+    ASSERT_EQ(filter.Start(), 0);
+    const int frames = 50; // of 1152 samples
+    FeedTone(filter, frames * 1152 / kBlock);
+    filter.Stop();
+    const QString path = filter.GetFilePath();
+    EXPECT_EQ(rectest::DecodeErrors(path), QString());
+    const QByteArray pcm = zvtest::MediaDecoder::AudioPcm(path);
+    EXPECT_NEAR(pcm.size() / 4.0, frames * 1152.0, 1152);
+}
+
 TEST(AudioRecordTest, Mp3RecordingThatCannotStartTakesNoFrames)
 {
     zvtest::TempFolder root;
