@@ -28,6 +28,7 @@
 #include "platform/ZvClock.h"
 #include "settings/ZVInputFormatSetDlg.h"
 #include "tools/screenshots/SourceDialogShots.h"
+#include "tools/screenshots/WorkspaceFormShots.h"
 #include "dialog/mp4_config/Mp4ConfigDialog.h"
 #include "dialog/mp4_config/mp4outdialog.h"
 #include "dialog/mp4_config/selectcoderdialog.h"
@@ -610,6 +611,7 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"date_time_editor", [] { return DateTimeEditorShot(); }, 800},
         {"selection_rectangle", [] { return SelectionRectangleShot(); }, 800},
         {"drag_scroll_area", [] { return DragScrollAreaShot(); }, 300},
+        {"multiview_tab", [] { return MultiviewTabShot(); }},
     };
     return catalogue;
 }

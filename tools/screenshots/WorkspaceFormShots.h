@@ -1,0 +1,7 @@
+#pragma once
+// The workspace's forms, filled as an operator meets them.
+#include <memory>
+
+class QWidget;
+
+std::unique_ptr<QWidget> MultiviewTabShot();
