@@ -612,6 +612,7 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"selection_rectangle", [] { return SelectionRectangleShot(); }, 800},
         {"drag_scroll_area", [] { return DragScrollAreaShot(); }, 300},
         {"multiview_tab", [] { return MultiviewTabShot(); }},
+        {"push_route", [] { return RouteSetShot(); }},
     };
     return catalogue;
 }

@@ -1,6 +1,7 @@
 #include "tools/screenshots/WorkspaceFormShots.h"
 
 #include "workspace/ZVMultiviewTabChildWidget.h"
+#include "workspace/ZVRouteSetDlg.h"
 
 #include <QPushButton>
 
@@ -10,4 +11,9 @@ std::unique_ptr<QWidget> MultiviewTabShot()
     auto page = std::make_unique<ZVMultiviewTabChildWidget>(4);
     page->findChild<QPushButton*>(QStringLiteral("fourSplitScreenPushButton"))->click();
     return page;
+}
+
+std::unique_ptr<QWidget> RouteSetShot()
+{
+    return std::make_unique<ZVRouteSetDlg>();
 }

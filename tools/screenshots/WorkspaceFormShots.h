@@ -5,3 +5,4 @@
 class QWidget;
 
 std::unique_ptr<QWidget> MultiviewTabShot();
+std::unique_ptr<QWidget> RouteSetShot();
