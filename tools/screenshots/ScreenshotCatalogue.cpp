@@ -613,6 +613,7 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"drag_scroll_area", [] { return DragScrollAreaShot(); }, 300},
         {"multiview_tab", [] { return MultiviewTabShot(); }},
         {"push_route", [] { return RouteSetShot(); }},
+        {"recording_formats", [] { return RecordSetShot(); }},
     };
     return catalogue;
 }

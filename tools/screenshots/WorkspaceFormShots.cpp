@@ -1,8 +1,10 @@
 #include "tools/screenshots/WorkspaceFormShots.h"
 
 #include "workspace/ZVMultiviewTabChildWidget.h"
+#include "workspace/ZVRecordSetDlg.h"
 #include "workspace/ZVRouteSetDlg.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 
 // Four sources offered, the four-window mode chosen.
@@ -16,4 +18,12 @@ std::unique_ptr<QWidget> MultiviewTabShot()
 std::unique_ptr<QWidget> RouteSetShot()
 {
     return std::make_unique<ZVRouteSetDlg>();
+}
+
+// The MP4 format ticked.
+std::unique_ptr<QWidget> RecordSetShot()
+{
+    auto dialog = std::make_unique<ZVRecordSetDlg>();
+    dialog->findChild<QCheckBox*>(QStringLiteral("MP4CheckBox"))->setChecked(true);
+    return dialog;
 }

@@ -6,3 +6,4 @@ class QWidget;
 
 std::unique_ptr<QWidget> MultiviewTabShot();
 std::unique_ptr<QWidget> RouteSetShot();
+std::unique_ptr<QWidget> RecordSetShot();
