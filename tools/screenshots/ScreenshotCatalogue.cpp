@@ -614,6 +614,7 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"multiview_tab", [] { return MultiviewTabShot(); }},
         {"push_route", [] { return RouteSetShot(); }},
         {"recording_formats", [] { return RecordSetShot(); }},
+        {"start_form", [] { return InitShot(); }},
     };
     return catalogue;
 }

@@ -1,5 +1,6 @@
 #include "tools/screenshots/WorkspaceFormShots.h"
 
+#include "workspace/ZVInitDlg.h"
 #include "workspace/ZVMultiviewTabChildWidget.h"
 #include "workspace/ZVRecordSetDlg.h"
 #include "workspace/ZVRouteSetDlg.h"
@@ -26,4 +27,9 @@ std::unique_ptr<QWidget> RecordSetShot()
     auto dialog = std::make_unique<ZVRecordSetDlg>();
     dialog->findChild<QCheckBox*>(QStringLiteral("MP4CheckBox"))->setChecked(true);
     return dialog;
+}
+
+std::unique_ptr<QWidget> InitShot()
+{
+    return std::make_unique<ZVInitDlg>();
 }

@@ -7,3 +7,4 @@ class QWidget;
 std::unique_ptr<QWidget> MultiviewTabShot();
 std::unique_ptr<QWidget> RouteSetShot();
 std::unique_ptr<QWidget> RecordSetShot();
+std::unique_ptr<QWidget> InitShot();
