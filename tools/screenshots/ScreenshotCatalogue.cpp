@@ -615,6 +615,7 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"push_route", [] { return RouteSetShot(); }},
         {"recording_formats", [] { return RecordSetShot(); }},
         {"start_form", [] { return InitShot(); }},
+        {"media_browser", [] { return MedioBrowserShot(); }},
     };
     return catalogue;
 }

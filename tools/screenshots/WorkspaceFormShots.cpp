@@ -1,6 +1,7 @@
 #include "tools/screenshots/WorkspaceFormShots.h"
 
 #include "workspace/ZVInitDlg.h"
+#include "workspace/ZVMedioBrowserDlg.h"
 #include "workspace/ZVMultiviewTabChildWidget.h"
 #include "workspace/ZVRecordSetDlg.h"
 #include "workspace/ZVRouteSetDlg.h"
@@ -32,4 +33,9 @@ std::unique_ptr<QWidget> RecordSetShot()
 std::unique_ptr<QWidget> InitShot()
 {
     return std::make_unique<ZVInitDlg>();
+}
+
+std::unique_ptr<QWidget> MedioBrowserShot()
+{
+    return std::make_unique<ZVMedioBrowserDlg>();
 }

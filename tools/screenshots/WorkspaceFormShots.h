@@ -8,3 +8,4 @@ std::unique_ptr<QWidget> MultiviewTabShot();
 std::unique_ptr<QWidget> RouteSetShot();
 std::unique_ptr<QWidget> RecordSetShot();
 std::unique_ptr<QWidget> InitShot();
+std::unique_ptr<QWidget> MedioBrowserShot();
