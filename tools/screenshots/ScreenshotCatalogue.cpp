@@ -616,6 +616,7 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"recording_formats", [] { return RecordSetShot(); }},
         {"start_form", [] { return InitShot(); }},
         {"media_browser", [] { return MedioBrowserShot(); }},
+        {"grab_picture", [] { return GrabPictureShot(); }},
     };
     return catalogue;
 }

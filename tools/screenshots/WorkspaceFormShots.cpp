@@ -1,5 +1,6 @@
 #include "tools/screenshots/WorkspaceFormShots.h"
 
+#include "workspace/ZVGrabPictureDlg.h"
 #include "workspace/ZVInitDlg.h"
 #include "workspace/ZVMedioBrowserDlg.h"
 #include "workspace/ZVMultiviewTabChildWidget.h"
@@ -7,6 +8,7 @@
 #include "workspace/ZVRouteSetDlg.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 // Four sources offered, the four-window mode chosen.
@@ -38,4 +40,13 @@ std::unique_ptr<QWidget> InitShot()
 std::unique_ptr<QWidget> MedioBrowserShot()
 {
     return std::make_unique<ZVMedioBrowserDlg>();
+}
+
+// A folder and a prefix filled in.
+std::unique_ptr<QWidget> GrabPictureShot()
+{
+    auto dialog = std::make_unique<ZVGrabPictureDlg>();
+    dialog->findChild<QLineEdit*>(QStringLiteral("saveDirLineEdit"))->setText(QStringLiteral("/home/studio/抓图"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNamePrefixLineEdit"))->setText(QStringLiteral("cam1_"));
+    return dialog;
 }

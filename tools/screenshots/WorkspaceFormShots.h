@@ -9,3 +9,4 @@ std::unique_ptr<QWidget> RouteSetShot();
 std::unique_ptr<QWidget> RecordSetShot();
 std::unique_ptr<QWidget> InitShot();
 std::unique_ptr<QWidget> MedioBrowserShot();
+std::unique_ptr<QWidget> GrabPictureShot();
