@@ -617,6 +617,7 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"start_form", [] { return InitShot(); }},
         {"media_browser", [] { return MedioBrowserShot(); }},
         {"grab_picture", [] { return GrabPictureShot(); }},
+        {"live_activity_info", [] { return LiveActivityMsgShot(); }},
     };
     return catalogue;
 }

@@ -2,6 +2,7 @@
 
 #include "workspace/ZVGrabPictureDlg.h"
 #include "workspace/ZVInitDlg.h"
+#include "workspace/ZVLiveActivityMsgDlg.h"
 #include "workspace/ZVMedioBrowserDlg.h"
 #include "workspace/ZVMultiviewTabChildWidget.h"
 #include "workspace/ZVRecordSetDlg.h"
@@ -49,4 +50,9 @@ std::unique_ptr<QWidget> GrabPictureShot()
     dialog->findChild<QLineEdit*>(QStringLiteral("saveDirLineEdit"))->setText(QStringLiteral("/home/studio/抓图"));
     dialog->findChild<QLineEdit*>(QStringLiteral("fileNamePrefixLineEdit"))->setText(QStringLiteral("cam1_"));
     return dialog;
+}
+
+std::unique_ptr<QWidget> LiveActivityMsgShot()
+{
+    return std::make_unique<ZVLiveActivityMsgDlg>();
 }

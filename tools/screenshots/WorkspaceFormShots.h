@@ -10,3 +10,4 @@ std::unique_ptr<QWidget> RecordSetShot();
 std::unique_ptr<QWidget> InitShot();
 std::unique_ptr<QWidget> MedioBrowserShot();
 std::unique_ptr<QWidget> GrabPictureShot();
+std::unique_ptr<QWidget> LiveActivityMsgShot();
