@@ -1,5 +1,7 @@
 #include "workspace/ZVGrabPictureDlg.h"
 
+#include "shell/ZvDialogParts.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -17,13 +19,6 @@ const char* const kDialogStyle = "QDialog#ZVGrabPictureDlg{background-color:#636
 
 const char* const kTitleBarStyle =
     "QWidget#grabPictureDlgChildWidget{background-color:#535353; border-bottom:1px groove #4d4d4d;}";
-
-const char* const kCloseStyle =
-    "QPushButton{border:none; image:url(:/ZVCorvanta/Resources/navigationbaricon/studio210.png);"
-    " image-position:center;}"
-    "QPushButton:hover{image:url(:/ZVCorvanta/Resources/navigationbaricon/studio170.png);}"
-    "QPushButton:pressed, QPushButton:checked{"
-    " image:url(:/ZVCorvanta/Resources/navigationbaricon/studio183.png);}";
 
 const char* const kLabelStyle = "QLabel{font: 12pt \"宋体\"; color:rgb(203,203,203);}";
 
@@ -125,8 +120,7 @@ QWidget* ZVGrabPictureDlg::BuildTitleBar()
     grabPictureLabel->setFixedHeight(32);
     row->addWidget(grabPictureLabel);
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    grabPictureDlgClosePushButton = Named(new QPushButton(bar), "grabPictureDlgClosePushButton", kCloseStyle);
-    grabPictureDlgClosePushButton->setFixedSize(26, 26);
+    grabPictureDlgClosePushButton = ZvDialogParts::MakeCloseButton(bar, QStringLiteral("grabPictureDlgClosePushButton"));
     grabPictureDlgClosePushButton->setFocusPolicy(Qt::TabFocus);
     grabPictureDlgClosePushButton->setAutoDefault(true);
     row->addWidget(grabPictureDlgClosePushButton);

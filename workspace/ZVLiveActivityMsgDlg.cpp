@@ -1,5 +1,7 @@
 #include "workspace/ZVLiveActivityMsgDlg.h"
 
+#include "shell/ZvDialogParts.h"
+
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,13 +20,6 @@ const char* const kDialogStyle =
 
 const char* const kTitleBarStyle = "QWidget#liveActivityMsgDlgChildWidget{background-color:#535353;"
                                    " border:2px solid #4d4d4d; border-bottom:none;}";
-
-const char* const kCloseStyle =
-    "QPushButton{border:none; image:url(:/ZVCorvanta/Resources/navigationbaricon/studio210.png);"
-    " image-position:center;}"
-    "QPushButton:hover{image:url(:/ZVCorvanta/Resources/navigationbaricon/studio170.png);}"
-    "QPushButton:pressed, QPushButton:checked{"
-    " image:url(:/ZVCorvanta/Resources/navigationbaricon/studio183.png);}";
 
 const char* const kGroupStyle =
     "QGroupBox{font: 12pt \"宋体\"; color:rgb(203,203,203); background-color:#3a3a3a;"
@@ -120,10 +115,7 @@ QWidget* ZVLiveActivityMsgDlg::BuildTitleBar()
     title->setStyleSheet(QStringLiteral("QLabel{font: 12pt \"宋体\"; color:white;}"));
     row->addWidget(title);
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    liveActivityMsgDlgClosePushButton = new QPushButton(QString(), bar);
-    liveActivityMsgDlgClosePushButton->setObjectName(QStringLiteral("liveActivityMsgDlgClosePushButton"));
-    liveActivityMsgDlgClosePushButton->setFixedSize(26, 26);
-    liveActivityMsgDlgClosePushButton->setStyleSheet(kCloseStyle);
+    liveActivityMsgDlgClosePushButton = ZvDialogParts::MakeCloseButton(bar, QStringLiteral("liveActivityMsgDlgClosePushButton"));
     row->addWidget(liveActivityMsgDlgClosePushButton);
     column->addLayout(row);
     return bar;

@@ -1,5 +1,7 @@
 #include "workspace/ZVMedioBrowserDlg.h"
 
+#include "shell/ZvDialogParts.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -8,12 +10,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const char* const kCloseStyle =
-    "QPushButton{border:none; image:url(:/ZVCorvanta/Resources/navigationbaricon/studio210.png);}"
-    "QPushButton:hover{image:url(:/ZVCorvanta/Resources/navigationbaricon/studio170.png);}"
-    "QPushButton:pressed, QPushButton:checked{"
-    " image:url(:/ZVCorvanta/Resources/navigationbaricon/studio183.png);}";
 
 const char* const kToolStyle =
     "QPushButton{font: 12pt \"宋体\"; color:white; background-color:rgb(103,103,103); border-radius:3px;}"
@@ -111,10 +107,7 @@ QWidget* ZVMedioBrowserDlg::BuildTitleBar()
     title->setStyleSheet(QStringLiteral("QLabel{font: 12pt \"宋体\"; color:white;}"));
     row->addWidget(title);
     row->addItem(Gap(40, QSizePolicy::Expanding));
-    medioBrowerDlgClosePushButton = new QPushButton(bar);
-    medioBrowerDlgClosePushButton->setObjectName(QStringLiteral("medioBrowerDlgClosePushButton"));
-    medioBrowerDlgClosePushButton->setFixedSize(26, 26);
-    medioBrowerDlgClosePushButton->setStyleSheet(kCloseStyle);
+    medioBrowerDlgClosePushButton = ZvDialogParts::MakeCloseButton(bar, QStringLiteral("medioBrowerDlgClosePushButton"));
     row->addWidget(medioBrowerDlgClosePushButton);
     row->addItem(Gap(5, QSizePolicy::Fixed));
     column->addLayout(row);

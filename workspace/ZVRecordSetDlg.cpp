@@ -1,5 +1,7 @@
 #include "workspace/ZVRecordSetDlg.h"
 
+#include "shell/ZvDialogParts.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,12 +17,6 @@ const char* const kTitleBarStyle =
     "QWidget#recordSetDlgChildWidget{background-color:#535353; border:1px solid #4d4d4d; border-bottom:none;}";
 
 const char* const kTitleStyle = "QLabel{font: 12pt \"宋体\"; color:white;}";
-
-const char* const kCloseStyle =
-    "QPushButton{border:none; image:url(:/ZVCorvanta/Resources/navigationbaricon/studio210.png);}"
-    "QPushButton:hover{image:url(:/ZVCorvanta/Resources/navigationbaricon/studio170.png);}"
-    "QPushButton:pressed, QPushButton:checked{"
-    " image:url(:/ZVCorvanta/Resources/navigationbaricon/studio183.png);}";
 
 const char* const kCheckStyle =
     "QCheckBox{font: 12pt \"Consolas\"; color:#cbcbcb;}"
@@ -105,10 +101,7 @@ QWidget* ZVRecordSetDlg::BuildTitleBar()
     title->setStyleSheet(kTitleStyle);
     row->addWidget(title);
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    recordSetDlgClosepushButton = new QPushButton(bar);
-    recordSetDlgClosepushButton->setObjectName(QStringLiteral("recordSetDlgClosepushButton"));
-    recordSetDlgClosepushButton->setFixedSize(26, 26);
-    recordSetDlgClosepushButton->setStyleSheet(kCloseStyle);
+    recordSetDlgClosepushButton = ZvDialogParts::MakeCloseButton(bar, QStringLiteral("recordSetDlgClosepushButton"));
     row->addWidget(recordSetDlgClosepushButton);
     column->addLayout(row);
     return bar;
