@@ -32,6 +32,7 @@
 #include "tools/screenshots/SourceDialogShots.h"
 #include "tools/screenshots/KeyingShots.h"
 #include "tools/screenshots/GuestPanelShots.h"
+#include "tools/screenshots/WorkspaceFormShots.h"
 #include "dialog/mp4_config/Mp4ConfigDialog.h"
 #include "dialog/mp4_config/mp4outdialog.h"
 #include "dialog/mp4_config/selectcoderdialog.h"
@@ -659,6 +660,13 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"cg_clock_page", [] { return CGClockPageShot(); }},
         {"cg_image_page", [] { return CGImagePageShot(); }},
         {"cg_tool_page", [] { return CGToolPageShot(); }},
+        {"multiview_tab", [] { return MultiviewTabShot(); }},
+        {"push_route", [] { return RouteSetShot(); }},
+        {"recording_formats", [] { return RecordSetShot(); }},
+        {"start_form", [] { return InitShot(); }},
+        {"media_browser", [] { return MedioBrowserShot(); }},
+        {"grab_picture", [] { return GrabPictureShot(); }},
+        {"live_activity_info", [] { return LiveActivityMsgShot(); }},
     };
     return catalogue;
 }
