@@ -1,6 +1,5 @@
 #include "ui/cg/ZVCkockTabChildWidget.h"
 
-#include "core/EventManager.h"
 #include "core/ZvProjectModel.h"
 #include "ui/cg/CFont_Config.h"
 
@@ -17,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "ui/layout/ZVLocationSetDlg.h"
+#include "ui/cg/ZvLocalOverlaySend.h"
 
 namespace {
 
@@ -186,18 +186,13 @@ void ZVCkockTabChildWidget::PlaceClock(int position)
 
 void ZVCkockTabChildWidget::Send(bool programme, bool show)
 {
-    m_stCGInfo.bPGM = programme;
-    m_stCGInfo.bShow = show;
-    emit EventManager::instance()->InputLocalCGInfo(m_stCGInfo);
+    SendLocalOverlay(m_stCGInfo, programme, show);
 }
 
 void ZVCkockTabChildWidget::SendToTargets()
 {
     PlaceClock(m_nPosition);
-    if (PGMCheckBox->isChecked())
-        Send(true, true);
-    if (PVMCheckBox->isChecked())
-        Send(false, true);
+    ShowLocalOverlayOn(m_stCGInfo, PGMCheckBox->isChecked(), PVMCheckBox->isChecked());
 }
 
 void ZVCkockTabChildWidget::ResetTargets()

@@ -1,6 +1,5 @@
 #include "ui/cg/ZVCornerMarkBaseWidget.h"
 
-#include "core/EventManager.h"
 #include "core/ZvProjectModel.h"
 #include "shell/ZvFileChooser.h"
 
@@ -17,6 +16,7 @@
 #include <algorithm>
 
 #include "ui/layout/ZVLocationSetDlg.h"
+#include "ui/cg/ZvLocalOverlaySend.h"
 
 namespace {
 
@@ -192,18 +192,13 @@ void ZVCornerMarkBaseWidget::PlaceCustom()
 
 void ZVCornerMarkBaseWidget::Send(bool programme, bool show)
 {
-    m_stCGInfo.bPGM = programme;
-    m_stCGInfo.bShow = show;
-    emit EventManager::instance()->InputLocalCGInfo(m_stCGInfo);
+    SendLocalOverlay(m_stCGInfo, programme, show);
 }
 
 void ZVCornerMarkBaseWidget::SendToTargets()
 {
     PlaceLogo(m_nPosition);
-    if (PGMcheckBox->isChecked())
-        Send(true, true);
-    if (PVMcheckBox->isChecked())
-        Send(false, true);
+    ShowLocalOverlayOn(m_stCGInfo, PGMcheckBox->isChecked(), PVMcheckBox->isChecked());
 }
 
 void ZVCornerMarkBaseWidget::ResetState()
