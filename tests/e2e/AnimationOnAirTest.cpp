@@ -91,28 +91,27 @@ struct Span {
     bool Empty() const { return first < 0; }
 };
 
-Span RowSpan(const QImage& picture, int y, bool (*is)(QRgb))
+Span LineSpan(const QImage& picture, Qt::Orientation along, int at, bool (*is)(QRgb))
 {
     Span span;
-    for (int x = 0; x < picture.width(); ++x)
-        if (is(picture.pixel(x, y))) {
-            span.last = x;
+    const int length = along == Qt::Horizontal ? picture.width() : picture.height();
+    for (int i = 0; i < length; ++i)
+        if (is(along == Qt::Horizontal ? picture.pixel(i, at) : picture.pixel(at, i))) {
+            span.last = i;
             if (span.first < 0)
-                span.first = x;
+                span.first = i;
         }
     return span;
 }
 
+Span RowSpan(const QImage& picture, int y, bool (*is)(QRgb))
+{
+    return LineSpan(picture, Qt::Horizontal, y, is);
+}
+
 Span ColumnSpan(const QImage& picture, int x, bool (*is)(QRgb))
 {
-    Span span;
-    for (int y = 0; y < picture.height(); ++y)
-        if (is(picture.pixel(x, y))) {
-            span.last = y;
-            if (span.first < 0)
-                span.first = y;
-        }
-    return span;
+    return LineSpan(picture, Qt::Vertical, x, is);
 }
 
 // The settings panel of a layer's only animation, with the effect picked from its list.
