@@ -179,6 +179,9 @@ void CCDNTestDlg::ShowCDNName()
     // An empty list (a failed fetch) leaves the lines shown before.
     if (lines.isEmpty())
         return;
+    // The table deletes the old rows' buttons later: they leave the group now, their ids are reused.
+    for (QAbstractButton* old : m_pButtonGroup->buttons())
+        m_pButtonGroup->removeButton(old);
     m_pCDNList->setRowCount(0);
     m_pCDNList->setRowCount(lines.size());
     for (int i = 0; i < lines.size(); ++i) {
