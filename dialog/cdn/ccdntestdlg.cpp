@@ -27,8 +27,10 @@ namespace {
 const char kTableStyle[] =
     "QTableWidget{font:12pt \"宋体\";color:#cbcbcb;background-color:#404040;gridline-color:#626262;"
     "border:1px solid #626262;}"
-    "QTableWidget::item:selected{color:white;background-color:rgb(0, 170, 255);}";
+    "QTableWidget::item:selected{color:white;background-color:rgb(0, 170, 255);}"
+    "QTableCornerButton::section{background-color:#4d4d4d;border:1px solid #626262;}";
 const char kHeaderStyle[] =
+    "QHeaderView{background-color:#4d4d4d;}"
     "QHeaderView::section{font:12pt \"宋体\";color:#cbcbcb;background-color:#4d4d4d;border:1px solid #626262;}";
 const char kRadioStyle[] =
     "QRadioButton{background:transparent;}"
@@ -139,7 +141,6 @@ void CCDNTestDlg::SetUpTable()
     t->verticalHeader()->setSectionsClickable(false);
     t->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     t->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    t->horizontalHeader()->setDefaultSectionSize(32);
     t->horizontalHeader()->setMinimumHeight(32);
     t->verticalHeader()->setDefaultSectionSize(32);
     t->setCornerButtonEnabled(false);
