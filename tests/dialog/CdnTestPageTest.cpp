@@ -1,6 +1,7 @@
 // The push-line page against real peers: the service stand-in hands out the lines, a private
-// nginx takes the recorded test stream (made with ffmpeg at test time and written in the stream
-// file's layout), and a port nobody listens on stands for a dead line.
+// nginx takes the recorded test stream (the one the build makes beside the program, or one made
+// with ffmpeg at test time and written in the stream file's layout), and a port nobody listens on
+// stands for a dead line.
 #include "dialog/cdn/ccdntestdlg.h"
 
 #include "config/ZvMainConfiguration.h"
@@ -254,9 +255,12 @@ TEST_F(CdnTestPageTest, LinesFillTheTableAndTheFirstIsChosenOnce)
 
 TEST_F(CdnTestPageTest, TheNginxLineScoresAsWorkingAndTheDeadPortAsFailed)
 {
-    MakeTestStream(folder.Path(), 5);
+    // The stream the build makes beside the program.
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/detectfile.h264",
+                            folder.FilePath("detectfile.h264")));
     CCDNTestDlg page;
-    ASSERT_FALSE(page.TestStream().IsEmpty());
+    ASSERT_GT(page.TestStream().Count(), 775u);  // a 30-s run pushes 775 frames
+    EXPECT_EQ(page.TestStream().Packets().front()->frameFlag, 0);
     page.SetTestDuration(2);
     OfferLines(page, {{QStringLiteral("本地"), NginxLine("cdn1")}, {QStringLiteral("断线"), DeadLine()}});
     QSignalSpy rates(EventManager::instance(), &EventManager::inputUpdateCDNRate);
