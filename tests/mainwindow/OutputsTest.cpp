@@ -162,6 +162,8 @@ TEST_F(OutputsTest, LivePushOfAServiceActivityReachesNginxAndStopReleasesTheEnco
             return session->cdnList.size() == 1;
         },
         10000));
+    // The push-line page exists from start-up: it picks the only line without being opened.
+    ASSERT_TRUE(zvtest::WaitFor([&] { return session->GetCdnName() == QStringLiteral("本地线路"); }, 10000));
 
     w.ui.selectLiveComboBox->setCurrentText(label);
     DialogAnswerer<selectcoderdialog> coder([](selectcoderdialog* d) {
