@@ -178,6 +178,8 @@ TEST_F(MainWindowEntriesTest, EachEntryOpensItsMenuWindowOrMessage)
         {"文件 / 关闭", pick(&Ui::filePushButton, "关闭"), {"ZVMessageBoxDlg:是否确认关闭程序？"}},
         {"帮助", click(&Ui::helpPushButton), {"QMenu:关于,帮助信息"}},
         {"帮助 / 关于", pick(&Ui::helpPushButton, "关于"), {"ZVAboutSoftwareDlg"}},
+        {"帮助 / 帮助信息 without a help file", pick(&Ui::helpPushButton, "帮助信息"), 
+         {"ZVMessageBoxDlg:无法打开帮助文件：" + m_program.FilePath("help.chm")}},
         {"project name", click(&Ui::m_pbProject), {"ZVProjectAttributeDlg"}},
         {"请登录", click(&Ui::m_pbLoginEx), {"ZVLogInDlg"}},
         {"login icon", [](ZVCorvanta& w) { w.ui.m_LoginButton->click(); }, {"ZVLogInDlg"}},
@@ -273,6 +275,9 @@ TEST_F(MainWindowEntriesTest, EntriesThatChangeAStateOfTheWindow)
     QSignalSpy levels(EventManager::instance(), &EventManager::NotifySlider);
     const QString project = m_program.FilePath("default.xml");
     QFile::remove(project);
+    QFile help(m_program.FilePath("help.chm"));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
 
     struct Case {
         const char* entry;
