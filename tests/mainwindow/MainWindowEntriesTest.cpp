@@ -10,8 +10,10 @@
 #include "settings/ZVSystemConfigDlg.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZVPushButton.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
+#include "ui/channel/ZVChannel.h"
 #include "ui/channel/ZVDDR2TabChildWidget.h"
 #include "ui/layout/ZVEffectsDlg.h"
 
@@ -21,6 +23,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -39,7 +43,7 @@
 namespace {
 
 // What a window that turned up looks like in the tables: its class, then for a message box its
-// text and for a menu its entries ("QMenu:新建,打开").
+// text and for a menu its entries, greyed ones marked "~" ("QMenu:新建,打开,~清空").
 QString Describe(QWidget* window)
 {
     QString text = QString::fromLatin1(window->metaObject()->className());
@@ -49,7 +53,7 @@ QString Describe(QWidget* window)
         QStringList entries;
         for (QAction* action : menu->actions())
             if (!action->isSeparator())
-                entries << action->text();
+                entries << (action->isEnabled() ? QString() : QStringLiteral("~")) + action->text();
         text += QLatin1Char(':') + entries.join(QLatin1Char(','));
     }
     return text;
@@ -215,6 +219,49 @@ TEST_F(MainWindowEntriesTest, EachEntryOpensItsMenuWindowOrMessage)
         EXPECT_EQ(WhatOpens([&] { c.act(W()); }), c.opens);
         EXPECT_TRUE(W().isVisible()); // nothing closed the console
     }
+}
+
+TEST_F(MainWindowEntriesTest, SourceMenuOfAnEmptyChannelOpensTheSourceChoosersAndGreysWhatNeedsASource)
+{
+    ZVChannel* channel = W().m_listChannels[0];
+    QPushButton* button = channel->findChild<QPushButton*>("openSourcePushButton");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(WhatOpens([&] { QTest::mouseClick(button, Qt::LeftButton); }),
+              QStringList{"QMenu:设备输入,音视频文件输入,图片输入,网络流输入,~输入源配置(&F),~重新加载源,~清空"});
+    const struct {
+        const char* entry;
+        const char* opens;
+    } cases[] = {{"设备输入", "SourceSelectionDialog"},
+                 {"音视频文件输入", "QFileDialog"},
+                 {"图片输入", "QFileDialog"},
+                 {"网络流输入", "ZVNetFlowInputDlg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QAction* entry = nullptr;
+        for (QAction* a : channel->SourceMenu()->actions())
+            if (a->text() == QString::fromUtf8(c.entry))
+                entry = a;
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(WhatOpens([&] { entry->trigger(); }), QStringList{c.opens});
+        EXPECT_EQ(channel->GetSourceType(), -1); // dismissed: still empty
+    }
+
+    // With a picture open, every entry can act.
+    const QString picture = m_program.FilePath("still.png");
+    QImage image(64, 36, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    {
+        zvtest::ModalAnswerer<QFileDialog> chooser({[&](QFileDialog* d) {
+            d->selectFile(picture);
+            static_cast<QDialog*>(d)->accept();
+        }});
+        channel->SourceMenu()->actions().at(4)->trigger(); // "图片输入" (entries and separators alternate)
+        ASSERT_EQ(chooser.Count(), 1);
+    }
+    ASSERT_TRUE(zvtest::WaitFor([&] { return channel->GetSourceType() >= 0; }, 5000));
+    EXPECT_EQ(WhatOpens([&] { QTest::mouseClick(button, Qt::LeftButton); }),
+              QStringList{"QMenu:设备输入,音视频文件输入,图片输入,网络流输入,输入源配置(&F),重新加载源,清空"});
 }
 
 TEST_F(MainWindowEntriesTest, SettingsButtonsOpenTheSettingsWindowOnTheirPage)
