@@ -4,6 +4,7 @@
 // and built as the program builds it.
 #include "core/EventManager.h"
 #include "core/ZvIniConfig.h"
+#include "input/ZvDShowDeviceDiscovery.h"
 #include "mainwindow/ZVCorvanta.h"
 #include "platform/ZvInstanceMutex.h"
 #include "settings/ZVSetDlg.h"
@@ -174,6 +175,13 @@ TEST_F(MainWindowEntriesTest, EachEntryOpensItsMenuWindowOrMessage)
     const auto pick = [](QPushButton* Ui::*menuButton, const char* text) {
         return [menuButton, text](ZVCorvanta& w) { Entry(w.ui.*menuButton, QString::fromUtf8(text))->trigger(); };
     };
+    // The audio recording menu also lists the machine's sound sources (a sound server that an
+    // earlier test of this program started shows its null sink's monitor).
+    std::vector<ZvAudioDeviceInfo> devices;
+    ZvDShowDeviceDiscovery::Instance()->GetAudioDeviceList(devices);
+    QString soundSources;
+    for (const ZvAudioDeviceInfo& device : devices)
+        soundSources += QLatin1Char(',') + QString::fromStdString(device.name);
     const Case cases[] = {
         {"文件", click(&Ui::filePushButton), {"QMenu:新建,打开,保存,另存为,关闭"}},
         {"文件 / 新建", pick(&Ui::filePushButton, "新建"), {"ZVAddNewProjectDlg"}},
@@ -200,13 +208,16 @@ TEST_F(MainWindowEntriesTest, EachEntryOpensItsMenuWindowOrMessage)
         {"recording information", click(&Ui::m_recordingMsgPushButton), {"ZVMP4OutputConfigDlg"}},
         {"recording settings", click(&Ui::m_pSettingRecordingButton), {"ZVSystemConfigDlg"}},
         {"start audio recording", click(&Ui::m_pStartAudioRecordingPushButton), {"ZVMessageBoxDlg:请选择音频源！"}},
-        {"选择音频", click(&Ui::m_selectAudioRecordPushButton), {"QMenu:选择音频,通道1,通道2,通道3,通道4"}},
+        {"选择音频", click(&Ui::m_selectAudioRecordPushButton), {"QMenu:选择音频,通道1,通道2,通道3,通道4" + soundSources}},
         {"audio recording settings", click(&Ui::m_pSettingAudioRecordingButton), {"ZVSystemConfigDlg"}},
         {"delayed picture", click(&Ui::outputDelayDlgOpenPushButton), {"ZVOutputDelayDlg"}},
         {"delay play", click(&Ui::m_pDelayButton), {"ZVMessageBoxDlg:请先设置延迟参数"}},
         {"delay settings", click(&Ui::outputDelaySetPushButton), {"ZVSystemConfigDlg"}},
         {"自定义", click(&Ui::m_userDefineFlowConfigPushButton), {"ZVUserDefineLiveDlg"}},
         {"transitions", click(&Ui::effectsPushButton), {"ZVEffectsDlg"}},
+        // The guest-link tools, shown with the guest-link page after a login.
+        {"guest sound card", [](ZVCorvanta& w) { w.ui.connectSetPushButton->click(); }, {"AudioOutputSelectionDialog"}},
+        {"dispatch messages", [](ZVCorvanta& w) { w.ui.m_pDispatchMsgButton->click(); }, {"ZVDispatchMsgDlg"}},
         {"硬切", click(&Ui::PGMpushButton), {"ZVMessageBoxDlg:PGM通道为空，不能切换"}},
         {"自动", click(&Ui::PVMpushButton), {"ZVMessageBoxDlg:PGM通道为空，不能切换"}},
         {"PGM bus button 1", [](ZVCorvanta& w) { QTest::mouseClick(w.m_listPGMButtons[0], Qt::LeftButton); },
@@ -353,6 +364,8 @@ TEST_F(MainWindowEntriesTest, EntriesThatChangeAStateOfTheWindow)
          [&](ZVCorvanta& w) { return page(w) == 4 && w.ui.subtitlePushButton->isChecked(); }},
         {"时钟", [](ZVCorvanta& w) { QTest::mouseClick(w.ui.clockPushButton, Qt::LeftButton); },
          [&](ZVCorvanta& w) { return page(w) == 5 && w.ui.clockPushButton->isChecked(); }},
+        {"连线调度 (shown after a login)", [](ZVCorvanta& w) { w.ui.connectPushButton->click(); },
+         [&](ZVCorvanta& w) { return page(w) == 0 && w.ui.connectSetPushButton->isVisible(); }},
         {"DDR", [](ZVCorvanta& w) { QTest::mouseClick(w.ui.DDR2PushButton, Qt::LeftButton); },
          [&](ZVCorvanta& w) {
              return page(w) == 1 && w.m_pDDR2TabChildWidget->isVisible() && w.ui.DDR2PushButton->isChecked();
