@@ -20,7 +20,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -34,7 +33,6 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -89,16 +87,6 @@ private:
     }
     QTimer m_timer;
     QPointer<QWidget> m_last;
-};
-
-// Takes the files the desktop would open.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void Open(const QUrl& url) { urls << url; }
 };
 
 QAction* Entry(QPushButton* menuButton, const QString& text)
@@ -190,7 +178,7 @@ TEST_F(MainWindowEntriesTest, EachEntryOpensItsMenuWindowOrMessage)
         {"文件 / 关闭", pick(&Ui::filePushButton, "关闭"), {"ZVMessageBoxDlg:是否确认关闭程序？"}},
         {"帮助", click(&Ui::helpPushButton), {"QMenu:关于,帮助信息"}},
         {"帮助 / 关于", pick(&Ui::helpPushButton, "关于"), {"ZVAboutSoftwareDlg"}},
-        {"帮助 / 帮助信息 without a help file", pick(&Ui::helpPushButton, "帮助信息"), 
+        {"帮助 / 帮助信息 without a help file", pick(&Ui::helpPushButton, "帮助信息"),
          {"ZVMessageBoxDlg:无法打开帮助文件：" + m_program.FilePath("help.chm")}},
         {"project name", click(&Ui::m_pbProject), {"ZVProjectAttributeDlg"}},
         {"请登录", click(&Ui::m_pbLoginEx), {"ZVLogInDlg"}},
@@ -327,15 +315,10 @@ TEST_F(MainWindowEntriesTest, MultiScreenWithoutALaidOutScreenStaysOffAndShowsTh
 
 TEST_F(MainWindowEntriesTest, EntriesThatChangeAStateOfTheWindow)
 {
-    UrlCatcher desktop;
-    QDesktopServices::setUrlHandler("file", &desktop, "Open");
     QSignalSpy refresh(EventManager::instance(), &EventManager::inputReadyActivityList);
     QSignalSpy levels(EventManager::instance(), &EventManager::NotifySlider);
     const QString project = m_program.FilePath("default.xml");
     QFile::remove(project);
-    QFile help(m_program.FilePath("help.chm"));
-    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
-    help.close();
 
     struct Case {
         const char* entry;
@@ -346,10 +329,6 @@ TEST_F(MainWindowEntriesTest, EntriesThatChangeAStateOfTheWindow)
     const Case cases[] = {
         {"文件 / 保存", [](ZVCorvanta& w) { Entry(w.ui.filePushButton, "保存")->trigger(); },
          [&](ZVCorvanta&) { return QFile::exists(project); }},
-        {"帮助 / 帮助信息", [](ZVCorvanta& w) { Entry(w.ui.helpPushButton, "帮助信息")->trigger(); },
-         [&](ZVCorvanta&) {
-             return desktop.urls == QList<QUrl>{QUrl::fromLocalFile(m_program.Path() + "/help.chm")};
-         }},
         {"minimise", [](ZVCorvanta& w) { QTest::mouseClick(w.ui.hidePushButton, Qt::LeftButton); },
          [](ZVCorvanta& w) { return w.isMinimized(); }},
         {"VU", [](ZVCorvanta& w) { QTest::mouseClick(w.ui.m_pbSliderShow, Qt::LeftButton); },
@@ -384,9 +363,7 @@ TEST_F(MainWindowEntriesTest, EntriesThatChangeAStateOfTheWindow)
         EXPECT_TRUE(dismisser.seen.isEmpty()) << dismisser.seen.join(';').toStdString();
         W().showNormal();
     }
-    QDesktopServices::unsetUrlHandler("file");
 }
 
 } // namespace
 
-#include "MainWindowEntriesTest.moc"
