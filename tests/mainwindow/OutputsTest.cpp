@@ -427,12 +427,12 @@ TEST_F(OutputsTest, OutputControlsTellTheLampsOnEveryStartStopAndRefusal)
              w.SlotHDMIFromKeyboard();
          },
          {true, false}},
-        {"display output on, reset from the big screen", &ZVCorvanta::signalGraphics,
+        {"display output refused while no cell is laid out, reset from the big screen", &ZVCorvanta::signalGraphics,
          [&] {
              w.SlotMultiShowFromKeyboard();
              w.SlotsRestBigScreenButton();
          },
-         {true, false, false}},
+         {false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
