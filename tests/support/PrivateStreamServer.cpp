@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 
@@ -282,6 +283,9 @@ void PrivateStreamServer::Run()
             if (accepted >= 0) {
                 closeClient();
                 client = accepted;
+                // What poll saw on the second slot was the old connection's (a client that starts
+                // over closes it just before it connects again): none of it is the new one's.
+                fds[1].revents = 0;
                 int yes = 1;
                 ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
                 std::lock_guard<std::mutex> lock(m_mutex);
@@ -312,6 +316,8 @@ void PrivateStreamServer::Run()
         if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             char buffer[4096];
             const ssize_t n = ::recv(client, buffer, sizeof(buffer), MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                continue; // nothing to read after all; the connection stands
             if (n <= 0) {
                 closeClient();
                 continue;
