@@ -89,3 +89,19 @@ TEST(PulseAudioServerTest, QtAudioOutputPlaysIntoTheNullSink)
     EXPECT_NEAR(ToneDetector::Amplitude(sound, 2, 1, kRate, 880), 0.3, 0.03);
     EXPECT_LT(ToneDetector::Amplitude(sound, 2, 0, kRate, 1000), 0.02);
 }
+
+TEST(PulseAudioServerTest, QtKeepsTheSinkWhenDevicesAreListedWhileTheServerStalls)
+{
+    // Listing every sound device makes ALSA's PulseAudio hook open and drop a run of connections;
+    // a server that gets no processor meanwhile refuses those past its accept queue at once. Qt's
+    // own connection was made when the shared server started, so the sink stays listed.
+    PulseAudioServer& pulse = PulseAudioServer::Shared();
+    pulse.Stall(true);
+    const QList<QAudioDeviceInfo> devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+    pulse.Stall(false);
+    QStringList names;
+    for (const QAudioDeviceInfo& d : devices)
+        names << d.deviceName();
+    EXPECT_TRUE(names.contains(pulse.SinkName())) << names.join('|').toStdString();
+    EXPECT_EQ(QAudioDeviceInfo::defaultOutputDevice().deviceName().toStdString(), pulse.SinkName().toStdString());
+}

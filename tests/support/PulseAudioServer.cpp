@@ -5,11 +5,14 @@
 #include "tests/support/ToolProcess.h"
 #include "tests/support/WaitFor.h"
 
+#include <QAudioDeviceInfo>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 
 #include <stdexcept>
+
+#include <signal.h>
 
 namespace zvtest {
 
@@ -46,6 +49,7 @@ PulseAudioServer& PulseAudioServer::Shared()
     if (!instance) {
         auto server = std::make_unique<PulseAudioServer>();
         server->Start();  // throws: the next call tries again
+        server->ConnectQtAudio();
         instance = std::move(server);
         // Stop while Qt is still alive: the QApplication's destructor runs
         // its post routines before it goes.
@@ -146,6 +150,21 @@ void PulseAudioServer::Start(int timeoutMs)
     SetEnv("PULSE_CLIENTCONFIG", m_folder->FilePath(QStringLiteral("client.conf")).toLocal8Bit());
 }
 
+void PulseAudioServer::ConnectQtAudio()
+{
+    // Qt makes its one connection to PulseAudio when its PulseAudio plugin is first loaded, and
+    // never tries again if that connect is refused. Listing every sound device loads the ALSA
+    // plugin first, whose PulseAudio hook opens and drops about ten connections in a row; a server
+    // that gets no processor meanwhile (a busy machine) has its accept queue of five full, and
+    // Qt's connect is refused at once. Asking for the default output loads only the PulseAudio
+    // plugin, here, while nothing else connects.
+    const QAudioDeviceInfo output = QAudioDeviceInfo::defaultOutputDevice();
+    if (output.deviceName() != m_sinkName)
+        throw std::runtime_error(("Qt's sound output is \"" + output.deviceName() + "\", not the test sink "
+                                  + m_sinkName + " (was Qt's audio used before the server started?)")
+                                     .toStdString());
+}
+
 void PulseAudioServer::Stop()
 {
     if (m_recorder) {
@@ -157,6 +176,12 @@ void PulseAudioServer::Stop()
         m_server.reset();
     }
     RestoreEnv();
+}
+
+void PulseAudioServer::Stall(bool stalled)
+{
+    if (IsRunning())
+        ::kill(static_cast<pid_t>(m_server->processId()), stalled ? SIGSTOP : SIGCONT);
 }
 
 bool PulseAudioServer::IsRunning() const

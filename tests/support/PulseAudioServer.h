@@ -52,6 +52,9 @@ public:
     void Start(int timeoutMs = 15000);
     void Stop();
     bool IsRunning() const;
+    // Stops the server process where it stands (true) or lets it go on (false), as a machine
+    // too busy to give it the processor would.
+    void Stall(bool stalled);
 
     QString ServerAddress() const;  // "unix:<folder>/native"
     QString SinkName() const { return m_sinkName; }
@@ -74,6 +77,8 @@ public:
     QByteArray StopRecording();
 
 private:
+    // Connects Qt's audio to this server now; throws when Qt's output is another one.
+    void ConnectQtAudio();
     void CollectRecording();
     void SetEnv(const char* name, const QByteArray& value);
     void RestoreEnv();
