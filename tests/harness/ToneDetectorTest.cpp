@@ -44,3 +44,26 @@ TEST(ToneDetectorTest, TrimsSilenceAroundTheSound)
     EXPECT_TRUE(ToneDetector::TrimSilence(silence, 2).isEmpty());
     EXPECT_EQ(ToneDetector::Amplitude(QByteArray(), 2, 0, 48000, 1000), 0.0);
 }
+
+TEST(ToneDetectorTest, CutsASoundThatStopsForAMomentIntoItsStretches)
+{
+    // A tone whose output ran dry twice: it goes on after each pause half a cycle later, so
+    // measured as one piece the parts partly cancel.
+    const QByteArray tone = ToneDetector::Sine(1000, 0.5, 0.3);  // 300 cycles
+    const int half = 24 * 4;                                     // half a cycle: 24 stereo frames
+    const QByteArray pause(int(0.0395 * 48000) * 4, '\0');
+    const QByteArray shortPause(half, '\0');                     // shorter than a gap: no cut
+    const QByteArray pcm = tone + pause + tone.mid(half) + shortPause + tone.mid(half) + pause + tone;
+    EXPECT_LT(ToneDetector::Amplitude(pcm, 2, 0, 48000, 1000), 0.45);
+
+    const QList<QByteArray> stretches = ToneDetector::SoundingStretches(pcm, 2, 48);
+    ASSERT_EQ(stretches.size(), 3);
+    // Each stretch runs from its first to its last sample above the threshold (a sine starts and
+    // ends near a zero crossing, so a sample or so at each end counts as quiet).
+    EXPECT_NEAR(stretches[0].size(), tone.size(), 16);
+    EXPECT_NEAR(stretches[1].size(), 2 * (tone.size() - half) + shortPause.size(), 16);
+    EXPECT_NEAR(stretches[2].size(), tone.size(), 16);
+    for (const QByteArray& s : stretches)
+        EXPECT_NEAR(ToneDetector::Amplitude(s, 2, 0, 48000, 1000), 0.5, 0.02);
+    EXPECT_TRUE(ToneDetector::SoundingStretches(pause, 2, 48).isEmpty());
+}

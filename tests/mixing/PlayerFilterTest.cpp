@@ -793,9 +793,24 @@ TEST_F(PlayerFilterTest, MonitorHearsTheChannelUnlessSilencedOrBlackedOut)
     {
         auto p = Make(1, 1);
         p->SetMonitorSilence(false);
-        const QByteArray heard = zvtest::ToneDetector::TrimSilence(play(*p), 2);
-        EXPECT_GT(heard.size(), 48000 * 4 * 8 / 10);
-        EXPECT_GT(zvtest::ToneDetector::Amplitude(heard, 2, 0, 48000, 1000), 0.3);
+        // On a busy machine the sound output can run dry for a moment: the tone then pauses and
+        // goes on at another phase. So it is measured stretch by stretch, where it sounds, and
+        // the stretches must hold (nearly) all of it at its own level.
+        const QList<QByteArray> stretches = zvtest::ToneDetector::SoundingStretches(play(*p), 2, 48);
+        qint64 frames = 0;
+        double weighted = 0;
+        qint64 measured = 0;
+        for (const QByteArray& s : stretches) {
+            const qint64 n = s.size() / 4;
+            frames += n;
+            if (n >= 960) { // 20 ms: long enough to measure one tone
+                weighted += zvtest::ToneDetector::Amplitude(s, 2, 0, 48000, 1000) * n;
+                measured += n;
+            }
+        }
+        EXPECT_GT(frames, 48000); // of 1.2 s played, less what is short of a whole chunk
+        ASSERT_GT(measured, 0);
+        EXPECT_NEAR(weighted / measured, 0.5, 0.05);
     }
     {
         // Silenced monitor in system-clock mode: it is given nothing at all.

@@ -58,16 +58,23 @@ double ToneDetector::Rms(const QByteArray& pcm, int channels, int channel)
     return std::sqrt(sum / n);
 }
 
+namespace {
+
+bool Loud(const QByteArray& pcm, int channels, qint64 frame, double threshold)
+{
+    for (int c = 0; c < channels; ++c) {
+        if (std::fabs(Sample(pcm, channels, frame, c)) > threshold)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QByteArray ToneDetector::TrimSilence(const QByteArray& pcm, int channels, double threshold)
 {
     const qint64 n = FrameCount(pcm, channels);
-    auto loud = [&](qint64 frame) {
-        for (int c = 0; c < channels; ++c) {
-            if (std::fabs(Sample(pcm, channels, frame, c)) > threshold)
-                return true;
-        }
-        return false;
-    };
+    auto loud = [&](qint64 frame) { return Loud(pcm, channels, frame, threshold); };
     qint64 first = 0;
     while (first < n && !loud(first))
         ++first;
@@ -76,6 +83,33 @@ QByteArray ToneDetector::TrimSilence(const QByteArray& pcm, int channels, double
         --last;
     const int frameBytes = 2 * channels;
     return first > last ? QByteArray() : pcm.mid(int(first * frameBytes), int((last - first + 1) * frameBytes));
+}
+
+QList<QByteArray> ToneDetector::SoundingStretches(const QByteArray& pcm, int channels, int gapFrames,
+                                                  double threshold)
+{
+    const qint64 n = FrameCount(pcm, channels);
+    const int frameBytes = 2 * channels;
+    QList<QByteArray> stretches;
+    qint64 start = -1;    // first frame of the current stretch
+    qint64 lastLoud = -1; // its last frame above the threshold
+    auto close = [&] {
+        if (start >= 0)
+            stretches << pcm.mid(int(start * frameBytes), int((lastLoud - start + 1) * frameBytes));
+        start = -1;
+    };
+    for (qint64 i = 0; i < n; ++i) {
+        if (!Loud(pcm, channels, i, threshold)) {
+            if (start >= 0 && i - lastLoud >= gapFrames)
+                close();
+            continue;
+        }
+        if (start < 0)
+            start = i;
+        lastLoud = i;
+    }
+    close();
+    return stretches;
 }
 
 QByteArray ToneDetector::Sine(double frequencyHz, double amplitude, double seconds, int sampleRate, int channels)

@@ -9,6 +9,7 @@
 //   double at440 = zvtest::ToneDetector::Amplitude(pcm, 2, 0, 48000, 440);
 //   EXPECT_GT(at1k, 10 * at440);
 #include <QByteArray>
+#include <QList>
 
 namespace zvtest {
 
@@ -22,6 +23,11 @@ public:
     // The PCM with leading and trailing frames whose samples all stay at or
     // below `threshold` (fraction of full scale) removed.
     static QByteArray TrimSilence(const QByteArray& pcm, int channels, double threshold = 0.01);
+    // The stretches of sound: the parts of the PCM between runs of at least `gapFrames` frames
+    // whose samples all stay at or below `threshold`, in order. A sound output that runs dry for a
+    // moment leaves such a run in a recording, and the sound goes on after it at another phase.
+    static QList<QByteArray> SoundingStretches(const QByteArray& pcm, int channels, int gapFrames,
+                                               double threshold = 0.01);
     // A sine of the given amplitude in every channel.
     static QByteArray Sine(double frequencyHz, double amplitude, double seconds, int sampleRate = 48000,
                            int channels = 2);
