@@ -157,12 +157,13 @@ void PulseAudioServer::ConnectQtAudio()
     // plugin first, whose PulseAudio hook opens and drops about ten connections in a row; a server
     // that gets no processor meanwhile (a busy machine) has its accept queue of five full, and
     // Qt's connect is refused at once. Asking for the default output loads only the PulseAudio
-    // plugin, here, while nothing else connects.
+    // plugin, here, while nothing else connects. (A program whose earlier tests used Qt's audio
+    // without a server has its plugin already: Qt then plays through ALSA's PulseAudio device,
+    // which finds this server by the environment when it opens.)
     const QAudioDeviceInfo output = QAudioDeviceInfo::defaultOutputDevice();
     if (output.deviceName() != m_sinkName)
-        throw std::runtime_error(("Qt's sound output is \"" + output.deviceName() + "\", not the test sink "
-                                  + m_sinkName + " (was Qt's audio used before the server started?)")
-                                     .toStdString());
+        qWarning("PulseAudioServer: Qt's default sound output is \"%s\", not %s", qPrintable(output.deviceName()),
+                 qPrintable(m_sinkName));
 }
 
 void PulseAudioServer::Stop()

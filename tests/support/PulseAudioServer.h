@@ -77,7 +77,7 @@ public:
     QByteArray StopRecording();
 
 private:
-    // Connects Qt's audio to this server now; throws when Qt's output is another one.
+    // Connects Qt's audio to this server now, unless Qt's audio was used before.
     void ConnectQtAudio();
     void CollectRecording();
     void SetEnv(const char* name, const QByteArray& value);
