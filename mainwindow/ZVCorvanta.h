@@ -70,6 +70,7 @@ class ZVTuneSubWidget;
 class ZVTuneSubWidgetForPGM;
 class ZVDDR2TabChildWidget;
 class ZvCheckVersionDlg;
+class ZvRtmpLiveInfo;
 class ZVScrollArea;
 namespace VersionEvents {
 struct struCheckVersion;
@@ -215,6 +216,7 @@ public:
     std::deque<ZVTuneSubWidget*> m_listTuneWidgets;
     ZVDispatchMsgDlg* m_pDispatchMsgDlg = nullptr;
     ZvCheckVersionDlg* m_pCheckVersionDlg = nullptr;
+    ZvRtmpLiveInfo* m_pRtmpLiveInfo = nullptr;
     bool m_bSliderShow = true; // channel players report their levels while set
 
 signals:
