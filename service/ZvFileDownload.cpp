@@ -122,10 +122,11 @@ void ZvFileDownload::SignatureFinished(QNetworkReply* reply)
     const QByteArray signature = reply->error() == QNetworkReply::NoError ? reply->read(kMaxSignatureBytes + 1)
                                                                           : QByteArray();
     QFile file(path);
-    if (signature.isEmpty() || signature.size() > kMaxSignatureBytes || !file.open(QIODevice::WriteOnly) ||
-        file.write(signature) != signature.size()) {
+    const bool stored = !signature.isEmpty() && signature.size() <= kMaxSignatureBytes &&
+                        file.open(QIODevice::WriteOnly) && file.write(signature) == signature.size() && file.flush();
+    file.close();   // on disk before anyone hears of the package
+    if (!stored) {
         ZVLOG_WARNING("ZvFileDownload : no signature for the package (%s)", qPrintable(reply->errorString()));
-        file.close();
         QFile::remove(path);
     }
     ReportFinished(true);
