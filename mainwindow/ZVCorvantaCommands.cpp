@@ -107,6 +107,7 @@ void ZVCorvanta::slotsDispatchVersionReturn(const VersionEvents::struCheckVersio
 {
     if (!m_pCheckVersionDlg)
         return;
+    m_pCheckVersionDlg->resize(500, 380);   // the dialog's fixed size holds
     m_pCheckVersionDlg->SetDlgInfo(version.strCurrentVersion, version.strServerVersion, version.strLastVersion,
                                    version.strDownloadURL, version.strRemark, version.bForce);
 }

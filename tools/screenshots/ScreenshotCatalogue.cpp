@@ -32,6 +32,7 @@
 #include "tools/screenshots/SourceDialogShots.h"
 #include "tools/screenshots/KeyingShots.h"
 #include "tools/screenshots/GuestPanelShots.h"
+#include "tools/screenshots/LiveActivityShots.h"
 #include "tools/screenshots/WorkspaceFormShots.h"
 #include "dialog/mp4_config/Mp4ConfigDialog.h"
 #include "dialog/mp4_config/mp4outdialog.h"
@@ -600,6 +601,10 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"audio_output", [] { return Make<ZVAudioOutputSetDlg>(); }},
         {"dispatch_messages", [] { return DispatchMessages(); }},
         {"update_offer", [] { return UpdateOffer(); }},
+        {"update_download", [] { return UpdateDownloadShot(); }},
+        {"create_activity", [] { return CreateActivityShot(); }},
+        {"activity_info", [] { return ActivityInfoShot(); }},
+        {"live_push_info", [] { return LivePushInfoShot(); }},
         {"cg_message_box", [] { return Make<ZVMsgDlg>(QStringLiteral("警告!原始素材大小超过限定大小(50M)."), 2); }},
         {"black_frame_page", [] { return Make<ZVBlackFrame>(nullptr); }},
         {"clip_player", [] { return ClipPlayer(); }},

@@ -65,8 +65,8 @@ void ZvActivityInfoDlg::BuildForm()
     outer->addWidget(title.strip);
 
     auto* columns = new QHBoxLayout;
-    columns->setContentsMargins(16, 20, 24, 16);
-    columns->setSpacing(10);
+    columns->setContentsMargins(8, 20, 12, 16);
+    columns->setSpacing(6);
     m_form.labels = new QVBoxLayout;
     m_form.labels->setSpacing(20);
     const char* const captions[][2] = {{"label_8", "直播名:"},   {"label_10", "开始时间:"}, {"label_12", "结束时间:"},
@@ -92,7 +92,7 @@ void ZvActivityInfoDlg::BuildForm()
     outer->addWidget(MakeSeparator(this));
 
     auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 12, 24, 0);
+    buttons->setContentsMargins(8, 12, 12, 0);
     buttons->addStretch(1);
     m_pOK = ZvDialogParts::MakeDialogButton(this, QStringLiteral("m_pOK"), QStringLiteral("确认"), true);
     m_pOK->setFixedSize(72, 30);

@@ -51,8 +51,8 @@ void ZvCreateActivityDlg::BuildForm()
     outer->addWidget(title.strip);
 
     auto* columns = new QHBoxLayout;
-    columns->setContentsMargins(16, 20, 24, 16);
-    columns->setSpacing(10);
+    columns->setContentsMargins(8, 20, 12, 16);
+    columns->setSpacing(6);
     m_form.labels = new QVBoxLayout;
     m_form.labels->setSpacing(20);
     m_form.labels->addWidget(MakeRowLabel(this, QStringLiteral("label"), QStringLiteral("直播名")));
@@ -73,7 +73,7 @@ void ZvCreateActivityDlg::BuildForm()
     outer->addWidget(MakeSeparator(this));
 
     auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 12, 24, 0);
+    buttons->setContentsMargins(8, 12, 12, 0);
     buttons->addStretch(1);
     m_pOK = ZvDialogParts::MakeDialogButton(this, QStringLiteral("m_pOK"), QStringLiteral("完成"), true);
     m_pOK_2 = ZvDialogParts::MakeDialogButton(this, QStringLiteral("m_pOK_2"), QStringLiteral("取消"), false);

@@ -27,6 +27,19 @@ const char* const kAddressStyle =
     "border:1px solid #5d5d5d;}"
     "QPushButton:hover{border-color:#ff6420;}";
 
+// Captions of one group share one width: at least `width`, wider when a font needs more.
+void AlignCaptions(QGroupBox* group, int width)
+{
+    QList<QLabel*> captions;
+    for (QLabel* label : group->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (label->property("caption").toBool())
+            captions << label;
+    for (QLabel* label : captions)
+        width = qMax(width, label->sizeHint().width());
+    for (QLabel* label : captions)
+        label->setFixedWidth(width);
+}
+
 } // namespace
 
 ZvRtmpLiveInfo::ZvRtmpLiveInfo(QWidget* parent) : ZVBaseDlg(parent)
@@ -83,6 +96,7 @@ void ZvRtmpLiveInfo::BuildForm()
     m_pRTMPStauts = AddValueRow(output, rows, "label_5", "RTMP状态：", "m_pRTMPStauts", "关闭");
     m_pstConnectCount = AddValueRow(output, rows, "label_4", "连接次数：", "m_pstConnectCount", "0");
     m_pstSpeed = AddValueRow(output, rows, "label_6", "数据传输：", "m_pstSpeed", "0kbps");
+    AlignCaptions(output, 80);
     body->addWidget(output);
 
     QGroupBox* urls = MakeGroup(QStringLiteral("groupBox_3"), QStringLiteral("直播信息（单击地址复制）"), &rows);
@@ -92,6 +106,7 @@ void ZvRtmpLiveInfo::BuildForm()
     m_pushButtonWeb = AddAddressRow(urls, rows, "label_10", "网页ifame地址：", "m_pushButtonWeb", true);
     m_pushButtonWeb_3 = AddAddressRow(urls, rows, "label_21", "RTMP推流地址：", "m_pushButtonWeb_3", true);
     m_pushButtonWeb_4 = AddAddressRow(urls, rows, "label_22", "RTMP观看地址：", "m_pushButtonWeb_4", true);
+    AlignCaptions(urls, 120);
     body->addWidget(urls, 1);
     outer->addLayout(body, 1);
 }
@@ -113,7 +128,7 @@ QLabel* ZvRtmpLiveInfo::AddValueRow(QGroupBox* group, QVBoxLayout* rows, const c
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(QString::fromUtf8(caption), group);
     label->setObjectName(QLatin1String(captionName));
-    label->setFixedWidth(80);
+    label->setProperty("caption", true);
     label->setStyleSheet(QLatin1String(kTextStyle));
     auto* shown = new QLabel(QString::fromUtf8(value), group);
     shown->setObjectName(QLatin1String(valueName));
@@ -130,7 +145,7 @@ QPushButton* ZvRtmpLiveInfo::AddAddressRow(QGroupBox* group, QVBoxLayout* rows, 
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(QString::fromUtf8(caption), group);
     label->setObjectName(QLatin1String(captionName));
-    label->setFixedWidth(120);
+    label->setProperty("caption", true);
     label->setStyleSheet(QLatin1String(kTextStyle));
     auto* button = new QPushButton(group);
     button->setObjectName(QLatin1String(buttonName));
