@@ -1,9 +1,12 @@
 #include "ui/guest/ZvActivityFormParts.h"
 
+#include "shell/ZvDialogParts.h"
 #include "ui/layout/DefDateTimeEdit.h"
 
 #include <QDialog>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -25,6 +28,47 @@ void StyleFrame(QDialog* dialog, const QString& name)
     dialog->setObjectName(name);
     dialog->setAttribute(Qt::WA_StyledBackground, true);
     dialog->setStyleSheet(QStringLiteral("QDialog#%1{background-color:#636363;border:2px solid #4d4d4d;}").arg(name));
+}
+
+Frame BuildFrame(QDialog* dialog, const FrameNames& names, const QList<QPair<QString, QString>>& captions,
+                 const QString& nameField)
+{
+    StyleFrame(dialog, names.dialog);
+    dialog->setWindowTitle(names.title);
+    dialog->setModal(true);
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(2, 2, 2, 12);
+    outer->setSpacing(0);
+    ZvDialogParts::TitleStrip title =
+        ZvDialogParts::MakeTitleStrip(dialog, names.strip, 30, names.titleLabel, names.title, names.close);
+    outer->addWidget(title.strip);
+
+    Frame f;
+    f.close = title.close;
+    auto* columns = new QHBoxLayout;
+    columns->setContentsMargins(8, 20, 12, 16);
+    columns->setSpacing(6);
+    f.columns.labels = new QVBoxLayout;
+    f.columns.labels->setSpacing(20);
+    for (const auto& caption : captions)
+        f.columns.labels->addWidget(MakeRowLabel(dialog, caption.first, caption.second));
+    f.columns.labels->addStretch(1);
+    f.columns.fields = new QVBoxLayout;
+    f.columns.fields->setSpacing(20);
+    f.columns.name = MakeNameEdit(dialog, nameField);
+    f.columns.fields->addWidget(f.columns.name);
+    f.columns.fields->addStretch(1);
+    AddTimeEditors(dialog, f.columns);
+    columns->addLayout(f.columns.labels);
+    columns->addLayout(f.columns.fields, 1);
+    outer->addLayout(columns, 1);
+    outer->addWidget(MakeSeparator(dialog));
+
+    f.buttons = new QHBoxLayout;
+    f.buttons->setContentsMargins(8, 12, 12, 0);
+    f.buttons->addStretch(1);
+    outer->addLayout(f.buttons);
+    return f;
 }
 
 QLabel* MakeRowLabel(QWidget* parent, const QString& name, const QString& text)

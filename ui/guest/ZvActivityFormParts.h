@@ -6,11 +6,15 @@
 //
 // GUI thread only.
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class DefDateTimeEdit;
 class QDialog;
 class QFrame;
+class QHBoxLayout;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -38,6 +42,27 @@ struct Columns {
     DefDateTimeEdit* end = nullptr;
     DefDateTimeEdit* expiry = nullptr;
 };
+
+// The names of an activity dialog's frame.
+struct FrameNames {
+    QString dialog;      // object name of the dialog
+    QString title;       // window title and title-bar text
+    QString strip;       // title bar
+    QString titleLabel;  // its label
+    QString close;       // its close button
+};
+
+// Everything but the buttons and fields of its own: styles `dialog`, lays out the title bar, the
+// columns with one label per caption (object name, text) and the name field `nameField` above
+// the three time editors, the separator and the right-aligned button row. Widgets a dialog adds
+// to `fields` go below the editors.
+struct Frame {
+    Columns columns;
+    QHBoxLayout* buttons = nullptr;
+    QPushButton* close = nullptr;
+};
+Frame BuildFrame(QDialog* dialog, const FrameNames& names, const QList<QPair<QString, QString>>& captions,
+                 const QString& nameField);
 
 // A label of the left column: 12 pt #cbcbcb, at least 60 x 32, right-aligned and centred.
 QLabel* MakeRowLabel(QWidget* parent, const QString& name, const QString& text);

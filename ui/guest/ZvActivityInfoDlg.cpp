@@ -50,56 +50,31 @@ ZvActivityInfoDlg::~ZvActivityInfoDlg()
 
 void ZvActivityInfoDlg::BuildForm()
 {
-    StyleFrame(this, QStringLiteral("ZvActivityInfoDlg"));
-    setWindowTitle(QStringLiteral("活动信息"));
-    setModal(true);
+    Frame frame = BuildFrame(this,
+                             {QStringLiteral("ZvActivityInfoDlg"), QStringLiteral("活动信息"),
+                              QStringLiteral("activityInfoDlgChildWidget"), QStringLiteral("label_11"),
+                              QStringLiteral("activityInfoDlgClosePushButton")},
+                             {{QStringLiteral("label_8"), QStringLiteral("直播名:")},
+                              {QStringLiteral("label_10"), QStringLiteral("开始时间:")},
+                              {QStringLiteral("label_12"), QStringLiteral("结束时间:")},
+                              {QStringLiteral("label_14"), QStringLiteral("过期时间:")},
+                              {QStringLiteral("label_16"), QStringLiteral("活动状态:")}},
+                             QStringLiteral("m_strName"));
+    m_form = frame.columns;
     resize(320, 408);
     setMaximumSize(320, 408);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(2, 2, 2, 12);
-    outer->setSpacing(0);
-    ZvDialogParts::TitleStrip title = ZvDialogParts::MakeTitleStrip(
-        this, QStringLiteral("activityInfoDlgChildWidget"), 30, QStringLiteral("label_11"), QStringLiteral("活动信息"),
-        QStringLiteral("activityInfoDlgClosePushButton"));
-    outer->addWidget(title.strip);
-
-    auto* columns = new QHBoxLayout;
-    columns->setContentsMargins(8, 20, 12, 16);
-    columns->setSpacing(6);
-    m_form.labels = new QVBoxLayout;
-    m_form.labels->setSpacing(20);
-    const char* const captions[][2] = {{"label_8", "直播名:"},   {"label_10", "开始时间:"}, {"label_12", "结束时间:"},
-                                       {"label_14", "过期时间:"}, {"label_16", "活动状态:"}};
-    for (const auto& c : captions)
-        m_form.labels->addWidget(MakeRowLabel(this, QLatin1String(c[0]), QString::fromUtf8(c[1])));
-    m_form.labels->addStretch(1);
-    m_form.fields = new QVBoxLayout;
-    m_form.fields->setSpacing(20);
-    m_strName = m_form.name = MakeNameEdit(this, QStringLiteral("m_strName"));
-    m_form.fields->addWidget(m_strName);
+    m_strName = m_form.name;
     m_iIsLive = new QLabel(this);
     m_iIsLive->setObjectName(QStringLiteral("m_iIsLive"));
     m_iIsLive->setFixedHeight(32);
     m_iIsLive->setTextFormat(Qt::PlainText);
     m_iIsLive->setStyleSheet(QStringLiteral("color:#cbcbcb;font:12pt \"宋体\";background:transparent;"));
-    m_form.fields->addWidget(m_iIsLive);
-    m_form.fields->addStretch(1);
-    AddTimeEditors(this, m_form);
-    columns->addLayout(m_form.labels);
-    columns->addLayout(m_form.fields, 1);
-    outer->addLayout(columns, 1);
-    outer->addWidget(MakeSeparator(this));
+    m_form.fields->insertWidget(4, m_iIsLive);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(8, 12, 12, 0);
-    buttons->addStretch(1);
     m_pOK = ZvDialogParts::MakeDialogButton(this, QStringLiteral("m_pOK"), QStringLiteral("确认"), true);
-    m_pOK->setFixedSize(72, 30);
     m_pOK->setMaximumSize(74, 32);
     m_pOK->setFlat(true);
-    buttons->addWidget(m_pOK);
-    outer->addLayout(buttons);
+    frame.buttons->addWidget(m_pOK);
 }
 
 void ZvActivityInfoDlg::SetActivityInfo(Activity activity)

@@ -8,10 +8,8 @@
 #include "ui/layout/DefDateTimeEdit.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace ZvActivityFormParts;
 
@@ -36,58 +34,33 @@ ZvCreateActivityDlg::~ZvCreateActivityDlg()
 
 void ZvCreateActivityDlg::BuildForm()
 {
-    StyleFrame(this, QStringLiteral("ZvCreateActivityDlg"));
-    setWindowTitle(QStringLiteral("创建活动"));
-    setModal(true);
+    Frame frame = BuildFrame(this,
+                             {QStringLiteral("ZvCreateActivityDlg"), QStringLiteral("创建活动"),
+                              QStringLiteral("createActivityDlgWidget"), QStringLiteral("label_11"),
+                              QStringLiteral("createActivitiesDlgClosePushButton")},
+                             {{QStringLiteral("label"), QStringLiteral("直播名")},
+                              {QStringLiteral("label_2"), QStringLiteral("开始时间")},
+                              {QStringLiteral("label_3"), QStringLiteral("结束时间")},
+                              {QStringLiteral("label_4"), QStringLiteral("过期时间")}},
+                             QStringLiteral("m_pActivityName"));
+    m_form = frame.columns;
     resize(336, 375);
     setMaximumWidth(336);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(2, 2, 2, 12);
-    outer->setSpacing(0);
-    ZvDialogParts::TitleStrip title = ZvDialogParts::MakeTitleStrip(
-        this, QStringLiteral("createActivityDlgWidget"), 30, QStringLiteral("label_11"), QStringLiteral("创建活动"),
-        QStringLiteral("createActivitiesDlgClosePushButton"));
-    outer->addWidget(title.strip);
-
-    auto* columns = new QHBoxLayout;
-    columns->setContentsMargins(8, 20, 12, 16);
-    columns->setSpacing(6);
-    m_form.labels = new QVBoxLayout;
-    m_form.labels->setSpacing(20);
-    m_form.labels->addWidget(MakeRowLabel(this, QStringLiteral("label"), QStringLiteral("直播名")));
-    m_form.labels->addWidget(MakeRowLabel(this, QStringLiteral("label_2"), QStringLiteral("开始时间")));
-    m_form.labels->addWidget(MakeRowLabel(this, QStringLiteral("label_3"), QStringLiteral("结束时间")));
-    m_form.labels->addWidget(MakeRowLabel(this, QStringLiteral("label_4"), QStringLiteral("过期时间")));
-    m_form.labels->addStretch(1);
-    m_form.fields = new QVBoxLayout;
-    m_form.fields->setSpacing(20);
-    m_pActivityName = m_form.name = MakeNameEdit(this, QStringLiteral("m_pActivityName"));
+    m_pActivityName = m_form.name;
     m_pActivityName->setPlaceholderText(QStringLiteral("请输入直播名"));
-    m_form.fields->addWidget(m_pActivityName);
-    m_form.fields->addStretch(1);
-    AddTimeEditors(this, m_form);
-    columns->addLayout(m_form.labels);
-    columns->addLayout(m_form.fields, 1);
-    outer->addLayout(columns, 1);
-    outer->addWidget(MakeSeparator(this));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(8, 12, 12, 0);
-    buttons->addStretch(1);
     m_pOK = ZvDialogParts::MakeDialogButton(this, QStringLiteral("m_pOK"), QStringLiteral("完成"), true);
     m_pOK_2 = ZvDialogParts::MakeDialogButton(this, QStringLiteral("m_pOK_2"), QStringLiteral("取消"), false);
     m_pOK->setFlat(true);
     m_pOK_2->setFlat(true);
     m_pOK_2->setStyleSheet(m_pOK_2->styleSheet() + QStringLiteral("QPushButton:pressed{background-color:#3a3a3a;}"));
-    buttons->addWidget(m_pOK);
-    buttons->addWidget(m_pOK_2);
-    outer->addLayout(buttons);
+    frame.buttons->addWidget(m_pOK);
+    frame.buttons->addWidget(m_pOK_2);
     connect(m_pOK_2, &QPushButton::clicked, this, &QDialog::close);
 
     setTabOrder(m_pActivityName, m_pOK);
     setTabOrder(m_pOK, m_pOK_2);
-    setTabOrder(m_pOK_2, title.close);
+    setTabOrder(m_pOK_2, frame.close);
 }
 
 void ZvCreateActivityDlg::Tell(const QString& text)
