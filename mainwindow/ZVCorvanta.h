@@ -52,6 +52,8 @@ class ZVEffectsDlg;
 class ZVSetDlg;
 class ZVPGMChannel;
 class ZVPIPChannel;
+class ZVPIPSetUpPreviewDlg;
+class ZVPictureAndChannelSelectWidget;
 class ZVPVMChannel;
 class ZVPushButton;
 class ZvCaptureDeviceWatcher;
@@ -381,7 +383,10 @@ private:
     QMutex m_windowMutex;
     QMovie* m_pEmergencyMovie = nullptr;
     QWidget* m_pPIPPreviewSurface = nullptr; // surface of bus 10, never shown
-    QWidget* m_pPIPSetupSurface = nullptr;   // surface of bus 11
+    // The picture-in-picture panel (in PIPWidget) and the set-up preview, whose inner area is the
+    // surface of bus 11; both made at start-up.
+    ZVPictureAndChannelSelectWidget* m_pPIPPanel = nullptr;
+    ZVPIPSetUpPreviewDlg* m_pPIPSetUpPreviewDlg = nullptr;
     // Two sideways strip scrollers kept for the window's life; the window neither places nor shows them.
     std::unique_ptr<ZVScrollArea> m_pScrollArea;
     std::unique_ptr<ZVScrollArea> m_pScrollArea2;

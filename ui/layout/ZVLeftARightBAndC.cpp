@@ -1,0 +1,41 @@
+#include "ui/layout/ZVLeftARightBAndC.h"
+
+#include "ui/layout/HNsNmLayout.h"
+#include "ui/layout/VNsNmLayout.h"
+#include "ui/widgets/ZVButton.h"
+#include "ui/widgets/ZVLabel.h"
+
+ZVLeftARightBAndC::ZVLeftARightBAndC(int setupAllowed, QWidget* parent)
+    : ZVPictureWidget(setupAllowed, parent),
+      m_labelA(MakeCell(QStringLiteral("ZVLeftARightBAndC_m_labelA"), "A", {38, 22})),
+      m_labelB(MakeCell(QStringLiteral("ZVLeftARightBAndC_m_labelB"), "B", {38, 22}))
+{
+    m_style = 5;
+    m_pInlineLabel->setText(QStringLiteral("PGM"));
+    auto* cells = new HNsNmLayout(m_pInlineLabel);
+    cells->addSpacing(10);
+    cells->addWidget(m_labelA);
+    cells->addStretch();
+    auto* right = new VNsNmLayout();
+    right->addWidget(m_pSetupButton, 0, Qt::AlignRight);
+    right->addStretch();
+    right->addWidget(m_labelB);
+    right->addSpacing(26 - 22);
+    cells->addLayout(right);
+    cells->addSpacing(10);
+    auto* outer = new HNsNmLayout(this);
+    outer->setContentsMargins(12, 12, 12, 12);
+    outer->addWidget(m_pInlineLabel);
+}
+
+ZVLeftARightBAndC::~ZVLeftARightBAndC() = default;
+
+void ZVLeftARightBAndC::SetPictureText(int role, QString text)
+{
+    if (role == 1)
+        ShowText(m_labelA, QStringLiteral("A"), text);
+    else if (role == 2)
+        ShowText(m_labelB, QStringLiteral("B"), text);
+    else if (role == 3)
+        ShowText(m_pInlineLabel, QStringLiteral("C"), text);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// ZVLeftDownBAndA: the thumbnail of layout template 3: the programme full frame (A, the inline label)
+// with picture B small at its bottom left.
+//
+// GUI thread only.
+#include "ui/layout/ZVPictureWidget.h"
+
+class ZVLabel;
+
+class ZVLeftDownBAndA : public ZVPictureWidget
+{
+    Q_OBJECT
+
+public:
+    ZVLeftDownBAndA(int setupAllowed, QWidget* parent = nullptr);
+    ~ZVLeftDownBAndA() override;
+
+    // Roles: 1 the full frame, 2 B.
+    void SetPictureText(int role, QString text) override;
+
+private:
+    ZVLabel* m_labelB;
+};
