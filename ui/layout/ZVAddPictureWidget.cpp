@@ -39,8 +39,9 @@ ZVAddPictureWidget::ZVAddPictureWidget(QWidget* parent) : ZVBaseDlg(parent), m_p
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_pTitlebar);
     outer->addLayout(body);
-    // Four templates to a row.
+    // Four templates to a row, two rows.
     setMinimumWidth(640);
+    resize(640, 400);
 }
 
 ZVAddPictureWidget::~ZVAddPictureWidget() = default;

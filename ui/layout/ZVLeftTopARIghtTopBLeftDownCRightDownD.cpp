@@ -13,6 +13,9 @@ ZVLeftTopARIghtTopBLeftDownCRightDownD::ZVLeftTopARIghtTopBLeftDownCRightDownD(i
       m_labelD(MakeCell(QStringLiteral("ZVLeftTopARIghtTopBLeftDownCRightDownD_m_labelD"), "D"))
 {
     m_style = 7;
+    for (QLabel* cell : {static_cast<QLabel*>(m_labelA), static_cast<QLabel*>(m_labelB),
+                         static_cast<QLabel*>(m_labelC), static_cast<QLabel*>(m_labelD)})
+        cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto* rows = new VNsNmLayout(this);
     auto* top = new HNsNmLayout();
     top->addWidget(m_labelA);
@@ -20,8 +23,8 @@ ZVLeftTopARIghtTopBLeftDownCRightDownD::ZVLeftTopARIghtTopBLeftDownCRightDownD(i
     auto* bottom = new HNsNmLayout();
     bottom->addWidget(m_labelC);
     bottom->addWidget(m_labelD);
-    rows->addLayout(top);
-    rows->addLayout(bottom);
+    rows->addLayout(top, 1);
+    rows->addLayout(bottom, 1);
     // The set-up button sits inside cell B, at its top right.
     auto* inB = new VNsNmLayout(m_labelB);
     inB->addWidget(m_pSetupButton, 0, Qt::AlignRight);

@@ -104,7 +104,8 @@ QLayout* ZVPictureInPictureParamWidget::BuildChannelRow()
     QLabel* title = MakeLabel(QStringLiteral("ZVPictureInPictureSetWidget_titleX"), QStringLiteral("通道选择"));
     title->setFixedSize(60, 25);
     m_pChannel = new ZVComboBox(this);
-    m_pChannel->setFixedSize(150, 25);
+    // 150 wide; the framed combo look of the panel sets its height (30 px).
+    m_pChannel->setFixedWidth(150);
     m_pChannel->addItem(QStringLiteral("下拉选择通道"));
     for (int i = 1; i <= 4; ++i)
         m_pChannel->addItem(QStringLiteral("通道%1").arg(i));
@@ -114,7 +115,7 @@ QLayout* ZVPictureInPictureParamWidget::BuildChannelRow()
     row->addWidget(m_pChannel);
     row->addStretch();
     auto* holder = new QWidget(this);
-    holder->setFixedHeight(30);
+    holder->setFixedHeight(32); // the 30 px row and the framed combo's border
     holder->setLayout(row);
     auto* outer = new HNsNmLayout();
     outer->addWidget(holder);

@@ -25,7 +25,7 @@ ZVPictureWidget::ZVPictureWidget(int setupAllowed, QWidget* parent)
     m_pSetupButton->hide();
     m_pSetupButton->setObjectName(QStringLiteral("ZVPictureWidget_m_pipsetup"));
     m_pSetupButton->setToolTip(QStringLiteral("画中画设置"));
-    m_pSetupButton->setFixedSize(18, 18);
+    m_pSetupButton->setFixedSize(16, 16);
     m_pSetupButton->setFocusPolicy(Qt::NoFocus);
     m_pInlineLabel->setObjectName(QStringLiteral("ZVPictureWidget_m_InlineLabel"));
     m_pInlineLabel->setAlignment(Qt::AlignCenter);

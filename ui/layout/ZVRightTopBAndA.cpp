@@ -6,7 +6,7 @@
 #include "ui/widgets/ZVLabel.h"
 
 ZVRightTopBAndA::ZVRightTopBAndA(int setupAllowed, QWidget* parent)
-    : ZVPictureWidget(setupAllowed, parent), m_labelB(MakeCell(QStringLiteral("ZVRightTopBAndA_m_labelB"), "B", {30, 16}))
+    : ZVPictureWidget(setupAllowed, parent), m_labelB(MakeCell(QStringLiteral("ZVRightTopBAndA_m_labelB"), "B", {44, 20}))
 {
     m_style = 2;
     m_pInlineLabel->setText(QStringLiteral("PGM"));
