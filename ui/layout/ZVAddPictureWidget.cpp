@@ -12,6 +12,7 @@
 
 ZVAddPictureWidget::ZVAddPictureWidget(QWidget* parent) : ZVBaseDlg(parent), m_pTitlebar(new ZVSimpleTitlebar(this))
 {
+    ZVPictureWidget::RegisterStyleType();
     setObjectName(QStringLiteral("ZVAddPictureWidget"));
     setAttribute(Qt::WA_StyledBackground, true);
     m_pTitlebar->setTitle(QStringLiteral("画中画样式"));

@@ -22,6 +22,7 @@ constexpr int kPreviewBelow = 530;
 ZVPictureInPictureWidget::ZVPictureInPictureWidget(QWidget* parent)
     : QFrame(parent), m_pFlow(new FlowLayout(20, 24, 24))
 {
+    ZVPictureWidget::RegisterStyleType();
     setObjectName(QStringLiteral("ZVPictureInPictureWidget"));
     m_pFlow->setContentsMargins(26, 20, 0, 0);
     setLayout(m_pFlow);

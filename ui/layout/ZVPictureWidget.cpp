@@ -18,6 +18,7 @@ constexpr int kHeight = 76;
 ZVPictureWidget::ZVPictureWidget(int setupAllowed, QWidget* parent)
     : QLabel(parent), m_pSetupButton(new ZVButton()), m_pInlineLabel(new QLabel()), m_bSetupAllowed(setupAllowed != 0)
 {
+    RegisterStyleType();
     setObjectName(QStringLiteral("ZVPictureWidget"));
     setAlignment(Qt::AlignCenter);
     setFixedSize(kWidth, kHeight);
@@ -39,6 +40,12 @@ ZVPictureWidget::~ZVPictureWidget()
         delete m_pSetupButton;
     if (!m_pInlineLabel->parent())
         delete m_pInlineLabel;
+}
+
+void ZVPictureWidget::RegisterStyleType()
+{
+    static const int registered = qRegisterMetaType<PictureInPictureStyle>("PictureInPictureStyle");
+    Q_UNUSED(registered);
 }
 
 void ZVPictureWidget::removeWidget()

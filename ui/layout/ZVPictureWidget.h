@@ -40,6 +40,9 @@ public:
     // role the template has no cell for is ignored.
     virtual void SetPictureText(int role, QString text);
 
+    // Makes the template number known by its name to queued connections and signal spies.
+    static void RegisterStyleType();
+
     ZVButton* SetupButton() const { return m_pSetupButton; }
     QLabel* InlineLabel() const { return m_pInlineLabel; }
 
