@@ -29,6 +29,11 @@ ZVABCDE::ZVABCDE(int setupAllowed, QWidget* parent)
     rows->addLayout(bottom);
     m_pSetupButton->setParent(this);
     m_pSetupButton->hide();
+    ServeRole(1, m_labelA, QStringLiteral("A"));
+    ServeRole(2, m_labelB, QStringLiteral("B"));
+    ServeRole(3, m_labelC, QStringLiteral("C"));
+    ServeRole(4, m_labelD, QStringLiteral("D"));
+    ServeRole(5, this, QStringLiteral("E"));
 }
 
 ZVABCDE::~ZVABCDE() = default;
@@ -38,18 +43,4 @@ void ZVABCDE::showEvent(QShowEvent* event)
     m_pSetupButton->move(width() - 20, 0);
     m_pSetupButton->raise();
     ZVPictureWidget::showEvent(event);
-}
-
-void ZVABCDE::SetPictureText(int role, QString text)
-{
-    if (role == 1)
-        ShowText(m_labelA, QStringLiteral("A"), text);
-    else if (role == 2)
-        ShowText(m_labelB, QStringLiteral("B"), text);
-    else if (role == 3)
-        ShowText(m_labelC, QStringLiteral("C"), text);
-    else if (role == 4)
-        ShowText(m_labelD, QStringLiteral("D"), text);
-    else if (role == 5)
-        ShowText(this, QStringLiteral("E"), text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // ZVABCDE: the thumbnail of layout template 8: pictures A, B, C and D two by two over the full frame E
 // (the thumbnail's own text).
+// SetPictureText writes the roles 1 A, 2 B, 3 C, 4 D, 5 the full frame.
 //
 // GUI thread only.
 #include "ui/layout/ZVPictureWidget.h"
@@ -14,9 +15,6 @@ class ZVABCDE : public ZVPictureWidget
 public:
     ZVABCDE(int setupAllowed, QWidget* parent = nullptr);
     ~ZVABCDE() override;
-
-    // Roles: 1 A, 2 B, 3 C, 4 D, 5 the full frame.
-    void SetPictureText(int role, QString text) override;
 
 private:
     ZVLabel* m_labelA;

@@ -25,18 +25,10 @@ ZVLeftACenterBRightCAndD::ZVLeftACenterBRightCAndD(int setupAllowed, QWidget* pa
     right->addWidget(m_labelC);
     right->addSpacing(32 - 22);
     cells->addLayout(right);
+    ServeRole(1, m_labelA, QStringLiteral("A"));
+    ServeRole(2, m_labelB, QStringLiteral("B"));
+    ServeRole(3, m_labelC, QStringLiteral("C"));
+    ServeRole(4, this, QStringLiteral("D"));
 }
 
 ZVLeftACenterBRightCAndD::~ZVLeftACenterBRightCAndD() = default;
-
-void ZVLeftACenterBRightCAndD::SetPictureText(int role, QString text)
-{
-    if (role == 1)
-        ShowText(m_labelA, QStringLiteral("A"), text);
-    else if (role == 2)
-        ShowText(m_labelB, QStringLiteral("B"), text);
-    else if (role == 3)
-        ShowText(m_labelC, QStringLiteral("C"), text);
-    else if (role == 4)
-        ShowText(this, QStringLiteral("D"), text);
-}

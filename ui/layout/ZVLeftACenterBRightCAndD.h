@@ -1,6 +1,7 @@
 #pragma once
 // ZVLeftACenterBRightCAndD: the thumbnail of layout template 6: pictures A, B and C in a row across the
 // middle over the full frame D (the thumbnail's own text).
+// SetPictureText writes the roles 1 A, 2 B, 3 C, 4 the full frame.
 //
 // GUI thread only.
 #include "ui/layout/ZVPictureWidget.h"
@@ -14,9 +15,6 @@ class ZVLeftACenterBRightCAndD : public ZVPictureWidget
 public:
     ZVLeftACenterBRightCAndD(int setupAllowed, QWidget* parent = nullptr);
     ~ZVLeftACenterBRightCAndD() override;
-
-    // Roles: 1 A, 2 B, 3 C, 4 the full frame.
-    void SetPictureText(int role, QString text) override;
 
 private:
     ZVLabel* m_labelA;

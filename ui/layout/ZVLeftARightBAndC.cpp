@@ -32,16 +32,9 @@ ZVLeftARightBAndC::ZVLeftARightBAndC(int setupAllowed, QWidget* parent)
     auto* outer = new HNsNmLayout(this);
     outer->setContentsMargins(12, 12, 12, 12);
     outer->addWidget(m_pInlineLabel);
+    ServeRole(1, m_labelA, QStringLiteral("A"));
+    ServeRole(2, m_labelB, QStringLiteral("B"));
+    ServeRole(3, m_pInlineLabel, QStringLiteral("C"));
 }
 
 ZVLeftARightBAndC::~ZVLeftARightBAndC() = default;
-
-void ZVLeftARightBAndC::SetPictureText(int role, QString text)
-{
-    if (role == 1)
-        ShowText(m_labelA, QStringLiteral("A"), text);
-    else if (role == 2)
-        ShowText(m_labelB, QStringLiteral("B"), text);
-    else if (role == 3)
-        ShowText(m_pInlineLabel, QStringLiteral("C"), text);
-}

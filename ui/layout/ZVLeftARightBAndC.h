@@ -1,6 +1,7 @@
 #pragma once
 // ZVLeftARightBAndC: the thumbnail of layout template 5: pictures A and B side by side over the
 // programme full frame (C, the inline label).
+// SetPictureText writes the roles 1 A, 2 B, 3 the full frame.
 //
 // GUI thread only.
 #include "ui/layout/ZVPictureWidget.h"
@@ -14,9 +15,6 @@ class ZVLeftARightBAndC : public ZVPictureWidget
 public:
     ZVLeftARightBAndC(int setupAllowed, QWidget* parent = nullptr);
     ~ZVLeftARightBAndC() override;
-
-    // Roles: 1 A, 2 B, 3 the full frame.
-    void SetPictureText(int role, QString text) override;
 
 private:
     ZVLabel* m_labelA;

@@ -1,6 +1,7 @@
 #pragma once
 // ZVLeftDownBAndA: the thumbnail of layout template 3: the programme full frame (A, the inline label)
 // with picture B small at its bottom left.
+// SetPictureText writes the roles 1 the full frame, 2 B.
 //
 // GUI thread only.
 #include "ui/layout/ZVPictureWidget.h"
@@ -14,9 +15,6 @@ class ZVLeftDownBAndA : public ZVPictureWidget
 public:
     ZVLeftDownBAndA(int setupAllowed, QWidget* parent = nullptr);
     ~ZVLeftDownBAndA() override;
-
-    // Roles: 1 the full frame, 2 B.
-    void SetPictureText(int role, QString text) override;
 
 private:
     ZVLabel* m_labelB;

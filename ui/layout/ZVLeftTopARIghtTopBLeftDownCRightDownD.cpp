@@ -29,18 +29,10 @@ ZVLeftTopARIghtTopBLeftDownCRightDownD::ZVLeftTopARIghtTopBLeftDownCRightDownD(i
     auto* inB = new VNsNmLayout(m_labelB);
     inB->addWidget(m_pSetupButton, 0, Qt::AlignRight);
     inB->addStretch();
+    ServeRole(1, m_labelA, QStringLiteral("A"));
+    ServeRole(2, m_labelB, QStringLiteral("B"));
+    ServeRole(3, m_labelC, QStringLiteral("C"));
+    ServeRole(4, m_labelD, QStringLiteral("D"));
 }
 
 ZVLeftTopARIghtTopBLeftDownCRightDownD::~ZVLeftTopARIghtTopBLeftDownCRightDownD() = default;
-
-void ZVLeftTopARIghtTopBLeftDownCRightDownD::SetPictureText(int role, QString text)
-{
-    if (role == 1)
-        ShowText(m_labelA, QStringLiteral("A"), text);
-    else if (role == 2)
-        ShowText(m_labelB, QStringLiteral("B"), text);
-    else if (role == 3)
-        ShowText(m_labelC, QStringLiteral("C"), text);
-    else if (role == 4)
-        ShowText(m_labelD, QStringLiteral("D"), text);
-}

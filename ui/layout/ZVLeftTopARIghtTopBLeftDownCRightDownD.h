@@ -1,6 +1,7 @@
 #pragma once
 // ZVLeftTopARIghtTopBLeftDownCRightDownD: the thumbnail of layout template 7: four quadrants A, B, C and
 // D; no full frame.
+// SetPictureText writes the roles 1 A, 2 B, 3 C, 4 D.
 //
 // GUI thread only.
 #include "ui/layout/ZVPictureWidget.h"
@@ -14,9 +15,6 @@ class ZVLeftTopARIghtTopBLeftDownCRightDownD : public ZVPictureWidget
 public:
     ZVLeftTopARIghtTopBLeftDownCRightDownD(int setupAllowed, QWidget* parent = nullptr);
     ~ZVLeftTopARIghtTopBLeftDownCRightDownD() override;
-
-    // Roles: 1 A, 2 B, 3 C, 4 D.
-    void SetPictureText(int role, QString text) override;
 
 private:
     ZVLabel* m_labelA;

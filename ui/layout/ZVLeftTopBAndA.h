@@ -1,6 +1,7 @@
 #pragma once
 // ZVLeftTopBAndA: the thumbnail of layout template 1: the programme full frame (A, the inline label)
 // with picture B small at its top left.
+// SetPictureText writes the roles 1 the full frame, 2 B.
 //
 // GUI thread only.
 #include "ui/layout/ZVPictureWidget.h"
@@ -14,9 +15,6 @@ class ZVLeftTopBAndA : public ZVPictureWidget
 public:
     ZVLeftTopBAndA(int setupAllowed, QWidget* parent = nullptr);
     ~ZVLeftTopBAndA() override;
-
-    // Roles: 1 the full frame, 2 B.
-    void SetPictureText(int role, QString text) override;
 
 private:
     ZVLabel* m_labelB;

@@ -53,7 +53,19 @@ void ZVPictureWidget::removeWidget()
     emit removeWidget_s(this);
 }
 
-void ZVPictureWidget::SetPictureText(int, QString) {}
+void ZVPictureWidget::SetPictureText(int role, QString text)
+{
+    if (role < 1 || role > 5 || !m_cells[role - 1].label)
+        return;
+    const Cell& cell = m_cells[role - 1];
+    ShowText(cell.label, cell.letter, text);
+}
+
+void ZVPictureWidget::ServeRole(int role, QLabel* cell, const QString& letter)
+{
+    if (role >= 1 && role <= 5)
+        m_cells[role - 1] = {cell, letter};
+}
 
 void ZVPictureWidget::mousePressEvent(QMouseEvent* event)
 {

@@ -59,6 +59,8 @@ protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
+    // Makes SetPictureText write role `role` (1..5) into `cell`, whose letter is `letter`.
+    void ServeRole(int role, QLabel* cell, const QString& letter);
     // A cell of the sketch: a ZVLabel named `name` showing `letter`, centred, child of this.
     ZVLabel* MakeCell(const QString& name, const QString& letter, QSize size = QSize());
     // The text of a cell after SetPictureText: the role's letter for "NULL".
@@ -75,4 +77,9 @@ private:
     bool m_bChecked = false;
     bool m_bSetupAllowed;
     bool m_bReleated = false;
+    struct Cell {
+        QLabel* label = nullptr;
+        QString letter;
+    };
+    Cell m_cells[5]; // by role - 1; a template fills the roles it has
 };

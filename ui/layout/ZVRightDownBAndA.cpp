@@ -20,14 +20,8 @@ ZVRightDownBAndA::ZVRightDownBAndA(int setupAllowed, QWidget* parent)
     auto* outer = new HNsNmLayout(this);
     outer->setContentsMargins(12, 12, 12, 12);
     outer->addWidget(m_pInlineLabel);
+    ServeRole(1, m_pInlineLabel, QStringLiteral("A"));
+    ServeRole(2, m_labelB, QStringLiteral("B"));
 }
 
 ZVRightDownBAndA::~ZVRightDownBAndA() = default;
-
-void ZVRightDownBAndA::SetPictureText(int role, QString text)
-{
-    if (role == 1)
-        ShowText(m_pInlineLabel, QStringLiteral("A"), text);
-    else if (role == 2)
-        ShowText(m_labelB, QStringLiteral("B"), text);
-}

@@ -1,6 +1,7 @@
 #pragma once
 // ZVRightDownBAndA: the thumbnail of layout template 4: the programme full frame (A, the inline label)
 // with picture B small at its bottom right.
+// SetPictureText writes the roles 1 the full frame, 2 B.
 //
 // GUI thread only.
 #include "ui/layout/ZVPictureWidget.h"
@@ -14,9 +15,6 @@ class ZVRightDownBAndA : public ZVPictureWidget
 public:
     ZVRightDownBAndA(int setupAllowed, QWidget* parent = nullptr);
     ~ZVRightDownBAndA() override;
-
-    // Roles: 1 the full frame, 2 B.
-    void SetPictureText(int role, QString text) override;
 
 private:
     ZVLabel* m_labelB;

@@ -1,6 +1,7 @@
 #pragma once
 // ZVRightTopBAndA: the thumbnail of layout template 2: the programme full frame (A, the inline label)
 // with picture B small at its top right.
+// SetPictureText writes the roles 1 the full frame, 2 B.
 //
 // GUI thread only.
 #include "ui/layout/ZVPictureWidget.h"
@@ -14,9 +15,6 @@ class ZVRightTopBAndA : public ZVPictureWidget
 public:
     ZVRightTopBAndA(int setupAllowed, QWidget* parent = nullptr);
     ~ZVRightTopBAndA() override;
-
-    // Roles: 1 the full frame, 2 B.
-    void SetPictureText(int role, QString text) override;
 
 private:
     ZVLabel* m_labelB;
