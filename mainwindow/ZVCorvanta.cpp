@@ -29,6 +29,8 @@
 #include "shell/ZVPushButton.h"
 #include "ui/channel/ZVChannel.h"
 #include "ui/layout/ZVEffectsDlg.h"
+#include "ui/layout/ZVPIPSetUpPreviewDlg.h"
+#include "ui/layout/ZVPictureAndChannelSelectWidget.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -204,6 +206,12 @@ void ZVCorvanta::InitUi()
         connect(channel, &ZVChannel::signalStopAudioRecord, this, &ZVCorvanta::SlotsStopAudioRecord);
     }
 
+    auto* pipGrid = new QGridLayout(ui.PIPWidget);
+    pipGrid->setSpacing(2);
+    pipGrid->setContentsMargins(0, 0, 0, 0);
+    m_pPIPPanel = new ZVPictureAndChannelSelectWidget();
+    pipGrid->addWidget(m_pPIPPanel, 0, 0);
+
     for (int i = 0; i < 4; ++i) {
         auto* button = new ZVPushButton(0, QString::number(i + 1));
         ui.PGMHorizontalLayout->addWidget(button);
@@ -239,8 +247,8 @@ void ZVCorvanta::InitUi()
     m_bPGMMonitorSilence = true;
     m_pOutputDelayDlg = new ZVOutputDelayDlg(this);
     m_pOutputDelayDlg->hide();
-    m_pPIPSetupSurface = new QWidget(this);
-    m_pPIPSetupSurface->hide();
+    m_pPIPSetUpPreviewDlg = new ZVPIPSetUpPreviewDlg(this);
+    m_pPIPSetUpPreviewDlg->hide();
 
     ui.selectLiveComboBox->clear();
     ui.selectLiveComboBox->addItem(QStringLiteral("选择活动"));

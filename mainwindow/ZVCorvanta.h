@@ -53,6 +53,8 @@ class ZVEffectsDlg;
 class ZVSetDlg;
 class ZVPGMChannel;
 class ZVPIPChannel;
+class ZVPIPSetUpPreviewDlg;
+class ZVPictureAndChannelSelectWidget;
 class ZVPVMChannel;
 class ZVPushButton;
 class ZvCaptureDeviceWatcher;
@@ -146,6 +148,10 @@ public:
     ZVPVMChannel* m_pPVMChannel = nullptr;
     ZVPIPChannel* m_pPIPChannel = nullptr;      // bus 10, the layout on the programme
     ZVPIPChannel* m_pPIPSetupChannel = nullptr; // bus 11, the layout being set up
+    // The picture-in-picture panel (in PIPWidget) and the set-up preview, whose inner area is the
+    // surface of bus 11; both made at start-up.
+    ZVPictureAndChannelSelectWidget* m_pPIPPanel = nullptr;
+    ZVPIPSetUpPreviewDlg* m_pPIPSetUpPreviewDlg = nullptr;
     ZVDelayChannel* m_pDelayChannel = nullptr;
     ZVLogInDlg* m_pLoginDlg = nullptr;
     // The transition panel: made hidden at start-up, shown by the effects button.
@@ -387,7 +393,6 @@ private:
     QMutex m_windowMutex;
     QMovie* m_pEmergencyMovie = nullptr;
     QWidget* m_pPIPPreviewSurface = nullptr; // surface of bus 10, never shown
-    QWidget* m_pPIPSetupSurface = nullptr;   // surface of bus 11
     // Two sideways strip scrollers kept for the window's life; the window neither places nor shows them.
     std::unique_ptr<ZVScrollArea> m_pScrollArea;
     std::unique_ptr<ZVScrollArea> m_pScrollArea2;

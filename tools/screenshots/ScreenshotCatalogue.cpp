@@ -1,6 +1,7 @@
 #include "tools/screenshots/ScreenshotCatalogue.h"
 #include "tools/screenshots/SharedWidgetShots.h"
 #include "tools/screenshots/OverlayShots.h"
+#include "tools/screenshots/PipEditorShots.h"
 #include "tools/screenshots/StandaloneFormShots.h"
 
 #include "core/ZvIniConfig.h"
@@ -112,6 +113,10 @@ QString DemoProgramFolder()
         }
         WriteIniValue(ini, QStringLiteral("RecentFile"), QStringLiteral("RecentOpenCount"),
                       QString::number(names.size()));
+        // The style file of the picture-in-picture panel, as beside the program.
+        dir.mkpath(QStringLiteral("qss"));
+        QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/qss/default.qss"),
+                    dir.filePath(QStringLiteral("qss/default.qss")));
         SetExeDirectoryForTesting(folder.path().toStdString());
     }
     return folder.path();
@@ -675,6 +680,10 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"media_browser", [] { return MedioBrowserShot(); }},
         {"grab_picture", [] { return GrabPictureShot(); }},
         {"live_activity_info", [] { return LiveActivityMsgShot(); }},
+        {"pip_panel", [] { return PipPanelShot(); }},
+        {"pip_model_list", [] { return PipModelListShot(); }},
+        {"pip_template_chooser", [] { return PipTemplateChooserShot(); }},
+        {"pip_settings_window", [] { return PipSettingsWindowShot(); }},
     };
     return catalogue;
 }
