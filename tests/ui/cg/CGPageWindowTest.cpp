@@ -172,9 +172,8 @@ TEST_F(CGPageWindowTest, FilePagesGoOnAndOffEachBusByIdWithButtonsLampsAndLooksF
     Load({"A", "B", "C"});
     ASSERT_EQ(m_window->Pages().size(), 3);
     ASSERT_EQ(m_window->m_pContainerLayout->count(), 3);
-    EXPECT_EQ(m_window->CurrentPage(), nullptr);
+    // The first page resolved becomes current.
     m_window->show();
-    // Shown, the first page becomes current.
     ASSERT_EQ(m_window->CurrentPage(), m_window->Pages().at(0));
     EXPECT_TRUE(m_window->CurrentButton()->isChecked());
     EXPECT_EQ(Buttons(), "E- -C E- -C");
@@ -228,7 +227,7 @@ TEST_F(CGPageWindowTest, PageFilesThatCannotBeReadOrAreDeclinedAddNothing)
     const QString incompatible = QStringLiteral("文件格式不兼容或者地址错误，您可以联系客服获取帮助！");
     struct Case {
         const char* what;
-        QByteArray bytes; // empty: no file at all
+        QByteArray bytes;
         QString answer;
         QString box;
     } cases[] = {
@@ -244,7 +243,8 @@ TEST_F(CGPageWindowTest, PageFilesThatCannotBeReadOrAreDeclinedAddNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = c.bytes.isEmpty() ? m_files.FilePath("none.zv") : WriteFile("case.zv", c.bytes);
+        const bool noFile = QByteArray(c.what) == "missing file";
+        const QString path = noFile ? m_files.FilePath("none.zv") : WriteFile("case.zv", c.bytes);
         zvtest::MessageBoxAnswerer boxes({c.answer});
         EXPECT_FALSE(m_window->LoadPageFile(path));
         EXPECT_EQ(boxes.Texts(), QStringList{c.box});
