@@ -7,6 +7,7 @@
 #include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
 #include "core/ZvVersionInfo.h"
+#include "dialog/cdn/ccdntestdlg.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "ui/guest/ZVDBConnectionDlg.h"
 #include "guest/ZVDBLXChannel.h"
@@ -99,6 +100,7 @@ ZVCorvanta::ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, in
     m_pEffectsDlg->hide();
 
     m_pLoginDlg = new ZVLogInDlg(this);
+    m_pCDNTestDlg = std::make_unique<CCDNTestDlg>();
     InitCommands();
     InitKeyboardOperation();
     m_javaFilter.Start();

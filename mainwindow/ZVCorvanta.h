@@ -41,6 +41,7 @@ class QMovie;
 class ZvDeviceMonitor;
 class ZvHidBackend;
 class QTimer;
+class CCDNTestDlg;
 class CZvEncoderInterface;
 class ZVChannel;
 class ZVDorrikKeyboardContrlProcess;
@@ -152,6 +153,9 @@ public:
     // The system settings window, built when first opened and built again after another project
     // opened, because its pages read the project while they are built (ZVCorvantaSystemConfig.cpp).
     QPointer<ZVSystemConfigDlg> m_pSystemConfigDlg;
+    // Its push-line page lives from start-up on, so a login fills it and picks a line even when
+    // the window was never opened; each window built borrows it.
+    std::unique_ptr<CCDNTestDlg> m_pCDNTestDlg;
     ZVSystemConfigDlg* SystemConfigDlg();
     void DropSystemConfigDlg();
     // Makes `page` current with its button checked (a checked button emits no click) and shows the window.

@@ -21,6 +21,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QProcess>
 #include <QUrl>
@@ -79,9 +80,15 @@ void ZVCorvanta::CGEdit()
 
 void ZVCorvanta::SlotGetHelpInfo()
 {
-    // Opened by its absolute path with the desktop's viewer for the file's type; a missing file
-    // is the viewer's to report.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ProgramFolder() + QStringLiteral("/help.chm")));
+    // Opened by its absolute path with the desktop's viewer for the file's type. A desktop that
+    // has no viewer for it, or no file to show, reports nothing itself: the operator is told.
+    const QString help = ProgramFolder() + QStringLiteral("/help.chm");
+    if (QFileInfo::exists(help) && QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+        return;
+    ZVLOG_WARNING("help file %s cannot be opened", qPrintable(help));
+    ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"),
+                                 QStringLiteral("无法打开帮助文件：%1").arg(QDir::toNativeSeparators(help)),
+                                 QDialogButtonBox::Ok, QDialogButtonBox::Ok);
 }
 
 void ZVCorvanta::CGClear()

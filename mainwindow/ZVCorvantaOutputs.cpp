@@ -24,6 +24,7 @@
 #include "shell/ZVMessageBoxDlg.h"
 
 #include <QDir>
+#include <QSignalBlocker>
 
 #include <deque>
 
@@ -379,11 +380,24 @@ void ZVCorvanta::SlotHDMIFromKeyboard()
 
 void ZVCorvanta::SlotMultiShow(bool on)
 {
-    if (on)
-        StartUniqueName(QStringLiteral("graphics_card"));
-    else
+    if (!on) {
         StopUniqueName(QStringLiteral("graphics_card"));
-    emit signalGraphics(on);
+        emit signalGraphics(false);
+        return;
+    }
+    StartUniqueName(QStringLiteral("graphics_card"));
+    if (!m_outputs.display) {
+        // No cell of the display page shows a picture yet, so there is nothing to put on the
+        // screen: the button must not stay lit as if it were, and the operator is taken to the
+        // page where the screen is laid out.
+        const QSignalBlocker quiet(ui.m_pbMultiShow);
+        ui.m_pbMultiShow->setChecked(false);
+        emit signalGraphics(false);
+        PGMSetSlot();
+        m_pSetDlg->m_pbMultiScreenButton->click();
+        return;
+    }
+    emit signalGraphics(true);
 }
 
 void ZVCorvanta::SlotMultiShowFromKeyboard()

@@ -222,6 +222,9 @@ TEST_F(MainWindowCommandsTest, KeyboardMonitorKeysAndKnobsDriveTheStripOfThatCha
 
 TEST_F(MainWindowCommandsTest, HelpOpensTheProgramFoldersHelpFile)
 {
+    QFile help(m_program.FilePath("help.chm"));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "Open");
     W().SlotGetHelpInfo();

@@ -39,6 +39,7 @@
 #include "dialog/mp4_config/selectcoderdialog.h"
 #include "settings/ZVSetDlg.h"
 #include "settings/ZVSystemConfigDlg.h"
+#include "PushLineShots.h"
 #include "settings/ZVUserDefineLiveDlg.h"
 #include "dialog/display/ZVDisplayViewItem.h"
 #include "platform/ZvDeckLinkCard.h"
@@ -628,6 +629,7 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"settings_encoder_page", [] { return SettingsWindow(ZVSystemConfigDlg::kEncoderPage); }},
         {"settings_recording_page", [] { return SettingsWindow(ZVSystemConfigDlg::kRecordingPage); }},
         {"settings_black_frame_page", [] { return SettingsWindow(ZVSystemConfigDlg::kBlackFramePage); }},
+        {"settings_route_set_page", [] { return WithPushLines(SettingsWindow(ZVSystemConfigDlg::kRouteSetPage)); }},
         {"output_settings", [] { return OutputSettings(false); }},
         {"output_settings_sound", [] { return OutputSettings(true); }},
         {"audio_output_selection", [] { return AudioOutputChooser(); }},
@@ -653,6 +655,7 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"clock_font_dialog", [] { return ClockFontDialogShot(); }},
         {"subtitle_style_dialog", [] { return SubtitleStyleDialogShot(); }},
         {"channel_crop_dialog", [] { return ChannelCropDialogShot(); }},
+        {"corner_logo_bare_page", [] { return CornerLogoBarePageShot(); }},
         {"device_selection", [] { return DeviceSelectionShot(); }},
         {"shadow_settings", [] { return ShadowSettingsShot(); }},
         {"subtitle_style", [] { return SubtitleStyleShot(); }},
