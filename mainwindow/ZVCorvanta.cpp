@@ -20,6 +20,7 @@
 #include "settings/ZVMP4OutputConfigDlg.h"
 #include "settings/ZVOutputDelayDlg.h"
 #include "settings/ZVSubtitleTabChildWidget.h"
+#include "ui/cg/ZVCGWindow.h"
 #include "ui/cg/ZVCkockTabChildWidget.h"
 #include "ui/cg/ZVCornerMarkBaseWidget.h"
 #include "service/ZvJavaGlobal.h"
@@ -232,6 +233,7 @@ void ZVCorvanta::InitUi()
     subtitleLayout->addWidget(m_pSubtitleTabChildWidget);
     connect(this, &ZVCorvanta::signalSubtitles, m_pSubtitleTabChildWidget, &ZVSubtitleTabChildWidget::slotsClickAddPGM);
     BuildOverlayPages();
+    BuildCGPage();
     m_pDBConnectionDlg = new ZVDBConnectionDlg();
     ui.verticalLayout_18->addWidget(m_pDBConnectionDlg);
     ui.stackedWidget->setCurrentIndex(1);
@@ -375,6 +377,17 @@ QString ZVCorvanta::ProjectNameOf(const QString& path)
     const QString file = QFileInfo(path).fileName();
     const int dot = file.indexOf(QLatin1Char('.'));
     return dot < 0 ? file : file.left(dot);
+}
+
+void ZVCorvanta::BuildCGPage()
+{
+    m_pCGWindow = new ZVCGWindow;
+    connect(this, &ZVCorvanta::signalPGM_CG, m_pCGWindow, &ZVCGWindow::slotPGM_CG);
+    connect(this, &ZVCorvanta::signalPVM_CG, m_pCGWindow, &ZVCGWindow::slotPVM_CG);
+    auto* layout = new QVBoxLayout(ui.CGpage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pCGWindow);
+    m_pCGWindow->LoadDefaultPages();
 }
 
 void ZVCorvanta::BuildOverlayPages()

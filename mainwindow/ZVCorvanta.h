@@ -68,6 +68,7 @@ class ZVMP4OutputConfigDlg;
 class ZVOutputDelayDlg;
 class ZVSubtitleTabChildWidget;
 class ZVCkockTabChildWidget;
+class ZVCGWindow;
 class ZVCornerMarkBaseWidget;
 class ZVTuneSubWidget;
 class ZVTuneSubWidgetForPGM;
@@ -216,8 +217,10 @@ public:
     ZVSubtitleTabChildWidget* m_pSubtitleTabChildWidget = nullptr;
     // The clock page and the four corner-logo panels of the overlay area, made at start-up.
     ZVCkockTabChildWidget* m_pClockTabChildWidget = nullptr;
+    ZVCGWindow* m_pCGWindow = nullptr; // CG page window, page 2 of stackedWidget
     QList<ZVCornerMarkBaseWidget*> m_listCornerMarks;
     void BuildOverlayPages();
+    void BuildCGPage();
     // The open control keyboard, or null; the bus buttons light its lamps while it is set.
     ZVDorrikKeyboardContrlProcess* m_pKeyboard = nullptr;
 
@@ -246,6 +249,9 @@ signals:
     void signalSubtitles();
     void signalSuperScripit();
     void signalClock();
+    // Page keys: toggle CG page n (from the left) on PGM or PVW.
+    void signalPGM_CG(int iIndex);
+    void signalPVM_CG(int iIndex);
     void signalChannelRecord(int iChannel);
 
 public slots:

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QLinearGradient>
 #include <QPainterPath>
 #include <QStringList>
 #include <QTextStream>
@@ -654,6 +655,23 @@ void StartAndSubtitleIcons(AssetWriter& out)
     out.Png(folder + "PVM_PGM/studio477.png", BusButton(QStringLiteral("PGM"), programme, Cross));
     out.Png(folder + "PVM_PGM/studio4701.png", BusButton(QStringLiteral("PVW"), preview, Play));
     out.Png(folder + "PVM_PGM/studio473.png", BusButton(QStringLiteral("PVW"), preview, Cross));
+    // Pressed and checked: the same buttons, darker.
+    out.Png(folder + "PVM_PGM/studio485.png", BusButton(QStringLiteral("PGM"), programme.darker(170), Play));
+    out.Png(folder + "PVM_PGM/studio487.png", BusButton(QStringLiteral("PGM"), programme.darker(170), Cross));
+    out.Png(folder + "PVM_PGM/studio480.png", BusButton(QStringLiteral("PVW"), preview.darker(170), Play));
+    out.Png(folder + "PVM_PGM/studio482.png", BusButton(QStringLiteral("PVW"), preview.darker(170), Cross));
+    // Backgrounds of the CG page thumbnails: off air, on PGM, on PVW only.
+    const auto thumbnailTile = [](const QColor& tint) {
+        return Paint(QSize(160, 90), [&](QPainter& p) {
+            QLinearGradient shade(0, 0, 0, 90);
+            shade.setColorAt(0, tint.lighter(115));
+            shade.setColorAt(1, tint);
+            p.fillRect(QRect(0, 0, 160, 90), shade);
+        });
+    };
+    out.Png(folder + "backgroud.png", thumbnailTile(QColor(0x2a, 0x2a, 0x2a)));
+    out.Png(folder + "backgroud_pgm.png", thumbnailTile(QColor(0x3a, 0x24, 0x24)));
+    out.Png(folder + "backgroud_pvw.png", thumbnailTile(QColor(0x26, 0x34, 0x22)));
 }
 
 // A chain link: two rounded links side by side, for "关联画中画到PIP通道".

@@ -2,6 +2,7 @@
 #include "tools/screenshots/SharedWidgetShots.h"
 #include "tools/screenshots/OverlayShots.h"
 #include "tools/screenshots/PipEditorShots.h"
+#include "tools/screenshots/CGPageWindowShots.h"
 #include "tools/screenshots/StandaloneFormShots.h"
 
 #include "core/ZvIniConfig.h"
@@ -657,6 +658,8 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"drag_scroll_area", [] { return DragScrollAreaShot(); }, 300},
         {"transition_panel", [] { return TransitionPanel(); }, 500},
         {"position_dialog", [] { return PositionDialog(); }},
+        {"cg_page_window", [] { return CGPageWindowShot(DemoProgramFolder()); }, 300},
+        {"cg_edit_dialog", [] { return CGEditDialogShot(DemoProgramFolder()); }, 300},
         {"clock_page", [] { return ClockPageShot(); }},
         {"corner_logo_panels", [] { return CornerLogoPanelsShot(DemoProgramFolder()); }},
         {"clock_font_dialog", [] { return ClockFontDialogShot(); }},
