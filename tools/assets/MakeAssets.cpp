@@ -714,6 +714,40 @@ void PipEditorIcons(AssetWriter& out)
     out.Png(QStringLiteral("playlist/Resources/playlist/resetAll.png"), Draw(QSize(16, 16), 14, Refresh, kNormal));
 }
 
+// The guest-link panel's pictures: the volume slider grooves (a dark bar down the middle), the
+// level scale beside the meters, the mute bar on a light tile and the slider switch's knob.
+void GuestPanelImages(AssetWriter& out)
+{
+    const QString folder = QStringLiteral("ZVCorvanta/Resources/");
+    const QColor bar(0x1e, 0x1e, 0x1e);
+    const auto groove = [&](QSize size) {
+        return Paint(size, [&, size](QPainter& p) {
+            p.fillRect(QRectF(size.width() / 2.0 - 2, 4, 4, size.height() - 8), bar);
+        });
+    };
+    out.Png(folder + "tune1.png", groove(QSize(20, 216)));
+    out.Png(folder + "studio128.png", groove(QSize(44, 216)));
+    out.Png(folder + "studio13503.png", Paint(QSize(19, 200), [](QPainter& p) {
+        p.setPen(QPen(QColor(0x9a, 0x9a, 0x9a), 1));
+        p.drawLine(QPointF(2.5, 2), QPointF(2.5, 198));
+        for (int i = 0; i <= 16; ++i) {
+            const qreal y = 2.5 + i * (195.0 / 16);
+            p.drawLine(QPointF(2.5, y), QPointF(i % 4 == 0 ? 14 : 9, y));
+        }
+    }));
+    out.Png(folder + "studio176.png", Paint(QSize(32, 32), [](QPainter& p) {
+        p.setPen(QPen(QColor(0xb4, 0xb4, 0xb4), 1));
+        p.setBrush(QColor(0xdc, 0xdc, 0xdc));
+        p.drawRoundedRect(QRectF(1.5, 8.5, 29, 15), 2, 2);
+        p.fillRect(QRectF(4, 15, 24, 2), QColor(0xe8, 0x5a, 0x3c));
+    }));
+    out.Png(folder + "studio325.png", Paint(QSize(22, 22), [](QPainter& p) {
+        p.setPen(QPen(QColor(0xa0, 0xa0, 0xa0), 1));
+        p.setBrush(QColor(0xc8, 0xc8, 0xc8));
+        p.drawEllipse(QRectF(1.5, 1.5, 19, 19));
+    }));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -734,6 +768,7 @@ int main(int argc, char* argv[])
     MultiviewIcons(out);
     StartAndSubtitleIcons(out);
     PipEditorIcons(out);
+    GuestPanelImages(out);
     if (out.Failed() || !out.WriteResourceFile(QStringLiteral("ZVCorvanta.qrc"))) {
         std::fprintf(stderr, "zv_make_assets: failed\n");
         return 1;
