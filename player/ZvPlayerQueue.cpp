@@ -40,6 +40,8 @@ QD3DWidget* ZvPlayerQueue::Widget() const
 
 int ZvPlayerQueue::SetFrame(const ZvFrameHolder& frame)
 {
+    if (frame)
+        ++m_ullGiven;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_current = frame;
     return 0;

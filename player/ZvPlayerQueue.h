@@ -34,6 +34,8 @@ public:
     int SetFrame(const ZvFrameHolder& frame);
 
     QD3DWidget* Widget() const;
+    // Pictures handed to SetFrame so far (diagnostics, benchmarks).
+    uint64_t PicturesGiven() const { return m_ullGiven.load(); }
 
     static constexpr unsigned kRenderPeriodMs = 40;
 
@@ -41,6 +43,7 @@ private:
     void RenderLoop();
 
     std::atomic<bool> m_bStop{false};
+    std::atomic<uint64_t> m_ullGiven{0};
     QPointer<QD3DWidget> m_pWidget;    // owned (deleted by the destructor unless its parent went first)
     std::mutex m_mutex;                    // guards m_current
     ZvFrameHolder m_current;           // empty until the first SetFrame, then never emptied
