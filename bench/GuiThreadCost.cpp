@@ -17,9 +17,10 @@
 //
 // Usage:
 //   bench_GuiThreadCost [--channels N] [--size WxH] [--fps F] [--seconds S] [--warmup S]
-//                       [--screen WxH] [--input FILE]
+//                       [--screen WxH] [--input FILE] [--no-sound]
 // Without --input a test-pattern file with a tone (long enough for the run) is made and played by
-// every channel.
+// every channel. The sound goes to a private sound server (a PulseAudio null sink) unless
+// --no-sound is given.
 //
 // The program runs itself again as a child on the X server: the parent owns the server and the
 // input file, the child is the console (a Qt application on the xcb platform) and measures itself.
@@ -40,6 +41,7 @@
 #include "shell/ZvUiEnvironment.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/PulseAudioServer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XvfbServer.h"
 #include "ui/channel/ZVChannel.h"
@@ -77,13 +79,14 @@ struct Options {
     int screenWidth = 1920;
     int screenHeight = 1080;
     QString input;
+    bool sound = true;
 };
 
 Options ParseOptions(const QStringList& args)
 {
     Options o;
     BenchArguments table("bench_GuiThreadCost [--channels 1..4] [--size WxH] [--fps F] [--seconds S] "
-                         "[--warmup S] [--screen WxH] [--input FILE]");
+                         "[--warmup S] [--screen WxH] [--input FILE] [--no-sound]");
     table.Int("--channels", &o.channels, 1, 4);
     table.Size("--size", &o.width, &o.height, 16);
     table.Int("--fps", &o.fps, 1, 60);
@@ -91,6 +94,7 @@ Options ParseOptions(const QStringList& args)
     table.Double("--warmup", &o.warmup, BenchArguments::AtLeast(0));
     table.Size("--screen", &o.screenWidth, &o.screenHeight, 16);
     table.Text("--input", &o.input);
+    table.Flag("--no-sound", &o.sound, false);
     table.Parse(args);
     return o;
 }
@@ -363,6 +367,12 @@ int RunParent(int argc, char** argv)
 
     zvtest::XvfbServer x(QSize(o.screenWidth, o.screenHeight));
     x.Start();
+    // The channels' monitors and the programme's play on a sound server, as on an operator's desk.
+    std::unique_ptr<zvtest::PulseAudioServer> sound;
+    if (o.sound) {
+        sound = std::make_unique<zvtest::PulseAudioServer>();
+        sound->Start();
+    }
     zvtest::MediaFixtures media;
     if (o.input.isEmpty())
         o.input = MakeInput(media, o);
