@@ -17,10 +17,12 @@
 //
 // Usage:
 //   bench_GuiThreadCost [--channels N] [--size WxH] [--fps F] [--seconds S] [--warmup S]
-//                       [--screen WxH] [--input FILE] [--no-sound]
+//                       [--screen WxH] [--input FILE] [--no-sound] [--events]
 // Without --input a test-pattern file with a tone (long enough for the run) is made and played by
 // every channel. The sound goes to a private sound server (a PulseAudio null sink) unless
-// --no-sound is given.
+// --no-sound is given. --events lists on the standard error which events the GUI thread handled
+// in the window, per kind and receiver (the counting costs GUI time of its own: its CPU figures
+// are then not the console's).
 //
 // The program runs itself again as a child on the X server: the parent owns the server and the
 // input file, the child is the console (a Qt application on the xcb platform) and measures itself.
@@ -51,12 +53,14 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QHash>
 #include <QScreen>
 
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -80,13 +84,14 @@ struct Options {
     int screenHeight = 1080;
     QString input;
     bool sound = true;
+    bool events = false;
 };
 
 Options ParseOptions(const QStringList& args)
 {
     Options o;
     BenchArguments table("bench_GuiThreadCost [--channels 1..4] [--size WxH] [--fps F] [--seconds S] "
-                         "[--warmup S] [--screen WxH] [--input FILE] [--no-sound]");
+                         "[--warmup S] [--screen WxH] [--input FILE] [--no-sound] [--events]");
     table.Int("--channels", &o.channels, 1, 4);
     table.Size("--size", &o.width, &o.height, 16);
     table.Int("--fps", &o.fps, 1, 60);
@@ -95,19 +100,23 @@ Options ParseOptions(const QStringList& args)
     table.Size("--screen", &o.screenWidth, &o.screenHeight, 16);
     table.Text("--input", &o.input);
     table.Flag("--no-sound", &o.sound, false);
+    table.Flag("--events", &o.events);
     table.Parse(args);
     return o;
 }
 
 QStringList OptionArguments(const Options& o)
 {
-    return {QStringLiteral("--channels"), QString::number(o.channels),
+    QStringList args{QStringLiteral("--channels"), QString::number(o.channels),
             QStringLiteral("--size"),     QStringLiteral("%1x%2").arg(o.width).arg(o.height),
             QStringLiteral("--fps"),      QString::number(o.fps),
             QStringLiteral("--seconds"),  QString::number(o.seconds),
             QStringLiteral("--warmup"),   QString::number(o.warmup),
             QStringLiteral("--screen"),   QStringLiteral("%1x%2").arg(o.screenWidth).arg(o.screenHeight),
             QStringLiteral("--input"),    o.input};
+    if (o.events)
+        args << QStringLiteral("--events");
+    return args;
 }
 
 // ------------------------------------------------------------------------------------------
@@ -207,6 +216,37 @@ protected:
 private:
     ZvPlayerQueue* m_queue;
     uint64_t m_paints = 0;
+};
+
+// Every event the application delivers, counted per kind and receiver class (object name too
+// for paint events), for --events.
+class EventCensus : public QObject {
+public:
+    void Start() { qApp->installEventFilter(this); }
+    void Stop() { qApp->removeEventFilter(this); }
+    void Print(double seconds) const
+    {
+        std::vector<std::pair<uint64_t, QString>> sorted;
+        for (auto it = m_counts.begin(); it != m_counts.end(); ++it)
+            sorted.push_back({it.value(), it.key()});
+        std::sort(sorted.rbegin(), sorted.rend());
+        for (size_t i = 0; i < sorted.size() && i < 40; ++i)
+            std::fprintf(stderr, "event %8.1f/s %s\n", sorted[i].first / seconds, qPrintable(sorted[i].second));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        QString key = QStringLiteral("%1 %2").arg(int(event->type())).arg(QLatin1String(watched->metaObject()->className()));
+        if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest)
+            key += QLatin1Char(' ') + watched->objectName() + QLatin1Char('<') +
+                   (watched->parent() ? watched->parent()->objectName() : QString()) + QLatin1Char('>');
+        ++m_counts[key];
+        return false;
+    }
+
+private:
+    QHash<QString, uint64_t> m_counts;
 };
 
 struct MonitorFigures {
@@ -309,8 +349,12 @@ int RunConsole(int argc, char** argv)
     const ThreadTimes threads0 = AllThreads();
     const double gui0 = ThreadCpuSeconds(guiTid);
     const double process0 = ProcessCpuSeconds();
+    EventCensus census;
+    if (o.events)
+        census.Start();
     const auto wall0 = std::chrono::steady_clock::now();
     RunFor(int(o.seconds * 1000));
+    census.Stop();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     const double gui = ThreadCpuSeconds(guiTid) - gui0;
     const double process = ProcessCpuSeconds() - process0;
@@ -326,6 +370,8 @@ int RunConsole(int argc, char** argv)
         stripPaintsMax = std::max(stripPaintsMax, f.paintsPerPicture);
     }
     ListBusiestThreads(threads0, threads1, wall);
+    if (o.events)
+        census.Print(wall);
 
     const QSize screen = app.primaryScreen() ? app.primaryScreen()->size() : QSize();
     std::printf("{\"channels\":%d,\"width\":%d,\"height\":%d,\"fps\":%d,\"screen\":\"%dx%d\",\"window\":\"%dx%d\","
