@@ -74,8 +74,13 @@ int RtmpPubDetect::start(const std::string& url, const std::deque<const CdnTestP
         m_llTotalBytes += packet->size;
         ++m_iSendCount;
         const uint64_t spent = platform::GetTickCount64() - t0;
-        if (spent < uint64_t(kPacketPeriodMs))
-            platform::Sleep(unsigned(uint64_t(kPacketPeriodMs) - spent));
+        if (spent < uint64_t(kPacketPeriodMs)) {
+            const unsigned pause = unsigned(uint64_t(kPacketPeriodMs) - spent);
+            if (m_pause)
+                m_pause(pause);
+            else
+                platform::Sleep(pause);
+        }
         m_sendTimes.push_back(int32_t(platform::GetTickCount64() - m_ullStartTick));
     }
 

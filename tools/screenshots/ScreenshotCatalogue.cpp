@@ -650,6 +650,7 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"clock_font_dialog", [] { return ClockFontDialogShot(); }},
         {"subtitle_style_dialog", [] { return SubtitleStyleDialogShot(); }},
         {"channel_crop_dialog", [] { return ChannelCropDialogShot(); }},
+        {"corner_logo_bare_page", [] { return CornerLogoBarePageShot(); }},
         {"device_selection", [] { return DeviceSelectionShot(); }},
         {"shadow_settings", [] { return ShadowSettingsShot(); }},
         {"subtitle_style", [] { return SubtitleStyleShot(); }},
