@@ -28,6 +28,12 @@ int RtmpPubDetect::start(const std::string& url, const std::deque<const CdnTestP
         iRet = -100;
         return iRet;
     }
+    // Without a first packet there is no time origin and nothing to measure: not a success.
+    if (packets.empty() || !packets.front() || !packets.front()->data) {
+        ZVLOG_WARNING("no test packet, %s", MaskUrl(url).c_str());
+        iRet = -3;
+        return iRet;
+    }
     std::unique_ptr<RtmpFilePusher> pusher(new (std::nothrow) RtmpFilePusher);
     if (!pusher) {
         iRet = -4;

@@ -8,10 +8,11 @@
 //   test.start(url, packets);           // blocks for the run; returns iRet
 //   double score = test.GetSendRate();  // the mean of (100 - slot%)^2 over the 2-second slots
 //
-// iRet: 0 every packet offered was sent; -1 an AAC send failed; -2 an H.264 send failed; -4 the
-// pusher could not be created; -5 the connection failed; -100 stopped through the encoder
-// registry's CDN-test stop flag (read before the run and before each packet). A failed send ends
-// the run (the connection is gone by then), keeping its code.
+// iRet: 0 every packet offered was sent; -1 an AAC send failed; -2 an H.264 send failed; -3 no
+// packet to send (nothing is connected); -4 the pusher could not be created; -5 the connection
+// failed; -100 stopped through the encoder registry's CDN-test stop flag (read before the run and
+// before each packet). A failed send ends the run (the connection is gone by then), keeping its
+// code.
 //
 // The pacing and the send times use the platform millisecond clock; the pause between packets is
 // a real sleep unless SetPause replaces it (a test that installs a manual clock advances that clock

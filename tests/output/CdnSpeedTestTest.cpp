@@ -198,3 +198,18 @@ TEST(CdnSpeedTestTest, ALineThatDropsTheConnectionScoresTheFailure)
     EXPECT_LT(test.SentCount(), int(stream.records.size()));
     EXPECT_EQ(test.GetSendRate(), 10000.0);
 }
+
+TEST(CdnSpeedTestTest, AStreamWithoutPacketsFailsWithoutConnecting)
+{
+    StopFlag flag;
+    LoopbackRtmpServer server;
+    const std::string url = server.Url("live", "none").toStdString();
+    const CdnTestPacket noData;  // a record without bytes
+    const std::deque<const CdnTestPacket*> cases[] = {{}, {nullptr}, {&noData}};
+    for (const auto& packets : cases) {
+        RtmpPubDetect test(url, 2);
+        EXPECT_EQ(test.start(url, packets), -3) << packets.size();
+        EXPECT_EQ(test.GetSendRate(), 10000.0);
+    }
+    EXPECT_EQ(server.Connections(), 0);
+}
