@@ -118,6 +118,56 @@ TEST(FrameHolder, CopyHeaderReplacesDestinationFieldsAndDropsItsData)
     EXPECT_NE(source->m_pData, nullptr); // the source keeps its bytes
 }
 
+// A header copy that shares the bytes: the new stamp stays its own, the bytes outlive the
+// record they came from, and letting them go (or replacing them) never frees the source's array
+// -- a double free here would crash the pooled and the plain array alike.
+TEST(FrameHolder, ShareTakesItsOwnHeaderAndKeepsTheSourceBytesAlive)
+{
+    for (bool pooled : {true, false}) {
+        SCOPED_TRACE(pooled ? "pooled array" : "producer's own array");
+        ZvFrameHolder source = MakeBgraPicture(2, 2);
+        if (!pooled) {
+            source->ReleaseData();
+            source->m_pData = new uint8_t[16];
+            source->m_iLength = 16;
+            for (int i = 0; i < 16; ++i)
+                source->m_pData[i] = static_cast<uint8_t>(i + 1);
+        }
+        std::weak_ptr<CFrameHolder> watch = source;
+        ZvFrameHolder share = ShareFrameHolder(source);
+        ASSERT_TRUE(share);
+        EXPECT_NE(share.get(), source.get());
+        EXPECT_EQ(share->m_pData, source->m_pData);
+        EXPECT_TRUE(share->SharesData());
+        EXPECT_FALSE(source->SharesData());
+        ExpectSameHeader(*share, *source);
+
+        share->m_uiTimestamp = 999;
+        share->m_llChannel = 6;
+        EXPECT_EQ(source->m_uiTimestamp, 123456u);
+        EXPECT_EQ(source->m_llChannel, 3);
+
+        // A share of a share holds the array's owner, not the middle record.
+        ZvFrameHolder again = ShareFrameHolder(share);
+        std::weak_ptr<CFrameHolder> middle = share;
+        share.reset();
+        EXPECT_TRUE(middle.expired());
+        source.reset();
+        EXPECT_FALSE(watch.expired());
+        EXPECT_EQ(again->m_pData[15], 16);
+        EXPECT_EQ(again->m_uiTimestamp, 999u);
+
+        ZvFrameHolder other = ShareFrameHolder(again);
+        other->AllocData(8);  // its own array now: it lets the shared one go, untouched
+        EXPECT_FALSE(other->SharesData());
+        EXPECT_EQ(again->m_pData[0], 1);
+        again.reset();
+        EXPECT_TRUE(watch.expired());  // the last holder of the bytes went
+        EXPECT_EQ(other->m_iLength, 8);
+    }
+    EXPECT_FALSE(ShareFrameHolder(ZvFrameHolder()));
+}
+
 TEST(FrameHolder, RecordLivesUntilTheLastOfItsHandlesGoes)
 {
     std::weak_ptr<CFrameHolder> watch;
