@@ -168,6 +168,57 @@ TEST(FrameHolder, ShareTakesItsOwnHeaderAndKeepsTheSourceBytesAlive)
     EXPECT_FALSE(ShareFrameHolder(ZvFrameHolder()));
 }
 
+// The form an I420 encoder queues: the I420 bytes under the picture's own stamp and flags, and
+// only when that form is whole and of the picture's size.
+TEST(FrameHolder, I420FormTakesTheBytesOfTheI420PictureAndTheHeaderOfThePicture)
+{
+    auto i420 = [](int width, int height) {
+        ZvFrameHolder f = CreateFrameHolder();
+        f->m_iMediaType = ZV_MEDIA_VIDEO;
+        f->m_iWidth = width;
+        f->m_iHeight = height;
+        f->m_iPictureKind = ZV_PICTURE_YUV;
+        f->m_iPixelFormat = ZV_PIXFMT_YUV420P;
+        f->m_uiTimestamp = 7;
+        f->m_llChannel = 1;
+        f->AllocData(width * height * 3 / 2);
+        return f;
+    };
+    ZvFrameHolder picture = MakeBgraPicture(4, 2);
+    ZvFrameHolder own = i420(4, 2);
+    picture->m_i420Picture = own;
+    ZvFrameHolder form = I420FormOf(picture);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->m_pData, own->m_pData);
+    EXPECT_EQ(form->m_iPixelFormat, ZV_PIXFMT_YUV420P);
+    EXPECT_EQ(form->m_iPictureKind, ZV_PICTURE_YUV);
+    EXPECT_EQ(form->m_iLength, 12);
+    EXPECT_EQ(form->m_uiTimestamp, 123456u);
+    EXPECT_EQ(form->m_llChannel, 3);
+    EXPECT_TRUE(form->m_bComposed);
+    EXPECT_FALSE(form->m_i420Picture);
+    EXPECT_EQ(own->m_uiTimestamp, 7u) << "the channel's picture keeps its own header";
+
+    // A share of the picture (a player's new stamp) still has it; a copy, whose bytes may change,
+    // and new bytes do not.
+    EXPECT_EQ(ShareFrameHolder(picture)->m_i420Picture, own);
+    EXPECT_FALSE(CopyFrameHolder(picture)->m_i420Picture);
+    ZvFrameHolder redrawn = ShareFrameHolder(picture);
+    redrawn->AllocData(32);
+    EXPECT_FALSE(redrawn->m_i420Picture);
+
+    ZvFrameHolder otherSize = i420(8, 2);
+    picture->m_i420Picture = otherSize;
+    EXPECT_EQ(I420FormOf(picture), picture);
+    ZvFrameHolder shortOne = i420(4, 2);
+    shortOne->m_iLength = 11;
+    picture->m_i420Picture = shortOne;
+    EXPECT_EQ(I420FormOf(picture), picture);
+    picture->m_i420Picture.reset();
+    EXPECT_EQ(I420FormOf(picture), picture);
+    EXPECT_FALSE(I420FormOf(ZvFrameHolder()));
+}
+
 TEST(FrameHolder, RecordLivesUntilTheLastOfItsHandlesGoes)
 {
     std::weak_ptr<CFrameHolder> watch;
