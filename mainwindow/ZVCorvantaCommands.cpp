@@ -18,9 +18,11 @@
 #include "ui/channel/ZVDDR2TabChildWidget.h"
 #include "ui/channel/ZVTuneSubWidget.h"
 #include "ui/channel/ZVTuneSubWidgetForPGM.h"
+#include "ui/guest/ZvRtmpLiveInfo.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QProcess>
 #include <QUrl>
@@ -64,6 +66,7 @@ void ZVCorvanta::InitCommands()
 
     m_pDispatchMsgDlg = new ZVDispatchMsgDlg(this);
     m_pCheckVersionDlg = new ZvCheckVersionDlg(this);
+    m_pRtmpLiveInfo = new ZvRtmpLiveInfo(this);
     connect(EventManager::instance(), &EventManager::inputCompeleteVersionCheck, this,
             &ZVCorvanta::slotsDispatchVersionReturn);
     m_bSliderShow = true;
@@ -79,9 +82,15 @@ void ZVCorvanta::CGEdit()
 
 void ZVCorvanta::SlotGetHelpInfo()
 {
-    // Opened by its absolute path with the desktop's viewer for the file's type; a missing file
-    // is the viewer's to report.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ProgramFolder() + QStringLiteral("/help.chm")));
+    // Opened by its absolute path with the desktop's viewer for the file's type. A desktop that
+    // has no viewer for it, or no file to show, reports nothing itself: the operator is told.
+    const QString help = ProgramFolder() + QStringLiteral("/help.chm");
+    if (QFileInfo::exists(help) && QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+        return;
+    ZVLOG_WARNING("help file %s cannot be opened", qPrintable(help));
+    ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"),
+                                 QStringLiteral("无法打开帮助文件：%1").arg(QDir::toNativeSeparators(help)),
+                                 QDialogButtonBox::Ok, QDialogButtonBox::Ok);
 }
 
 void ZVCorvanta::CGClear()
@@ -105,7 +114,7 @@ void ZVCorvanta::slotsDispatchVersionReturn(const VersionEvents::struCheckVersio
 {
     if (!m_pCheckVersionDlg)
         return;
-    m_pCheckVersionDlg->resize(500, 380);
+    m_pCheckVersionDlg->resize(500, 380);   // the dialog's fixed size holds
     m_pCheckVersionDlg->SetDlgInfo(version.strCurrentVersion, version.strServerVersion, version.strLastVersion,
                                    version.strDownloadURL, version.strRemark, version.bForce);
 }

@@ -3,6 +3,7 @@
 // the picture-in-picture overlay ("Pip"). Outputs of the two output lines that name the same
 // encoder setting share one encoder of the registry; an encoder stops when its last user lets go.
 #include "mainwindow/ZVCorvanta.h"
+#include "ui/layout/ZVPictureAndChannelSelectWidget.h"
 
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
@@ -24,6 +25,7 @@
 #include "shell/ZVMessageBoxDlg.h"
 
 #include <QDir>
+#include <QSignalBlocker>
 
 #include <deque>
 
@@ -319,6 +321,8 @@ void ZVCorvanta::StopUniqueName(const QString& kind)
         m_pConfiguration->m_pipOnProgramme = false;
         m_pConfiguration->m_publishedModelIndex = -1;
         map->RemoveFilterNext(kPlayer, 10, QStringLiteral("PGM"), 0);
+        if (m_pPIPPanel)
+            m_pPIPPanel->ResetSelection();
         return;
     }
 }
@@ -379,11 +383,24 @@ void ZVCorvanta::SlotHDMIFromKeyboard()
 
 void ZVCorvanta::SlotMultiShow(bool on)
 {
-    if (on)
-        StartUniqueName(QStringLiteral("graphics_card"));
-    else
+    if (!on) {
         StopUniqueName(QStringLiteral("graphics_card"));
-    emit signalGraphics(on);
+        emit signalGraphics(false);
+        return;
+    }
+    StartUniqueName(QStringLiteral("graphics_card"));
+    if (!m_outputs.display) {
+        // No cell of the display page shows a picture yet, so there is nothing to put on the
+        // screen: the button must not stay lit as if it were, and the operator is taken to the
+        // page where the screen is laid out.
+        const QSignalBlocker quiet(ui.m_pbMultiShow);
+        ui.m_pbMultiShow->setChecked(false);
+        emit signalGraphics(false);
+        PGMSetSlot();
+        m_pSetDlg->m_pbMultiScreenButton->click();
+        return;
+    }
+    emit signalGraphics(true);
 }
 
 void ZVCorvanta::SlotMultiShowFromKeyboard()

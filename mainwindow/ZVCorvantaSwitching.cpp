@@ -52,6 +52,18 @@ void MixOnly(int channel)
     emit EventManager::instance()->inputSetMixAudio(mix);
 }
 
+// A take or an auto cut pressed while no channel sits on a bus has nothing to switch; the
+// operator is told which bus to fill, as for an empty channel. False when both buses hold one.
+bool RefuseUnchosen(QWidget* parent, int programme, int preview, int channels)
+{
+    const bool noProgramme = programme < 1 || programme > channels;
+    if (!noProgramme && preview >= 1 && preview <= channels)
+        return false;
+    ZVMessageBoxDlg::ShowMessage(parent, QStringLiteral("提示"), noProgramme ? kNoPGM : kNoPVW, QDialogButtonBox::Ok,
+                                 QDialogButtonBox::Ok);
+    return true;
+}
+
 void ClearBusPlayer(ZvBusHost* host)
 {
     if (host && host->Player())
@@ -279,8 +291,7 @@ void ZVCorvanta::SlotNotifyHardReaplace()
 {
     const int programme = m_pConfiguration->m_iPGMIndex.load();
     const int preview = m_pConfiguration->m_iPVMIndex.load();
-    const int channels = SwitchStrips().size();
-    if (programme < 1 || programme > channels || preview < 1 || preview > channels)
+    if (RefuseUnchosen(this, programme, preview, SwitchStrips().size()))
         return;
     if (RefuseEmpty(programme, kNoPGM, QDialogButtonBox::Ok) || RefuseEmpty(preview, kNoPVW, QDialogButtonBox::Ok))
         return;
@@ -365,8 +376,7 @@ void ZVCorvanta::AutoCut(int effectGroup, int effectIndex)
 {
     const int programme = m_pConfiguration->m_iPGMIndex.load();
     const int preview = m_pConfiguration->m_iPVMIndex.load();
-    const int channels = SwitchStrips().size();
-    if (programme < 1 || programme > channels || preview < 1 || preview > channels)
+    if (RefuseUnchosen(this, programme, preview, SwitchStrips().size()))
         return;
     if (RefuseEmpty(programme, kNoPGM, QDialogButtonBox::Ok) || RefuseEmpty(preview, kNoPVW, QDialogButtonBox::Ok))
         return;

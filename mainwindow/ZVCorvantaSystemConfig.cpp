@@ -14,7 +14,7 @@
 ZVSystemConfigDlg* ZVCorvanta::SystemConfigDlg()
 {
     if (!m_pSystemConfigDlg) {
-        m_pSystemConfigDlg = new ZVSystemConfigDlg(this);
+        m_pSystemConfigDlg = new ZVSystemConfigDlg(this, m_pCDNTestDlg.get());
         connect(m_pSystemConfigDlg->DelayLivePage(), &ZVDelayLiveDlg::delayTypeAndTimeSignal, this,
                 &ZVCorvanta::delayTypeAndTimeSlot);
         // The keyboard comes and goes with its device: each change goes to the one present then.

@@ -28,6 +28,12 @@ int RtmpPubDetect::start(const std::string& url, const std::deque<const CdnTestP
         iRet = -100;
         return iRet;
     }
+    // Without a first packet there is no time origin and nothing to measure: not a success.
+    if (packets.empty() || !packets.front() || !packets.front()->data) {
+        ZVLOG_WARNING("no test packet, %s", MaskUrl(url).c_str());
+        iRet = -3;
+        return iRet;
+    }
     std::unique_ptr<RtmpFilePusher> pusher(new (std::nothrow) RtmpFilePusher);
     if (!pusher) {
         iRet = -4;
@@ -74,8 +80,13 @@ int RtmpPubDetect::start(const std::string& url, const std::deque<const CdnTestP
         m_llTotalBytes += packet->size;
         ++m_iSendCount;
         const uint64_t spent = platform::GetTickCount64() - t0;
-        if (spent < uint64_t(kPacketPeriodMs))
-            platform::Sleep(unsigned(uint64_t(kPacketPeriodMs) - spent));
+        if (spent < uint64_t(kPacketPeriodMs)) {
+            const unsigned pause = unsigned(uint64_t(kPacketPeriodMs) - spent);
+            if (m_pause)
+                m_pause(pause);
+            else
+                platform::Sleep(pause);
+        }
         m_sendTimes.push_back(int32_t(platform::GetTickCount64() - m_ullStartTick));
     }
 

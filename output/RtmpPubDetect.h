@@ -8,16 +8,21 @@
 //   test.start(url, packets);           // blocks for the run; returns iRet
 //   double score = test.GetSendRate();  // the mean of (100 - slot%)^2 over the 2-second slots
 //
-// iRet: 0 every packet offered was sent; -1 an AAC send failed; -2 an H.264 send failed; -4 the
-// pusher could not be created; -5 the connection failed; -100 stopped through the encoder
-// registry's CDN-test stop flag (read before the run and before each packet). A failed send ends
-// the run (the connection is gone by then), keeping its code.
+// iRet: 0 every packet offered was sent; -1 an AAC send failed; -2 an H.264 send failed; -3 no
+// packet to send (nothing is connected); -4 the pusher could not be created; -5 the connection
+// failed; -100 stopped through the encoder registry's CDN-test stop flag (read before the run and
+// before each packet). A failed send ends the run (the connection is gone by then), keeping its
+// code.
 //
-// The pacing and the send times use the platform millisecond clock. One object serves one run:
-// construct, start, GetSendRate, destroy, on one thread (the test dialog's worker).
+// The pacing and the send times use the platform millisecond clock; the pause between packets is
+// a real sleep unless SetPause replaces it (a test that installs a manual clock advances that clock
+// in its pause, so the scores do not depend on how busy the machine is). One object serves one
+// run: construct, start, GetSendRate, destroy, on one thread (the test dialog's worker).
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One packet of the recorded test stream (loaded and owned by the test dialog).
@@ -38,6 +43,8 @@ public:
     RtmpPubDetect(const std::string& url, int seconds);
 
     int start(const std::string& url, const std::deque<const CdnTestPacket*>& packets);
+    // Replaces the sleep between packets (milliseconds); set before start.
+    void SetPause(std::function<void(unsigned)> pause) { m_pause = std::move(pause); }
     double GetSendRate();
     void CalcSpeed();
 
@@ -60,4 +67,5 @@ private:
     int m_iSendCount = 0;
     std::vector<double> m_rateSlots;   // seconds / 2 slots, percent of real time; 0 = not filled
     std::vector<int32_t> m_sendTimes;  // ms from the start tick to the end of each packet's pause
+    std::function<void(unsigned)> m_pause;  // empty: platform::Sleep
 };

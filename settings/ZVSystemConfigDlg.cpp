@@ -1,5 +1,6 @@
 #include "settings/ZVSystemConfigDlg.h"
 
+#include "dialog/cdn/ccdntestdlg.h"
 #include "settings/ZVDelayLiveDlg.h"
 #include "settings/ZVEncoderDlg.h"
 #include "settings/ZVKeyboardSetDlg.h"
@@ -26,17 +27,10 @@ const char kPageButtonStyle[] =
     "outline:none;height:36px;min-width:172px;}"
     "QPushButton:checked{color:#ff6420;background-color:#3c3c3c;}";
 
-// A page of the stack that has no form in this build (its button is hidden).
-QWidget* EmptyPage(const char* name)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QLatin1String(name));
-    return page;
-}
-
 } // namespace
 
-ZVSystemConfigDlg::ZVSystemConfigDlg(QWidget* parent) : ZVBaseDlg(parent)
+ZVSystemConfigDlg::ZVSystemConfigDlg(QWidget* parent, CCDNTestDlg* routeSetPage)
+    : ZVBaseDlg(parent), m_pRouteSetPage(routeSetPage), m_bRouteSetPageLent(routeSetPage != nullptr)
 {
     // The pages are built first: several read the project and the encoder registry.
     m_pShortcutPage = new ZVShortcutKeyDlg;
@@ -45,7 +39,8 @@ ZVSystemConfigDlg::ZVSystemConfigDlg(QWidget* parent) : ZVBaseDlg(parent)
     m_pSoundConsolePage = new ZVTuneDlg;
     m_pEncoderPage = new ZVEncoderDlg;
     m_pRecordingPage = new ZVVeidoDlg;
-    m_pRouteSetPage = EmptyPage("CCDNTestDlg");
+    if (!m_pRouteSetPage)
+        m_pRouteSetPage = new CCDNTestDlg;
     m_pKeyboardSetPage = new ZVKeyboardSetDlg;
     m_pBlackFramePage = new ZVBlackFrame;
 
@@ -53,7 +48,7 @@ ZVSystemConfigDlg::ZVSystemConfigDlg(QWidget* parent) : ZVBaseDlg(parent)
 
     const QList<QWidget*> pages{m_pShortcutPage, m_pDelayLivePage, m_pCGSubtitlePage,
                                 m_pSoundConsolePage, m_pEncoderPage, m_pRecordingPage,
-                                m_pRouteSetPage, m_pKeyboardSetPage, m_pBlackFramePage};
+                                m_pRouteSetPage.data(), m_pKeyboardSetPage, m_pBlackFramePage};
     for (int index = 0; index < pages.size(); ++index)
         stackedWidget->insertWidget(index, pages.at(index));
     stackedWidget->setCurrentIndex(kShortcutPage);
@@ -74,11 +69,21 @@ ZVSystemConfigDlg::ZVSystemConfigDlg(QWidget* parent) : ZVBaseDlg(parent)
             &ZVSystemConfigDlg::signalChangeLuminosity);
 
     cgSubtitlePushButton->hide();
-    routeSetPushButton->hide();
     uiKeyboardSet->hide();
 }
 
-ZVSystemConfigDlg::~ZVSystemConfigDlg() = default;
+ZVSystemConfigDlg::~ZVSystemConfigDlg()
+{
+    if (m_bRouteSetPageLent && m_pRouteSetPage) {
+        stackedWidget->removeWidget(m_pRouteSetPage);
+        m_pRouteSetPage->setParent(nullptr);
+    }
+}
+
+CCDNTestDlg* ZVSystemConfigDlg::RouteSetPage() const
+{
+    return m_pRouteSetPage.data();
+}
 
 void ZVSystemConfigDlg::BuildForm()
 {

@@ -2,7 +2,11 @@
 // ZVSystemConfigDlg: the system settings window "系统设置". A frameless dialog with a column of page
 // buttons and a stack of nine pages: shortcut keys, delayed live, CG subtitle link, sound console,
 // encoders, recording, push lines, control keyboard and black frame (stack indices 0 to 8). The
-// buttons of pages 2, 6 and 7 are hidden; those pages stay in the stack.
+// buttons of pages 2 and 7 are hidden; those pages stay in the stack.
+//
+// The push-line page outlives the window when its owner hands it in: the main window builds that
+// page at start-up (it must follow the logins from then on) and lends it to each window it builds;
+// the window gives it back, unparented, when it is destroyed. Without one the window builds its own.
 //
 // The window does nothing with the settings itself: each page reads and writes the project or
 // "config.ini" on its own. It switches pages, forwards the control keyboard's signals and, when
@@ -17,6 +21,9 @@
 // GUI thread only.
 #include "shell/ZVBaseDlg.h"
 
+#include <QPointer>
+
+class CCDNTestDlg;
 class QPushButton;
 class QStackedWidget;
 class ZVBlackFrame;
@@ -39,7 +46,7 @@ public:
         kRouteSetPage, kKeyboardSetPage, kBlackFramePage, kPageCount
     };
 
-    explicit ZVSystemConfigDlg(QWidget* parent = nullptr);
+    explicit ZVSystemConfigDlg(QWidget* parent = nullptr, CCDNTestDlg* routeSetPage = nullptr);
     ~ZVSystemConfigDlg() override;
 
     // The form: the dialog itself, through which callers reach the buttons and the stack.
@@ -51,6 +58,7 @@ public:
     ZVTuneDlg* SoundConsolePage() const { return m_pSoundConsolePage; }
     ZVEncoderDlg* EncoderPage() const { return m_pEncoderPage; }
     ZVVeidoDlg* RecordingPage() const { return m_pRecordingPage; }
+    CCDNTestDlg* RouteSetPage() const;
     ZVKeyboardSetDlg* KeyboardSetPage() const { return m_pKeyboardSetPage; }
     ZVBlackFrame* BlackFramePage() const { return m_pBlackFramePage; }
 
@@ -94,7 +102,8 @@ private:
     ZVTuneDlg* m_pSoundConsolePage = nullptr;
     ZVEncoderDlg* m_pEncoderPage = nullptr;
     ZVVeidoDlg* m_pRecordingPage = nullptr;
-    QWidget* m_pRouteSetPage = nullptr;
+    QPointer<CCDNTestDlg> m_pRouteSetPage;
+    bool m_bRouteSetPageLent = false;
     ZVKeyboardSetDlg* m_pKeyboardSetPage = nullptr;
     ZVBlackFrame* m_pBlackFramePage = nullptr;
 };

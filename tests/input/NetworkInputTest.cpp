@@ -257,8 +257,12 @@ TEST_P(NetworkPeerTest, PlaysIntoItsChannelAfterThePreBuffer)
     EXPECT_EQ(source->GetChannels(), GetParam() == Peer::Rtsp ? 2 : 2);
 
     const std::vector<Arrival> all = ch.recorder.All();
-    // Nothing passes before one kind spans the buffer time; then the held frames go at once.
-    EXPECT_GE(std::max(SpanOfFirstBurst(all, ZV_MEDIA_VIDEO, 30), SpanOfFirstBurst(all, ZV_MEDIA_AUDIO, 30)),
+    // Nothing passes before one kind spans the buffer time; then the held frames go at once. A
+    // stream played in real time spans at most half the buffer time in half the buffer time, so a
+    // full buffer's span within that window can only be the held frames' flush (and the window
+    // leaves a busy machine ample time to deliver them).
+    const uint32_t window = uint32_t(source->BufferMs() / 2);
+    EXPECT_GE(std::max(SpanOfFirstBurst(all, ZV_MEDIA_VIDEO, window), SpanOfFirstBurst(all, ZV_MEDIA_AUDIO, window)),
               source->BufferMs());
 
     const std::vector<Arrival> pictures = ch.Pictures();

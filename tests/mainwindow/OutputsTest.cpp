@@ -162,6 +162,8 @@ TEST_F(OutputsTest, LivePushOfAServiceActivityReachesNginxAndStopReleasesTheEnco
             return session->cdnList.size() == 1;
         },
         10000));
+    // The push-line page exists from start-up: it picks the only line without being opened.
+    ASSERT_TRUE(zvtest::WaitFor([&] { return session->GetCdnName() == QStringLiteral("本地线路"); }, 10000));
 
     w.ui.selectLiveComboBox->setCurrentText(label);
     DialogAnswerer<selectcoderdialog> coder([](selectcoderdialog* d) {
@@ -425,12 +427,12 @@ TEST_F(OutputsTest, OutputControlsTellTheLampsOnEveryStartStopAndRefusal)
              w.SlotHDMIFromKeyboard();
          },
          {true, false}},
-        {"display output on, reset from the big screen", &ZVCorvanta::signalGraphics,
+        {"display output refused while no cell is laid out, reset from the big screen", &ZVCorvanta::signalGraphics,
          [&] {
              w.SlotMultiShowFromKeyboard();
              w.SlotsRestBigScreenButton();
          },
-         {true, false, false}},
+         {false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -155,8 +155,10 @@ TEST_F(ProgrammeSwitchingTest, CutsAndTakesRelinkThePlayersAndAnnounceTheChange)
              t.Strip(2).type = 0;
          },
          [](ZVCorvanta& w) { w.SlotNotifyHardReaplace(); }, 1, 2, initialPgm, "2", {}, {}, {}, {kNoPVW + "|Ok"}, 0},
-        {"hard take without a preview channel does nothing", 1, 0, nothing,
-         [](ZVCorvanta& w) { w.SlotNotifyHardReaplace(); }, 1, -1, "1,5", "", {}, {}, {}, {}, 0},
+        {"hard take without a preview channel is refused as an empty preview", 1, 0, nothing,
+         [](ZVCorvanta& w) { w.SlotNotifyHardReaplace(); }, 1, -1, "1,5", "", {}, {}, {}, {kNoPVW + "|Ok"}, 0},
+        {"auto cut without any bus channel is refused as an empty programme", 0, 0, nothing,
+         [](ZVCorvanta& w) { w.ui.PVMpushButton->click(); }, -1, -1, "5", "", {}, {}, {}, {kNoPGM + "|Ok"}, 0},
         {"soft take follows the buses the mixer exchanged", 1, 2,
          [](ProgrammeSwitchingTest&) {
              main_configuration()->m_iPGMIndex = 2;

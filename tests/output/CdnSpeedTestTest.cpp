@@ -1,11 +1,13 @@
 // The push-line speed test: a recorded H.264 + AAC stream pushed at one packet per 40 ms to a
-// loopback RTMP server scores near 0, a refused port 10000, a short stream counts its unreached
+// loopback RTMP server scores near 0 (paced on a manual clock, so the figures are exact whatever
+// the machine's load), a refused port 10000, a short stream counts its unreached
 // two-second slots as 10000 each, and the test dialog's stop flag ends a run.
 #include "LoopbackRtmpServer.h"
 #include "RtmpTestMedia.h"
 
 #include "config/ZvMainConfiguration.h"
 #include "output/RtmpPubDetect.h"
+#include "platform/ZvClock.h"
 #include "tests/support/LoopbackPort.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +61,17 @@ struct StopFlag {
     std::unique_ptr<ZvMainConfiguration> owned;
 };
 
+// Paces a run on a manual clock: each pause between packets moves the clock instead of sleeping,
+// so packet i (from 0) is done at exactly 40 * (i + 1) ms. The packets still go to the real server.
+struct ManualPacing {
+    explicit ManualPacing(RtmpPubDetect& test)
+    {
+        test.SetPause([this](unsigned ms) { clock.Advance(ms); });
+    }
+    platform::ManualClock clock{5000};
+    platform::ScopedTestClock installed{&clock};
+};
+
 size_t FramesReceived(const std::vector<RtmpMessage>& all)
 {
     size_t n = 0;
@@ -88,21 +101,26 @@ TEST(CdnSpeedTestTest, ALineThatKeepsRealTimeScoresNearZero)
     LoopbackRtmpServer server;
     const std::string url = server.Url("live", "line1").toStdString();
     RtmpPubDetect test(url, 2);
+    ManualPacing pacing(test);
     EXPECT_EQ(test.start(url, stream.Queue()), 0);
-    // Two seconds plus one of pacing at 40 ms a packet, not the whole stream.
-    EXPECT_GT(test.SentCount(), 50);
-    EXPECT_LT(test.SentCount(), int(stream.records.size()));
+    // The run lasts two seconds plus one: 3000 ms / 40 ms = 75 packets, not the whole stream.
+    ASSERT_GT(stream.records.size(), 75u);
+    EXPECT_EQ(test.SentCount(), 75);
+    ASSERT_EQ(test.SendTimes().size(), 75u);
+    EXPECT_EQ(test.SendTimes().front(), 40);
+    EXPECT_EQ(test.SendTimes().back(), 3000);
     ASSERT_TRUE(server.WaitFor([&](const std::vector<RtmpMessage>& all) {
         return FramesReceived(all) >= size_t(test.SentCount()) - 5;  // P frames before the headers drop
-    }, 10000));
+    }, 10000)) << "the server never received the packets sent";
     EXPECT_EQ(server.PublishName(), "line1");
 
+    // The slot closes at the first packet done 2000 ms after the first one (packet 50, at 2040 ms):
+    // 50 packets' worth of 40 ms in 2040 ms is 98.04 % of real time; the score is the whole part
+    // of (100 - 98.04)^2 = 3.84, times 2 slots-seconds over 2 seconds: 3.
     const double score = test.GetSendRate();
     ASSERT_EQ(test.RateSlots().size(), 1u);
-    EXPECT_GT(test.RateSlots()[0], 80.0);
-    EXPECT_LE(test.RateSlots()[0], 100.0);
-    EXPECT_LT(score, 400.0);
-    EXPECT_GE(score, 0.0);
+    EXPECT_NEAR(test.RateSlots()[0], 98.04, 0.01);
+    EXPECT_EQ(score, 3.0);
 }
 
 TEST(CdnSpeedTestTest, AStreamShorterThanTheTestLeavesSlotsThatCountFully)
@@ -112,16 +130,16 @@ TEST(CdnSpeedTestTest, AStreamShorterThanTheTestLeavesSlotsThatCountFully)
     LoopbackRtmpServer server;
     const std::string url = server.Url("live", "line2").toStdString();
     RtmpPubDetect test(url, 4);
-    // About 2.2 s of packets for a 4 s test: the second slot is never reached.
+    ManualPacing pacing(test);
+    // 55 packets (2200 ms) for a 4 s test: the second slot is never reached.
     EXPECT_EQ(test.start(url, stream.Queue(55)), 0);
     EXPECT_EQ(test.SentCount(), 55);
     const double score = test.GetSendRate();
     ASSERT_EQ(test.RateSlots().size(), 2u);
-    EXPECT_GT(test.RateSlots()[0], 80.0);
+    EXPECT_NEAR(test.RateSlots()[0], 98.04, 0.01);
     EXPECT_EQ(test.RateSlots()[1], 0.0);
-    // ((100 - slot0)^2 + 10000) * 2 / 4
-    EXPECT_GE(score, 5000.0);
-    EXPECT_LT(score, 5200.0);
+    // (3 + 10000) * 2 / 4 in whole numbers.
+    EXPECT_EQ(score, 5001.0);
 }
 
 TEST(CdnSpeedTestTest, ARefusedLineScoresTheFailure)
@@ -179,4 +197,19 @@ TEST(CdnSpeedTestTest, ALineThatDropsTheConnectionScoresTheFailure)
     EXPECT_TRUE(result == -1 || result == -2) << result;
     EXPECT_LT(test.SentCount(), int(stream.records.size()));
     EXPECT_EQ(test.GetSendRate(), 10000.0);
+}
+
+TEST(CdnSpeedTestTest, AStreamWithoutPacketsFailsWithoutConnecting)
+{
+    StopFlag flag;
+    LoopbackRtmpServer server;
+    const std::string url = server.Url("live", "none").toStdString();
+    const CdnTestPacket noData;  // a record without bytes
+    const std::deque<const CdnTestPacket*> cases[] = {{}, {nullptr}, {&noData}};
+    for (const auto& packets : cases) {
+        RtmpPubDetect test(url, 2);
+        EXPECT_EQ(test.start(url, packets), -3) << packets.size();
+        EXPECT_EQ(test.GetSendRate(), 10000.0);
+    }
+    EXPECT_EQ(server.Connections(), 0);
 }

@@ -3,6 +3,7 @@
 // out by hand, what Confirm stores and signals, the refusal of a folder that is not on a
 // solid-state disk, and Cancel putting the last confirmed state back.
 #include "core/ZvDisk.h"
+#include "dialog/cdn/ccdntestdlg.h"
 #include "core/ZvIniConfig.h"
 #include "settings/ZVDelayLiveDlg.h"
 #include "settings/ZVEncoderDlg.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QSettings>
@@ -74,7 +76,7 @@ struct DelayPageOnHub {
     std::unique_ptr<QSignalSpy> spy;
 };
 
-TEST(SystemSettingsHubTest, FreshHubShowsTheShortcutPageAndSixButtonsSwitchTheirPages)
+TEST(SystemSettingsHubTest, FreshHubShowsTheShortcutPageAndSevenButtonsSwitchTheirPages)
 {
     zvtest::PublishedProject project(true);
     ZVSystemConfigDlg hub;
@@ -90,7 +92,8 @@ TEST(SystemSettingsHubTest, FreshHubShowsTheShortcutPageAndSixButtonsSwitchTheir
     const std::vector<Case> visible = {
         {hub.delayLivePushButton, hub.DelayLivePage()}, {hub.soundConsolePushButton, hub.SoundConsolePage()},
         {hub.encoderPushButton, hub.EncoderPage()},     {hub.vedioPushButton, hub.RecordingPage()},
-        {hub.blackFrameButton, hub.BlackFramePage()},   {hub.shortcutPushButton, hub.ShortcutPage()},
+        {hub.blackFrameButton, hub.BlackFramePage()},   {hub.routeSetPushButton, hub.RouteSetPage()},
+        {hub.shortcutPushButton, hub.ShortcutPage()},
     };
     for (const Case& c : visible) {
         SCOPED_TRACE(c.button->objectName().toStdString());
@@ -105,14 +108,40 @@ TEST(SystemSettingsHubTest, FreshHubShowsTheShortcutPageAndSixButtonsSwitchTheir
         EXPECT_EQ(checked, 1);
         EXPECT_TRUE(c.button->isChecked());
     }
-    for (QPushButton* hidden : {hub.cgSubtitlePushButton, hub.routeSetPushButton, hub.uiKeyboardSet})
+    for (QPushButton* hidden : {hub.cgSubtitlePushButton, hub.uiKeyboardSet})
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
     // The recording page sits where the main window looks for it; pages close the hub through
     // their grandparent.
     EXPECT_EQ(hub.stackedWidget->widget(5), hub.RecordingPage());
     EXPECT_EQ(hub.stackedWidget->widget(2), hub.CGSubtitlePage());
+    EXPECT_EQ(hub.stackedWidget->widget(6), hub.RouteSetPage());
     EXPECT_EQ(hub.DelayLivePage()->parentWidget()->parentWidget(), &hub);
     hub.close();
+}
+
+TEST(SystemSettingsHubTest, ALentPushLinePageOutlivesTheHub)
+{
+    zvtest::PublishedProject project(true);
+    CCDNTestDlg page;
+    QPointer<CCDNTestDlg> watch(&page);
+    for (int round = 0; round < 2; ++round) {
+        auto hub = std::make_unique<ZVSystemConfigDlg>(nullptr, &page);
+        EXPECT_EQ(hub->RouteSetPage(), &page);
+        EXPECT_EQ(hub->stackedWidget->widget(ZVSystemConfigDlg::kRouteSetPage), &page);
+        hub->show();
+        hub->routeSetPushButton->click();
+        EXPECT_TRUE(page.isVisible());
+        hub.reset();
+        ASSERT_FALSE(watch.isNull());
+        EXPECT_EQ(page.parentWidget(), nullptr);
+    }
+    // A page the hub built goes with it.
+    auto hub = std::make_unique<ZVSystemConfigDlg>();
+    QPointer<CCDNTestDlg> own(hub->RouteSetPage());
+    ASSERT_FALSE(own.isNull());
+    EXPECT_NE(own.data(), &page);
+    hub.reset();
+    EXPECT_TRUE(own.isNull());
 }
 
 TEST(SystemSettingsHubTest, ClosingAsksToSaveOnlyAnEditedEncoderTable)

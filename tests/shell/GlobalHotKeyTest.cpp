@@ -100,9 +100,10 @@ struct HotKeyHolder {
         buffer += process.readAllStandardOutput();
         return QString::fromLatin1(buffer).split('\n', Qt::SkipEmptyParts);
     }
+    // Generous: a helper process loading Qt on a busy machine can take many seconds to answer.
     bool WaitForLine(const QString& line, int count = 1)
     {
-        return WaitFor([&] { return Lines().count(line) >= count; }, 10000);
+        return WaitFor([&] { return Lines().count(line) >= count; }, 60000);
     }
     ChildProcess process;
     QByteArray buffer;

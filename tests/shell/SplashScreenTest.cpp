@@ -13,13 +13,14 @@
 
 namespace {
 
-// Lets timers run until the step counter reaches `count` (or 10 s pass).
-void PumpUntilCounter(int count)
+// Lets timers run until the step counter reaches `count`; false when a minute passes first.
+bool PumpUntilCounter(int count)
 {
     QElapsedTimer t;
     t.start();
-    while (ZVSplashScreen::StepCounter() < count && t.elapsed() < 10000)
+    while (ZVSplashScreen::StepCounter() < count && t.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return ZVSplashScreen::StepCounter() >= count;
 }
 
 // Lets timers run for `ms`.
@@ -64,7 +65,7 @@ TEST(SplashScreenTest, ARunCreepsThroughFortyEightStepsAndFinishShowsCompletion)
 
     const qint64 waited = splash.WaitMinimumTime(-1);
     EXPECT_GE(waited, 200);
-    PumpUntilCounter(48);
+    ASSERT_TRUE(PumpUntilCounter(48)) << ZVSplashScreen::StepCounter();
     Pump(50); // no 49th step follows
     EXPECT_EQ(ZVSplashScreen::StepCounter(), 48);
     EXPECT_EQ(splash.ProgressValue(), steps.at(47));
@@ -94,7 +95,7 @@ TEST(SplashScreenTest, TheStepCounterCarriesOverToTheNextRunAndStops)
 {
     ZVSplashScreen first(100);
     first.Start();
-    PumpUntilCounter(48);
+    ASSERT_TRUE(PumpUntilCounter(48)) << ZVSplashScreen::StepCounter();
     first.Finish();
     ASSERT_EQ(ZVSplashScreen::StepCounter(), 48);
 

@@ -158,10 +158,15 @@ TEST(ScreenshotTest, EveryWindowOfTheCatalogueIsPhotographed)
     ASSERT_GE(names.size(), 3);
     EXPECT_TRUE(names.contains(QStringLiteral("main_window")));
     ToolProcess::RunChecked(Tool(), {QStringLiteral("--out"), out.Path()}, 120000, x.ClientEnvironment());
+    // Pages that are an empty frame by design: only their background shows.
+    const QSet<QString> plainByDesign = {QStringLiteral("corner_logo_bare_page")};
     for (const QString& name : names) {
         const QImage shot(out.FilePath(name + QStringLiteral(".png")));
         ASSERT_FALSE(shot.isNull()) << name.toStdString();
-        EXPECT_GT(DistinctColours(shot), 20) << name.toStdString();
+        if (plainByDesign.contains(name))
+            EXPECT_LE(DistinctColours(shot), 20) << name.toStdString();
+        else
+            EXPECT_GT(DistinctColours(shot), 20) << name.toStdString();
     }
     // An unknown name fails and says so.
     const ToolResult bad = ToolProcess::Run(Tool(), {QStringLiteral("--out"), out.Path(), QStringLiteral("no_such_window")},

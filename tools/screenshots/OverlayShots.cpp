@@ -5,6 +5,7 @@
 #include "ui/cg/SubtitleConfigDialog.h"
 #include "ui/cg/ZVCkockTabChildWidget.h"
 #include "ui/cg/ZVCornerMarkBaseWidget.h"
+#include "ui/cg/ZVCornerMarkTabChildWidget.h"
 #include "ui/layout/ZVScreenClipingDlg.h"
 
 #include <QCheckBox>
@@ -67,4 +68,9 @@ std::unique_ptr<QWidget> ChannelCropDialogShot()
     dialog->m_uiClipingGroup->setChecked(true);
     emit dialog->m_uiClipingGroup->clicked(true);
     return dialog;
+}
+
+std::unique_ptr<QWidget> CornerLogoBarePageShot()
+{
+    return std::make_unique<ZVCornerMarkTabChildWidget>();
 }

@@ -1,6 +1,8 @@
 #include "tools/screenshots/ScreenshotCatalogue.h"
 #include "tools/screenshots/SharedWidgetShots.h"
 #include "tools/screenshots/OverlayShots.h"
+#include "tools/screenshots/PipEditorShots.h"
+#include "tools/screenshots/CGPageWindowShots.h"
 #include "tools/screenshots/StandaloneFormShots.h"
 
 #include "core/ZvIniConfig.h"
@@ -32,12 +34,14 @@
 #include "tools/screenshots/SourceDialogShots.h"
 #include "tools/screenshots/KeyingShots.h"
 #include "tools/screenshots/GuestPanelShots.h"
+#include "tools/screenshots/LiveActivityShots.h"
 #include "tools/screenshots/WorkspaceFormShots.h"
 #include "dialog/mp4_config/Mp4ConfigDialog.h"
 #include "dialog/mp4_config/mp4outdialog.h"
 #include "dialog/mp4_config/selectcoderdialog.h"
 #include "settings/ZVSetDlg.h"
 #include "settings/ZVSystemConfigDlg.h"
+#include "PushLineShots.h"
 #include "settings/ZVUserDefineLiveDlg.h"
 #include "dialog/display/ZVDisplayViewItem.h"
 #include "platform/ZvDeckLinkCard.h"
@@ -110,6 +114,10 @@ QString DemoProgramFolder()
         }
         WriteIniValue(ini, QStringLiteral("RecentFile"), QStringLiteral("RecentOpenCount"),
                       QString::number(names.size()));
+        // The style file of the picture-in-picture panel, as beside the program.
+        dir.mkpath(QStringLiteral("qss"));
+        QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/qss/default.qss"),
+                    dir.filePath(QStringLiteral("qss/default.qss")));
         SetExeDirectoryForTesting(folder.path().toStdString());
     }
     return folder.path();
@@ -600,6 +608,10 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"audio_output", [] { return Make<ZVAudioOutputSetDlg>(); }},
         {"dispatch_messages", [] { return DispatchMessages(); }},
         {"update_offer", [] { return UpdateOffer(); }},
+        {"update_download", [] { return UpdateDownloadShot(); }},
+        {"create_activity", [] { return CreateActivityShot(); }},
+        {"activity_info", [] { return ActivityInfoShot(); }},
+        {"live_push_info", [] { return LivePushInfoShot(); }},
         {"cg_message_box", [] { return Make<ZVMsgDlg>(QStringLiteral("警告!原始素材大小超过限定大小(50M)."), 2); }},
         {"black_frame_page", [] { return Make<ZVBlackFrame>(nullptr); }},
         {"clip_player", [] { return ClipPlayer(); }},
@@ -627,6 +639,7 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"settings_encoder_page", [] { return SettingsWindow(ZVSystemConfigDlg::kEncoderPage); }},
         {"settings_recording_page", [] { return SettingsWindow(ZVSystemConfigDlg::kRecordingPage); }},
         {"settings_black_frame_page", [] { return SettingsWindow(ZVSystemConfigDlg::kBlackFramePage); }},
+        {"settings_route_set_page", [] { return WithPushLines(SettingsWindow(ZVSystemConfigDlg::kRouteSetPage)); }},
         {"output_settings", [] { return OutputSettings(false); }},
         {"output_settings_sound", [] { return OutputSettings(true); }},
         {"audio_output_selection", [] { return AudioOutputChooser(); }},
@@ -645,11 +658,14 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"drag_scroll_area", [] { return DragScrollAreaShot(); }, 300},
         {"transition_panel", [] { return TransitionPanel(); }, 500},
         {"position_dialog", [] { return PositionDialog(); }},
+        {"cg_page_window", [] { return CGPageWindowShot(DemoProgramFolder()); }, 300},
+        {"cg_edit_dialog", [] { return CGEditDialogShot(DemoProgramFolder()); }, 300},
         {"clock_page", [] { return ClockPageShot(); }},
         {"corner_logo_panels", [] { return CornerLogoPanelsShot(DemoProgramFolder()); }},
         {"clock_font_dialog", [] { return ClockFontDialogShot(); }},
         {"subtitle_style_dialog", [] { return SubtitleStyleDialogShot(); }},
         {"channel_crop_dialog", [] { return ChannelCropDialogShot(); }},
+        {"corner_logo_bare_page", [] { return CornerLogoBarePageShot(); }},
         {"device_selection", [] { return DeviceSelectionShot(); }},
         {"shadow_settings", [] { return ShadowSettingsShot(); }},
         {"subtitle_style", [] { return SubtitleStyleShot(); }},
@@ -667,6 +683,10 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"media_browser", [] { return MedioBrowserShot(); }},
         {"grab_picture", [] { return GrabPictureShot(); }},
         {"live_activity_info", [] { return LiveActivityMsgShot(); }},
+        {"pip_panel", [] { return PipPanelShot(); }},
+        {"pip_model_list", [] { return PipModelListShot(); }},
+        {"pip_template_chooser", [] { return PipTemplateChooserShot(); }},
+        {"pip_settings_window", [] { return PipSettingsWindowShot(); }},
     };
     return catalogue;
 }

@@ -215,6 +215,13 @@ void ZVChannel::BuildSourceMenu()
     for (QAction* a : m_sourceMenu.actions())
         if (!a->isSeparator())
             connect(a, &QAction::triggered, this, handlers[entry++]);
+    // Configuring, reloading and clearing need a source: on an empty channel they are shown
+    // greyed instead of doing nothing when chosen.
+    connect(&m_sourceMenu, &QMenu::aboutToShow, this, [this] {
+        for (const char* name : {"sourceAction4", "sourceAction5", "sourceAction6"})
+            if (QAction* a = m_sourceMenu.findChild<QAction*>(QLatin1String(name)))
+                a->setEnabled(m_stSourceInfo.m_iSourceType >= 0);
+    });
     m_pOpenSourceButton->setMenu(&m_sourceMenu);
     m_pbRecordURL->hide();
 }

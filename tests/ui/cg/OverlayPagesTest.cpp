@@ -13,6 +13,7 @@
 #include "ui/cg/SubtitleConfigDialog.h"
 #include "ui/cg/ZVCkockTabChildWidget.h"
 #include "ui/cg/ZVCornerMarkBaseWidget.h"
+#include "ui/layout/ZVLocationSetDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
 
 #include <gtest/gtest.h>
 
@@ -357,6 +359,59 @@ TEST_F(OverlayPagesTest, LogosSitFlushInTheCornersAndFollowTheirOwnPositionRecor
     EXPECT_FALSE(one.PGMcheckBox->isChecked());
     EXPECT_FALSE(two.PGMcheckBox->isChecked());
     EXPECT_FALSE(sent.at(sent.count() - 1).bShow);
+}
+
+// "自定义" runs the owner's position dialog; every slider move places the overlay at once. A logo
+// panel's dialog scales the picture too; the clock's dialog has no size row.
+TEST_F(OverlayPagesTest, TheCustomButtonsRunThePositionDialogWhoseSlidersMoveTheOverlay)
+{
+    SetLogoPath(2, Picture(QStringLiteral("mark.png"), 640, 480));
+    ZVCornerMarkBaseWidget panel(2);
+    ZVCkockTabChildWidget clock;
+    panel.PGMcheckBox->setChecked(true);
+    clock.PGMCheckBox->setChecked(true);
+    EventCatch<CLoaclCGInfo> sent(&EventManager::InputLocalCGInfo);
+    const auto slider = [](ZVLocationSetDlg* d, const char* name) {
+        return d->findChild<QSlider*>(QLatin1String(name));
+    };
+    bool logoSizeRow = false;
+    bool clockSizeRow = true;
+    zvtest::ModalAnswerer<ZVLocationSetDlg> answer({
+        [&](ZVLocationSetDlg* d) {
+            logoSizeRow = slider(d, "sizeHorizontalSlider")->isVisible();
+            slider(d, "posXHorizontalSlider")->setValue(250);
+            slider(d, "posYHorizontalSlider")->setValue(500);
+            slider(d, "sizeHorizontalSlider")->setValue(500);
+            d->findChild<QPushButton*>(QStringLiteral("locationSetDlgCloscepushButton"))->click();
+        },
+        [&](ZVLocationSetDlg* d) {
+            clockSizeRow = slider(d, "sizeHorizontalSlider")->isVisible();
+            slider(d, "posXHorizontalSlider")->setValue(100);
+            slider(d, "posYHorizontalSlider")->setValue(200);
+            d->findChild<QPushButton*>(QStringLiteral("locationSetDlgCloscepushButton"))->click();
+        }});
+
+    panel.user_definePushButton->click();
+    ASSERT_EQ(answer.Count(), 1);
+    EXPECT_TRUE(logoSizeRow);
+    // One record per move: x 0.25 of 1920, then y 0.5 of 1080, then half the 320 x 240 picture.
+    ASSERT_EQ(sent.count(), 3);
+    EXPECT_EQ(sent.at(0).ptPos, QPoint(480, 0));
+    EXPECT_EQ(QSize(sent.at(0).nWidth, sent.at(0).nHeight), QSize(320, 240));
+    EXPECT_EQ(sent.at(1).ptPos, QPoint(480, 540));
+    EXPECT_EQ(sent.at(2).ptPos, QPoint(480, 540));
+    EXPECT_EQ(QSize(sent.at(2).nWidth, sent.at(2).nHeight), QSize(160, 120));
+    EXPECT_EQ(sent.at(2).nCGIndex, 2);
+    // The corner buttons still work afterwards, at the chosen scale.
+    panel.right_bottomPushButton->click();
+    EXPECT_EQ(sent.at(3).ptPos, QPoint(1760, 960));
+
+    clock.m_pbUserDefine->click();
+    ASSERT_EQ(answer.Count(), 2);
+    EXPECT_FALSE(clockSizeRow);
+    ASSERT_EQ(sent.count(), 6);
+    EXPECT_EQ(sent.at(5).nCGType, 0);
+    EXPECT_EQ(sent.at(5).ptPos, QPoint(192, 216));
 }
 
 TEST_F(OverlayPagesTest, LogoPathsGoBackToTheProjectAndAResetTakesTheLogoOff)
