@@ -3,6 +3,7 @@
 #include "cg/CGBinaryJson.h"
 #include "cg/ZVCG.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QVariantList>
 #include <QVariantMap>
@@ -23,4 +24,34 @@ ZVCG* CGPageFromBytes(const QByteArray& bytes, int pageIndex)
     for (const QVariant& layer : map.value(QStringLiteral("LayerS")).toList())
         page->PasteLayer(QJsonObject::fromVariantMap(layer.toMap()));
     return page;
+}
+
+QString CGPageObjectProblem(const QByteArray& bytes)
+{
+    const QJsonDocument document = CGBinaryJsonToDocument(bytes);
+    if (!document.isObject())
+        return QStringLiteral("not a binary JSON object");
+    const QJsonObject page = document.object();
+    const QJsonValue name = page.value(QStringLiteral("CG_Name"));
+    if (!name.isUndefined() && !name.isString())
+        return QStringLiteral("CG_Name is not text");
+    const QJsonValue image = page.value(QStringLiteral("CG_TempletImage"));
+    if (!image.isUndefined()) {
+        if (!image.isString())
+            return QStringLiteral("CG_TempletImage is not text");
+        const QByteArray base64 = image.toString().toLatin1();
+        if (QByteArray::fromBase64(base64, QByteArray::AbortOnBase64DecodingErrors).isEmpty() && !base64.isEmpty())
+            return QStringLiteral("CG_TempletImage is not Base64");
+    }
+    const QJsonValue layers = page.value(QStringLiteral("LayerS"));
+    if (!layers.isArray())
+        return QStringLiteral("LayerS is not a list of layers");
+    const QJsonArray list = layers.toArray();
+    for (int i = 0; i < list.size(); ++i) {
+        const QJsonObject base = list.at(i).toObject().value(QStringLiteral("BaseSet")).toObject();
+        const QJsonValue kind = base.value(QStringLiteral("type"));
+        if (!list.at(i).isObject() || !kind.isDouble() || kind.toInt() < 1 || kind.toInt() > 8)
+            return QStringLiteral("layer %1 of LayerS has no layer kind 1 to 8").arg(i + 1);
+    }
+    return QString();
 }

@@ -13,6 +13,7 @@
 // Threads: pure functions; the page is created in (and belongs to) the calling
 // thread, which is the CG thread in the running program.
 #include <QByteArray>
+#include <QString>
 
 class ZVCG;
 
@@ -20,3 +21,11 @@ class ZVCG;
 QByteArray CGPageToBytes(ZVCG& page, bool withThumbnail);
 // A new page (owned by the caller) with index `pageIndex` built from the bytes.
 ZVCG* CGPageFromBytes(const QByteArray& bytes, int pageIndex);
+
+// Why the bytes cannot be taken as a page object, or an empty text when they
+// can: a binary JSON object whose "CG_Name" (when present) is text, whose
+// "CG_TempletImage" (when present) is Base64 text, and whose "LayerS" is a list
+// of layer objects, each with a "BaseSet" object naming a layer kind 1 to 8.
+// Page files and remote title clients are checked with it before a page is
+// listed, so a damaged page never replaces a good one.
+QString CGPageObjectProblem(const QByteArray& bytes);

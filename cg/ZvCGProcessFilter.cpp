@@ -19,6 +19,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 #include <cstring>
 
 extern "C" {
@@ -177,8 +179,14 @@ void ZvCGProcessFilter::Send(const QString& path, const QByteArray& page, const 
     auto* resolver = new ZVCGJsonThread(page, id, QString());
     connect(resolver, &ZVCGJsonThread::signalResolveCGReady, this, &ZvCGProcessFilter::AddCGInPGMFromThread);
     {
+        // A page sent again under its id (its texts edited) keeps its place and is drawn as
+        // it was until the new page object replaces it; a second entry would outlive the
+        // cancel of that id.
         std::lock_guard<std::mutex> lock(m_pageMutex);
-        m_pages.append(new ZvCGPageEntry{id, nullptr, false});
+        const bool listed = std::any_of(m_pages.begin(), m_pages.end(),
+                                        [&id](const ZvCGPageEntry* entry) { return entry->id == id; });
+        if (!listed)
+            m_pages.append(new ZvCGPageEntry{id, nullptr, false});
     }
     emit resolver->signalBeginResolve();
 }

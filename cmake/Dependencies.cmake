@@ -27,7 +27,7 @@ find_library(OPENCV_IMGPROC_LIBRARY opencv_imgproc REQUIRED)
 find_library(YUV_LIBRARY NAMES libyuv.a yuv REQUIRED)  # Debian ships no pkg-config file
 find_library(MP3LAME_LIBRARY mp3lame REQUIRED)
 find_package(Threads REQUIRED)
-find_package(OpenSSL REQUIRED COMPONENTS Crypto)  # protection of stored passwords
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)  # stored passwords, update package signatures
 
 # Compile settings and third-party libraries shared by every folder library.
 add_library(zv_deps INTERFACE)

@@ -20,6 +20,7 @@
 #include "settings/ZVMP4OutputConfigDlg.h"
 #include "settings/ZVOutputDelayDlg.h"
 #include "settings/ZVSubtitleTabChildWidget.h"
+#include "ui/cg/ZVCGWindow.h"
 #include "ui/cg/ZVCkockTabChildWidget.h"
 #include "ui/cg/ZVCornerMarkBaseWidget.h"
 #include "service/ZvJavaGlobal.h"
@@ -29,6 +30,8 @@
 #include "shell/ZVPushButton.h"
 #include "ui/channel/ZVChannel.h"
 #include "ui/layout/ZVEffectsDlg.h"
+#include "ui/layout/ZVPIPSetUpPreviewDlg.h"
+#include "ui/layout/ZVPictureAndChannelSelectWidget.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -204,6 +207,12 @@ void ZVCorvanta::InitUi()
         connect(channel, &ZVChannel::signalStopAudioRecord, this, &ZVCorvanta::SlotsStopAudioRecord);
     }
 
+    auto* pipGrid = new QGridLayout(ui.PIPWidget);
+    pipGrid->setSpacing(2);
+    pipGrid->setContentsMargins(0, 0, 0, 0);
+    m_pPIPPanel = new ZVPictureAndChannelSelectWidget();
+    pipGrid->addWidget(m_pPIPPanel, 0, 0);
+
     for (int i = 0; i < 4; ++i) {
         auto* button = new ZVPushButton(0, QString::number(i + 1));
         ui.PGMHorizontalLayout->addWidget(button);
@@ -224,6 +233,7 @@ void ZVCorvanta::InitUi()
     subtitleLayout->addWidget(m_pSubtitleTabChildWidget);
     connect(this, &ZVCorvanta::signalSubtitles, m_pSubtitleTabChildWidget, &ZVSubtitleTabChildWidget::slotsClickAddPGM);
     BuildOverlayPages();
+    BuildCGPage();
     m_pDBConnectionDlg = new ZVDBConnectionDlg();
     ui.verticalLayout_18->addWidget(m_pDBConnectionDlg);
     ui.stackedWidget->setCurrentIndex(1);
@@ -239,8 +249,8 @@ void ZVCorvanta::InitUi()
     m_bPGMMonitorSilence = true;
     m_pOutputDelayDlg = new ZVOutputDelayDlg(this);
     m_pOutputDelayDlg->hide();
-    m_pPIPSetupSurface = new QWidget(this);
-    m_pPIPSetupSurface->hide();
+    m_pPIPSetUpPreviewDlg = new ZVPIPSetUpPreviewDlg(this);
+    m_pPIPSetUpPreviewDlg->hide();
 
     ui.selectLiveComboBox->clear();
     ui.selectLiveComboBox->addItem(QStringLiteral("选择活动"));
@@ -367,6 +377,17 @@ QString ZVCorvanta::ProjectNameOf(const QString& path)
     const QString file = QFileInfo(path).fileName();
     const int dot = file.indexOf(QLatin1Char('.'));
     return dot < 0 ? file : file.left(dot);
+}
+
+void ZVCorvanta::BuildCGPage()
+{
+    m_pCGWindow = new ZVCGWindow;
+    connect(this, &ZVCorvanta::signalPGM_CG, m_pCGWindow, &ZVCGWindow::slotPGM_CG);
+    connect(this, &ZVCorvanta::signalPVM_CG, m_pCGWindow, &ZVCGWindow::slotPVM_CG);
+    auto* layout = new QVBoxLayout(ui.CGpage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pCGWindow);
+    m_pCGWindow->LoadDefaultPages();
 }
 
 void ZVCorvanta::BuildOverlayPages()

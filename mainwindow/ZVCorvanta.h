@@ -53,6 +53,8 @@ class ZVEffectsDlg;
 class ZVSetDlg;
 class ZVPGMChannel;
 class ZVPIPChannel;
+class ZVPIPSetUpPreviewDlg;
+class ZVPictureAndChannelSelectWidget;
 class ZVPVMChannel;
 class ZVPushButton;
 class ZvCaptureDeviceWatcher;
@@ -66,11 +68,13 @@ class ZVMP4OutputConfigDlg;
 class ZVOutputDelayDlg;
 class ZVSubtitleTabChildWidget;
 class ZVCkockTabChildWidget;
+class ZVCGWindow;
 class ZVCornerMarkBaseWidget;
 class ZVTuneSubWidget;
 class ZVTuneSubWidgetForPGM;
 class ZVDDR2TabChildWidget;
 class ZvCheckVersionDlg;
+class ZvRtmpLiveInfo;
 class ZVScrollArea;
 namespace VersionEvents {
 struct struCheckVersion;
@@ -145,6 +149,10 @@ public:
     ZVPVMChannel* m_pPVMChannel = nullptr;
     ZVPIPChannel* m_pPIPChannel = nullptr;      // bus 10, the layout on the programme
     ZVPIPChannel* m_pPIPSetupChannel = nullptr; // bus 11, the layout being set up
+    // The picture-in-picture panel (in PIPWidget) and the set-up preview, whose inner area is the
+    // surface of bus 11; both made at start-up.
+    ZVPictureAndChannelSelectWidget* m_pPIPPanel = nullptr;
+    ZVPIPSetUpPreviewDlg* m_pPIPSetUpPreviewDlg = nullptr;
     ZVDelayChannel* m_pDelayChannel = nullptr;
     ZVLogInDlg* m_pLoginDlg = nullptr;
     // The transition panel: made hidden at start-up, shown by the effects button.
@@ -209,8 +217,10 @@ public:
     ZVSubtitleTabChildWidget* m_pSubtitleTabChildWidget = nullptr;
     // The clock page and the four corner-logo panels of the overlay area, made at start-up.
     ZVCkockTabChildWidget* m_pClockTabChildWidget = nullptr;
+    ZVCGWindow* m_pCGWindow = nullptr; // CG page window, page 2 of stackedWidget
     QList<ZVCornerMarkBaseWidget*> m_listCornerMarks;
     void BuildOverlayPages();
+    void BuildCGPage();
     // The open control keyboard, or null; the bus buttons light its lamps while it is set.
     ZVDorrikKeyboardContrlProcess* m_pKeyboard = nullptr;
 
@@ -219,6 +229,7 @@ public:
     std::deque<ZVTuneSubWidget*> m_listTuneWidgets;
     ZVDispatchMsgDlg* m_pDispatchMsgDlg = nullptr;
     ZvCheckVersionDlg* m_pCheckVersionDlg = nullptr;
+    ZvRtmpLiveInfo* m_pRtmpLiveInfo = nullptr;
     bool m_bSliderShow = true; // channel players report their levels while set
 
 signals:
@@ -238,6 +249,9 @@ signals:
     void signalSubtitles();
     void signalSuperScripit();
     void signalClock();
+    // Page keys: toggle CG page n (from the left) on PGM or PVW.
+    void signalPGM_CG(int iIndex);
+    void signalPVM_CG(int iIndex);
     void signalChannelRecord(int iChannel);
 
 public slots:
@@ -385,7 +399,6 @@ private:
     QMutex m_windowMutex;
     QMovie* m_pEmergencyMovie = nullptr;
     QWidget* m_pPIPPreviewSurface = nullptr; // surface of bus 10, never shown
-    QWidget* m_pPIPSetupSurface = nullptr;   // surface of bus 11
     // Two sideways strip scrollers kept for the window's life; the window neither places nor shows them.
     std::unique_ptr<ZVScrollArea> m_pScrollArea;
     std::unique_ptr<ZVScrollArea> m_pScrollArea2;

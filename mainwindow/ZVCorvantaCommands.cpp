@@ -18,6 +18,7 @@
 #include "ui/channel/ZVDDR2TabChildWidget.h"
 #include "ui/channel/ZVTuneSubWidget.h"
 #include "ui/channel/ZVTuneSubWidgetForPGM.h"
+#include "ui/guest/ZvRtmpLiveInfo.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -65,6 +66,7 @@ void ZVCorvanta::InitCommands()
 
     m_pDispatchMsgDlg = new ZVDispatchMsgDlg(this);
     m_pCheckVersionDlg = new ZvCheckVersionDlg(this);
+    m_pRtmpLiveInfo = new ZvRtmpLiveInfo(this);
     connect(EventManager::instance(), &EventManager::inputCompeleteVersionCheck, this,
             &ZVCorvanta::slotsDispatchVersionReturn);
     m_bSliderShow = true;
@@ -112,7 +114,7 @@ void ZVCorvanta::slotsDispatchVersionReturn(const VersionEvents::struCheckVersio
 {
     if (!m_pCheckVersionDlg)
         return;
-    m_pCheckVersionDlg->resize(500, 380);
+    m_pCheckVersionDlg->resize(500, 380);   // the dialog's fixed size holds
     m_pCheckVersionDlg->SetDlgInfo(version.strCurrentVersion, version.strServerVersion, version.strLastVersion,
                                    version.strDownloadURL, version.strRemark, version.bForce);
 }

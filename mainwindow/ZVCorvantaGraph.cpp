@@ -12,6 +12,7 @@
 #include "mixing/ZVPGMChannel.h"
 #include "settings/ZVOutputDelayDlg.h"
 #include "mixing/ZVPIPChannel.h"
+#include "ui/layout/ZVPIPSetUpPreviewDlg.h"
 #include "mixing/ZVPVMChannel.h"
 #include "shell/ZVPushButton.h"
 #include "ui/channel/ZVChannel.h"
@@ -75,7 +76,7 @@ void ZVCorvanta::InitChannels()
     m_pPGMChannel->SetMonitorSilence(m_bPGMMonitorSilence);
     m_pPVMChannel = new ZVPVMChannel(5, ui.m_pPVM);
     m_pPIPChannel = new ZVPIPChannel(10, m_pPIPPreviewSurface);
-    m_pPIPSetupChannel = new ZVPIPChannel(11, m_pPIPSetupSurface);
+    m_pPIPSetupChannel = new ZVPIPChannel(11, m_pPIPSetUpPreviewDlg->GetPreviewWidget());
 
     for (ZVChannel* channel : m_listChannels) {
         if (!channel)

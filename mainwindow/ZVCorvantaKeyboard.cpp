@@ -3,6 +3,7 @@
 // keyboard, opened and closed as it is plugged in and out.
 #include "mainwindow/ZVCorvanta.h"
 
+#include "ui/cg/ZVCGWindow.h"
 #include "ui/channel/ZVTuneSubWidgetForPGM.h"
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
@@ -273,6 +274,10 @@ void ZVCorvanta::ConnectControlKeyboard()
     connect(k, &K::signalSoundCard, this, &ZVCorvanta::SlotClickPGMAudioPushButtonFromKeyboard);
     connect(k, &K::signalSDI, this, &ZVCorvanta::SlotHDMIFromKeyboard);
     connect(k, &K::signalGraphics, this, &ZVCorvanta::SlotMultiShowFromKeyboard);
+    if (ZVCGWindow* cg = m_pCGWindow) {
+        connect(k, &K::signalPGM_CG, cg, &ZVCGWindow::slotPGM_CG);
+        connect(k, &K::signalPVM_CG, cg, &ZVCGWindow::slotPVM_CG);
+    }
     if (ZVTuneSubWidgetForPGM* pgm = m_pTuneSubWidgetForPGM) {
         connect(k, &K::signalMutePGM, pgm, &ZVTuneSubWidgetForPGM::slotMutePGM);
         connect(k, &K::signalMonitorPGM, pgm, &ZVTuneSubWidgetForPGM::slotMonitorPGM);
@@ -290,6 +295,10 @@ void ZVCorvanta::ConnectControlKeyboard()
     connect(this, &ZVCorvanta::signalGraphics, k, &K::slotGraphics, q);
     connect(this, &ZVCorvanta::signalSoundCard, k, &K::slotSoundCard, q);
     connect(this, &ZVCorvanta::signalDelayOnOff, k, &K::slotDelay, q);
+    if (ZVCGWindow* cg = m_pCGWindow) {
+        connect(cg, &ZVCGWindow::signalPGM_CG, k, &K::slotPGM_CG, q);
+        connect(cg, &ZVCGWindow::signalPVM_CG, k, &K::slotPVM_CG, q);
+    }
     if (ZVTuneSubWidgetForPGM* pgm = m_pTuneSubWidgetForPGM) {
         connect(pgm, &ZVTuneSubWidgetForPGM::signalMonitorPGM, k, &K::slotMonitorPGM, q);
         connect(pgm, &ZVTuneSubWidgetForPGM::signalMutePGM, k, &K::slotMutePGM, q);

@@ -9,6 +9,9 @@
 #include "core/ZvProjectModel.h"
 #include "dialog/mp4_config/selectcoderdialog.h"
 #include "ui/guest/ZVDBConnectionDlg.h"
+#include "ui/guest/ZvActivityInfoDlg.h"
+#include "ui/guest/ZvCreateActivityDlg.h"
+#include "ui/guest/ZvRtmpLiveInfo.h"
 #include "guest/ZVDBLXChannel.h"
 #include "platform/ZvClock.h"
 #include "service/ZvJavaGlobal.h"
@@ -195,6 +198,8 @@ void ZVCorvanta::StartLive()
             m_pDBLXChannel->StopLinkAudio();
         if (m_pDBConnectionDlg)
             m_pDBConnectionDlg->CloseAllLinks();
+        if (m_pRtmpLiveInfo)
+            m_pRtmpLiveInfo->ClearInfo();
         m_outputs.liveStart = -1;
         m_outputs.lostData = false;
         ui.uploadRateLabel->setStyleSheet(m_strUploadLabelStyle);
@@ -265,9 +270,16 @@ void ZVCorvanta::selectLiveSlot(int) {}
 
 void ZVCorvanta::slotsActivityInfo(const ActivityEvents::CSimpleActivityOutputInfo& info)
 {
-    if (info.nCode != 0)
+    if (info.nCode != 0) {
         Notice(this, info.strMsg, QDialogButtonBox::Ok);
-    // Code 0: the activity info dialog shows the details; it is not part of this console yet.
+        return;
+    }
+    if (info.activityList.isEmpty())
+        return;
+    ZvActivityInfoDlg dialog(this);
+    dialog.resize(490, 400);
+    dialog.SetActivityInfo(info.activityList.first());
+    dialog.exec();
 }
 
 void ZVCorvanta::slotsStopActivity(const int& reason)
@@ -316,7 +328,9 @@ void ZVCorvanta::SlotUserDefineFlowConfig()
 
 void ZVCorvanta::SlotClickNewLivePushButton()
 {
-    // The create-activity dialog is not part of this console yet.
+    ZvCreateActivityDlg dialog(this);
+    dialog.setFixedSize(320, 350);
+    dialog.exec();
 }
 
 void ZVCorvanta::SlotLoginRequest()
@@ -332,7 +346,11 @@ void ZVCorvanta::SlotLoginRequest()
 
 void ZVCorvanta::liveActivityMsgSlot()
 {
-    // The live information panel is not part of this console yet.
+    if (!m_pRtmpLiveInfo)
+        return;
+    if (m_bLiveRunning)
+        m_pRtmpLiveInfo->ShowActivityUrls();
+    m_pRtmpLiveInfo->showNormal();
 }
 
 void ZVCorvanta::slotUpdateActivityInfo()

@@ -3,6 +3,7 @@
 // the picture-in-picture overlay ("Pip"). Outputs of the two output lines that name the same
 // encoder setting share one encoder of the registry; an encoder stops when its last user lets go.
 #include "mainwindow/ZVCorvanta.h"
+#include "ui/layout/ZVPictureAndChannelSelectWidget.h"
 
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
@@ -320,6 +321,8 @@ void ZVCorvanta::StopUniqueName(const QString& kind)
         m_pConfiguration->m_pipOnProgramme = false;
         m_pConfiguration->m_publishedModelIndex = -1;
         map->RemoveFilterNext(kPlayer, 10, QStringLiteral("PGM"), 0);
+        if (m_pPIPPanel)
+            m_pPIPPanel->ResetSelection();
         return;
     }
 }

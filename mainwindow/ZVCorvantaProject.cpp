@@ -2,6 +2,7 @@
 #include "mainwindow/ZVCorvanta.h"
 
 #include "core/EventManager.h"
+#include "ui/cg/ZVCGWindow.h"
 #include "core/events/PlayControlEvents.h"
 #include "core/events/SoundConsoleEvents.h"
 #include "core/ZvIniConfig.h"
@@ -235,8 +236,11 @@ void ZVCorvanta::AskSaveCurrentProject()
 
 void ZVCorvanta::ResetProjectPanels()
 {
-    // The CG page list resets here once it is in the form.
     DropSystemConfigDlg();
+    if (m_pCGWindow) {
+        m_pCGWindow->ResetPages();
+        m_pCGWindow->LoadDefaultPages();
+    }
     if (m_pSubtitleTabChildWidget)
         m_pSubtitleTabChildWidget->ClearList();
     for (ZVCornerMarkBaseWidget* panel : m_listCornerMarks)

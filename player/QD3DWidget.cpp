@@ -19,6 +19,7 @@ extern "C" {
 QD3DWidget::QD3DWidget(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
     const QSize size = parent ? parent->size() : QSize(1, 1);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -39,6 +40,7 @@ void QD3DWidget::InitSurface(int width, int height)
     m_iHeight = height > 0 ? height : 1;
     m_surface = QImage(m_iWidth, m_iHeight, QImage::Format_RGB32);
     m_surface.fill(Qt::black);
+    m_bNeedsPicture = true;
     FreeScaler();
 }
 
@@ -67,6 +69,7 @@ void QD3DWidget::Render(const ZvFrameHolder& frame)
             m_surface.fill(Qt::black);
             if (Scale(*frame) && frame->m_bDeinterlace)
                 Deinterlace();
+            m_bNeedsPicture = false;
         }
     }
     QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);

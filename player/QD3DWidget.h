@@ -11,11 +11,16 @@
 // Threads: Render runs on the owner's render thread (ZvPlayerQueue) or any other; paintEvent and
 // resizeEvent on the GUI thread. m_mutex guards the surface, the scaler and its key. After drawing,
 // Render posts an update() to the GUI thread; it never waits for painting.
+//
+// The widget is opaque and paints only itself: a repaint never reaches its parents (nor their
+// style sheets), and nothing is filled behind the surface before it is painted.
 #include "framework/CFrameHolder.h"
 
 #include <QImage>
-#include <mutex>
 #include <QWidget>
+
+#include <atomic>
+#include <mutex>
 
 struct SwsContext;
 
@@ -32,6 +37,8 @@ public:
 
     // A copy of the surface (tests, diagnostics).
     QImage Surface() const;
+    // True from a new or resized (cleared, black) surface until a frame is drawn into it.
+    bool NeedsPicture() const { return m_bNeedsPicture.load(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,6 +52,7 @@ private:
     void Deinterlace();
 
     mutable std::mutex m_mutex;
+    std::atomic<bool> m_bNeedsPicture{true};
     int m_iWidth = 1;          // drawing size, at least 1 each
     int m_iHeight = 1;
     QImage m_surface;          // Format_RGB32 (BGRA bytes), drawing size

@@ -1,19 +1,23 @@
 #pragma once
 // ZvPlayerQueue: shows the newest picture of a player (or mixer, or output window) in a preview
 // widget. Producers hand frames to SetFrame from any thread and never wait for drawing; a render
-// thread owned by the queue draws the newest frame into the widget every 40 ms, so the last frame
-// stays on screen after the producer stops.
+// thread owned by the queue draws each new picture into the widget once, so the widget repaints
+// once per picture it is given and not at all while none comes. Pictures given faster than one
+// per kMinSpacingMs are not all drawn: the newest waiting one is. The last picture stays on
+// screen after the producer stops; a surface that lost it (a resize clears the surface) gets it
+// drawn again within kRenderPeriodMs.
 //
 // Threads: the constructor runs on the GUI thread (it creates the widget). The destructor may run
 // on any thread: it stops the render thread, then deletes the widget at once on the GUI thread or
 // hands its deletion to the GUI thread (deleteLater) from any other. SetFrame: any thread. The
 // render thread runs from the constructor to the destructor.
-// m_mutex guards m_current only and is held just to swap or copy the handle.
+// m_mutex guards m_current, m_bFresh and m_bStopping and is held just to swap or copy the handle.
 #include "framework/CFrameHolder.h"
 
 #include <QPointer>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -34,15 +38,29 @@ public:
     int SetFrame(const ZvFrameHolder& frame);
 
     QD3DWidget* Widget() const;
+    // Pictures handed to SetFrame so far, pictures drawn into the widget, and the times the
+    // render thread woke up to look for work (diagnostics, benchmarks, tests).
+    uint64_t PicturesGiven() const { return m_ullGiven.load(); }
+    uint64_t PicturesDrawn() const { return m_ullDrawn.load(); }
+    uint64_t RenderPasses() const { return m_ullPasses.load(); }
 
+    // How often the render thread looks whether the surface lost its picture.
     static constexpr unsigned kRenderPeriodMs = 40;
+    // The shortest time between two drawings.
+    static constexpr unsigned kMinSpacingMs = 20;
 
 private:
     void RenderLoop();
 
-    std::atomic<bool> m_bStop{false};
+    std::atomic<uint64_t> m_ullGiven{0};
+    std::atomic<uint64_t> m_ullDrawn{0};
+    std::atomic<uint64_t> m_ullPasses{0};
     QPointer<QD3DWidget> m_pWidget;    // owned (deleted by the destructor unless its parent went first)
-    std::mutex m_mutex;                    // guards m_current
+    QD3DWidget* m_pSurface = nullptr;  // the same widget, for the render thread (alive until it ends)
+    std::mutex m_mutex;
+    std::condition_variable m_wake;    // a new picture, or the end
     ZvFrameHolder m_current;           // empty until the first SetFrame, then never emptied
+    bool m_bFresh = false;             // m_current has not been drawn yet
+    bool m_bStopping = false;
     std::thread m_thread;
 };

@@ -32,6 +32,14 @@ QString TargetFor(const QUrl& url)
     return QFileInfo(target).absolutePath() == folder ? target : QString();
 }
 
+// Signatures are a few dozen bytes; a larger answer is not one.
+constexpr qint64 kMaxSignatureBytes = 16 * 1024;
+
+QString SignaturePath(const QString& target)
+{
+    return target + QStringLiteral(".sig");
+}
+
 void ReportFinished(bool complete)
 {
     emit EventManager::instance()->inputFinishedDownloadInServer(complete);
@@ -52,6 +60,11 @@ ZvFileDownload::~ZvFileDownload()
     }
 }
 
+QString ZvFileDownload::TargetPathFor(const QString& url)
+{
+    return TargetFor(QUrl(url));
+}
+
 int ZvFileDownload::fileDownload(const QString& url)
 {
     if (m_reply)
@@ -67,19 +80,56 @@ int ZvFileDownload::fileDownload(const QString& url)
         ZVLOG_WARNING("ZvFileDownload failed : makeDirRecursively err");
     ZVLOG_WARNING("ZvFileDownload : %s", qPrintable(target));
     m_file.setFileName(target);
+    // A signature left by an earlier download must never vouch for this one.
+    QFile::remove(SignaturePath(target));
+    m_url = address;
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         ZVLOG_WARNING("文件打开失败");
         ReportFinished(false);
         return -1;
     }
-    QNetworkRequest request(address);
-    request.setSslConfiguration(ServiceTlsConfiguration());
-    request.setTransferTimeout(m_timeoutMs);
-    QNetworkReply* reply = m_manager->get(request);
-    m_reply = reply;
+    QNetworkReply* reply = Get(address);
     connect(reply, &QNetworkReply::downloadProgress, this, &ZvFileDownload::slotsReplayDownloadProgress);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finishedRequest(reply); });
     return -1;
+}
+
+QNetworkReply* ZvFileDownload::Get(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setSslConfiguration(ServiceTlsConfiguration());
+    request.setTransferTimeout(m_timeoutMs);
+    m_reply = m_manager->get(request);
+    return m_reply;
+}
+
+void ZvFileDownload::FetchSignature()
+{
+    QUrl url = m_url;
+    url.setPath(url.path() + QStringLiteral(".sig"));
+    QNetworkReply* reply = Get(url);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { SignatureFinished(reply); });
+}
+
+void ZvFileDownload::SignatureFinished(QNetworkReply* reply)
+{
+    if (reply != m_reply)
+        return;   // stopped: already reported
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->deleteLater();
+    const QString path = SignaturePath(m_file.fileName());
+    const QByteArray signature = reply->error() == QNetworkReply::NoError ? reply->read(kMaxSignatureBytes + 1)
+                                                                          : QByteArray();
+    QFile file(path);
+    const bool stored = !signature.isEmpty() && signature.size() <= kMaxSignatureBytes &&
+                        file.open(QIODevice::WriteOnly) && file.write(signature) == signature.size() && file.flush();
+    file.close();   // on disk before anyone hears of the package
+    if (!stored) {
+        ZVLOG_WARNING("ZvFileDownload : no signature for the package (%s)", qPrintable(reply->errorString()));
+        QFile::remove(path);
+    }
+    ReportFinished(true);
 }
 
 int ZvFileDownload::finishedRequest(QNetworkReply* reply)
@@ -95,8 +145,11 @@ int ZvFileDownload::finishedRequest(QNetworkReply* reply)
     }
     const bool written = ok && m_file.error() == QFileDevice::NoError;
     m_file.close();
-    ReportFinished(written);
     reply->deleteLater();
+    if (written)
+        FetchSignature();
+    else
+        ReportFinished(false);
     return 0;
 }
 
@@ -120,9 +173,19 @@ int ZvFileDownload::slotsReplayDownloadProgress(qint64 done, qint64 total)
 
 void ZvFileDownload::slotsStopDownload()
 {
-    // abort() finishes the reply at once, so finishedRequest reports false here.
-    if (QNetworkReply* reply = m_reply)
-        reply->abort();
+    // abort() finishes the reply at once, so finishedRequest reports false here; a stop while
+    // the signature is fetched reports false too, since the package is not to be installed.
+    if (QNetworkReply* reply = m_reply) {
+        if (m_file.isOpen()) {
+            reply->abort();
+        } else {
+            m_reply = nullptr;
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+            ReportFinished(false);
+        }
+    }
     if (m_file.isOpen())
         m_file.close();
 }

@@ -11,12 +11,18 @@
 // piece. Stopping aborts the transfer, reports false and leaves the target file
 // on disk, empty. A new download while one runs first stops the running one.
 //
+// Once the package is written, its detached signature is fetched from the same address with
+// ".sig" added to the path, into the target plus ".sig" (removed when the server has none), and
+// only then is the download reported finished; the installer decides what an absent or wrong
+// signature means.
+//
 // Threads: the object, its network manager and its replies belong to one thread
 // (the service worker's Qt thread: the worker is its parent, so it moves with
 // it); fileDownload and slotsStopDownload are called there.
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -31,6 +37,8 @@ public:
 
     // Starts the download of `url`; returns -1 (the caller ignores it).
     int fileDownload(const QString& url);
+    // The file a download of `url` writes, or "" when the URL names no acceptable file.
+    static QString TargetPathFor(const QString& url);
     // The file the download writes ("" before the first download).
     QString TargetPath() const { return m_file.fileName(); }
     void SetTimeoutMs(int ms) { m_timeoutMs = ms; }
@@ -42,8 +50,13 @@ public slots:
     void slotsStopDownload();
 
 private:
+    void FetchSignature();
+    void SignatureFinished(QNetworkReply* reply);
+    QNetworkReply* Get(const QUrl& url);
+
     QNetworkAccessManager* m_manager;
     QFile m_file;
     QNetworkReply* m_reply = nullptr;
+    QUrl m_url;
     int m_timeoutMs = kTimeoutMs;
 };

@@ -1,8 +1,7 @@
 // End to end: a remote title client logs in over TCP, pushes a page and
 // withdraws it, and the page appears on and leaves the programme pictures that
-// the programme's overlay filter (PGM-CG 0) draws. The page window's part --
-// putting a listed remote page on air and taking it off -- is played by a small
-// stand-in that sends what it receives on the bus as the page window does.
+// the programme's overlay filter (PGM-CG 0) draws, through the console's CG page
+// window, which lists the remote page and puts it on air and off again.
 #include "cg/ZVCG.h"
 #include "cg/ZVCGWord.h"
 #include "cg/ZvCGProcessFilter.h"
@@ -16,38 +15,15 @@
 #include "tests/support/SyntheticFrames.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
+#include "ui/cg/ZVCGWindow.h"
 
 #include <QFile>
-#include <QHash>
 #include <QJsonDocument>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Sends each remote page to the programme bus and cancels it on withdrawal.
-class PageWindowStandIn : public QObject {
-public:
-    PageWindowStandIn()
-    {
-        EventManager* bus = EventManager::instance();
-        connect(bus, &EventManager::SignalSignalAddCG, this, [this, bus](const QString& peer, const QByteArray& body) {
-            const QString name = QJsonDocument::fromBinaryData(body).object().value("CG_Name").toString();
-            const QUuid id = QUuid::createUuid();
-            m_onAir.insert(peer + "/" + name, id);
-            emit bus->inputPGMCGSend(body, id);
-        });
-        connect(bus, &EventManager::SignalSignalDelCG, this, [this, bus](const QString& peer, const QString& name) {
-            const QUuid id = m_onAir.take(peer + "/" + name);
-            if (!id.isNull())
-                emit bus->inputPGMCGCancle(id);
-        });
-    }
-
-private:
-    QHash<QString, QUuid> m_onAir;
-};
 
 // Pixels of the programme picture in pure green.
 int GreenPixels(ZvCGProcessFilter& programme)
@@ -75,7 +51,7 @@ TEST(RemoteTitlesOnAirTest, ARemotePageGoesOnAndOffTheProgramme)
     ASSERT_TRUE(ZvCGRemoteServer::SavePassword("on-air-1"));
 
     ZvCGProcessFilter programme("PGM", 1920, 1080, 4, 25, true, true, 19999);
-    PageWindowStandIn pageWindow;
+    ZVCGWindow pageWindow;
 
     // The page the editor pushes: one large green text layer.
     QJsonObject request;
@@ -105,11 +81,17 @@ TEST(RemoteTitlesOnAirTest, ARemotePageGoesOnAndOffTheProgramme)
     editor.Send(request);
     ASSERT_TRUE(zvtest::WaitFor([&] { return programme.GetPages().size() == 1; }, 10000));
     EXPECT_EQ(programme.GetPages().front()->GetName(), "headline");
+    ASSERT_EQ(pageWindow.Pages().size(), 1);
+    EXPECT_TRUE(pageWindow.Pages().front()->bRemote);
+    EXPECT_TRUE(pageWindow.Pages().front()->bOnPGM);
+    EXPECT_EQ(pageWindow.Pages().front()->strSource,
+              QStringLiteral("127.0.0.1:%1(IP)").arg(editor.LocalPort()));
     EXPECT_GT(GreenPixels(programme), 200);
 
     editor.Send(QJsonObject{{"cmd", "delete"}, {"CG_Name", "headline"}});
     ASSERT_TRUE(zvtest::WaitFor([&] { return programme.GetPageCount() == 0; }, 10000));
     EXPECT_EQ(GreenPixels(programme), 0);
+    EXPECT_TRUE(pageWindow.Pages().isEmpty());
 
     QFile::remove(ZvCGRemoteServer::ConfigPath());
     SetCredentialKeyFileForTesting(std::string());

@@ -281,9 +281,10 @@ TEST_F(CdnTestPageTest, TheNginxLineScoresAsWorkingAndTheDeadPortAsFailed)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].testResult, 0);
     EXPECT_GE(lines[0].rate, 0.0);
-    // One 2-s slot; a line that took the frames at half their pace or better scores at most 2500, a
-    // failed one 10000. (How close to 0 it comes depends on the machine's load, not on the line.)
-    EXPECT_LT(lines[0].rate, 2500.0);
+    // One 2-s slot; a line that took frames scores below 10000, a failed one 10000. How close to 0
+    // it comes depends on the machine's load, not on the line (the exact scoring is checked on a
+    // manual clock with the speed test itself).
+    EXPECT_LT(lines[0].rate, 10000.0);
     EXPECT_EQ(lines[1].testResult, -5);
     EXPECT_EQ(lines[1].rate, 10000.0);
     EXPECT_EQ(Score(page, 0), QString::number(int(lines[0].rate)));

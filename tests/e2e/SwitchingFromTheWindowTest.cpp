@@ -19,6 +19,7 @@
 #include "mixing/ZVPlayerFilter.h"
 #include "shell/ZVPushButton.h"
 #include "tests/e2e/ColourTap.h"
+#include "tests/e2e/WindowFileStrip.h"
 #include "ui/layout/EffectButton.h"
 #include "ui/layout/ZVEffectsDlg.h"
 #include "tests/support/MediaFixtures.h"
@@ -41,47 +42,13 @@ using zve2e::ColourTap;
 using zve2e::MiddleColour;
 using zve2e::Rgb;
 using zve2e::SolidColourFiles;
+using zve2e::FileStrip;
 using zvtest::MediaFixtures;
 using zvtest::WaitFor;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
 constexpr int kWaitMs = 20000;
-
-// A window strip playing one file: what switching asks of it goes to the file source.
-class FileStrip : public ZvSwitchStrip
-{
-public:
-    FileStrip(ZVInputFilter* input, ZVPlayerFilter* player, int channel, const QString& path)
-    {
-        ZvInputSourceInfo info;
-        info.m_iSourceType = ZV_SOURCE_FILE;
-        info.m_uiIndex = channel;
-        info.m_strPath = path;
-        info.m_pInputFilter = input;
-        info.m_pPlayerFilter = player;
-        m_source = std::make_unique<CZVInputSourceInterface>(info);
-        m_source->StartService();
-    }
-    ~FileStrip() override { m_source->StopService(); }
-    bool IsSourceEmpty() const override { return false; }
-    int GetSourceType() const override { return 2; }
-    bool IsPaused() const override { return m_paused; }
-    void SlotsReloadSource() override {}
-    void SlotsCloseSource() override {}
-    void SetPlayState(int state) override
-    {
-        m_paused = state == 0;
-        m_source->SetPlaying(state != 0);
-    }
-    void NotifyGuestOnChannel(int) override {}
-    void EnsurePlaying() override { SetPlayState(1); }
-    bool HasSource() const { return m_source->HasSource(); }
-
-private:
-    std::unique_ptr<CZVInputSourceInterface> m_source;
-    bool m_paused = false;
-};
 
 // What the edges of each picture show: the colours of a strip along the left, right, top and
 // bottom edge (through the middle of the other axis), as four letters "LRTB" (see Shows). The

@@ -251,7 +251,7 @@ TEST_F(MainWindowCommandsTest, TheUpdateOfferIsFilledThenShownOnlyWhenNotCurrent
     ZvCheckVersionDlg* dialog = W().m_pCheckVersionDlg;
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(dialog->size(), QSize(500, 380));
+    EXPECT_EQ(dialog->size(), QSize(712, 480));   // fixed: the window's resize does not change it
     EXPECT_EQ(dialog->VersionText(), "当前版本：5.2.0.1, 检测到新版本:5.3.0.0");
 
     ZvJavaGlobal::instance()->SetVersionIsCurrent(true);

@@ -203,6 +203,8 @@ TEST_F(MainWindowEntriesTest, EachEntryOpensItsMenuWindowOrMessage)
         {"delay settings", click(&Ui::outputDelaySetPushButton), {"ZVSystemConfigDlg"}},
         {"自定义", click(&Ui::m_userDefineFlowConfigPushButton), {"ZVUserDefineLiveDlg"}},
         {"transitions", click(&Ui::effectsPushButton), {"ZVEffectsDlg"}},
+        {"创建直播", click(&Ui::createNewLivePushButton), {"ZvCreateActivityDlg"}},
+        {"live information", click(&Ui::liveActivityMsgPushButton), {"ZvRtmpLiveInfo"}},
         // The guest-link tools, shown with the guest-link page after a login.
         {"guest sound card", [](ZVCorvanta& w) { w.ui.connectSetPushButton->click(); }, {"AudioOutputSelectionDialog"}},
         {"dispatch messages", [](ZVCorvanta& w) { w.ui.m_pDispatchMsgButton->click(); }, {"ZVDispatchMsgDlg"}},

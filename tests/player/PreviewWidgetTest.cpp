@@ -4,9 +4,11 @@
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <QTest>
 #include <QThread>
 #include <QWidget>
 
@@ -62,6 +64,22 @@ QRect LitArea(const QImage& img)
                 box |= QRect(x, y, 1, 1);
     return box;
 }
+
+// Counts the paint events a widget receives.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 struct Preview {
     explicit Preview(int w, int h)
@@ -197,4 +215,41 @@ TEST(PreviewQueue, TornDownOffTheGuiThreadLeavesTheWidgetToTheGuiThread)
     EXPECT_TRUE(widget.isNull());
     EXPECT_EQ(destroyedOn, QThread::currentThread());
     EXPECT_TRUE(parent.findChildren<QD3DWidget*>().isEmpty());
+}
+
+TEST(PreviewQueue, PaintsEachPictureOnceAndRedrawsOnlyASurfaceThatLostIt)
+{
+    QWidget parent;
+    parent.resize(160, 120);
+    auto queue = std::make_unique<ZvPlayerQueue>(3, &parent);
+    QD3DWidget* widget = queue->Widget();
+    ASSERT_NE(widget, nullptr);
+    PaintCount count(widget);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return count.paints > 0; }, 10000));  // shown black
+    const int shown = count.paints;
+
+    // Each picture is drawn and painted once, however often the render thread looks for work
+    // while no new one comes.
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    for (int i = 0; i < 4; ++i) {
+        queue->SetFrame(MakeBgra(160, 120, colours[i]));
+        ASSERT_TRUE(zvtest::WaitFor(
+            [&] { return widget->Surface().pixel(80, 60) == colours[i].rgb() && count.paints == shown + i + 1; },
+            10000))
+            << "picture " << i << ": " << count.paints - shown << " paints";
+        const uint64_t passes = queue->RenderPasses();
+        ASSERT_TRUE(zvtest::WaitFor([&] { return queue->RenderPasses() >= passes + 3; }, 10000));
+        EXPECT_EQ(queue->PicturesDrawn(), uint64_t(i + 1));
+        EXPECT_EQ(count.paints, shown + i + 1) << "picture " << i;
+    }
+    EXPECT_EQ(queue->PicturesGiven(), 4u);
+
+    // A resize clears the surface: the last picture comes back without being given again.
+    widget->setFixedSize(120, 90);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return widget->Surface().pixel(60, 45) == QColor(Qt::yellow).rgb(); }, 10000));
+    EXPECT_EQ(widget->Surface().size(), QSize(120, 90));
+    EXPECT_EQ(queue->PicturesDrawn(), 5u);
+    EXPECT_EQ(queue->PicturesGiven(), 4u);
 }

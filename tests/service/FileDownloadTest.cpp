@@ -122,3 +122,26 @@ TEST_F(FileDownloadTest, RefusesWhatWouldNotEndAsAPackageInItsFolder)
               QStringList({"none.bin", "silent.bin"}));
     EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList("config.ini"));
 }
+
+TEST_F(FileDownloadTest, ThePackagesSignatureComesBesideItAndAStaleOneGoes)
+{
+    standIn.Service().AddPackage("signed.bin", QByteArray(5000, 's'));
+    standIn.Service().AddPackage("signed.bin.sig", QByteArray(64, '\x01'));
+    standIn.Service().AddPackage("plain.bin", QByteArray(5000, 'p'));
+    QDir().mkpath(folder.FilePath("download"));
+    QFile stale(Target("plain.bin.sig"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly) && stale.write("old") == 3);
+    stale.close();
+    ServiceEventLog events;
+    ZvFileDownload download;
+    download.fileDownload(Url("/download/signed.bin?v=2"));
+    EXPECT_EQ(Finish(events), QStringList("finished 1"));
+    QFile sig(Target("signed.bin.sig"));
+    ASSERT_TRUE(sig.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sig.readAll(), QByteArray(64, '\x01'));
+    // The server has no signature: the download still ends well, and no old signature is left.
+    download.fileDownload(Url("/download/plain.bin"));
+    EXPECT_EQ(Finish(events, 2), QStringList({"finished 1", "finished 1"}));
+    EXPECT_TRUE(QFileInfo::exists(Target("plain.bin")));
+    EXPECT_FALSE(QFileInfo::exists(Target("plain.bin.sig")));
+}

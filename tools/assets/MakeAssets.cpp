@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QLinearGradient>
 #include <QPainterPath>
 #include <QStringList>
 #include <QTextStream>
@@ -654,6 +655,97 @@ void StartAndSubtitleIcons(AssetWriter& out)
     out.Png(folder + "PVM_PGM/studio477.png", BusButton(QStringLiteral("PGM"), programme, Cross));
     out.Png(folder + "PVM_PGM/studio4701.png", BusButton(QStringLiteral("PVW"), preview, Play));
     out.Png(folder + "PVM_PGM/studio473.png", BusButton(QStringLiteral("PVW"), preview, Cross));
+    // Pressed and checked: the same buttons, darker.
+    out.Png(folder + "PVM_PGM/studio485.png", BusButton(QStringLiteral("PGM"), programme.darker(170), Play));
+    out.Png(folder + "PVM_PGM/studio487.png", BusButton(QStringLiteral("PGM"), programme.darker(170), Cross));
+    out.Png(folder + "PVM_PGM/studio480.png", BusButton(QStringLiteral("PVW"), preview.darker(170), Play));
+    out.Png(folder + "PVM_PGM/studio482.png", BusButton(QStringLiteral("PVW"), preview.darker(170), Cross));
+    // Backgrounds of the CG page thumbnails: off air, on PGM, on PVW only.
+    const auto thumbnailTile = [](const QColor& tint) {
+        return Paint(QSize(160, 90), [&](QPainter& p) {
+            QLinearGradient shade(0, 0, 0, 90);
+            shade.setColorAt(0, tint.lighter(115));
+            shade.setColorAt(1, tint);
+            p.fillRect(QRect(0, 0, 160, 90), shade);
+        });
+    };
+    out.Png(folder + "backgroud.png", thumbnailTile(QColor(0x2a, 0x2a, 0x2a)));
+    out.Png(folder + "backgroud_pgm.png", thumbnailTile(QColor(0x3a, 0x24, 0x24)));
+    out.Png(folder + "backgroud_pvw.png", thumbnailTile(QColor(0x26, 0x34, 0x22)));
+}
+
+// A chain link: two rounded links side by side, for "关联画中画到PIP通道".
+void ChainLink(QPainter& p, const QRectF& r, const QColor& c)
+{
+    p.setPen(QPen(c, r.width() * 0.1));
+    p.setBrush(Qt::NoBrush);
+    const qreal h = r.height() * 0.36;
+    p.drawRoundedRect(QRectF(r.left() + r.width() * 0.05, r.center().y() - h / 2, r.width() * 0.5, h), h / 2, h / 2);
+    p.drawRoundedRect(QRectF(r.left() + r.width() * 0.45, r.center().y() - h / 2, r.width() * 0.5, h), h / 2, h / 2);
+}
+
+// Two arrows passing each other, for "A/B画面切换".
+void Swap(QPainter& p, const QRectF& r, const QColor& c)
+{
+    ArrowRight(p, QRectF(r.left() + r.width() * 0.5, r.top(), r.width() * 0.5, r.height() * 0.5), c);
+    ArrowLeft(p, QRectF(r.left(), r.top() + r.height() * 0.5, r.width() * 0.5, r.height() * 0.5), c);
+    p.fillRect(QRectF(r.left() + r.width() * 0.1, r.top() + r.height() * 0.2, r.width() * 0.45, r.height() * 0.1), c);
+    p.fillRect(QRectF(r.left() + r.width() * 0.45, r.top() + r.height() * 0.7, r.width() * 0.45, r.height() * 0.1), c);
+}
+
+// The picture-in-picture panel's tool buttons (normal and hover), the small set-up button of the
+// layout thumbnails, the size lock of the picture editor and its "全部重置" button.
+void PipEditorIcons(AssetWriter& out)
+{
+    const QString folder = QStringLiteral("ZVCorvanta/Resources/pip/");
+    const struct {
+        const char* name;
+        Glyph glyph;
+    } tools[] = {{"add", Plus}, {"subtract", Minus}, {"clear", Cross}, {"setup", Gear}, {"ab", Swap},
+                 {"relate", ChainLink}};
+    for (const auto& tool : tools) {
+        out.Png(folder + tool.name + "_normal.png", Draw(QSize(20, 20), 14, tool.glyph, kNormal));
+        out.Png(folder + tool.name + "_hover.png", Draw(QSize(20, 20), 14, tool.glyph, kPressed));
+    }
+    out.Png(folder + "thumbnail_setup.png", Draw(QSize(18, 18), 14, Gear, kHover));
+    out.Png(folder + "thumbnail_setup_hover.png", Draw(QSize(18, 18), 14, Gear, kPressed));
+    out.Png(folder + "lock_on.png", Draw(QSize(24, 24), 18, Padlock, kPressed));
+    out.Png(folder + "lock_off.png", Draw(QSize(24, 24), 18, Padlock, kNormal));
+    out.Png(QStringLiteral("playlist/Resources/playlist/resetAll.png"), Draw(QSize(16, 16), 14, Refresh, kNormal));
+}
+
+// The guest-link panel's pictures: the volume slider grooves (a dark bar down the middle), the
+// level scale beside the meters, the mute bar on a light tile and the slider switch's knob.
+void GuestPanelImages(AssetWriter& out)
+{
+    const QString folder = QStringLiteral("ZVCorvanta/Resources/");
+    const QColor bar(0x1e, 0x1e, 0x1e);
+    const auto groove = [&](QSize size) {
+        return Paint(size, [&, size](QPainter& p) {
+            p.fillRect(QRectF(size.width() / 2.0 - 2, 4, 4, size.height() - 8), bar);
+        });
+    };
+    out.Png(folder + "tune1.png", groove(QSize(20, 216)));
+    out.Png(folder + "studio128.png", groove(QSize(44, 216)));
+    out.Png(folder + "studio13503.png", Paint(QSize(19, 200), [](QPainter& p) {
+        p.setPen(QPen(QColor(0x9a, 0x9a, 0x9a), 1));
+        p.drawLine(QPointF(2.5, 2), QPointF(2.5, 198));
+        for (int i = 0; i <= 16; ++i) {
+            const qreal y = 2.5 + i * (195.0 / 16);
+            p.drawLine(QPointF(2.5, y), QPointF(i % 4 == 0 ? 14 : 9, y));
+        }
+    }));
+    out.Png(folder + "studio176.png", Paint(QSize(32, 32), [](QPainter& p) {
+        p.setPen(QPen(QColor(0xb4, 0xb4, 0xb4), 1));
+        p.setBrush(QColor(0xdc, 0xdc, 0xdc));
+        p.drawRoundedRect(QRectF(1.5, 8.5, 29, 15), 2, 2);
+        p.fillRect(QRectF(4, 15, 24, 2), QColor(0xe8, 0x5a, 0x3c));
+    }));
+    out.Png(folder + "studio325.png", Paint(QSize(22, 22), [](QPainter& p) {
+        p.setPen(QPen(QColor(0xa0, 0xa0, 0xa0), 1));
+        p.setBrush(QColor(0xc8, 0xc8, 0xc8));
+        p.drawEllipse(QRectF(1.5, 1.5, 19, 19));
+    }));
 }
 
 } // namespace
@@ -675,6 +767,8 @@ int main(int argc, char* argv[])
     EffectIcons(out);
     MultiviewIcons(out);
     StartAndSubtitleIcons(out);
+    PipEditorIcons(out);
+    GuestPanelImages(out);
     if (out.Failed() || !out.WriteResourceFile(QStringLiteral("ZVCorvanta.qrc"))) {
         std::fprintf(stderr, "zv_make_assets: failed\n");
         return 1;

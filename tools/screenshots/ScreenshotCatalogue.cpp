@@ -1,6 +1,8 @@
 #include "tools/screenshots/ScreenshotCatalogue.h"
 #include "tools/screenshots/SharedWidgetShots.h"
 #include "tools/screenshots/OverlayShots.h"
+#include "tools/screenshots/PipEditorShots.h"
+#include "tools/screenshots/CGPageWindowShots.h"
 #include "tools/screenshots/StandaloneFormShots.h"
 
 #include "core/ZvIniConfig.h"
@@ -32,6 +34,7 @@
 #include "tools/screenshots/SourceDialogShots.h"
 #include "tools/screenshots/KeyingShots.h"
 #include "tools/screenshots/GuestPanelShots.h"
+#include "tools/screenshots/LiveActivityShots.h"
 #include "tools/screenshots/WorkspaceFormShots.h"
 #include "dialog/mp4_config/Mp4ConfigDialog.h"
 #include "dialog/mp4_config/mp4outdialog.h"
@@ -111,6 +114,10 @@ QString DemoProgramFolder()
         }
         WriteIniValue(ini, QStringLiteral("RecentFile"), QStringLiteral("RecentOpenCount"),
                       QString::number(names.size()));
+        // The style file of the picture-in-picture panel, as beside the program.
+        dir.mkpath(QStringLiteral("qss"));
+        QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/qss/default.qss"),
+                    dir.filePath(QStringLiteral("qss/default.qss")));
         SetExeDirectoryForTesting(folder.path().toStdString());
     }
     return folder.path();
@@ -601,6 +608,10 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"audio_output", [] { return Make<ZVAudioOutputSetDlg>(); }},
         {"dispatch_messages", [] { return DispatchMessages(); }},
         {"update_offer", [] { return UpdateOffer(); }},
+        {"update_download", [] { return UpdateDownloadShot(); }},
+        {"create_activity", [] { return CreateActivityShot(); }},
+        {"activity_info", [] { return ActivityInfoShot(); }},
+        {"live_push_info", [] { return LivePushInfoShot(); }},
         {"cg_message_box", [] { return Make<ZVMsgDlg>(QStringLiteral("警告!原始素材大小超过限定大小(50M)."), 2); }},
         {"black_frame_page", [] { return Make<ZVBlackFrame>(nullptr); }},
         {"clip_player", [] { return ClipPlayer(); }},
@@ -647,6 +658,8 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"drag_scroll_area", [] { return DragScrollAreaShot(); }, 300},
         {"transition_panel", [] { return TransitionPanel(); }, 500},
         {"position_dialog", [] { return PositionDialog(); }},
+        {"cg_page_window", [] { return CGPageWindowShot(DemoProgramFolder()); }, 300},
+        {"cg_edit_dialog", [] { return CGEditDialogShot(DemoProgramFolder()); }, 300},
         {"clock_page", [] { return ClockPageShot(); }},
         {"corner_logo_panels", [] { return CornerLogoPanelsShot(DemoProgramFolder()); }},
         {"clock_font_dialog", [] { return ClockFontDialogShot(); }},
@@ -670,6 +683,10 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"media_browser", [] { return MedioBrowserShot(); }},
         {"grab_picture", [] { return GrabPictureShot(); }},
         {"live_activity_info", [] { return LiveActivityMsgShot(); }},
+        {"pip_panel", [] { return PipPanelShot(); }},
+        {"pip_model_list", [] { return PipModelListShot(); }},
+        {"pip_template_chooser", [] { return PipTemplateChooserShot(); }},
+        {"pip_settings_window", [] { return PipSettingsWindowShot(); }},
     };
     return catalogue;
 }

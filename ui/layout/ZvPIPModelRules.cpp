@@ -165,6 +165,29 @@ void ZvPIPModelRules::PublishCopyLocked(ZvMainConfiguration& cfg)
     }
 }
 
+void ZvPIPModelRules::UpdatePublishedCopy(ZvMainConfiguration& cfg)
+{
+    std::lock_guard<std::mutex> lock(cfg.m_pipLock);
+    const int index = cfg.m_publishedModelIndex.load();
+    if (index < 0 || index >= cfg.m_pipModels.size())
+        return;
+    for (const ZvPIPPicture& p : cfg.m_pipModels.at(index)) {
+        for (ZvPIPPicture& q : cfg.m_publishedPictures) {
+            if (q.role != p.role)
+                continue;
+            const int32_t style = q.style;
+            q = p;
+            q.style = style;
+        }
+    }
+}
+
+void ZvPIPModelRules::SetSetupModel(ZvMainConfiguration& cfg, int index)
+{
+    std::lock_guard<std::mutex> lock(cfg.m_pipLock);
+    cfg.m_setupModelIndex = index;
+}
+
 void ZvPIPModelRules::RemoveModel(ZvMainConfiguration& cfg, int index)
 {
     std::lock_guard<std::mutex> lock(cfg.m_pipLock);

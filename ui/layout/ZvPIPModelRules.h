@@ -54,6 +54,13 @@ public:
     // style 0; empty when no valid layout is published.
     static void PublishCopy(ZvMainConfiguration& cfg);
 
+    // Refreshes every entry of the published copy from the picture of the same role of the
+    // published layout (geometry, crop and channel; the entry's style stays 0). Entries are neither
+    // added nor removed; nothing happens while no valid layout is published.
+    static void UpdatePublishedCopy(ZvMainConfiguration& cfg);
+    // Makes layout `index` the one the set-up preview (bus 11) shows.
+    static void SetSetupModel(ZvMainConfiguration& cfg, int index);
+
     // Removes layout `index` (ignored outside the list). A published layout behind it moves down
     // by one; removing the published one leaves none published and an empty published copy.
     static void RemoveModel(ZvMainConfiguration& cfg, int index);
