@@ -166,7 +166,9 @@ int ZvEncoderFilter::InputData(ZvFrameHolder& frame)
         return -1;
     if (IsLater(frame->m_uiTimestamp, m_llLastVideoTs)) {
         m_llLastVideoTs = frame->m_uiTimestamp;
-        m_videoQueue.PushBack(frame);  // only read here: shared, not copied
+        // Only read here: shared, not copied. A picture that has its I420 form at hand queues
+        // that (the encoder's own layout, and less than half the bytes of BGRA).
+        m_videoQueue.PushBack(I420FormOf(frame));
     } else {
         ZVLOG_WARNING("Video Encoder error");
     }
@@ -390,6 +392,12 @@ void ZvEncoderFilter::OutputData(ZvFrameHolder& packet)
 // ------------------------------------------------------------------------------------------
 // Scale
 // ------------------------------------------------------------------------------------------
+
+bool ZvEncoderFilter::IsEncodeSizeI420(const CFrameHolder& in) const
+{
+    return in.m_iPixelFormat == ZV_PIXFMT_YUV420P && in.m_iWidth == m_iWidth && in.m_iHeight == m_iHeight &&
+           in.m_pData && m_iPictureSize > 0 && in.m_iLength >= m_iPictureSize;
+}
 
 bool ZvEncoderFilter::ScaleFast(const CFrameHolder& in, CFrameHolder& out)
 {

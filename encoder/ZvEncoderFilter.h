@@ -8,6 +8,8 @@
 // inside the encode size keeping the aspect ratio, centred on black) and the family behaviour the
 // software and Quick Sync members share:
 //  - two input queues (audio, video), each drained by a worker thread of its own;
+//  - a picture that carries its I420 form (m_i420Picture, a programme picture that is one
+//    channel's picture unchanged) is queued in that form, so it is not converted back from BGRA;
 //  - InputData accepts frames only while the filter runs, refuses everything while more than
 //    150 MiB of video wait, and drops a frame whose time stamp does not rise (per media type,
 //    compared wrap-safe in 32 bits; the last accepted stamps are forgotten at every Start);
@@ -82,6 +84,8 @@ public:
     // Scales `in` into the I420 picture `out` (allocated when it has not picture-size bytes).
     // A picture that cannot be read or scaled leaves `out` as it was.
     virtual void Scale(const ZvFrameHolder& in, ZvFrameHolder& out);
+    // An I420 picture of exactly the encode size, whole: encoded from its own bytes.
+    bool IsEncodeSizeI420(const CFrameHolder& in) const;
     virtual bool CheckReady() { return true; }
     virtual bool open() = 0;
     // Deletes the codecs, resets the time stamps and empties the pending AAC list; true.

@@ -35,10 +35,16 @@ int32_t ZvX264EncoderFilter::processVideoFrame(ZvFrameHolder& frame)
 {
     if (StopRequested() || !m_pVideoCodec)
         return 0;
-    Scale(frame, m_outputPicture);
+    // x264 copies the planes it is given: an I420 picture of the encode size is read in place.
+    uint8_t* base = nullptr;
+    if (IsEncodeSizeI420(*frame)) {
+        base = frame->m_pData;
+    } else {
+        Scale(frame, m_outputPicture);
+        base = m_outputPicture->m_pData;
+    }
 
     ZvVideoPicture picture;
-    uint8_t* base = m_outputPicture->m_pData;
     picture.planes[0] = base;
     picture.planes[1] = base + m_iLumaSize;
     picture.planes[2] = base + m_iLumaSize * 5 / 4;

@@ -14,11 +14,14 @@ void CFrameHolder::ReleaseData()
 {
     if (m_pData && m_pData == m_pPooled)
         ZvFrameBufferPool::Give(m_pData, m_uiPooledBytes);
-    else
+    else if (m_pData != m_pBorrowed)
         delete[] m_pData;
     m_pData = nullptr;
     m_pPooled = nullptr;
     m_uiPooledBytes = 0;
+    m_pBorrowed = nullptr;
+    m_dataOwner.reset();
+    m_i420Picture.reset();  // it was these bytes' other form
     m_iLength = 0;
 }
 
@@ -52,6 +55,41 @@ ZvFrameHolder CloneFrameHolder(const ZvFrameHolder& source)
     ZvFrameHolder clone = std::make_shared<CFrameHolder>();
     CopyFrameHeader(clone.get(), source.get());
     return clone;
+}
+
+ZvFrameHolder ShareFrameHolder(const ZvFrameHolder& source)
+{
+    ZvFrameHolder share = CloneFrameHolder(source);
+    if (!share || !source->m_pData)
+        return share;
+    share->m_iLength = source->m_iLength;
+    share->m_pData = source->m_pData;
+    share->m_pBorrowed = source->m_pData;
+    // A share of a share keeps the array's owner itself, so chains of re-stamps stay one deep.
+    share->m_dataOwner = source->SharesData() ? source->m_dataOwner : source;
+    share->m_i420Picture = source->m_i420Picture;  // the same bytes: the same picture
+    return share;
+}
+
+ZvFrameHolder I420FormOf(const ZvFrameHolder& picture)
+{
+    if (!picture || !picture->m_i420Picture)
+        return picture;
+    const std::shared_ptr<const CFrameHolder>& i420 = picture->m_i420Picture;
+    const int64_t bytes = int64_t(i420->m_iWidth) * i420->m_iHeight * 3 / 2;
+    if (i420->m_iPixelFormat != ZV_PIXFMT_YUV420P || i420->m_iWidth != picture->m_iWidth ||
+        i420->m_iHeight != picture->m_iHeight || !i420->m_pData || i420->m_iLength < bytes)
+        return picture;
+    ZvFrameHolder form = ShareFrameHolder(std::const_pointer_cast<CFrameHolder>(i420));
+    form->m_i420Picture.reset();
+    form->m_uiTimestamp = picture->m_uiTimestamp;
+    form->m_llChannel = picture->m_llChannel;
+    form->m_bComposed = picture->m_bComposed;
+    form->m_bPlaceholder = picture->m_bPlaceholder;
+    form->m_bKeyFrame = picture->m_bKeyFrame;
+    form->m_bDeinterlace = picture->m_bDeinterlace;
+    form->m_llDuration = picture->m_llDuration;
+    return form;
 }
 
 ZvFrameHolder CopyFrameHolder(const ZvFrameHolder& source)

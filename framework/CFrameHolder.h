@@ -6,10 +6,12 @@
 // A frame that fans out to several filters is shared, not copied. The handle's
 // reference count is atomic: handles may be copied and dropped on any thread.
 // The record itself is not locked. Its producer fills it completely before the
-// first handle leaves its hands; after that only the thread that currently holds
-// the frame may make the few documented in-place changes (a player re-stamping
-// it, a mixer marking it). Whoever needs an altered copy takes a clone
-// (CloneFrameHolder) and fills new data.
+// first handle leaves its hands; after that nobody changes it. Whoever needs
+// other header fields (a player re-stamping a picture) takes a header copy that
+// shares the bytes (ShareFrameHolder, no pixel copy); whoever needs other bytes
+// takes a clone (CloneFrameHolder) and fills new data, or a deep copy.
+// A handle's reference count says nothing about who else still reads the record
+// (it is read without ordering): it never decides that a record may be changed.
 //
 // PCM is interleaved signed 16-bit little-endian; the internal audio format is
 // 48000 Hz, 2 channels, 16 bits.
@@ -50,9 +52,13 @@ public:
     // The same without clearing the new array, for a producer that writes every byte of it.
     void AllocDataUncleared(int32_t length);
     // Frees m_pData and sets it null and m_iLength 0. An array AllocData made goes back to the
-    // picture pool (ZvFrameBufferPool); any other array, set by its producer, is deleted with
-    // delete[]. Code that replaces m_pData frees the old array with this, never with delete[].
+    // picture pool (ZvFrameBufferPool); an array borrowed from another record (ShareFrameHolder)
+    // is only let go; any other array, set by its producer, is deleted with delete[]. The I420
+    // form of the old bytes (m_i420Picture) goes with them. Code that replaces m_pData frees the
+    // old array with this, never with delete[].
     void ReleaseData();
+    // True while m_pData is another record's array (ShareFrameHolder): read it, never write it.
+    bool SharesData() const { return m_pData && m_pData == m_pBorrowed; }
 
     int32_t m_iMediaType = ZV_MEDIA_NONE;
     uint8_t* m_pData = nullptr;    // owned, new[] or AllocData's; null = no data
@@ -72,10 +78,19 @@ public:
     bool m_bPlaceholder = false;   // black picture a mixer made for itself
     int64_t m_llDuration = -1;     // duration of the source media in ms; -1 = none
     bool m_bDeinterlace = false;   // interlaced picture: mixers deinterlace it
+    // The same picture as I420 of the same size, when its producer had that form at no cost (a
+    // programme picture that is one channel's picture unchanged): encoders that work in I420
+    // take it instead of converting the bytes again. Only header copies that share the bytes
+    // (ShareFrameHolder) carry it on; clones and copies, whose bytes may be changed, do not.
+    std::shared_ptr<const CFrameHolder> m_i420Picture;
 
 private:
+    friend std::shared_ptr<CFrameHolder> ShareFrameHolder(const std::shared_ptr<CFrameHolder>& source);
+
     uint8_t* m_pPooled = nullptr; // the array AllocData took from the pool, while m_pData is it
     size_t m_uiPooledBytes = 0;
+    uint8_t* m_pBorrowed = nullptr;                   // another record's array, while m_pData is it
+    std::shared_ptr<const CFrameHolder> m_dataOwner;  // keeps that record (and its array) alive
 };
 
 // Shared handle; an empty handle stands for "no frame". When the last handle
@@ -90,6 +105,16 @@ ZvFrameHolder CreateFrameHolder();
 // length is kept so the caller allocates exactly m_iLength bytes and fills them.
 // An empty source gives an empty handle.
 ZvFrameHolder CloneFrameHolder(const ZvFrameHolder& source);
+
+// A new record with every field of `source` whose data is the source's own array, shared and
+// kept alive with it (no bytes are copied): the way to hand a frame on with other header fields.
+// The bytes stay read-only for both. An empty source gives an empty handle.
+ZvFrameHolder ShareFrameHolder(const ZvFrameHolder& source);
+
+// The form an I420 encoder queues for `picture`: a header copy of the picture's I420 form
+// (m_i420Picture) sharing its bytes, with the picture's stamp, channel and flags; `picture`
+// itself when it has no such form of its own size.
+ZvFrameHolder I420FormOf(const ZvFrameHolder& picture);
 
 // A deep copy: CloneFrameHolder plus a copy of the data bytes.
 // An empty source gives an empty handle.

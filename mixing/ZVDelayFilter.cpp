@@ -305,9 +305,9 @@ ZvFrameHolder ZVDelayFilter::PopVideo()
 
 void ZVDelayFilter::ReleaseFrame(ZvFrameHolder& frame, uint32_t now)
 {
-    // Audio kept in memory is still shared with the programme player's other filters.
-    if (frame.use_count() > 1)
-        frame = CopyFrameHolder(frame);
+    // Frames kept in memory are still shared with the programme player's other filters: the new
+    // stamp goes into a header copy that shares the bytes.
+    frame = ShareFrameHolder(frame);
     frame->m_uiTimestamp = now;
     DeliverToNextLocked(frame);
 }

@@ -228,12 +228,19 @@ void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
         }
     }
 
+    // The programme picture is the channel's picture unchanged while nothing is drawn over it:
+    // then the channel's own I420 bytes go along as its encoder form (no conversion back).
+    bool unchanged = false;
     if (programme && allowed) {
-        Scale(programme, out);
-        if (programme->m_bDeinterlace)
+        unchanged = Scale(programme, out) && IsBusSizeI420(*programme);
+        if (programme->m_bDeinterlace) {
             ZvPictureFitter::Deinterlace(*out);
-        if (m_pCGOverlay && m_pCGOverlay->HasPendingData())
+            unchanged = false;
+        }
+        if (m_pCGOverlay && m_pCGOverlay->HasPendingData()) {
             m_pCGOverlay->ProcessFrame(out);
+            unchanged = false;
+        }
     } else {
         std::memset(out->m_pData, 0, size_t(m_iFrameBytes)); // black
     }
@@ -249,8 +256,10 @@ void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
             }
             if (preview) {
                 ZvFrameHolder picture = Convert2RGB32(preview);
-                if (picture)
+                if (picture) {
                     m_pEffectHolder->Render(out, picture, 0.0f);
+                    unchanged = false;
+                }
             }
         } else {
             float progress = 0.0f;
@@ -267,6 +276,7 @@ void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
                 allowed = false;
             } else if (second) {
                 m_pEffectHolder->Render(out, second, progress);
+                unchanged = false;
             }
         }
     }
@@ -275,8 +285,10 @@ void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
         const float progress = float(m_iTBarPos) / 100.0f;
         const int type = m_pEffectHolder->GetEffectType();
         if (type == ZvEffectParam::kPictureInPicture || (m_iTBarPos >= 2 && m_iTBarPos <= 99)) {
-            if (second)
+            if (second) {
                 m_pEffectHolder->Render(out, second, progress);
+                unchanged = false;
+            }
         } else if (m_bTBarFinishArmed) {
             m_bTBarFinishArmed = false;
             ResetTransitionLocked();
@@ -292,6 +304,8 @@ void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
         return;
     }
     out->m_bComposed = true;
+    if (unchanged)
+        out->m_i420Picture = programme;
     ZvFrameHolder black;
     if (m_bBlack.load())
         black = MakeBlackFrame(out->m_uiTimestamp);
@@ -314,18 +328,28 @@ ZvFrameHolder ZVPGMFilter::MakeBlackFrame(uint32_t timestamp)
     return black;
 }
 
-void ZVPGMFilter::Scale(const ZvFrameHolder& source, ZvFrameHolder& destination)
+bool ZVPGMFilter::Scale(const ZvFrameHolder& source, ZvFrameHolder& destination)
 {
     const CFrameHolder& src = *source;
     // The destination is not cleared: every path writes all of it (black where nothing is drawn).
     if (src.m_iPixelFormat == ZV_PIXFMT_BGRA && src.m_iWidth == m_iWidth && src.m_iHeight == m_iHeight) {
-        if (src.m_pData && src.m_iLength >= m_iFrameBytes)
+        if (src.m_pData && src.m_iLength >= m_iFrameBytes) {
             std::memcpy(destination->m_pData, src.m_pData, size_t(m_iFrameBytes));
-        else
-            std::memset(destination->m_pData, 0, size_t(m_iFrameBytes));
-        return;
+            return true;
+        }
+        std::memset(destination->m_pData, 0, size_t(m_iFrameBytes));
+        return false;
     }
-    WarnIfFailed(m_fitter.FitFresh(src, *destination));
+    const ZvPictureFitter::Result result = m_fitter.FitFresh(src, *destination);
+    WarnIfFailed(result);
+    return result == ZvPictureFitter::Result::kDone;
+}
+
+bool ZVPGMFilter::IsBusSizeI420(const CFrameHolder& picture) const
+{
+    return picture.m_iPixelFormat == ZV_PIXFMT_YUV420P && picture.m_iWidth == m_iWidth &&
+           picture.m_iHeight == m_iHeight && picture.m_pData &&
+           int64_t(picture.m_iLength) >= int64_t(m_iWidth) * m_iHeight * 3 / 2;
 }
 
 ZvFrameHolder ZVPGMFilter::Convert2RGB32(const ZvFrameHolder& source)

@@ -20,7 +20,10 @@
 // is on it sends a fresh black (or still) picture in place of each composed one.
 //
 // Frames handed on are never written again: every output picture and every black
-// picture is a new frame.
+// picture is a new frame. A programme picture that is the channel's I420 picture of the
+// project size with nothing drawn over it (no CG, deinterlacing or transition step) carries
+// that picture as its I420 form (m_i420Picture), which I420 encoders queue instead of
+// converting the BGRA bytes back.
 //
 // Threads and locks:
 //  - Players call InputData on their threads; it takes one slot lock briefly.
@@ -137,8 +140,11 @@ private:
     // Caller holds m_programmeLock.
     void ForgetPicturesBefore(const ZvFrameHolder& shown);
     void SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second);
-    // Fits `source` into `destination` (zero-filled BGRA of the programme size).
-    void Scale(const ZvFrameHolder& source, ZvFrameHolder& destination);
+    // Fits `source` into `destination` (BGRA of the programme size, any bytes): true when the
+    // picture was converted whole.
+    bool Scale(const ZvFrameHolder& source, ZvFrameHolder& destination);
+    // An I420 picture of exactly the bus size (one that fills it without scaling).
+    bool IsBusSizeI420(const CFrameHolder& picture) const;
     // `source` as BGRA of its own size with opaque alpha, in the converter's own picture (valid
     // until the next call); empty when it cannot be converted.
     ZvFrameHolder Convert2RGB32(const ZvFrameHolder& source);

@@ -19,12 +19,13 @@
 
 namespace {
 
-// A frame the caller may change: `frame` itself while the caller is its only holder, otherwise
-// a copy (frames handed on are never changed).
-void MakeExclusive(ZvFrameHolder& frame)
+// Frames handed to a player are never changed: the same frame may be in another player's hands
+// (the cells of a big screen share one channel's pictures). A new stamp or channel goes into a
+// header copy that shares the bytes.
+void TakeOwnHeader(ZvFrameHolder& frame)
 {
-    if (frame && frame.use_count() > 1)
-        frame = CopyFrameHolder(frame);
+    if (frame)
+        frame = ShareFrameHolder(frame);
 }
 
 bool IsPictureInPictureOrKeying(int64_t index)
@@ -245,7 +246,7 @@ int ZVPlayerFilter::AudioClockStep()
                 const bool muted = m_bOutputSilence || m_bBlackScreen;
                 m_llAudioPosition = int64_t(frame->m_uiTimestamp);
                 if (m_llChannelIndex != 0) {
-                    MakeExclusive(frame);
+                    TakeOwnHeader(frame);
                     frame->m_uiTimestamp = now;
                 }
                 ZvFrameHolder forMonitor = (m_bMonitorSilence || muted) ? ZeroedClone(frame) : frame;
@@ -277,7 +278,7 @@ int ZVPlayerFilter::AudioClockStep()
             break;
         ZvFrameHolder picture = std::move(m_currentPicture);
         if (m_llChannelIndex == 6 && picture->m_llChannel != 6) {
-            MakeExclusive(picture);
+            TakeOwnHeader(picture);
             picture->m_llChannel = 6;
         }
         PassToNext(picture);
@@ -318,7 +319,7 @@ int ZVPlayerFilter::SystemClockStep()
                     m_llLateDropCount = 0;
                     m_llAudioPosition = int64_t(frame->m_uiTimestamp);
                     if (!IsPictureInPictureOrKeying(m_llChannelIndex)) {
-                        MakeExclusive(frame);
+                        TakeOwnHeader(frame);
                         frame->m_uiTimestamp = now;
                     }
                     if (!m_bMonitorSilence && !m_bOutputSilence)
@@ -353,7 +354,7 @@ int ZVPlayerFilter::SystemClockStep()
     const bool restamp = !IsPictureInPictureOrKeying(m_llChannelIndex);
     const bool rechannel = m_llChannelIndex == 6 && picture->m_llChannel != 6;
     if (restamp || rechannel) {
-        MakeExclusive(picture);
+        TakeOwnHeader(picture);
         if (restamp)
             picture->m_uiTimestamp = now;
         if (rechannel)
@@ -420,7 +421,7 @@ void ZVPlayerFilter::ApplyVolume(ZvFrameHolder& frame)
     const int hundredths = int(volume * 100);
     if ((hundredths >= 0 && hundredths != 100) || right != 100 || right != left) {
         const float factor = hundredths < 0 ? 1.0f : float(hundredths / 100.0);
-        MakeExclusive(frame);
+        frame = CopyFrameHolder(frame);  // new bytes: the received block stays as it was
         ChangeAudioVolue(frame, factor, right, left);
     }
 }
@@ -576,8 +577,9 @@ void ZVPlayerFilter::ResendLastFrame()
     ZvFrameHolder picture = GetLastFrame();
     if (!picture)
         return;
-    // The last picture has been handed on before: send a freshly stamped copy.
-    ZvFrameHolder copy = CopyFrameHolder(picture);
+    // The last picture has been handed on before: send it again under a fresh stamp, in a header
+    // copy that shares its bytes.
+    ZvFrameHolder copy = ShareFrameHolder(picture);
     copy->m_uiTimestamp = TimeGetTimeMs();
     PassToNext(copy);
 }

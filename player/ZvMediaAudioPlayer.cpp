@@ -1,7 +1,6 @@
 #include "player/ZvMediaAudioPlayer.h"
 
 #include "core/ZvLogging.h"
-#include "platform/ZvSleep.h"
 #include "player/PCMWaveOutAudioOutputStream.h"
 
 #include <QThread>
@@ -12,6 +11,7 @@ ZvMediaAudioPlayer::~ZvMediaAudioPlayer()
 {
     disconnect(this, &ZvMediaAudioPlayer::signalPlayAudio, nullptr, nullptr);
     m_bStop = true;
+    m_wake.Set();
     {
         std::lock_guard<std::mutex> lock(m_feederMutex);
         if (m_feeder.joinable())
@@ -43,6 +43,7 @@ void ZvMediaAudioPlayer::slotsPlayAudio()
 void ZvMediaAudioPlayer::PushAudio(const ZvFrameHolder& frame)
 {
     m_queue.PushBack(frame);
+    m_wake.Set();
 }
 
 void ZvMediaAudioPlayer::ClearAudio()
@@ -70,9 +71,8 @@ int ZvMediaAudioPlayer::WaitingChunks()
 void ZvMediaAudioPlayer::FeederLoop()
 {
     while (!m_bStop) {
-        platform::Sleep(kFeederPeriodMs);
-        if (!DrainQueue())
-            platform::Sleep(kIdlePeriodMs);
+        m_wake.Wait(kIdleWaitMs);
+        DrainQueue();
     }
 }
 

@@ -8,11 +8,14 @@
 //    starts and starts the feeder thread.
 //  - PushAudio: producer threads (the monitor filter's InputData). ClearAudio: the channel
 //    player's threads. Both may run while the feeder works.
-//  - Feeder thread: from slotsOpen until the destructor, which stops and joins it.
+//  - Feeder thread: from slotsOpen until the destructor, which stops and joins it. It sleeps on
+//    m_wake, which PushAudio and the destructor set, so an idle or a waiting monitor costs no
+//    wake-ups of its own.
 //  - m_streamMutex guards m_stream and the format fields; the feeder holds it while it replaces
 //    or writes to the stream, ClearAudio while it flushes. m_queue has its own lock (a leaf).
 //  - The destructor closes and deletes the stream; it runs after the owning thread has ended.
 #include "framework/ZvFrameQueue.h"
+#include "platform/ZvEvent.h"
 
 #include <QObject>
 
@@ -40,8 +43,8 @@ public:
     void CurrentFormat(int& sampleRate, int& channels, int& bits);
     int WaitingChunks();
 
-    static constexpr unsigned kFeederPeriodMs = 3;
-    static constexpr unsigned kIdlePeriodMs = 5;
+    // The feeder's wait when nothing wakes it: only bounds a wait that nothing ends.
+    static constexpr int kIdleWaitMs = 100;
 
 signals:
     void signalPlayAudio();
@@ -64,6 +67,7 @@ private:
     int m_iBits = 0;
     std::unique_ptr<PCMWaveOutAudioOutputStream> m_stream;
     std::atomic<bool> m_bStop{false};
+    platform::Event m_wake;                    // a frame was queued, or the player is ending
     std::mutex m_feederMutex;                  // guards m_feeder (started on the owning thread, joined by the destructor)
     std::thread m_feeder;
 };

@@ -118,6 +118,107 @@ TEST(FrameHolder, CopyHeaderReplacesDestinationFieldsAndDropsItsData)
     EXPECT_NE(source->m_pData, nullptr); // the source keeps its bytes
 }
 
+// A header copy that shares the bytes: the new stamp stays its own, the bytes outlive the
+// record they came from, and letting them go (or replacing them) never frees the source's array
+// -- a double free here would crash the pooled and the plain array alike.
+TEST(FrameHolder, ShareTakesItsOwnHeaderAndKeepsTheSourceBytesAlive)
+{
+    for (bool pooled : {true, false}) {
+        SCOPED_TRACE(pooled ? "pooled array" : "producer's own array");
+        ZvFrameHolder source = MakeBgraPicture(2, 2);
+        if (!pooled) {
+            source->ReleaseData();
+            source->m_pData = new uint8_t[16];
+            source->m_iLength = 16;
+            for (int i = 0; i < 16; ++i)
+                source->m_pData[i] = static_cast<uint8_t>(i + 1);
+        }
+        std::weak_ptr<CFrameHolder> watch = source;
+        ZvFrameHolder share = ShareFrameHolder(source);
+        ASSERT_TRUE(share);
+        EXPECT_NE(share.get(), source.get());
+        EXPECT_EQ(share->m_pData, source->m_pData);
+        EXPECT_TRUE(share->SharesData());
+        EXPECT_FALSE(source->SharesData());
+        ExpectSameHeader(*share, *source);
+
+        share->m_uiTimestamp = 999;
+        share->m_llChannel = 6;
+        EXPECT_EQ(source->m_uiTimestamp, 123456u);
+        EXPECT_EQ(source->m_llChannel, 3);
+
+        // A share of a share holds the array's owner, not the middle record.
+        ZvFrameHolder again = ShareFrameHolder(share);
+        std::weak_ptr<CFrameHolder> middle = share;
+        share.reset();
+        EXPECT_TRUE(middle.expired());
+        source.reset();
+        EXPECT_FALSE(watch.expired());
+        EXPECT_EQ(again->m_pData[15], 16);
+        EXPECT_EQ(again->m_uiTimestamp, 999u);
+
+        ZvFrameHolder other = ShareFrameHolder(again);
+        other->AllocData(8);  // its own array now: it lets the shared one go, untouched
+        EXPECT_FALSE(other->SharesData());
+        EXPECT_EQ(again->m_pData[0], 1);
+        again.reset();
+        EXPECT_TRUE(watch.expired());  // the last holder of the bytes went
+        EXPECT_EQ(other->m_iLength, 8);
+    }
+    EXPECT_FALSE(ShareFrameHolder(ZvFrameHolder()));
+}
+
+// The form an I420 encoder queues: the I420 bytes under the picture's own stamp and flags, and
+// only when that form is whole and of the picture's size.
+TEST(FrameHolder, I420FormTakesTheBytesOfTheI420PictureAndTheHeaderOfThePicture)
+{
+    auto i420 = [](int width, int height) {
+        ZvFrameHolder f = CreateFrameHolder();
+        f->m_iMediaType = ZV_MEDIA_VIDEO;
+        f->m_iWidth = width;
+        f->m_iHeight = height;
+        f->m_iPictureKind = ZV_PICTURE_YUV;
+        f->m_iPixelFormat = ZV_PIXFMT_YUV420P;
+        f->m_uiTimestamp = 7;
+        f->m_llChannel = 1;
+        f->AllocData(width * height * 3 / 2);
+        return f;
+    };
+    ZvFrameHolder picture = MakeBgraPicture(4, 2);
+    ZvFrameHolder own = i420(4, 2);
+    picture->m_i420Picture = own;
+    ZvFrameHolder form = I420FormOf(picture);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->m_pData, own->m_pData);
+    EXPECT_EQ(form->m_iPixelFormat, ZV_PIXFMT_YUV420P);
+    EXPECT_EQ(form->m_iPictureKind, ZV_PICTURE_YUV);
+    EXPECT_EQ(form->m_iLength, 12);
+    EXPECT_EQ(form->m_uiTimestamp, 123456u);
+    EXPECT_EQ(form->m_llChannel, 3);
+    EXPECT_TRUE(form->m_bComposed);
+    EXPECT_FALSE(form->m_i420Picture);
+    EXPECT_EQ(own->m_uiTimestamp, 7u) << "the channel's picture keeps its own header";
+
+    // A share of the picture (a player's new stamp) still has it; a copy, whose bytes may change,
+    // and new bytes do not.
+    EXPECT_EQ(ShareFrameHolder(picture)->m_i420Picture, own);
+    EXPECT_FALSE(CopyFrameHolder(picture)->m_i420Picture);
+    ZvFrameHolder redrawn = ShareFrameHolder(picture);
+    redrawn->AllocData(32);
+    EXPECT_FALSE(redrawn->m_i420Picture);
+
+    ZvFrameHolder otherSize = i420(8, 2);
+    picture->m_i420Picture = otherSize;
+    EXPECT_EQ(I420FormOf(picture), picture);
+    ZvFrameHolder shortOne = i420(4, 2);
+    shortOne->m_iLength = 11;
+    picture->m_i420Picture = shortOne;
+    EXPECT_EQ(I420FormOf(picture), picture);
+    picture->m_i420Picture.reset();
+    EXPECT_EQ(I420FormOf(picture), picture);
+    EXPECT_FALSE(I420FormOf(ZvFrameHolder()));
+}
+
 TEST(FrameHolder, RecordLivesUntilTheLastOfItsHandlesGoes)
 {
     std::weak_ptr<CFrameHolder> watch;

@@ -755,13 +755,16 @@ TEST(PlayerFilterThread, PacesOnItsOwnThreadAgainstTheRealClock)
     }
     ASSERT_TRUE(zvtest::WaitFor([&] { return sink.Count() == 10; }, 10000));
     // Frames due 20 ms apart leave in order and never sooner than their stamps say, however late
-    // the thread runs (a late start may send a frame late, never early).
+    // the thread runs (a late start may send a frame late, never early). Each leaves stamped with
+    // the player's clock as it released it, so the stamps tell when each left on the clock that
+    // paced it (the arrival times, read on another clock after the hand-over, would also measure
+    // how long the hand-over of each frame took).
     for (int32_t kind : {ZV_MEDIA_AUDIO, ZV_MEDIA_VIDEO}) {
         const std::vector<Sink::Arrival> frames = sink.Take(kind);
         ASSERT_EQ(frames.size(), 5u) << kind;
         for (size_t i = 1; i < frames.size(); ++i) {
-            EXPECT_LT(frames[i - 1].timestamp, frames[i].timestamp) << kind << " " << i;
-            EXPECT_GE(frames[i].at - frames[0].at + 1, uint64_t(frames[i].timestamp - frames[0].timestamp))
+            EXPECT_LE(frames[i - 1].at, frames[i].at) << kind << " " << i;
+            EXPECT_GE(int32_t(frames[i].timestamp - frames[0].timestamp), int32_t(i * 20))
                 << "kind " << kind << ": frame " << i << " left before it was due";
         }
     }

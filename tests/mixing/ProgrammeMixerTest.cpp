@@ -458,6 +458,52 @@ TEST_F(ProgrammeMixerTest, PlanarPicturesAreConvertedAndABadPictureStaysBlack)
     EXPECT_GE(PixelAt(out, 80, 45).g, 250) << "the scaler is made again after a failure";
 }
 
+// A programme picture that is the channel's I420 picture unchanged carries that picture, so an
+// I420 encoder need not convert the BGRA bytes back; any picture that was scaled, deinterlaced,
+// made from BGRA or drawn over by a transition carries nothing.
+TEST_F(ProgrammeMixerTest, OnlyAnUnchangedI420PictureGoesOnAsItsOwnI420Form)
+{
+    pgm = Make(160, 90);
+    struct Case {
+        const char* what;
+        ZvFrameHolder picture;
+        bool carried;
+    };
+    ZvFrameHolder interlaced = I420Picture(1, 160, 90, 235, 128, 128);
+    interlaced->m_bDeinterlace = true;
+    const Case cases[] = {
+        {"bus size I420", I420Picture(1, 160, 90, 235, 128, 128), true},
+        {"scaled I420", I420Picture(1, 160, 120, 235, 128, 128), false},
+        {"deinterlaced I420", interlaced, false},
+        {"BGRA", ChannelPicture(1, 5000, 160, 90, kRed), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Feed(c.picture);
+        ZvFrameHolder out = Compose();
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->m_iPixelFormat, ZV_PIXFMT_BGRA);
+        if (c.carried)
+            EXPECT_EQ(out->m_i420Picture.get(), c.picture.get());
+        else
+            EXPECT_FALSE(out->m_i420Picture);
+    }
+
+    // A cross-fade draws the preview bus over the programme from its second step on.
+    Feed(ChannelPicture(5, 1, 160, 90, kBlue));
+    Cut(Timed(4, 3, 1000));
+    ZvFrameHolder first = I420Picture(1, 160, 90, 235, 128, 128);
+    first->m_uiTimestamp = 5000;
+    Feed(first);
+    ASSERT_TRUE(Compose());  // the first step only starts the transition's clock
+    ZvFrameHolder second = I420Picture(1, 160, 90, 235, 128, 128);
+    second->m_uiTimestamp = 5500;
+    Feed(second);
+    ZvFrameHolder mid = Compose();
+    ASSERT_TRUE(mid);
+    EXPECT_FALSE(mid->m_i420Picture) << "a transition step is not the channel's picture";
+}
+
 TEST_F(ProgrammeMixerTest, DeinterlacingAveragesOddRowsThatHaveARowBelow)
 {
     struct Case {

@@ -61,8 +61,13 @@ TEST(RtmpLogSecretsTest, AddressesAreLoggedWithTheirKeysMasked)
         ASSERT_EQ(down.Start(), 0);
         ASSERT_TRUE(zvtest::WaitFor([&] { return LogText(1).contains("connect failed"); }, 10000));
         down.Stop();
+        // (With one packet to send: an empty test stream is refused before any connection.)
+        static const uint8_t kSlice[] = {0, 0, 0, 1, 0x65, 0x88};
+        CdnTestPacket packet;
+        packet.size = sizeof(kSlice);
+        packet.data = kSlice;
         RtmpPubDetect test(refused.toStdString(), 2);
-        EXPECT_EQ(test.start(refused.toStdString(), {}), -5);
+        EXPECT_EQ(test.start(refused.toStdString(), {&packet}), -5);
     }
     const QString text = LogText(1);
 
