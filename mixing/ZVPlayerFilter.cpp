@@ -112,8 +112,8 @@ int ZVPlayerFilter::InputData(ZvFrameHolder& frame)
         // when the audio is more than the late-audio limit behind it.
         {
             std::lock_guard<std::mutex> lock(m_videoQueueLock);
-            const bool busPicture = frame->m_llChannel == 0 || frame->m_llChannel == 5;
-            const bool room = m_videoQueue.Count() < 2 ||
+            const bool busPicture = IsMixerPicture(*frame);
+            const bool room = m_videoQueue.Count() < kMixerPictureDepth ||
                               (m_iSyncMode == kAudioClockMode && m_videoQueue.Span() < uint32_t(kLateAudioMs));
             if (!busPicture || room)
                 m_videoQueue.PushBack(frame);
@@ -343,8 +343,11 @@ int ZVPlayerFilter::SystemClockStep()
     ShareTimeLine(*front, m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, m_llAudioClockBase,
                   m_llAudioTsBase, m_llAudioPosition, now);
     const int32_t due = DueTime(*front, m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, now);
-    if (due > 0)
-        return EarliestWait(audioWait, due);
+    if (due > 0) {
+        if (!IsMixerPicture(*front) || m_videoQueue.Count() < kMixerPictureDepth)
+            return EarliestWait(audioWait, due);
+        CatchUpMixerPictures(due);
+    }
     front.reset();
     ZvFrameHolder picture = m_videoQueue.PopFront();
     const uint32_t timestamp = picture->m_uiTimestamp;
@@ -365,6 +368,25 @@ int ZVPlayerFilter::SystemClockStep()
         m_pPreview->SetFrame(picture);
     }
     return 0;  // the next picture may be due too
+}
+
+bool ZVPlayerFilter::IsMixerPicture(const CFrameHolder& frame)
+{
+    return frame.m_llChannel == 0 || frame.m_llChannel == 5;
+}
+
+void ZVPlayerFilter::CatchUpMixerPictures(int32_t behind)
+{
+    // A mixer stamps its pictures when it composes them and hands them on at once, so the time
+    // line's lag is what the first picture (or sound) waited before it was examined: a busy
+    // moment at start-up. Kept, it would hold every later picture that long, and with at most
+    // two waiting the newest would be refused while the mixer keeps up. Sound sharing the time
+    // line moves with the pictures.
+    const int64_t base = m_llVideoClockBase;
+    const int64_t earlier = int64_t(uint32_t(uint32_t(base) - uint32_t(behind)));
+    int64_t shared = base;
+    m_llAudioClockBase.compare_exchange_strong(shared, earlier);
+    m_llVideoClockBase = earlier;
 }
 
 void ZVPlayerFilter::PassToNext(ZvFrameHolder& frame)

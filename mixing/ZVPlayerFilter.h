@@ -12,6 +12,9 @@
 //  - any other value, system clock (inputs, preview, picture-in-picture and delay buses): audio
 //    and pictures each run against the clock; black screen sends zero-filled pictures.
 //  - 2 is the system clock without level and progress reports (big-screen views).
+//  In system-clock mode the pictures of the programme and preview mixers (stamped when composed)
+//  wait at most kMixerPictureDepth deep: when that many wait and the first is not yet due, it goes
+//  at once and the clock moves earlier by what it lacked, so a late start holds no picture back.
 //
 // Due time of a frame stamped ts, against a clock base C and a timestamp base T (both set by the
 // first frame examined after construction, ClearData or SetPlaying on; in system-clock mode audio
@@ -67,6 +70,7 @@ public:
     static constexpr int kSystemClockMode = 1;
     static constexpr int kSystemClockQuietMode = 2;
     static constexpr int kLateAudioMs = 500;
+    static constexpr int kMixerPictureDepth = 2;
     static constexpr int kReloadAfterDrops = 200;
     static constexpr int kLevelReportEvery = 20;
     static constexpr int kProgressTimerMs = 400;
@@ -156,6 +160,11 @@ private:
                        const std::atomic<int64_t>& otherTsBase, const std::atomic<int64_t>& otherMarker,
                        uint32_t now);
     void ResetClocks();
+    // Pictures of the programme and preview mixers (held at most kMixerPictureDepth deep).
+    static bool IsMixerPicture(const CFrameHolder& frame);
+    // System-clock mode, a full queue of mixer pictures whose front is `behind` ms from due: the
+    // picture clock (and the sound's, when they share it) moves that much earlier.
+    void CatchUpMixerPictures(int32_t behind);
     // The released audio frame with volume and balance applied (a copy when it is shared).
     void ApplyVolume(ZvFrameHolder& frame);
     void ReportLevel(const CFrameHolder& frame);

@@ -201,6 +201,43 @@ TEST_F(PlayerFilterTest, QueuesByMediaTypeChannelAndBusDepth)
     EXPECT_EQ(q->GetVideoQueueSpan(), 520u);
 }
 
+TEST_F(PlayerFilterTest, MixerPicturesKeepFlowingAfterTheFirstOneWasExaminedLate)
+{
+    // The preview mixer sends a picture every 40 ms stamped when composed, and passes on the
+    // channel's sound with the same clock readings. The player's first step comes 200 ms after
+    // the first picture: what the mixer sent meanwhile beyond two pictures is lost (80..200).
+    // After that the player keeps up: every later picture and sound frame must go on, one
+    // picture behind the mixer (released 40 ms after it was stamped) and the sound with it.
+    auto p = Make(5, 1);
+    std::vector<uint32_t> pictures, sounds;
+    std::vector<uint64_t> pictureAt, soundAt;
+    for (uint32_t ms = 0; ms <= 1200; ++ms) {
+        if (ms % 40 == 0) {
+            Feed(*p, Picture(uint32_t(kStart) + ms, 5, uint8_t(ms / 40)));
+            Feed(*p, Audio(uint32_t(kStart) + ms));
+        }
+        if (ms >= 200)
+            p->PacingStep();
+        for (const Sink::Arrival& a : sink.Take()) {
+            const bool picture = a.frame->m_iMediaType == ZV_MEDIA_VIDEO;
+            (picture ? pictures : sounds).push_back(picture ? a.bytes[0] * 40u : uint32_t(sounds.size()) * 40u);
+            (picture ? pictureAt : soundAt).push_back(a.at - kStart);
+        }
+        clock.Advance(1);
+    }
+    std::vector<uint32_t> expected = {0, 40};
+    for (uint32_t ms = 240; ms <= 1160; ms += 40)
+        expected.push_back(ms);
+    EXPECT_EQ(pictures, expected);
+    ASSERT_EQ(pictureAt.size(), expected.size());
+    for (size_t i = 2; i < expected.size(); ++i)
+        EXPECT_EQ(pictureAt[i], expected[i] + 40) << "picture stamped " << expected[i];
+    // Sound frames are never refused; the one stamped 1000 ms goes with the picture stamped 1000.
+    ASSERT_GE(soundAt.size(), 26u);
+    EXPECT_EQ(sounds[25], 1000u);
+    EXPECT_EQ(soundAt[25], 1040u);
+}
+
 TEST_F(PlayerFilterTest, ReleasesFramesWhenDueAtTheSpeedGiven)
 {
     struct Case {
