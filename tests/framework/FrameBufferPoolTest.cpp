@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -96,6 +97,44 @@ TEST(FrameBufferPoolTest, KeepsNoMoreThanItsBoundOfOneSize)
         }
     }
     EXPECT_EQ(ZvFrameBufferPool::KeptBytes(), keptBefore + ZvFrameBufferPool::kMaxKeptPerSize * size_t(kThird));
+}
+
+// A flow that reuses its arrays keeps them; arrays that lay unused through a whole window of
+// takes of their size go back to the kernel, and the live count follows what is handed out.
+TEST(FrameBufferPoolTest, ArraysUnusedThroughAWindowAreReturnedWhileAFlowKeepsWhatItReuses)
+{
+    constexpr int32_t kIdle = kPicture + 24;
+    constexpr size_t kWindow = ZvFrameBufferPool::kTrimEveryTakes;
+    const size_t keptBefore = ZvFrameBufferPool::KeptBytes();
+    const size_t liveBefore = ZvFrameBufferPool::LiveBytes();
+    {
+        // A burst: four pictures alive at once, then all freed.
+        std::vector<ZvFrameHolder> burst;
+        for (int k = 0; k < 4; ++k) {
+            burst.push_back(CreateFrameHolder());
+            burst.back()->AllocDataUncleared(kIdle);
+        }
+        EXPECT_EQ(ZvFrameBufferPool::LiveBytes(), liveBefore + 4 * size_t(kIdle));
+        EXPECT_GE(ZvFrameBufferPool::PeakLiveBytes(), liveBefore + 4 * size_t(kIdle));
+    }
+    EXPECT_EQ(ZvFrameBufferPool::LiveBytes(), liveBefore);
+    EXPECT_EQ(ZvFrameBufferPool::KeptBytes(), keptBefore + 4 * size_t(kIdle));
+
+    // Then a steady flow of two pictures alive at a time, for three windows: the two arrays it
+    // uses in turn stay, the other two lay unused and go once a whole window has shown it.
+    std::vector<uint8_t*> used;
+    ZvFrameHolder previous;
+    for (size_t k = 0; k < 3 * kWindow; ++k) {
+        ZvFrameHolder next = CreateFrameHolder();
+        next->AllocDataUncleared(kIdle);
+        if (k >= 2 * kWindow && std::find(used.begin(), used.end(), next->m_pData) == used.end())
+            used.push_back(next->m_pData);
+        previous = std::move(next);  // the older picture goes back as the newer one arrives
+    }
+    previous.reset();
+    EXPECT_EQ(used.size(), 2u) << "the flow reuses two arrays, it maps no new ones";
+    EXPECT_EQ(ZvFrameBufferPool::KeptBytes(), keptBefore + 2 * size_t(kIdle));
+    EXPECT_EQ(ZvFrameBufferPool::LiveBytes(), liveBefore);
 }
 
 } // namespace
