@@ -167,8 +167,11 @@ int ZvEncoderFilter::InputData(ZvFrameHolder& frame)
     if (IsLater(frame->m_uiTimestamp, m_llLastVideoTs)) {
         m_llLastVideoTs = frame->m_uiTimestamp;
         // Only read here: shared, not copied. A picture that has its I420 form at hand queues
-        // that (the encoder's own layout, and less than half the bytes of BGRA).
-        m_videoQueue.PushBack(I420FormOf(frame));
+        // that (the encoder's own layout, and less than half the bytes of BGRA), counted as the
+        // picture it was handed: the limit holds back as many pictures either way, so a lagging
+        // encoder does not let more than the limit's worth of pictures pile up.
+        const uint64_t handed = frame->m_iLength > 0 ? uint64_t(frame->m_iLength) : 0;
+        m_videoQueue.PushBack(I420FormOf(frame), handed);
     } else {
         ZVLOG_WARNING("Video Encoder error");
     }

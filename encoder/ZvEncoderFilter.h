@@ -11,7 +11,8 @@
 //  - a picture that carries its I420 form (m_i420Picture, a programme picture that is one
 //    channel's picture unchanged) is queued in that form, so it is not converted back from BGRA;
 //  - InputData accepts frames only while the filter runs, refuses everything while more than
-//    150 MiB of video wait, and drops a frame whose time stamp does not rise (per media type,
+//    150 MiB of video wait (each picture counted as it was handed, in whatever form it waits),
+//    and drops a frame whose time stamp does not rise (per media type,
 //    compared wrap-safe in 32 bits; the last accepted stamps are forgotten at every Start);
 //  - audio is converted to the encoder's rate and channel count, AAC-encoded and stamped by a
 //    ZvTimestampGenerator re-anchored to the input when it drifts by more than 80 ms;

@@ -23,6 +23,14 @@ void ZvFrameQueue::PushBack(ZvFrameHolder frame)
     m_frames.push_back(std::move(entry));
 }
 
+void ZvFrameQueue::PushBack(ZvFrameHolder frame, uint64_t countedBytes)
+{
+    Entry entry{std::move(frame), countedBytes};
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ullTotalBytes += entry.countedBytes;
+    m_frames.push_back(std::move(entry));
+}
+
 void ZvFrameQueue::PushFront(ZvFrameHolder frame)
 {
     Entry entry = MakeEntry(std::move(frame));

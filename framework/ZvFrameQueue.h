@@ -27,6 +27,9 @@ public:
     // Appends / prepends the frame; the total grows by its length. An empty
     // handle is queued too (and counts 0 bytes).
     void PushBack(ZvFrameHolder frame);
+    // Appends the frame counted as `countedBytes` long: a frame queued in a smaller form that
+    // stands for the frame it was handed (a picture's I420 form) counts as that frame.
+    void PushBack(ZvFrameHolder frame, uint64_t countedBytes);
     void PushFront(ZvFrameHolder frame);
     // Removes and returns the first / last frame; the total shrinks by the length
     // it was counted with. An empty handle when the queue is empty.

@@ -536,27 +536,40 @@ private:
 
 TEST(ZvEncoderFilterQueueTest, RefusesEverythingOnceTooMuchVideoWaits)
 {
-    HeldEncoderFilter filter;
-    ASSERT_EQ(filter.Start(), 0);
-    ZvFrameHolder big = enctest::MarkerPicture(1920, 1080, ZV_PIXFMT_BGRA, 0);  // 8294400 bytes
-    uint32_t ts = 0;
-    big->m_uiTimestamp = ts += 40;
-    ASSERT_EQ(filter.InputData(big), 0);
-    ASSERT_TRUE(filter.WaitUntilHolding());  // the worker holds the first; the queue is empty
+    // A picture queued in its I420 form counts as the picture it was handed: the limit refuses
+    // at the same picture whatever form waits in the queue.
+    auto own = std::make_shared<CFrameHolder>();
+    own->m_iMediaType = ZV_MEDIA_VIDEO;
+    own->m_iWidth = 1920;
+    own->m_iHeight = 1080;
+    own->m_iPixelFormat = ZV_PIXFMT_YUV420P;
+    own->AllocData(1920 * 1080 * 3 / 2);
+    for (const bool withI420Form : {false, true}) {
+        SCOPED_TRACE(withI420Form ? "pictures with their I420 form" : "BGRA pictures");
+        HeldEncoderFilter filter;
+        ASSERT_EQ(filter.Start(), 0);
+        ZvFrameHolder big = enctest::MarkerPicture(1920, 1080, ZV_PIXFMT_BGRA, 0);  // 8294400 bytes
+        uint32_t ts = 0;
+        big->m_uiTimestamp = ts += 40;
+        ASSERT_EQ(filter.InputData(big), 0);
+        ASSERT_TRUE(filter.WaitUntilHolding());  // the worker holds the first; the queue is empty
 
-    // 150 MiB / 8294400 bytes: the 19th queued picture takes the total over the limit.
-    int accepted = 0;
-    for (;;) {
-        ZvFrameHolder f = CloneFrameHolder(big);
-        f->m_pData = nullptr;  // the queue only counts lengths; the bytes are never read here
-        f->m_uiTimestamp = ts += 40;
-        if (filter.InputData(f) != 0)
-            break;
-        ASSERT_LT(++accepted, 100);
+        // 150 MiB / 8294400 bytes: the 19th queued picture takes the total over the limit.
+        int accepted = 0;
+        for (;;) {
+            ZvFrameHolder f = CloneFrameHolder(big);
+            f->m_pData = nullptr;  // the queue only counts lengths; the bytes are never read here
+            f->m_uiTimestamp = ts += 40;
+            if (withI420Form)
+                f->m_i420Picture = own;
+            if (filter.InputData(f) != 0)
+                break;
+            ASSERT_LT(++accepted, 100);
+        }
+        EXPECT_EQ(accepted, 19);
+        ZvFrameHolder pcm = enctest::TonePcm(1000, 48000, 2, 0, 1024, ts);
+        EXPECT_EQ(filter.InputData(pcm), -1);  // audio is refused too
     }
-    EXPECT_EQ(accepted, 19);
-    ZvFrameHolder pcm = enctest::TonePcm(1000, 48000, 2, 0, 1024, ts);
-    EXPECT_EQ(filter.InputData(pcm), -1);  // audio is refused too
 }
 
 TEST(ZvEncoderFilterQueueTest, DrainCountsOnlyWhatWasQueuedWhenItBegan)
