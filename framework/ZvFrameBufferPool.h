@@ -26,9 +26,9 @@
 class ZvFrameBufferPool {
 public:
     static constexpr size_t kMinPooledBytes = 256 * 1024;
-    static constexpr size_t kMaxKeptPerSize = 4;
+    static constexpr size_t kMaxKeptPerSize = 16;
     static constexpr size_t kMaxKeptBytes = size_t(128) << 20;
-    static constexpr size_t kTrimEveryTakes = 64;
+    static constexpr size_t kTrimEveryTakes = 128;
 
     // A new array of `bytes` bytes (not cleared), kept from an earlier frame where one is.
     // Throws std::bad_alloc when there is no memory, as new[] does.
