@@ -39,6 +39,7 @@
 #include "tests/e2e/ProductionGraph.h"
 
 #include "core/ZvLogging.h"
+#include "framework/ZvFrameBufferPool.h"
 #include "framework/ZvLatencyProbe.h"
 #include "platform/ZvClock.h"
 #include "platform/ZvFrameMemory.h"
@@ -528,5 +529,8 @@ int main(int argc, char** argv)
                 peakRss / referenceRss, loadAverage);
     for (const QString& f : recorded)
         std::fprintf(stderr, "recorded %s\n", qPrintable(f));
+    // What of the peak is pictures: the picture arrays alive at once at most (queues, mixers,
+    // encoder input), beside the codecs' own memory and the libraries.
+    std::fprintf(stderr, "pictures alive at most: %.1f MB\n", ZvFrameBufferPool::PeakLiveBytes() / 1048576.0);
     return 0;
 }

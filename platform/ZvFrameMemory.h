@@ -1,14 +1,17 @@
 #pragma once
-// How the process's heap treats picture buffers.
+// How the process's heap treats large media buffers.
 //
-// Every raw picture is a buffer of megabytes that lives for a few frames and is freed on another
-// thread than the one that made it. With the C library's defaults such buffers are mapped fresh
-// from the kernel and handed back again over and over, and each new mapping costs a page fault
-// per 4 KiB page and the kernel's zeroing of it: at 25 pictures a second on four channels that is
-// more CPU than composing the programme. KeepFrameMemory makes the heap keep and reuse freed
-// buffers instead (no mapping per buffer below 32 MiB, no returning of free memory below
-// 256 MiB) and holds the number of heap arenas to a few, so that what is kept stays shared
-// between the media threads rather than multiplying per thread.
+// Codecs and converters allocate buffers of megabytes per frame or per stream and free them on
+// other threads than the ones that made them. With the C library's defaults such buffers are
+// mapped fresh from the kernel and handed back again over and over, and each new mapping costs a
+// page fault per 4 KiB page and the kernel's zeroing of it; and every thread that allocates gets
+// an arena of its own, whose free memory stays resident apart from the others'. KeepFrameMemory
+// makes the heap keep and reuse freed buffers instead (no mapping per buffer below 32 MiB, no
+// returning of free memory below 256 MiB) and holds the number of heap arenas to a few, so that
+// what is kept stays shared between the media threads rather than multiplying per thread
+// (measured: with the defaults the four-channel programme pipeline is about 5 % larger and
+// takes more CPU). Raw pictures do not come from the heap: ZvFrameBufferPool maps and keeps
+// them itself, and returns what the flow no longer uses.
 //
 // Thread safety: call once at the start of main, before any other thread exists.
 namespace platform {
