@@ -1,6 +1,7 @@
 // Construction, start-up and login of the main window.
 #include "encoder/ZvEncoderInterfaceBuilder.h"
 #include "mainwindow/ZVCorvanta.h"
+#include "mainwindow/ZVCorvantaLooks.h"
 
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
@@ -45,6 +46,7 @@
 #include <QMovie>
 #include <QRegExpValidator>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -192,6 +194,8 @@ void ZVCorvanta::PutFormInScrollArea()
     area->setObjectName(QStringLiteral("formScrollArea"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);  // the form fills the window and shrinks down to its minimum
+    for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+        bar->setStyleSheet(ZVCorvantaLooks::FormScrollBar());
     area->setWidget(form);
     setCentralWidget(area);
 }
