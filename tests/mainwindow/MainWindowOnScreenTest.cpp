@@ -12,7 +12,9 @@
 #include "shell/ZvUiEnvironment.h"
 #include "tests/support/ChildEntry.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ToolProcess.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/XvfbServer.h"
 
@@ -29,6 +31,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <ostream>
 
 namespace {
 
@@ -142,8 +146,27 @@ QRect XGeometry(const zvtest::XvfbServer& x, const QString& window)
 struct ScreenCase
 {
     QSize screen;
-    bool formFits;  // the whole form shows at once, no scroll bar
+    QRect workArea;  // what a desktop's panels leave of the screen; null: the whole screen
+    bool formFits;   // the whole form shows at once, no scroll bar
+    const char* name;
 };
+
+void PrintTo(const ScreenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Publishes the desktop's work area on the root window, as a desktop with panels does.
+void SetWorkArea(const zvtest::XvfbServer& x, const QRect& area)
+{
+    const QString value =
+        QStringLiteral("%1, %2, %3, %4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+    const QString property = QStringLiteral("_NET_WORKAREA");
+    zvtest::ToolProcess::RunChecked(QStringLiteral("xprop"),
+                                    {QStringLiteral("-display"), x.Display(), QStringLiteral("-root"),
+                                     QStringLiteral("-f"), property, QStringLiteral("32c"), QStringLiteral("-set"),
+                                     property, value});
+}
 
 class MainWindowOnScreenTest : public ::testing::TestWithParam<ScreenCase>
 {
@@ -154,6 +177,8 @@ TEST_P(MainWindowOnScreenTest, OpensMaximisedInsideTheScreenWithEveryControlAtFu
     const ScreenCase c = GetParam();
     zvtest::XvfbServer x(c.screen);
     x.Start();
+    if (!c.workArea.isNull())
+        SetWorkArea(x, c.workArea);
     zvtest::TempFolder program;
     const QString quit = program.FilePath(QStringLiteral("quit"));
     zvtest::ChildProcess console;
@@ -177,8 +202,8 @@ TEST_P(MainWindowOnScreenTest, OpensMaximisedInsideTheScreenWithEveryControlAtFu
     stop.close();
     EXPECT_TRUE(console.WaitForExit(30000));
 
-    const QRect screen(QPoint(0, 0), c.screen);
-    // The whole screen (no window manager, so no panel takes a part of it), not a pixel more.
+    // The work area, not a pixel more (there is no window manager to maximise it).
+    const QRect screen = c.workArea.isNull() ? QRect(QPoint(0, 0), c.screen) : c.workArea;
     EXPECT_EQ(placed, screen) << said.constData();
     EXPECT_EQ(r.Of(QStringLiteral("maximised")), QList<int>{1});
 
@@ -195,23 +220,24 @@ TEST_P(MainWindowOnScreenTest, OpensMaximisedInsideTheScreenWithEveryControlAtFu
     const QRect scrolled = RectOf(r.Of(QStringLiteral("close scrolled")));
     EXPECT_EQ(close.size(), QSize(26, 26)) << said.constData();
     EXPECT_TRUE(screen.contains(scrolled)) << said.constData();
+    const QList<int> bars = r.Of(QStringLiteral("scroll bars"));
+    const QList<int> none{0, 0};
     if (c.formFits) {
-        EXPECT_EQ(r.Of(QStringLiteral("scroll bars")), (QList<int>{0, 0})) << said.constData();
+        EXPECT_EQ(bars, none) << said.constData();
         EXPECT_TRUE(screen.contains(close)) << said.constData();
         EXPECT_LE(form[0], c.screen.width());
     } else {
-        EXPECT_NE(r.Of(QStringLiteral("scroll bars")), (QList<int>{0, 0})) << said.constData();
+        EXPECT_NE(bars, none) << said.constData();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MainWindowOnScreenTest,
-                         ::testing::Values(ScreenCase{QSize(1920, 1080), true}, ScreenCase{QSize(1366, 768), false},
-                                           ScreenCase{QSize(1280, 720), false}),
-                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
-                             return QStringLiteral("Screen%1x%2")
-                                 .arg(info.param.screen.width())
-                                 .arg(info.param.screen.height())
-                                 .toStdString();
-                         });
+                         ::testing::Values(
+                             ScreenCase{QSize(1920, 1080), QRect(), true, "FullHd"},
+                             ScreenCase{QSize(1920, 1080), QRect(0, 28, 1920, 1052), true, "FullHdTopPanel"},
+                             ScreenCase{QSize(1920, 1080), QRect(0, 0, 1920, 1040), true, "FullHdTaskBar"},
+                             ScreenCase{QSize(1366, 768), QRect(), false, "Laptop1366x768"},
+                             ScreenCase{QSize(1280, 720), QRect(0, 0, 1280, 680), false, "Laptop1280x720TaskBar"}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 } // namespace
