@@ -129,8 +129,7 @@ TEST(AnimationOnAirTest, FlyInsChosenInThePanelsMoveTheLayersOnTheRecordedProgra
     zvtest::TempFolder recordings(QStringLiteral("zv-fly-in"));
     zve2e::OnAirProgramme onAir(kWidth, kHeight, kFps);
     const QString blue = onAir.SolidFile(QStringLiteral("blue.mp4"), QColor(30, 30, 220), 16);
-    zve2e::ProductionGraph& graph = onAir.Build({blue});
-    ZvRecOutFilter* recording = graph.StartRecording(recordings.Path());
+    onAir.Build({blue}).StartRecording(recordings.Path());
     onAir.Start();
     ASSERT_TRUE(onAir.WaitForPictures(50));
 
@@ -170,9 +169,7 @@ TEST(AnimationOnAirTest, FlyInsChosenInThePanelsMoveTheLayersOnTheRecordedProgra
     emit EventManager::instance()->inputPGMCGSend(CGBinaryJsonFromObject(editor.ToJson(true)), id);
     ASSERT_TRUE(WaitFor([&] { return overlay->GetPages().size() == 1; }, kWaitMs));
     ASSERT_TRUE(onAir.WaitForPictures(onAir.Pictures() + 100));
-    graph.StopOutputs();
-    const QStringList files = recording->RecordedFiles();
-    graph.Shutdown();
+    const QStringList files = onAir.EndRecording();
     ASSERT_EQ(files.size(), 1);
 
     const QVector<QImage> frames = MediaDecoder::VideoFrames(files.front(), 100000);

@@ -4,6 +4,7 @@
 // live stream. The title's box shows the title while the page is on air and channel 1 again
 // after the window's cancel button.
 #include "tests/e2e/OnAirProgramme.h"
+#include "tests/e2e/PictureColour.h"
 
 #include "cg/CGBinaryJson.h"
 #include "cg/ZVCG.h"
@@ -26,6 +27,7 @@
 #include <functional>
 #include <stdexcept>
 
+using zve2e::YellowShare;
 using zvtest::MediaDecoder;
 using zvtest::WaitFor;
 
@@ -44,18 +46,6 @@ QJsonObject TitlePage()
                                     {"Word", "■■■"}, {"direction", true}}},
         {"CartoonArray", QJsonArray()}};
     return QJsonObject{{"CG_Name", "headline"}, {"LayerS", QJsonArray{title}}};
-}
-
-// Share of yellow pixels in the box.
-double YellowShare(const QImage& picture, const QRect& box)
-{
-    int yellow = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x) {
-            const QRgb p = picture.pixel(x, y);
-            yellow += qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) < 120;
-        }
-    return double(yellow) / double(box.width() * box.height());
 }
 
 bool ChannelOneAt(const QImage& picture, const QPoint& at)

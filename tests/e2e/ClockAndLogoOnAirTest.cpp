@@ -49,8 +49,7 @@ TEST(ClockAndLogoOnAirTest, BothSitInTheirCornersOfTheRecordedProgramme)
     const QString logoPath = work.FilePath(QStringLiteral("logo.png"));
     ASSERT_TRUE(logo.save(logoPath));
 
-    zve2e::ProductionGraph& graph = onAir.Build({blue});
-    ZvRecOutFilter* recording = graph.StartRecording(work.SubFolder(QStringLiteral("rec")));
+    onAir.Build({blue}).StartRecording(work.SubFolder(QStringLiteral("rec")));
     onAir.Start();
     ASSERT_TRUE(onAir.WaitForPictures(50));
 
@@ -86,9 +85,7 @@ TEST(ClockAndLogoOnAirTest, BothSitInTheirCornersOfTheRecordedProgramme)
     EXPECT_EQ(corner.Record().ptPos, QPoint(kWidth - 160, kHeight - 120));
 
     ASSERT_TRUE(onAir.WaitForPictures(onAir.Pictures() + 75));
-    graph.StopOutputs();
-    const QStringList files = recording->RecordedFiles();
-    graph.Shutdown();
+    const QStringList files = onAir.EndRecording();
     ASSERT_EQ(files.size(), 1);
 
     const QVector<QImage> frames = zvtest::MediaDecoder::VideoFrames(files.front(), 100000);

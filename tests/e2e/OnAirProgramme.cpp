@@ -61,6 +61,15 @@ void OnAirProgramme::Start()
     Graph().StartSources();
 }
 
+QStringList OnAirProgramme::EndRecording()
+{
+    ProductionGraph& graph = Graph();
+    graph.StopOutputs();
+    const QStringList files = graph.Recording() ? graph.Recording()->RecordedFiles() : QStringList();
+    graph.Shutdown();
+    return files;
+}
+
 bool OnAirProgramme::WaitForPictures(int count) const
 {
     return zvtest::WaitFor([&] { return m_pictures.load() >= count; }, kWaitMs);

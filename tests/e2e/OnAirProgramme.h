@@ -7,10 +7,11 @@
 //   zvtest::TempFolder work(...);                 // what the graph writes into comes first
 //   zve2e::OnAirProgramme onAir(640, 360);
 //   const QString blue = onAir.SolidFile("blue.mp4", QColor(30, 30, 220), 12);
-//   zve2e::ProductionGraph& graph = onAir.Build({blue});
-//   ZvRecOutFilter* recording = graph.StartRecording(work.SubFolder("rec"));
+//   onAir.Build({blue}).StartRecording(work.SubFolder("rec"));
 //   onAir.Start();
 //   ASSERT_TRUE(onAir.WaitForPictures(50));
+//   ...
+//   const QStringList files = onAir.EndRecording();
 //
 // Declared after the folders and servers the graph writes or pushes to, so that the graph ends
 // before them. Owner's thread (the Qt main thread); the graph's own threads count the pictures.
@@ -43,6 +44,8 @@ public:
     ProductionGraph& Graph();
     // Links the encoder after the outputs the test added and starts playing the channels.
     void Start();
+    // Ends the outputs (the recording finishes its file) and then the graph; the files recorded.
+    QStringList EndRecording();
 
     // Programme pictures made since Build().
     int Pictures() const { return m_pictures.load(); }

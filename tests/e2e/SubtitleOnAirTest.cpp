@@ -4,6 +4,7 @@
 // with ffmpeg: the subtitle's box shows the text's colour only between the send and the removal,
 // and the picture around it is channel 1 throughout.
 #include "tests/e2e/OnAirProgramme.h"
+#include "tests/e2e/PictureColour.h"
 
 #include "cg/ZvCGProcessFilter.h"
 #include "settings/ZVSubtitleTabChildWidget.h"
@@ -25,18 +26,6 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
-// Share of the box's pixels in the subtitle's yellow.
-double YellowShare(const QImage& picture, const QRect& box)
-{
-    int yellow = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x) {
-            const QRgb p = picture.pixel(x, y);
-            yellow += qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) < 120;
-        }
-    return double(yellow) / double(box.width() * box.height());
-}
-
 // Channel 1 (blue) seen above the subtitle's row.
 bool ShowsBlue(const QImage& picture)
 {
@@ -51,8 +40,7 @@ TEST(SubtitleOnAirTest, AnImportedSubtitleIsOnTheRecordedProgrammeUntilRemoved)
     zvtest::TempFolder work(QStringLiteral("zv-subtitle"));
     zve2e::OnAirProgramme onAir(kWidth, kHeight);
     const QString blue = onAir.SolidFile(QStringLiteral("blue.mp4"), QColor(30, 30, 220), 14);
-    zve2e::ProductionGraph& graph = onAir.Build({blue});
-    ZvRecOutFilter* recording = graph.StartRecording(work.SubFolder(QStringLiteral("rec")));
+    onAir.Build({blue}).StartRecording(work.SubFolder(QStringLiteral("rec")));
     onAir.Start();
     ASSERT_TRUE(onAir.WaitForPictures(50));
 
@@ -87,9 +75,7 @@ TEST(SubtitleOnAirTest, AnImportedSubtitleIsOnTheRecordedProgrammeUntilRemoved)
     tab.m_pbPGMDel->click();
     ASSERT_TRUE(onAir.WaitForPictures(onAir.Pictures() + 50));
 
-    graph.StopOutputs();
-    const QStringList files = recording->RecordedFiles();
-    graph.Shutdown();
+    const QStringList files = onAir.EndRecording();
     ASSERT_EQ(files.size(), 1);
 
     const QVector<QImage> frames = zvtest::MediaDecoder::VideoFrames(files.front(), 100000);
@@ -98,7 +84,7 @@ TEST(SubtitleOnAirTest, AnImportedSubtitleIsOnTheRecordedProgrammeUntilRemoved)
     std::string states;
     for (const QImage& picture : frames) {
         ASSERT_EQ(picture.size(), QSize(kWidth, kHeight));
-        const double share = YellowShare(picture, box);
+        const double share = zve2e::YellowShare(picture, box);
         states += share > 0.15 ? 'S' : share < 0.01 ? '0' : '-';
     }
     const size_t first = states.find('S');

@@ -5,6 +5,7 @@
 // with ffmpeg: the title's box shows the title and the live layer shows channel 2 while the page
 // is on air, both show channel 1 before and after, and the programme keeps its frame rate.
 #include "tests/e2e/OnAirProgramme.h"
+#include "tests/e2e/PictureColour.h"
 
 #include "cg/CGBinaryJson.h"
 #include "cg/ZVCG.h"
@@ -69,13 +70,7 @@ struct Look {
 Look Inspect(const QImage& picture, const QRect& titleBox)
 {
     Look look;
-    int yellow = 0;
-    for (int y = titleBox.top(); y <= titleBox.bottom(); ++y)
-        for (int x = titleBox.left(); x <= titleBox.right(); ++x) {
-            const QRgb p = picture.pixel(x, y);
-            yellow += qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) < 120;
-        }
-    look.titleShare = double(yellow) / double(titleBox.width() * titleBox.height());
+    look.titleShare = zve2e::YellowShare(picture, titleBox);
     const QRect inner = kLiveBox.adjusted(8, 8, -8, -8);
     long r = 0, b = 0;
     for (int y = inner.top(); y <= inner.bottom(); ++y)
