@@ -35,7 +35,6 @@
 #include <cstdlib>
 #include <vector>
 
-using zvtest::MediaDecoder;
 using zvtest::WaitFor;
 
 namespace {
@@ -172,7 +171,7 @@ TEST(AnimationOnAirTest, FlyInsChosenInThePanelsMoveTheLayersOnTheRecordedProgra
     const QStringList files = onAir.EndRecording();
     ASSERT_EQ(files.size(), 1);
 
-    const QVector<QImage> frames = MediaDecoder::VideoFrames(files.front(), 100000);
+    const QVector<QImage> frames = zvtest::MediaDecoder::VideoFrames(files.front(), 100000);
     ASSERT_GT(frames.size(), 120);
     // Each box is followed along the line it travels: the green one along the middle row of its
     // place, the red one along the middle column of its place.

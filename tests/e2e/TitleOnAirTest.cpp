@@ -28,7 +28,6 @@
 #include <vector>
 
 using zvtest::FfprobeReader;
-using zvtest::MediaDecoder;
 using zvtest::WaitFor;
 
 namespace {
@@ -111,7 +110,7 @@ bool ShowsChannelOne(const CFrameHolder& picture)
 void CheckFile(const char* what, const QString& path, const QRect& titleBox)
 {
     SCOPED_TRACE(what);
-    const QVector<QImage> pictures = MediaDecoder::VideoFrames(path, 100000);
+    const QVector<QImage> pictures = zvtest::MediaDecoder::VideoFrames(path, 100000);
     ASSERT_GT(pictures.size(), 60);
     std::vector<Look> looks;
     for (const QImage& picture : pictures) {
