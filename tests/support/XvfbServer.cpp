@@ -170,4 +170,18 @@ ToolResult XvfbServer::XdoTool(const QStringList& args, int timeoutMs) const
     return ToolProcess::RunChecked(QStringLiteral("xdotool"), args, timeoutMs, ClientEnvironment());
 }
 
+QImage XvfbServer::Screenshot() const
+{
+    const QString shot = m_folder->FilePath(QStringLiteral("desktop.png"));
+    QFile::remove(shot);
+    const QString size = QStringLiteral("%1x%2").arg(m_screen.width()).arg(m_screen.height());
+    ToolProcess::Run(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                      QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-video_size"), size,
+                      QStringLiteral("-i"), Display(), QStringLiteral("-frames:v"), QStringLiteral("1"),
+                      QStringLiteral("-y"), shot},
+                     30000, ClientEnvironment());
+    return QImage(shot);
+}
+
 } // namespace zvtest
