@@ -131,18 +131,6 @@ QRect RectOf(const QList<int>& v)
     return v.size() == 4 ? QRect(v[0], v[1], v[2], v[3]) : QRect();
 }
 
-QRect XGeometry(const zvtest::XvfbServer& x, const QString& window)
-{
-    const zvtest::ToolResult r = x.XdoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    int values[4] = {0, 0, 0, 0};
-    const char* keys[4] = {"X=", "Y=", "WIDTH=", "HEIGHT="};
-    for (const QByteArray& line : r.out.split('\n'))
-        for (int i = 0; i < 4; ++i)
-            if (line.startsWith(keys[i]))
-                values[i] = line.mid(int(qstrlen(keys[i]))).toInt();
-    return QRect(values[0], values[1], values[2], values[3]);
-}
-
 struct ScreenCase
 {
     QSize screen;
@@ -195,7 +183,7 @@ TEST_P(MainWindowOnScreenTest, OpensMaximisedInsideTheScreenWithEveryControlAtFu
     ASSERT_TRUE(r.shown) << said.constData();
     const QList<int> id = r.Of(QStringLiteral("id"));
     ASSERT_EQ(id.size(), 1) << said.constData();
-    const QRect placed = XGeometry(x, QString::number(id[0]));
+    const QRect placed = x.WindowGeometry(QString::number(id[0]));
 
     QFile stop(quit);
     ASSERT_TRUE(stop.open(QIODevice::WriteOnly));

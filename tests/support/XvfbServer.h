@@ -64,6 +64,8 @@ public:
 
     // Runs xdotool on this display; throws when it fails.
     ToolResult XdoTool(const QStringList& args, int timeoutMs = 10000) const;
+    // The place of the X window `window` (its id) on the desktop, as the server has it.
+    QRect WindowGeometry(const QString& window) const;
     // The whole desktop as it is shown now (ffmpeg's X11 grabber); null when it cannot be taken.
     QImage Screenshot() const;
 
