@@ -51,6 +51,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -500,6 +501,9 @@ int main(int argc, char** argv)
     const double peakRss = PeakRssMb();
     double referenceCpu = std::nan(""), referenceRss = std::nan("");
     if (o.reference) {
+        // The reference runs as ffmpeg runs on its own: without the console's memory settings,
+        // which a child would inherit (huge pages off).
+        prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
         const QByteArray line = RunReference(o, inputs, settings.keyFrameIntervalMs);
         if (line.isEmpty()) {
             std::fprintf(stderr, "bench/reference did not run\n");

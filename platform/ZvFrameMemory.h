@@ -10,7 +10,11 @@
 // returning of free memory below 256 MiB) and holds the number of heap arenas to a few, so that
 // what is kept stays shared between the media threads rather than multiplying per thread
 // (measured: with the defaults the four-channel programme pipeline is about 5 % larger and
-// takes more CPU). Raw pictures do not come from the heap: ZvFrameBufferPool maps and keeps
+// takes more CPU). It also turns transparent huge pages off for the process: x264 asks for them
+// on its frame buffers, and the 2 MiB pages make the untouched ends of those buffers resident
+// (measured: 720p programme pipeline 272-275 MB with them, 246 MB without; at 1080p the same
+// within the noise, and no CPU measurably added). Child processes inherit this setting.
+// Raw pictures do not come from the heap: ZvFrameBufferPool maps and keeps
 // them itself, and returns what the flow no longer uses.
 //
 // Thread safety: call once at the start of main, before any other thread exists.
