@@ -114,6 +114,8 @@ private:
 
     // The longest a worker sleeps without being woken: a bound, not a poll.
     static constexpr int kIdleWaitMs = 20;
+    // The longest the reader, held back by a full queue, sleeps without being woken.
+    static constexpr int kReaderIdleWaitMs = 100;
     // A pacer step's answer: released a frame (0), nothing to release yet
     // (milliseconds until the front frame is due on the clock, or kNotTimed when
     // only another worker can change that).
@@ -189,7 +191,8 @@ private:
     std::atomic<bool> m_bVideoDrained{false}; // the video decoder gave out its last pictures
     std::atomic<int> m_iSyncMode{0};
 
-    // Auto-reset wake-ups of the three workers that wait on one another.
+    // Auto-reset wake-ups of the four workers that wait on one another.
+    platform::Event m_readWake;
     platform::Event m_decodeWake;
     platform::Event m_videoPacerWake;
     platform::Event m_audioPacerWake;
