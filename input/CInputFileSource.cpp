@@ -542,7 +542,7 @@ void CInputFileSource::WaitForWork(platform::Event& event, int32_t wait)
 {
     if (m_bStop)
         return;
-    event.Wait(wait == kNotTimed ? kIdleWaitMs : std::min<int32_t>(wait, kIdleWaitMs));
+    event.Wait(wait == kNotTimed ? kUntilWokenWaitMs : std::min<int32_t>(wait, kIdleWaitMs));
 }
 
 void CInputFileSource::WakeWorkers()

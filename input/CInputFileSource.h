@@ -30,7 +30,8 @@
 //   audio pacer    releases audio against the clock.
 // A worker with nothing to do sleeps until its next frame is due or one of the
 // others wakes it (a frame queued or released, room in the picture queue, priming,
-// pause, speed, seek, stop), at most kIdleWaitMs: no worker polls the clock.
+// pause, speed, seek, stop), at most kIdleWaitMs while a frame is due on the clock and
+// kUntilWokenWaitMs while only another worker can give it work: no worker polls.
 // The owner's thread calls StartService, StopService, SetPlaying, SetPlaySpeed,
 // SetSourceSeek, SetProgram and the getters; none of them waits for playback.
 // InputData of the input filter is called from the two pacer threads.
@@ -114,8 +115,11 @@ private:
 
     // The longest a worker sleeps without being woken: a bound, not a poll.
     static constexpr int kIdleWaitMs = 20;
-    // The longest the reader, held back by a full queue, sleeps without being woken.
-    static constexpr int kReaderIdleWaitMs = 100;
+    // The longest a worker that only another worker can give work (kNotTimed), or the reader
+    // held back by a full queue, sleeps without being woken: a backstop, as every change that
+    // gives it work wakes it.
+    static constexpr int kUntilWokenWaitMs = 100;
+    static constexpr int kReaderIdleWaitMs = kUntilWokenWaitMs;
     // A pacer step's answer: released a frame (0), nothing to release yet
     // (milliseconds until the front frame is due on the clock, or kNotTimed when
     // only another worker can change that).
@@ -126,7 +130,8 @@ private:
     bool DecodeVideoStep();
     int32_t VideoPacerStep();
     int32_t AudioPacerStep();
-    // Sleeps on `event` for `wait` ms (kNotTimed: until woken), at most kIdleWaitMs.
+    // Sleeps on `event` for `wait` ms, at most kIdleWaitMs (kNotTimed: until woken, at most
+    // kUntilWokenWaitMs).
     void WaitForWork(platform::Event& event, int32_t wait);
     // Wakes every worker: the state they wait on has changed.
     void WakeWorkers();
