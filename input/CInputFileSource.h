@@ -113,8 +113,11 @@ private:
     void VideoPacerLoop();
     void AudioPacerLoop();
 
-    // The longest a worker sleeps without being woken: a bound, not a poll.
-    static constexpr int kIdleWaitMs = 20;
+    // The longest a worker waiting for a frame to come due sleeps without being woken: a bound,
+    // not a poll. Longer than the time between two frames at 25 pictures a second (and an AAC block), so
+    // a wait until the next one is due is not cut in two; a test clock moved on in between is
+    // seen at the latest this much later.
+    static constexpr int kIdleWaitMs = 50;
     // The longest a worker that only another worker can give work (kNotTimed), or the reader
     // held back by a full queue, sleeps without being woken: a backstop, as every change that
     // gives it work wakes it.
