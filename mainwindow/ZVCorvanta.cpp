@@ -1,6 +1,7 @@
 // Construction, start-up and login of the main window.
 #include "encoder/ZvEncoderInterfaceBuilder.h"
 #include "mainwindow/ZVCorvanta.h"
+#include "mainwindow/ZVCorvantaLooks.h"
 
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
@@ -37,12 +38,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QScrollArea>
 #include <QHeaderView>
 #include <QListView>
 #include <QMovie>
 #include <QRegExpValidator>
+#include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -59,11 +63,11 @@ ZVCorvanta::ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, in
       m_iProjectFps(fps)
 {
     ui.setupUi(this);
+    PutFormInScrollArea();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     setWindowTitle(QStringLiteral("ZVCorvanta"));
     setFocusPolicy(Qt::StrongFocus);
-    showMaximized();
-    move(0, 0);
+    ShowMaximisedOnScreen();
 
     // The process-wide model and registries: made once, never deleted.
     m_pProjectModel = ZvProjectModel::Instance();
@@ -181,6 +185,30 @@ void ZVCorvanta::LoadStartProject(const QString& path)
         return;
     }
     NewProject(path);
+}
+
+void ZVCorvanta::PutFormInScrollArea()
+{
+    QWidget* form = takeCentralWidget();
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("formScrollArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);  // the form fills the window and shrinks down to its minimum
+    for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+        bar->setStyleSheet(ZVCorvantaLooks::FormScrollBar());
+    area->setWidget(form);
+    setCentralWidget(area);
+}
+
+void ZVCorvanta::ShowMaximisedOnScreen()
+{
+    QScreen* screen = QGuiApplication::screenAt(QPoint(0, 0));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, width(), height());
+    setGeometry(area);
+    showMaximized();
+    move(area.topLeft());
 }
 
 void ZVCorvanta::InitUi()

@@ -370,6 +370,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The form in a scroll area that shows scroll bars only where the screen is smaller than the
+    // form's own minimum (about 1920 x 1040), so the window never needs more than the screen.
+    void PutFormInScrollArea();
+    // Maximised on the screen at (0, 0): placed over that screen's available area first, so that
+    // without a window manager (or one that ignores the request) it still fits the screen.
+    void ShowMaximisedOnScreen();
     void InitUi();
     void InitMenus();
     void InitMsgTable();

@@ -154,7 +154,9 @@ void ZVCorvantaClass::SetupMonitors()
     widget_3 = Named<QWidget>(widget_9, "widget_3");
     widget_3->setMaximumHeight(400);
     widget_3->setStyleSheet(QStringLiteral("QWidget#widget_3{background-color: rgb(83, 83, 83);}"));
-    verticalLayout_29 = VBox("verticalLayout_29", 6, 2, 4, 2, 4, widget_3);
+    // A right margin of 1, not 2: with it the two monitors, the column gap and the 789-pixel
+    // switcher column add up to 1920 pixels, so the console fits a full-HD screen.
+    verticalLayout_29 = VBox("verticalLayout_29", 6, 2, 4, 1, 4, widget_3);
     verticalLayout_4 = VBox("verticalLayout_4", 0);
     widget_20 = Named<QWidget>(widget_3, "widget_20");
     widget_20->setFixedHeight(26);

@@ -159,4 +159,14 @@ QString RichTip(const QString& text)
         .arg(text.toHtmlEscaped());
 }
 
+QString FormScrollBar()
+{
+    return QStringLiteral("QScrollBar{background:#343434;border:none;}"
+                          "QScrollBar:horizontal{height:10px;}QScrollBar:vertical{width:10px;}"
+                          "QScrollBar::handle{background:#676767;border-radius:5px;min-width:20px;min-height:20px;}"
+                          "QScrollBar::handle:hover{background:#7e7e7e;}"
+                          "QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;}"
+                          "QScrollBar::add-page,QScrollBar::sub-page{background:none;}");
+}
+
 } // namespace ZVCorvantaLooks

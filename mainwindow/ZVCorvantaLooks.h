@@ -26,6 +26,8 @@ QString ListButton();
 QString GroupBox();
 QString LevelSlider(const QString& levelColour);
 QString Label(const QString& colour, int points, const QString& family);
+// The scroll bars of the window's form on a screen smaller than the form: thin, dark grey.
+QString FormScrollBar();
 // A top-bar tool tip: rich text at 10 pt.
 QString RichTip(const QString& text);
 

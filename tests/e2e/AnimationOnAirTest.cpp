@@ -7,7 +7,7 @@
 // ffmpeg: before the page the channel is alone; then the green box enters from the left edge and
 // slides right along its row, the red box drops in from the top edge along its column, each for
 // as many pictures as its duration lasts, and both then stay at their places.
-#include "tests/e2e/ProductionGraph.h"
+#include "tests/e2e/OnAirProgramme.h"
 
 #include "cg/CGBinaryJson.h"
 #include "cg/ZVCG.h"
@@ -15,7 +15,6 @@
 #include "cg/ZVCartoon.h"
 #include "cg/ZvCGProcessFilter.h"
 #include "tests/support/MediaDecoder.h"
-#include "tests/support/MediaFixtures.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
 #include "ui/cg/ZVCartoonSetWidget.h"
@@ -33,15 +32,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <vector>
 
-using zve2e::FrameTap;
-using zve2e::GraphSettings;
-using zve2e::ProductionGraph;
-using zvtest::MediaDecoder;
-using zvtest::MediaFixtures;
 using zvtest::WaitFor;
 
 namespace {
@@ -132,34 +125,12 @@ ZVCartoonSetWidget* PickEffect(ZVCGSubItem* layer, const QString& effect)
 
 TEST(AnimationOnAirTest, FlyInsChosenInThePanelsMoveTheLayersOnTheRecordedProgramme)
 {
-    MediaFixtures media;
-    MediaFixtures::VideoParams params;
-    params.width = kWidth;
-    params.height = kHeight;
-    params.fps = kFps;
-    params.seconds = 16;
-    params.gop = kFps;
-    const QString blue = media.Video(QStringLiteral("blue.mp4"), params.Solid(QColor(30, 30, 220)));
     zvtest::TempFolder recordings(QStringLiteral("zv-fly-in"));
-
-    std::atomic<int> pictures{0};
-    FrameTap tap([&](const ZvFrameHolder& frame) {
-        if (frame->m_iMediaType == ZV_MEDIA_VIDEO)
-            ++pictures;
-    });
-    GraphSettings settings;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.fps = kFps;
-    settings.videoBitRate = 2000000;
-    ProductionGraph graph(settings);
-    graph.AddFileChannel(1, blue);
-    graph.SetRoles(1, 2);
-    graph.ProgrammeMixer()->AddNext(&tap);
-    ZvRecOutFilter* recording = graph.StartRecording(recordings.Path());
-    graph.ConnectEncoder();
-    graph.StartSources();
-    ASSERT_TRUE(WaitFor([&] { return pictures.load() >= 50; }, kWaitMs));
+    zve2e::OnAirProgramme onAir(kWidth, kHeight, kFps);
+    const QString blue = onAir.SolidFile(QStringLiteral("blue.mp4"), QColor(30, 30, 220), 16);
+    onAir.Build({blue}).StartRecording(recordings.Path());
+    onAir.Start();
+    ASSERT_TRUE(onAir.WaitForPictures(50));
 
     // The page as the editor holds it: with its canvas, each layer has an item window and so
     // its animation panels. The green box's animation lasts 4 s until its duration is typed.
@@ -196,14 +167,11 @@ TEST(AnimationOnAirTest, FlyInsChosenInThePanelsMoveTheLayersOnTheRecordedProgra
     const QUuid id = QUuid::createUuid();
     emit EventManager::instance()->inputPGMCGSend(CGBinaryJsonFromObject(editor.ToJson(true)), id);
     ASSERT_TRUE(WaitFor([&] { return overlay->GetPages().size() == 1; }, kWaitMs));
-    const int atSend = pictures.load();
-    ASSERT_TRUE(WaitFor([&] { return pictures.load() >= atSend + 100; }, kWaitMs));
-    graph.StopOutputs();
-    const QStringList files = recording->RecordedFiles();
-    graph.Shutdown();
+    ASSERT_TRUE(onAir.WaitForPictures(onAir.Pictures() + 100));
+    const QStringList files = onAir.EndRecording();
     ASSERT_EQ(files.size(), 1);
 
-    const QVector<QImage> frames = MediaDecoder::VideoFrames(files.front(), 100000);
+    const QVector<QImage> frames = zvtest::MediaDecoder::VideoFrames(files.front(), 100000);
     ASSERT_GT(frames.size(), 120);
     // Each box is followed along the line it travels: the green one along the middle row of its
     // place, the red one along the middle column of its place.

@@ -3,7 +3,8 @@
 // overlay into every programme picture and pushed live to nginx; ffmpeg grabs pictures from the
 // live stream. The title's box shows the title while the page is on air and channel 1 again
 // after the window's cancel button.
-#include "tests/e2e/ProductionGraph.h"
+#include "tests/e2e/OnAirProgramme.h"
+#include "tests/e2e/PictureColour.h"
 
 #include "cg/CGBinaryJson.h"
 #include "cg/ZVCG.h"
@@ -11,7 +12,6 @@
 #include "cg/ZVCGSubItem.h"
 #include "cg/ZvCGProcessFilter.h"
 #include "tests/support/MediaDecoder.h"
-#include "tests/support/MediaFixtures.h"
 #include "tests/support/NginxRtmpServer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
@@ -24,15 +24,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <stdexcept>
 
-using zve2e::FrameTap;
-using zve2e::GraphSettings;
-using zve2e::ProductionGraph;
+using zve2e::YellowShare;
 using zvtest::MediaDecoder;
-using zvtest::MediaFixtures;
 using zvtest::WaitFor;
 
 namespace {
@@ -50,18 +46,6 @@ QJsonObject TitlePage()
                                     {"Word", "■■■"}, {"direction", true}}},
         {"CartoonArray", QJsonArray()}};
     return QJsonObject{{"CG_Name", "headline"}, {"LayerS", QJsonArray{title}}};
-}
-
-// Share of yellow pixels in the box.
-double YellowShare(const QImage& picture, const QRect& box)
-{
-    int yellow = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x) {
-            const QRgb p = picture.pixel(x, y);
-            yellow += qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) < 120;
-        }
-    return double(yellow) / double(box.width() * box.height());
 }
 
 bool ChannelOneAt(const QImage& picture, const QPoint& at)
@@ -94,37 +78,18 @@ bool GrabUntil(const QString& url, const std::function<bool(const QImage&)>& sho
 
 TEST(CGPageWindowOnAirTest, APageSentFromTheWindowIsInThePushedProgrammeUntilCancelled)
 {
-    MediaFixtures media;
-    MediaFixtures::VideoParams params;
-    params.width = kWidth;
-    params.height = kHeight;
-    params.fps = 25;
-    params.seconds = 120;
-    params.gop = 25;
-    const QString blue = media.Video(QStringLiteral("blue.mp4"), params.Solid(QColor(30, 30, 220)));
-
     zvtest::NginxRtmpServer nginx;
     nginx.Start();
     zvtest::TempFolder work(QStringLiteral("zv-cg-window"));
+    zve2e::OnAirProgramme onAir(kWidth, kHeight);
+    const QString blue = onAir.SolidFile(QStringLiteral("blue.mp4"), QColor(30, 30, 220), 120);
 
-    std::atomic<int> pictures{0};
-    FrameTap tap([&](const ZvFrameHolder& frame) {
-        if (frame->m_iMediaType == ZV_MEDIA_VIDEO)
-            ++pictures;
-    });
-    GraphSettings settings;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    ProductionGraph graph(settings);
-    graph.AddFileChannel(1, blue);
-    graph.SetRoles(1, 2);
-    graph.ProgrammeMixer()->AddNext(&tap);
+    zve2e::ProductionGraph& graph = onAir.Build({blue});
     const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cgwindow"));
     graph.StartPush(url);
-    graph.ConnectEncoder();
-    graph.StartSources();
+    onAir.Start();
     ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("cgwindow"), kWaitMs));
-    ASSERT_TRUE(WaitFor([&] { return pictures.load() >= 50; }, kWaitMs));
+    ASSERT_TRUE(onAir.WaitForPictures(50));
 
     // The operator's page file, made for the project's size.
     ZVCGPageFile file;

@@ -3,14 +3,12 @@
 // into every programme picture and recorded. The recording is decoded with ffmpeg: the logo's
 // colour fills the bottom-right corner flush with the picture's edges, the clock's red text is
 // inside its measured box ten pixels from the top-left corner, and channel 1 fills the rest.
-#include "tests/e2e/ProductionGraph.h"
+#include "tests/e2e/OnAirProgramme.h"
 
 #include "core/ZvProjectModel.h"
 #include "tests/support/FfprobeReader.h"
 #include "tests/support/MediaDecoder.h"
-#include "tests/support/MediaFixtures.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/WaitFor.h"
 #include "ui/cg/ZVCkockTabChildWidget.h"
 #include "ui/cg/ZVCornerMarkBaseWidget.h"
 
@@ -22,20 +20,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
-using zve2e::FrameTap;
-using zve2e::GraphSettings;
-using zve2e::ProductionGraph;
-using zvtest::MediaDecoder;
-using zvtest::MediaFixtures;
-using zvtest::WaitFor;
-
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
-constexpr int kWaitMs = 60000;
 
 int Count(const QImage& picture, const QRect& box, bool (*is)(QRgb))
 {
@@ -53,36 +41,17 @@ bool Blue(QRgb p) { return qBlue(p) > 150 && qRed(p) < 100 && qGreen(p) < 100; }
 
 TEST(ClockAndLogoOnAirTest, BothSitInTheirCornersOfTheRecordedProgramme)
 {
-    MediaFixtures media;
-    MediaFixtures::VideoParams params;
-    params.width = kWidth;
-    params.height = kHeight;
-    params.fps = 25;
-    params.seconds = 12;
-    params.gop = 25;
-    const QString blue = media.Video(QStringLiteral("blue.mp4"), params.Solid(QColor(30, 30, 220)));
     zvtest::TempFolder work(QStringLiteral("zv-clock-logo"));
+    zve2e::OnAirProgramme onAir(kWidth, kHeight);
+    const QString blue = onAir.SolidFile(QStringLiteral("blue.mp4"), QColor(30, 30, 220), 12);
     QImage logo(160, 120, QImage::Format_RGB32);
     logo.fill(QColor(20, 220, 20));
     const QString logoPath = work.FilePath(QStringLiteral("logo.png"));
     ASSERT_TRUE(logo.save(logoPath));
 
-    std::atomic<int> pictures{0};
-    FrameTap tap([&](const ZvFrameHolder& frame) {
-        if (frame->m_iMediaType == ZV_MEDIA_VIDEO)
-            ++pictures;
-    });
-    GraphSettings settings;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    ProductionGraph graph(settings);
-    graph.AddFileChannel(1, blue);
-    graph.SetRoles(1, 2);
-    graph.ProgrammeMixer()->AddNext(&tap);
-    ZvRecOutFilter* recording = graph.StartRecording(work.SubFolder(QStringLiteral("rec")));
-    graph.ConnectEncoder();
-    graph.StartSources();
-    ASSERT_TRUE(WaitFor([&] { return pictures.load() >= 50; }, kWaitMs));
+    onAir.Build({blue}).StartRecording(work.SubFolder(QStringLiteral("rec")));
+    onAir.Start();
+    ASSERT_TRUE(onAir.WaitForPictures(50));
 
     // The pages of the console, on the graph's project (640 x 360): a large red clock, logo 1.
     {
@@ -115,14 +84,11 @@ TEST(ClockAndLogoOnAirTest, BothSitInTheirCornersOfTheRecordedProgramme)
     EXPECT_EQ(clock.Record().nHeight, metrics.height());
     EXPECT_EQ(corner.Record().ptPos, QPoint(kWidth - 160, kHeight - 120));
 
-    const int atSend = pictures.load();
-    ASSERT_TRUE(WaitFor([&] { return pictures.load() >= atSend + 75; }, kWaitMs));
-    graph.StopOutputs();
-    const QStringList files = recording->RecordedFiles();
-    graph.Shutdown();
+    ASSERT_TRUE(onAir.WaitForPictures(onAir.Pictures() + 75));
+    const QStringList files = onAir.EndRecording();
     ASSERT_EQ(files.size(), 1);
 
-    const QVector<QImage> frames = MediaDecoder::VideoFrames(files.front(), 100000);
+    const QVector<QImage> frames = zvtest::MediaDecoder::VideoFrames(files.front(), 100000);
     ASSERT_GT(frames.size(), 100);
     const QImage last = frames.at(frames.size() - 10);
     ASSERT_EQ(last.size(), QSize(kWidth, kHeight));

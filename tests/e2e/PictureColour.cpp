@@ -59,4 +59,15 @@ QStringList SolidColourFiles(zvtest::MediaFixtures& media, int width, int height
             media.Video("green.mp4", params.Solid(QColor(30, 200, 30)))};
 }
 
+double YellowShare(const QImage& picture, const QRect& box)
+{
+    int yellow = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            yellow += qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) < 120;
+        }
+    return double(yellow) / double(box.width() * box.height());
+}
+
 } // namespace zve2e

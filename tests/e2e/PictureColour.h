@@ -1,9 +1,12 @@
 #pragma once
 // The colours of the pictures the window tests play and look at: solid red, blue and green
-// files, and what the middle of a raw picture of the graph shows.
+// files, what the middle of a raw picture of the graph shows, and how much of a box of a decoded
+// picture a yellow title or subtitle covers.
 #include "framework/CFrameHolder.h"
 #include "tests/support/MediaFixtures.h"
 
+#include <QImage>
+#include <QRect>
 #include <QStringList>
 
 namespace zve2e {
@@ -23,5 +26,8 @@ char Shows(const Rgb& c);
 
 // Files of a minute of solid red, blue and green (in that order), `width` x `height` at 25 fps.
 QStringList SolidColourFiles(zvtest::MediaFixtures& media, int width, int height);
+
+// The share of the box's pixels in the yellow of the titles and subtitles the tests send.
+double YellowShare(const QImage& picture, const QRect& box);
 
 } // namespace zve2e

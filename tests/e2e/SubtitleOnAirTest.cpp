@@ -3,15 +3,14 @@
 // overlay into every programme picture and recorded; then taken off. The recording is decoded
 // with ffmpeg: the subtitle's box shows the text's colour only between the send and the removal,
 // and the picture around it is channel 1 throughout.
-#include "tests/e2e/ProductionGraph.h"
+#include "tests/e2e/OnAirProgramme.h"
+#include "tests/e2e/PictureColour.h"
 
 #include "cg/ZvCGProcessFilter.h"
 #include "settings/ZVSubtitleTabChildWidget.h"
 #include "tests/support/FfprobeReader.h"
 #include "tests/support/MediaDecoder.h"
-#include "tests/support/MediaFixtures.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/WaitFor.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -20,33 +19,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-
-using zve2e::FrameTap;
-using zve2e::GraphSettings;
-using zve2e::ProductionGraph;
-using zvtest::MediaDecoder;
-using zvtest::MediaFixtures;
-using zvtest::WaitFor;
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
-constexpr int kWaitMs = 60000;
-
-// Share of the box's pixels in the subtitle's yellow.
-double YellowShare(const QImage& picture, const QRect& box)
-{
-    int yellow = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x) {
-            const QRgb p = picture.pixel(x, y);
-            yellow += qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) < 120;
-        }
-    return double(yellow) / double(box.width() * box.height());
-}
 
 // Channel 1 (blue) seen above the subtitle's row.
 bool ShowsBlue(const QImage& picture)
@@ -59,32 +37,12 @@ bool ShowsBlue(const QImage& picture)
 
 TEST(SubtitleOnAirTest, AnImportedSubtitleIsOnTheRecordedProgrammeUntilRemoved)
 {
-    MediaFixtures media;
-    MediaFixtures::VideoParams params;
-    params.width = kWidth;
-    params.height = kHeight;
-    params.fps = 25;
-    params.seconds = 14;
-    params.gop = 25;
-    const QString blue = media.Video(QStringLiteral("blue.mp4"), params.Solid(QColor(30, 30, 220)));
     zvtest::TempFolder work(QStringLiteral("zv-subtitle"));
-
-    std::atomic<int> pictures{0};
-    FrameTap tap([&](const ZvFrameHolder& frame) {
-        if (frame->m_iMediaType == ZV_MEDIA_VIDEO)
-            ++pictures;
-    });
-    GraphSettings settings;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    ProductionGraph graph(settings);
-    graph.AddFileChannel(1, blue);
-    graph.SetRoles(1, 2);
-    graph.ProgrammeMixer()->AddNext(&tap);
-    ZvRecOutFilter* recording = graph.StartRecording(work.SubFolder(QStringLiteral("rec")));
-    graph.ConnectEncoder();
-    graph.StartSources();
-    ASSERT_TRUE(WaitFor([&] { return pictures.load() >= 50; }, kWaitMs));
+    zve2e::OnAirProgramme onAir(kWidth, kHeight);
+    const QString blue = onAir.SolidFile(QStringLiteral("blue.mp4"), QColor(30, 30, 220), 14);
+    onAir.Build({blue}).StartRecording(work.SubFolder(QStringLiteral("rec")));
+    onAir.Start();
+    ASSERT_TRUE(onAir.WaitForPictures(50));
 
     // The page of the console, on the graph's project (640 x 360); the list from a GB18030 file.
     ZVSubtitleTabChildWidget tab;
@@ -113,24 +71,20 @@ TEST(SubtitleOnAirTest, AnImportedSubtitleIsOnTheRecordedProgrammeUntilRemoved)
     const QRect box(sent.ptPos, QSize(sent.nWidth * 3 / 4, sent.nHeight));
     ASSERT_TRUE(QRect(0, 0, kWidth, kHeight).contains(box)) << box.x() << "," << box.y();
     EXPECT_EQ(box.bottom() + 1, kHeight - 10);
-    const int atSend = pictures.load();
-    ASSERT_TRUE(WaitFor([&] { return pictures.load() >= atSend + 75; }, kWaitMs));
+    ASSERT_TRUE(onAir.WaitForPictures(onAir.Pictures() + 75));
     tab.m_pbPGMDel->click();
-    const int atRemove = pictures.load();
-    ASSERT_TRUE(WaitFor([&] { return pictures.load() >= atRemove + 50; }, kWaitMs));
+    ASSERT_TRUE(onAir.WaitForPictures(onAir.Pictures() + 50));
 
-    graph.StopOutputs();
-    const QStringList files = recording->RecordedFiles();
-    graph.Shutdown();
+    const QStringList files = onAir.EndRecording();
     ASSERT_EQ(files.size(), 1);
 
-    const QVector<QImage> frames = MediaDecoder::VideoFrames(files.front(), 100000);
+    const QVector<QImage> frames = zvtest::MediaDecoder::VideoFrames(files.front(), 100000);
     ASSERT_GT(frames.size(), 100);
     // S: subtitle in its box, 0: the box plain, -: in between (the encoder's smoothing).
     std::string states;
     for (const QImage& picture : frames) {
         ASSERT_EQ(picture.size(), QSize(kWidth, kHeight));
-        const double share = YellowShare(picture, box);
+        const double share = zve2e::YellowShare(picture, box);
         states += share > 0.15 ? 'S' : share < 0.01 ? '0' : '-';
     }
     const size_t first = states.find('S');

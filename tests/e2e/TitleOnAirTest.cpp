@@ -4,7 +4,8 @@
 // live-channel layer that shows channel 2 inside channel 1's programme. Both files are decoded
 // with ffmpeg: the title's box shows the title and the live layer shows channel 2 while the page
 // is on air, both show channel 1 before and after, and the programme keeps its frame rate.
-#include "tests/e2e/ProductionGraph.h"
+#include "tests/e2e/OnAirProgramme.h"
+#include "tests/e2e/PictureColour.h"
 
 #include "cg/CGBinaryJson.h"
 #include "cg/ZVCG.h"
@@ -12,7 +13,6 @@
 #include "cg/ZvCGProcessFilter.h"
 #include "tests/support/FfprobeReader.h"
 #include "tests/support/MediaDecoder.h"
-#include "tests/support/MediaFixtures.h"
 #include "tests/support/NginxRtmpServer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
@@ -27,12 +27,7 @@
 #include <string>
 #include <vector>
 
-using zve2e::FrameTap;
-using zve2e::GraphSettings;
-using zve2e::ProductionGraph;
 using zvtest::FfprobeReader;
-using zvtest::MediaDecoder;
-using zvtest::MediaFixtures;
 using zvtest::WaitFor;
 
 namespace {
@@ -74,13 +69,7 @@ struct Look {
 Look Inspect(const QImage& picture, const QRect& titleBox)
 {
     Look look;
-    int yellow = 0;
-    for (int y = titleBox.top(); y <= titleBox.bottom(); ++y)
-        for (int x = titleBox.left(); x <= titleBox.right(); ++x) {
-            const QRgb p = picture.pixel(x, y);
-            yellow += qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) < 120;
-        }
-    look.titleShare = double(yellow) / double(titleBox.width() * titleBox.height());
+    look.titleShare = zve2e::YellowShare(picture, titleBox);
     const QRect inner = kLiveBox.adjusted(8, 8, -8, -8);
     long r = 0, b = 0;
     for (int y = inner.top(); y <= inner.bottom(); ++y)
@@ -121,7 +110,7 @@ bool ShowsChannelOne(const CFrameHolder& picture)
 void CheckFile(const char* what, const QString& path, const QRect& titleBox)
 {
     SCOPED_TRACE(what);
-    const QVector<QImage> pictures = MediaDecoder::VideoFrames(path, 100000);
+    const QVector<QImage> pictures = zvtest::MediaDecoder::VideoFrames(path, 100000);
     ASSERT_GT(pictures.size(), 60);
     std::vector<Look> looks;
     for (const QImage& picture : pictures) {
@@ -178,46 +167,25 @@ void CheckFile(const char* what, const QString& path, const QRect& titleBox)
 
 TEST(TitleOnAirTest, APageSentToTheProgrammeReachesThePushAndTheRecordingUntilCancelled)
 {
-    MediaFixtures media;
-    MediaFixtures::VideoParams params;
-    params.width = kWidth;
-    params.height = kHeight;
-    params.fps = kFps;
-    params.seconds = 14;
-    params.gop = kFps;
-    const QString blue = media.Video(QStringLiteral("blue.mp4"), params.Solid(QColor(30, 30, 220)));
-    params.toneHz = 2000;
-    const QString red = media.Video(QStringLiteral("red.mp4"), params.Solid(QColor(220, 30, 30)));
-
     zvtest::NginxRtmpServer nginx;
     nginx.Start();
     zvtest::TempFolder recordings(QStringLiteral("zv-title"));
 
-    // Programme pictures, and those already showing channel 1: under load the channel's file may
-    // reach the programme only after the mixer has composed many black pictures.
-    std::atomic<int> programmePictures{0};
+    // Programme pictures already showing channel 1: under load the channel's file may reach the
+    // programme only after the mixer has composed many black pictures.
     std::atomic<int> channelOnePictures{0};
-    FrameTap programmeTap([&](const ZvFrameHolder& picture) {
-        if (picture->m_iMediaType != ZV_MEDIA_VIDEO)
-            return;
-        ++programmePictures;
-        if (ShowsChannelOne(*picture))
+    zve2e::FrameTap channelOneTap([&](const ZvFrameHolder& picture) {
+        if (picture->m_iMediaType == ZV_MEDIA_VIDEO && ShowsChannelOne(*picture))
             ++channelOnePictures;
     });
-    GraphSettings settings;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.fps = kFps;
-    settings.videoBitRate = 2000000;
-    ProductionGraph graph(settings);
-    graph.AddFileChannel(1, blue);
-    graph.AddFileChannel(2, red);
-    graph.SetRoles(1, 2);
-    graph.ProgrammeMixer()->AddNext(&programmeTap);
+    zve2e::OnAirProgramme onAir(kWidth, kHeight, kFps);
+    const QString blue = onAir.SolidFile(QStringLiteral("blue.mp4"), QColor(30, 30, 220), 14);
+    const QString red = onAir.SolidFile(QStringLiteral("red.mp4"), QColor(220, 30, 30), 14, 2000);
+    zve2e::ProductionGraph& graph = onAir.Build({blue, red});
+    graph.ProgrammeMixer()->AddNext(&channelOneTap);
     ZvRecOutFilter* recording = graph.StartRecording(recordings.Path());
     graph.StartPush(nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("title")));
-    graph.ConnectEncoder();
-    graph.StartSources();
+    onAir.Start();
     ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("title"), kWaitMs));
     ASSERT_TRUE(WaitFor([&] { return channelOnePictures.load() >= 40; }, kWaitMs));
 
@@ -233,12 +201,10 @@ TEST(TitleOnAirTest, APageSentToTheProgrammeReachesThePushAndTheRecordingUntilCa
     ASSERT_TRUE(QRect(0, 0, kWidth, kHeight).contains(titleBox));
     ASSERT_FALSE(titleBox.intersects(kLiveBox));
 
-    const int atSend = programmePictures.load();
-    ASSERT_TRUE(WaitFor([&] { return programmePictures.load() >= atSend + 75; }, kWaitMs));
+    ASSERT_TRUE(onAir.WaitForPictures(onAir.Pictures() + 75));
     emit EventManager::instance()->inputPGMCGCancle(id);
     EXPECT_FALSE(overlay->HasPendingData());
-    const int atCancel = programmePictures.load();
-    ASSERT_TRUE(WaitFor([&] { return programmePictures.load() >= atCancel + 40; }, kWaitMs));
+    ASSERT_TRUE(onAir.WaitForPictures(onAir.Pictures() + 40));
 
     const QStringList files = [&] {
         EXPECT_TRUE(graph.StopOutputs()) << "the shared encoder did not hand on what it was fed";

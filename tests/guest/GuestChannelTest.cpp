@@ -4,6 +4,7 @@
 // addresses come from the service stand-in, and the two return feeds publish AAC to nginx on the
 // names the service gave and nowhere else.
 #include "GuestFixture.h"
+#include "PublishingGuest.h"
 
 #include "framework/ZvTotalFilterMap.h"
 #include "guest/ZVDBLXChannel.h"
@@ -12,7 +13,6 @@
 #include "guest/ZvLocalAudioFilter.h"
 #include "input/CZVInputSourceInterface.h"
 #include "mixing/ZvAudioMixFilter.h"
-#include "tests/support/FfmpegStreamer.h"
 #include "tests/support/FfprobeReader.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/NginxRtmpServer.h"
@@ -98,16 +98,8 @@ QStringList FileNames(const QStringList& paths)
 
 TEST_F(GuestChannelTest, AnAcceptedGuestIsHeardInTheGuestMix)
 {
-    zvtest::NginxRtmpServer nginx;
-    nginx.Start();
-    zvtest::MediaFixtures media;
-    zvtest::MediaFixtures::VideoParams params;
-    params.seconds = 4;
-    params.toneHz = 1000;
-    params.gop = 25;
-    zvtest::FfmpegStreamer guestApp;
-    guestApp.Start(media.Video("guest.mp4", params), nginx.RtmpUrl("live", "guest7"));
-    ASSERT_TRUE(nginx.WaitForPublishing("live", "guest7", 15000)) << guestApp.Log().toStdString();
+    PublishingGuest guest;
+    ASSERT_TRUE(guest.WaitForPublishing()) << guest.Log().toStdString();
 
     ZVDBLXChannel channel(FastTiming());
     zvtest::PacketSink heard;
@@ -115,7 +107,7 @@ TEST_F(GuestChannelTest, AnAcceptedGuestIsHeardInTheGuestMix)
     Notices notices;
     LogIn();
     ASSERT_TRUE(zvtest::WaitFor([&] { return channel.Interact()->IsLoggedIn(); }, 10000));
-    interact.GuestOnline({7, QStringLiteral("甲"), nginx.RtmpUrl("live", "guest7"), true});
+    interact.GuestOnline({7, QStringLiteral("甲"), guest.Url(), true});
     ASSERT_TRUE(zvtest::WaitFor([&] { return channel.KnownGuests().size() == 1; }, 10000));
     // The guest row puts the guest in the mix.
     SoundConsoleEvents::SetMixAudio mix;

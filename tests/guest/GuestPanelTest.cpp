@@ -5,6 +5,7 @@
 // their menu entries, and the panel's sound-card events name only the device its own renderer
 // played on.
 #include "GuestFixture.h"
+#include "PublishingGuest.h"
 
 #include "core/events/OutputEvents.h"
 #include "core/events/SoundConsoleEvents.h"
@@ -20,9 +21,6 @@
 #include "output/ZvAuidoRendererCategoryFilter.h"
 #include "mixing/ZvAudioMixFilter.h"
 #include "tests/support/EventCatch.h"
-#include "tests/support/FfmpegStreamer.h"
-#include "tests/support/MediaFixtures.h"
-#include "tests/support/NginxRtmpServer.h"
 #include "tests/support/PacketSink.h"
 #include "tests/support/PulseAudioServer.h"
 #include "input/ZvDShowDeviceDiscovery.h"
@@ -474,16 +472,8 @@ TEST(SliderButtonTest, ClicksAndWheelStepsSetThePosition)
 // the stand-in's interactive server lists it, and the operator links it from the panel.
 TEST_F(GuestPanelTest, AGuestIsAcceptedFromThePanelAndHeardWithTheStudioMicAtItsSliderGain)
 {
-    zvtest::NginxRtmpServer nginx;
-    nginx.Start();
-    zvtest::MediaFixtures media;
-    zvtest::MediaFixtures::VideoParams params;
-    params.seconds = 4;
-    params.toneHz = 1000;
-    params.gop = 25;
-    zvtest::FfmpegStreamer guestApp;
-    guestApp.Start(media.Video("guest.mp4", params), nginx.RtmpUrl("live", "guest7"));
-    ASSERT_TRUE(nginx.WaitForPublishing("live", "guest7", 15000)) << guestApp.Log().toStdString();
+    PublishingGuest guest;
+    ASSERT_TRUE(guest.WaitForPublishing()) << guest.Log().toStdString();
 
     ZVDBLXChannel channel(FastTiming());
     zvtest::PacketSink heard;
@@ -494,7 +484,7 @@ TEST_F(GuestPanelTest, AGuestIsAcceptedFromThePanelAndHeardWithTheStudioMicAtIts
     ASSERT_TRUE(zvtest::WaitFor([&] { return channel.Interact()->IsLoggedIn(); }, 10000));
     ZvJavaGlobal::instance()->SetLiveRunning(true);
     ZvJavaGlobal::instance()->SetLoginName(QStringLiteral("小王"));
-    interact.GuestOnline({7, QStringLiteral("嘉宾一"), nginx.RtmpUrl("live", "guest7"), true});
+    interact.GuestOnline({7, QStringLiteral("嘉宾一"), guest.Url(), true});
     interact.GuestOnline({8, QStringLiteral("嘉宾二"), "rtmp://127.0.0.1:1/live/none", false});
 
     // The member list makes the rows; the online query brings the two online guests' rows online.

@@ -42,7 +42,7 @@ inline const std::vector<FormLayoutFacts>& FormLayouts()
         {"horizontalLayout_2", 6, 6, 0, 4, 0,
          "label_12 m_pbSliderShow m_PGMAudioButton m_pbHDMI m_pbGraphicsCardShow m_pbMultiShow PGMSetPushButton"},
         {"horizontalLayout_5", 0, 0, 0, 0, 0, "PGMLeftVerticalSlider m_pPGM PGMRightVerticalSlider"},
-        {"verticalLayout_29", 6, 2, 4, 2, 4, "verticalLayout_4"},
+        {"verticalLayout_29", 6, 2, 4, 1, 4, "verticalLayout_4"},  // 1 on the right: fits 1920 pixels
         {"verticalLayout_4", 0, 0, 0, 0, 0, "widget_20 ~ horizontalLayout ~"},
         {"verticalLayout", 6, 0, 0, 0, 0, "PVMLabel"},
         {"horizontalLayout", 0, 0, 0, 0, 0, "PVMLeftVerticalSlider m_pPVM PVMRightVerticalSlider"},

@@ -16,8 +16,8 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/SyntheticFrames.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/TwoScreenDesktop.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/XvfbServer.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -108,7 +108,7 @@ namespace {
 
 TEST(ProgrammeOnScreenTest, OutputOpensFullScreenOnTheChosenMonitorWithTheChosenGrid)
 {
-    zvtest::TwoScreenDesktop desktop(QSize(1280, 720));
+    zvtest::XvfbServer desktop({QSize(1280, 720), QSize(1280, 720)});
     desktop.Start();
     zvtest::TempFolder program;
     const QString quit = program.FilePath(QStringLiteral("quit"));

@@ -34,16 +34,16 @@ const QString kMainWindow = QStringLiteral("ZVCorvanta");
 const QString kFileDialog = QStringLiteral("打开视频文件");
 const QString kEncoderDialog = QStringLiteral("selectcoderdialog");
 
-// Points of the main window.
-const QPoint kStripMenu[] = {QPoint(272, 408), QPoint(559, 408)};    // the strips' source menu arrows
+// Points of the main window (maximised on the 1920 x 1080 screen).
+const QPoint kStripMenu[] = {QPoint(269, 448), QPoint(552, 448)};    // the strips' source menu arrows
 const QPoint kFileEntry(71, 59);                                     // "音视频文件输入", from the arrow
-const QPoint kHardCut(1733, 882);                                    // "硬切"
-const QPoint kActivityCombo(411, 878);                               // "选择活动"
-const QPoint kLiveActivityItem(419, 911);                            // its first activity
-const QPoint kLiveButton(153, 878);                                  // "视频直播" start / stop
-const QPoint kAudioSource(235, 985);                                 // "选择音频"
-const QPoint kAudioChannel2(222, 895);                               // its entry "通道2"
-const QPoint kAudioButton(153, 985);                                 // "音频录制" start / stop
+const QPoint kHardCut(1720, 922);                                    // "硬切"
+const QPoint kActivityCombo(411, 918);                               // "选择活动"
+const QPoint kLiveActivityItem(419, 951);                            // its first activity
+const QPoint kLiveButton(153, 918);                                  // "视频直播" start / stop
+const QPoint kAudioSource(235, 1025);                                // "选择音频"
+const QPoint kAudioChannel2(222, 935);                               // its entry "通道2"
+const QPoint kAudioButton(153, 1025);                                // "音频录制" start / stop
 // Points of the file dialog: its list (folders first, then the files by name), and of the
 // encoder choice ("编码器选择", its first encoder chosen when it opens).
 const QPoint kListRow[] = {QPoint(183, 92), QPoint(183, 111)};       // rows 2 and 3

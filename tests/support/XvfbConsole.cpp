@@ -99,14 +99,7 @@ QString XvfbConsole::WaitForWindow(const QString& title, int timeoutMs)
 
 QRect XvfbConsole::Geometry(const QString& window) const
 {
-    const ToolResult r = m_x.XdoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    int values[4] = {0, 0, 0, 0};
-    const char* keys[4] = {"X=", "Y=", "WIDTH=", "HEIGHT="};
-    for (const QByteArray& line : r.out.split('\n'))
-        for (int i = 0; i < 4; ++i)
-            if (line.startsWith(keys[i]))
-                values[i] = line.mid(int(qstrlen(keys[i]))).toInt();
-    return QRect(values[0], values[1], values[2], values[3]);
+    return m_x.WindowGeometry(window);
 }
 
 void XvfbConsole::Keys(const QString& window, const QList<QStringList>& commands)

@@ -170,4 +170,30 @@ ToolResult XvfbServer::XdoTool(const QStringList& args, int timeoutMs) const
     return ToolProcess::RunChecked(QStringLiteral("xdotool"), args, timeoutMs, ClientEnvironment());
 }
 
+QRect XvfbServer::WindowGeometry(const QString& window) const
+{
+    const ToolResult r = XdoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    int values[4] = {0, 0, 0, 0};
+    const char* keys[4] = {"X=", "Y=", "WIDTH=", "HEIGHT="};
+    for (const QByteArray& line : r.out.split('\n'))
+        for (int i = 0; i < 4; ++i)
+            if (line.startsWith(keys[i]))
+                values[i] = line.mid(int(qstrlen(keys[i]))).toInt();
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+QImage XvfbServer::Screenshot() const
+{
+    const QString shot = m_folder->FilePath(QStringLiteral("desktop.png"));
+    QFile::remove(shot);
+    const QString size = QStringLiteral("%1x%2").arg(m_screen.width()).arg(m_screen.height());
+    ToolProcess::Run(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                      QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-video_size"), size,
+                      QStringLiteral("-i"), Display(), QStringLiteral("-frames:v"), QStringLiteral("1"),
+                      QStringLiteral("-y"), shot},
+                     30000, ClientEnvironment());
+    return QImage(shot);
+}
+
 } // namespace zvtest

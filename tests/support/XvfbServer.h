@@ -8,6 +8,7 @@
 //   x.Start();                                  // DISPLAY in this process now names it
 //   QProcess p;  p.setProcessEnvironment(x.ClientEnvironment());   // DISPLAY, QT_QPA_PLATFORM=xcb
 //   x.XdoTool({"mousemove", "120", "40", "mousedown", "1"});
+//   QImage shot = x.Screenshot();               // the whole desktop
 //
 // The test programs themselves stay on Qt's offscreen platform: what must be drawn on the X
 // server runs in a child process (the program, tools/screenshots) with ClientEnvironment().
@@ -17,11 +18,13 @@
 // Several screens side by side, as one desktop whose screens do not all start at (0, 0):
 //   zvtest::XvfbServer x({QSize(800, 600), QSize(1024, 768)});   // screens at x 0 and 800
 // Xvfb cannot place its screens, so it only hosts a nested server (Xephyr) whose Xinerama heads
-// sit left to right, tops at 0; RandR is off there, so Qt takes one screen per head. Display(),
-// ClientEnvironment() and XdoTool() then name the nested server. The nested server keeps the
-// pointer within the first screen's height: pointer work on a taller screen stays above that.
+// sit left to right, tops at 0; RandR is off there, so Qt takes one screen per head, each with its
+// place on the one desktop. Display(), ClientEnvironment(), XdoTool() and Screenshot() then name
+// the nested server. The nested server keeps the pointer within the first screen's height: pointer
+// work on a taller screen stays above that.
 #include "tests/support/ToolProcess.h"
 
+#include <QImage>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QSize>
@@ -61,6 +64,10 @@ public:
 
     // Runs xdotool on this display; throws when it fails.
     ToolResult XdoTool(const QStringList& args, int timeoutMs = 10000) const;
+    // The place of the X window `window` (its id) on the desktop, as the server has it.
+    QRect WindowGeometry(const QString& window) const;
+    // The whole desktop as it is shown now (ffmpeg's X11 grabber); null when it cannot be taken.
+    QImage Screenshot() const;
 
 private:
     // Starts `program` with `args` (which make it write its display number to its standard output)

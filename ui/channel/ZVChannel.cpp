@@ -175,7 +175,8 @@ void ZVChannel::BuildForm()
 
     auto* pictureRow = new QHBoxLayout();
     pictureRow->setSpacing(2);
-    pictureRow->setContentsMargins(2, 2, 2, 0);
+    // No side margins: four strips side by side and the switcher column fit a 1920-pixel screen.
+    pictureRow->setContentsMargins(0, 2, 0, 0);
     m_pLeftLevel = MakeLevelBar(QStringLiteral("channelLeftVerticalSlider"), m_pBody);
     m_pRightLevel = MakeLevelBar(QStringLiteral("channelRightVerticalSlider"), m_pBody);
     m_pChannelPlayWidget = new QWidget(m_pBody);
