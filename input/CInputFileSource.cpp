@@ -237,7 +237,10 @@ void CInputFileSource::ReadLoop()
     zvff::PacketPtr packet = zvff::MakePacket();
     while (!m_bStop) {
         if (m_bSeeking || ReaderHeldBack()) {
-            platform::Sleep(10);
+            // Until a worker takes what holds the reader back, or a seek or stop; the bound is
+            // only a backstop (the queue ahead lasts seconds).
+            if (!m_bStop)
+                m_readWake.Wait(kReaderIdleWaitMs);
             continue;
         }
         std::lock_guard<std::mutex> demux(m_demuxMutex);
@@ -373,6 +376,8 @@ bool CInputFileSource::DecodeVideoStep()
             m_iPacketCount = static_cast<int>(m_packets.size());
         }
     }
+    if (taken)
+        m_readWake.Set(); // room for the reader
     auto queuePicture = [this](AVFrame* picture) { QueueVideoPicture(picture); };
     if (!taken) {
         // Everything read has been sent: collect the pictures the decoder still holds.
@@ -526,6 +531,8 @@ int32_t CInputFileSource::AudioPacerStep()
         ZVLOG_WARNING("Audio slow and the time  is : %d :", due);
     Deliver(block);
     m_audioFrames.PopFront();
+    if (m_bAudioOnly || m_iVideoStream < 0)
+        m_readWake.Set(); // the queued sound is what holds the reader back
     if (m_iSyncMode == kSyncAudioMaster)
         m_videoPacerWake.Set(); // the audio clock moved on
     return 0;
@@ -535,11 +542,12 @@ void CInputFileSource::WaitForWork(platform::Event& event, int32_t wait)
 {
     if (m_bStop)
         return;
-    event.Wait(wait == kNotTimed ? kIdleWaitMs : std::min<int32_t>(wait, kIdleWaitMs));
+    event.Wait(wait == kNotTimed ? kUntilWokenWaitMs : std::min<int32_t>(wait, kIdleWaitMs));
 }
 
 void CInputFileSource::WakeWorkers()
 {
+    m_readWake.Set();
     m_decodeWake.Set();
     m_videoPacerWake.Set();
     m_audioPacerWake.Set();

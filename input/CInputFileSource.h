@@ -30,7 +30,8 @@
 //   audio pacer    releases audio against the clock.
 // A worker with nothing to do sleeps until its next frame is due or one of the
 // others wakes it (a frame queued or released, room in the picture queue, priming,
-// pause, speed, seek, stop), at most kIdleWaitMs: no worker polls the clock.
+// pause, speed, seek, stop), at most kIdleWaitMs while a frame is due on the clock and
+// kUntilWokenWaitMs while only another worker can give it work: no worker polls.
 // The owner's thread calls StartService, StopService, SetPlaying, SetPlaySpeed,
 // SetSourceSeek, SetProgram and the getters; none of them waits for playback.
 // InputData of the input filter is called from the two pacer threads.
@@ -112,8 +113,16 @@ private:
     void VideoPacerLoop();
     void AudioPacerLoop();
 
-    // The longest a worker sleeps without being woken: a bound, not a poll.
-    static constexpr int kIdleWaitMs = 20;
+    // The longest a worker waiting for a frame to come due sleeps without being woken: a bound,
+    // not a poll. Longer than the time between two frames at 25 pictures a second (and an AAC block), so
+    // a wait until the next one is due is not cut in two; a test clock moved on in between is
+    // seen at the latest this much later.
+    static constexpr int kIdleWaitMs = 50;
+    // The longest a worker that only another worker can give work (kNotTimed), or the reader
+    // held back by a full queue, sleeps without being woken: a backstop, as every change that
+    // gives it work wakes it.
+    static constexpr int kUntilWokenWaitMs = 100;
+    static constexpr int kReaderIdleWaitMs = kUntilWokenWaitMs;
     // A pacer step's answer: released a frame (0), nothing to release yet
     // (milliseconds until the front frame is due on the clock, or kNotTimed when
     // only another worker can change that).
@@ -124,7 +133,8 @@ private:
     bool DecodeVideoStep();
     int32_t VideoPacerStep();
     int32_t AudioPacerStep();
-    // Sleeps on `event` for `wait` ms (kNotTimed: until woken), at most kIdleWaitMs.
+    // Sleeps on `event` for `wait` ms, at most kIdleWaitMs (kNotTimed: until woken, at most
+    // kUntilWokenWaitMs).
     void WaitForWork(platform::Event& event, int32_t wait);
     // Wakes every worker: the state they wait on has changed.
     void WakeWorkers();
@@ -189,7 +199,8 @@ private:
     std::atomic<bool> m_bVideoDrained{false}; // the video decoder gave out its last pictures
     std::atomic<int> m_iSyncMode{0};
 
-    // Auto-reset wake-ups of the three workers that wait on one another.
+    // Auto-reset wake-ups of the four workers that wait on one another.
+    platform::Event m_readWake;
     platform::Event m_decodeWake;
     platform::Event m_videoPacerWake;
     platform::Event m_audioPacerWake;

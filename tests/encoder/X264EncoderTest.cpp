@@ -2,6 +2,10 @@
 #include "CodecTestSupport.h"
 
 #include "encoder/X264Encoder.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/ToolProcess.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +108,69 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{640, 360, 25, 600000, 1000, "high", "585", 25, 100, 41, 6}),
     [](const ::testing::TestParamInfo<SettingCase>& info) {
         return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_" + info.param.profile;
+    });
+
+// What follows "options: " in x264's SEI: every setting x264 ran with, frame threads included.
+std::string OptionsPart(const std::string& x264Text)
+{
+    const size_t at = x264Text.find("options: ");
+    return at == std::string::npos ? std::string() : x264Text.substr(at);
+}
+
+struct ReferenceCase {
+    int width, height, bitRate;
+};
+
+void PrintTo(const ReferenceCase& c, std::ostream* os)
+{
+    *os << c.width << "x" << c.height << " " << c.bitRate << " bit/s";
+}
+
+class X264LikeReferenceTest : public ::testing::TestWithParam<ReferenceCase> {};
+
+// The programme encoder costs what ffmpeg's libx264 costs with the parameters bench/reference
+// passes: x264 records the same settings for both, among them the thread counts the wrapper
+// leaves to x264 (one more frame thread or a sliced set-up would show here).
+TEST_P(X264LikeReferenceTest, RecordsTheSettingsFfmpegsLibx264RecordsWithTheReferenceParameters)
+{
+    const ReferenceCase c = GetParam();
+    const int fps = 25;
+    const int keyMs = 2000;
+    X264Encoder encoder;
+    ASSERT_TRUE(encoder.open(c.width, c.height, fps, c.bitRate, keyMs, "main", true, true));
+    const std::string ours = OptionsPart(X264Options(EncodePictures(encoder, c.width, c.height, fps, 30).packets));
+    ASSERT_FALSE(ours.empty());
+
+    // bench/reference's line: kbit/s = bit/s / 1024, key interval = fps x ms / 1000.
+    const QString kbps = QString::number(c.bitRate / 1024);
+    zvtest::TempFolder folder;
+    const QString file = folder.FilePath("reference.h264");
+    zvtest::ToolProcess::RunChecked(
+        "ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                   QStringLiteral("testsrc2=s=%1x%2:r=%3").arg(c.width).arg(c.height).arg(fps), "-frames:v", "30",
+                   "-pix_fmt", "yuv420p", "-c:v", "libx264", "-profile:v", "main", "-x264-params",
+                   QStringLiteral("bframes=0:rc-lookahead=0:sync-lookahead=0:sliced-threads=0:non-deterministic=1:"
+                                  "keyint=%1:bitrate=%2:vbv-maxrate=%2:vbv-bufsize=%2:level=31:fps=%3")
+                       .arg(fps * keyMs / 1000)
+                       .arg(kbps)
+                       .arg(fps),
+                   "-f", "h264", file});
+    QFile stream(file);
+    ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
+    const QByteArray bytes = stream.readAll();
+    const std::string reference =
+        OptionsPart(X264Options({Bytes(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                       reinterpret_cast<const uint8_t*>(bytes.constData()) + bytes.size())}));
+    ASSERT_FALSE(reference.empty());
+    EXPECT_NE(ours.find(" threads="), std::string::npos) << ours;
+    EXPECT_EQ(ours, reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgrammeSizes, X264LikeReferenceTest,
+    ::testing::Values(ReferenceCase{1280, 720, 2304000}, ReferenceCase{1920, 1080, 5184000}),
+    [](const ::testing::TestParamInfo<ReferenceCase>& info) {
+        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
     });
 
 TEST(X264EncoderTest, KeyPicturesFollowTheIntervalAndCarryParameterSets)
