@@ -61,6 +61,12 @@ QString ZVSplashScreen::StatusText() const { return m_label->text(); }
 bool ZVSplashScreen::IsShown() const { return m_splash->isVisible(); }
 int ZVSplashScreen::StepCounter() { return g_stepCounter; }
 
+void ZVSplashScreen::ResetProcessProgressForTesting()
+{
+    g_stepCounter = 0;
+    g_stepIntervalMs = -1;
+}
+
 void ZVSplashScreen::Start()
 {
     m_running = true;

@@ -46,6 +46,8 @@ public:
     bool IsShown() const;
     // The process-wide step counter.
     static int StepCounter();
+    // Test hook: forgets the process's step counter and step interval, as at program start.
+    static void ResetProcessProgressForTesting();
 
 public slots:
     void slotUpdateProgress();

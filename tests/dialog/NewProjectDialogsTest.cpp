@@ -8,6 +8,7 @@
 #include "dialog/CFirstOpenDialog.h"
 #include "dialog/MediaConfigDialog.h"
 #include "dialog/ZvTypicalResolutions.h"
+#include "tests/support/FileDialogAnswerer.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempFolder.h"
@@ -210,7 +211,7 @@ TEST_F(NewProjectDialogsTest, BrowsingTakesTheChosenPathAndACancelEmptiesIt)
                                           // The dialog offers the program folder and project files.
                                           EXPECT_EQ(d->windowTitle(), QStringLiteral("保存工程"));
                                           EXPECT_EQ(d->nameFilters(), QStringList{QStringLiteral("工程文件(*.xml)")});
-                                          d->selectFile(chosen);
+                                          zvtest::ChooseInFileDialog(d, chosen);
                                           static_cast<QDialog*>(d)->accept();
                                       },
                                       [](QFileDialog* d) { d->reject(); }});

@@ -8,6 +8,7 @@
 #include "input/ZvDShowDeviceDiscovery.h"
 #include "service/ZvJavaGlobal.h"
 #include "tests/support/FakeDeckLinkCard.h"
+#include "tests/support/FileDialogAnswerer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualCaptureDevices.h"
 #include "tests/support/WaitFor.h"
@@ -110,9 +111,7 @@ void AnswerChooser(ChooserSeen& seen, const QString& path, const QString& media,
             return;
         }
         // The typed name is what the chooser answers with, whatever its list holds.
-        chooser->selectFile(path);
-        if (auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            edit->setText(path);
+        zvtest::ChooseInFileDialog(chooser, path);
         static_cast<QDialog*>(chooser)->done(QDialog::Accepted);
     });
 }

@@ -11,6 +11,7 @@
 #include "settings/ZVSystemConfigDlg.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZVPushButton.h"
+#include "tests/support/FileDialogAnswerer.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
@@ -254,7 +255,7 @@ TEST_F(MainWindowEntriesTest, SourceMenuOfAnEmptyChannelOpensTheSourceChoosersAn
     ASSERT_TRUE(image.save(picture));
     {
         zvtest::ModalAnswerer<QFileDialog> chooser({[&](QFileDialog* d) {
-            d->selectFile(picture);
+            zvtest::ChooseInFileDialog(d, picture);
             static_cast<QDialog*>(d)->accept();
         }});
         channel->SourceMenu()->actions().at(4)->trigger(); // "图片输入" (entries and separators alternate)

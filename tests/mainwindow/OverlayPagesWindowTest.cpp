@@ -5,6 +5,7 @@
 #include "core/EventManager.h"
 #include "mainwindow/ZVCorvantaClass.h"
 #include "tests/support/EventCatch.h"
+#include "tests/support/FileDialogAnswerer.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/WindowFixture.h"
@@ -74,7 +75,7 @@ TEST_F(OverlayPagesWindowTest, PagesAreReachedSavedAndResetWithTheProject)
     // A picture chosen in panel 2 goes into the project file on save.
     zvtest::ModalAnswerer<QFileDialog> chooser({[&](QFileDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("打开角标文件"));
-        d->selectFile(chosen);
+        zvtest::ChooseInFileDialog(d, chosen);
         QMetaObject::invokeMethod(d, "accept");
     }});
     w.m_listCornerMarks[1]->m_pbChosePic->click();

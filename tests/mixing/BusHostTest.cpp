@@ -24,6 +24,7 @@
 
 #include "tests/mixing/EffectPictures.h"
 #include "tests/mixing/FrameSink.h"
+#include "tests/support/PulseAudioServer.h"
 #include "tests/support/WaitFor.h"
 
 #include <QMutexLocker>
@@ -83,6 +84,11 @@ private:
 
 class BusHostTest : public ::testing::Test {
 protected:
+    // The programme and preview players feed their monitors even while silent, and the first
+    // sound output opened ties Qt's audio to a server for the rest of the program: it must be
+    // the private one, or later tests that listen to a monitor hear nothing.
+    static void SetUpTestSuite() { zvtest::PulseAudioServer::Shared(); }
+
     void SetUp() override
     {
         previousModel = ZvProjectModel::Instance();

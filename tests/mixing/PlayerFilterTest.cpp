@@ -823,8 +823,13 @@ TEST_F(PlayerFilterTest, MonitorHearsTheChannelUnlessSilencedOrBlackedOut)
             Feed(p, Audio(ts, samples));
             clock.Advance(21);
             p.PacingStep();
-            EXPECT_TRUE(zvtest::WaitFor([&] { return monitor->QueuedFrames() == 0 && monitor->WaitingChunks() < 4; },
-                                        10000, 1));
+            // A monitor that stops taking frames (no sound output) fails the test here, at once,
+            // rather than once for each frame still to come.
+            if (!zvtest::WaitFor([&] { return monitor->QueuedFrames() == 0 && monitor->WaitingChunks() < 4; },
+                                 10000, 1)) {
+                ADD_FAILURE() << "the monitor stopped taking frames at byte " << offset << " of the tone";
+                break;
+            }
         }
         EXPECT_TRUE(pulse.WaitForRecordedBytes(48000 * 4 * 2, 20000));
         return pulse.StopRecording();

@@ -7,6 +7,7 @@
 #include "core/ZvProjectModel.h"
 #include "settings/ZVSubtitleTabChildWidget.h"
 #include "tests/support/EventCatch.h"
+#include "tests/support/FileDialogAnswerer.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempFolder.h"
@@ -136,7 +137,7 @@ TEST_F(SubtitleTabTest, TheImportButtonOpensTheFileDialogForTextFiles)
     zvtest::ModalAnswerer<QFileDialog> files({[&path](QFileDialog* d) {
                                                   EXPECT_EQ(d->windowTitle(), QStringLiteral("打开字幕文件"));
                                                   EXPECT_EQ(d->nameFilters(), QStringList{"字幕文件(*.txt)"});
-                                                  d->selectFile(path);
+                                                  zvtest::ChooseInFileDialog(d, path);
                                                   static_cast<QDialog*>(d)->accept();
                                               },
                                               [](QFileDialog* d) { d->reject(); }});

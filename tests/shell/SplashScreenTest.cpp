@@ -13,6 +13,13 @@
 
 namespace {
 
+// Each test starts as the program does: the step counter and the step interval belong to the
+// process, and an earlier test's splash would have moved them on.
+class SplashScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override { ZVSplashScreen::ResetProcessProgressForTesting(); }
+};
+
 // Lets timers run until the step counter reaches `count`; false when a minute passes first.
 bool PumpUntilCounter(int count)
 {
@@ -32,7 +39,7 @@ void Pump(int ms)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-TEST(SplashScreenTest, SplashesMadeInOneSecondDrawTheSameSortedSteps)
+TEST_F(SplashScreenTest, SplashesMadeInOneSecondDrawTheSameSortedSteps)
 {
     std::unique_ptr<ZVSplashScreen> a, b;
     QTime before, after;
@@ -53,7 +60,7 @@ TEST(SplashScreenTest, SplashesMadeInOneSecondDrawTheSameSortedSteps)
     EXPECT_EQ(a->StatusText(), "正在加载中...");
 }
 
-TEST(SplashScreenTest, ARunCreepsThroughFortyEightStepsAndFinishShowsCompletion)
+TEST_F(SplashScreenTest, ARunCreepsThroughFortyEightStepsAndFinishShowsCompletion)
 {
     ZVSplashScreen splash(200); // 2 ms per unit of progress
     const QList<int> steps = splash.ProgressSteps();
@@ -79,7 +86,7 @@ TEST(SplashScreenTest, ARunCreepsThroughFortyEightStepsAndFinishShowsCompletion)
     EXPECT_FALSE(splash.IsShown());
 }
 
-TEST(SplashScreenTest, AStepDueAfterFinishChangesNothing)
+TEST_F(SplashScreenTest, AStepDueAfterFinishChangesNothing)
 {
     ZVSplashScreen splash(3000); // 30 ms per unit: the second step is still pending at Finish
     splash.Start();
@@ -91,7 +98,7 @@ TEST(SplashScreenTest, AStepDueAfterFinishChangesNothing)
     EXPECT_EQ(splash.ProgressValue(), 100);
 }
 
-TEST(SplashScreenTest, TheStepCounterCarriesOverToTheNextRunAndStops)
+TEST_F(SplashScreenTest, TheStepCounterCarriesOverToTheNextRunAndStops)
 {
     ZVSplashScreen first(100);
     first.Start();

@@ -12,6 +12,7 @@
 #include "mainwindow/ZVCorvantaClass.h"
 #include "platform/ZvInstanceMutex.h"
 #include "shell/ZvStartProject.h"
+#include "tests/support/FileDialogAnswerer.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempFolder.h"
@@ -173,7 +174,7 @@ TEST_F(StartProjectTest, OpenAndRecentChoicesNameTheProjectToOpen)
         Page page({Press(&CFirstOpenDialog::m_pOpenButton)});
         ModalAnswerer<QFileDialog> files({[&other](QFileDialog* d) {
             EXPECT_EQ(d->windowTitle(), QStringLiteral("打开xml工程文件"));
-            d->selectFile(other);
+            zvtest::ChooseInFileDialog(d, other);
             static_cast<QDialog*>(d)->accept();
         }});
         ZvStartProject start(Recent(), Default());

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace zvtest {
@@ -19,9 +20,16 @@ void AnswerFileDialog(const QString& path)
             dialog->reject();
             return;
         }
-        dialog->selectFile(path);
+        ChooseInFileDialog(dialog, path);
         QMetaObject::invokeMethod(dialog, "accept");
     });
+}
+
+void ChooseInFileDialog(QFileDialog* dialog, const QString& path)
+{
+    dialog->selectFile(path);
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
 }
 
 } // namespace zvtest

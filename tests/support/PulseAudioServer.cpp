@@ -158,10 +158,16 @@ void PulseAudioServer::ConnectQtAudio()
     // that gets no processor meanwhile (a busy machine) has its accept queue of five full, and
     // Qt's connect is refused at once. Asking for the default output loads only the PulseAudio
     // plugin, here, while nothing else connects. (A program whose earlier tests used Qt's audio
-    // without a server has its plugin already: Qt then plays through ALSA's PulseAudio device,
-    // which finds this server by the environment when it opens.)
+    // without a server has its plugin already, unconnected for good: Qt may then play through
+    // ALSA's PulseAudio device, which finds this server by the environment when it opens, or,
+    // where ALSA offers no device either, it has no output at all.)
     const QAudioDeviceInfo output = QAudioDeviceInfo::defaultOutputDevice();
-    if (output.deviceName() != m_sinkName)
+    if (output.isNull())
+        qWarning("PulseAudioServer: Qt has no sound output: its audio was used before this server started and "
+                 "found no server then, so nothing played through Qt reaches %s. Start the shared server before "
+                 "the first test that opens a sound device.",
+                 qPrintable(m_sinkName));
+    else if (output.deviceName() != m_sinkName)
         qWarning("PulseAudioServer: Qt's default sound output is \"%s\", not %s", qPrintable(output.deviceName()),
                  qPrintable(m_sinkName));
 }

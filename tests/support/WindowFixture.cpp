@@ -1,5 +1,6 @@
 #include "tests/support/WindowFixture.h"
 
+#include "config/ZvMainConfiguration.h"
 #include "core/ZvIniConfig.h"
 
 namespace zvtest {
@@ -8,6 +9,7 @@ WindowFixture::WindowFixture(const QString& instanceName) : m_mutex(instanceName
 
 void WindowFixture::SetUp()
 {
+    m_configurationBefore = main_configuration();
     SetExeDirectoryForTesting(m_program.Path().toStdString());
     ZVCorvanta::SetProcessExitForTesting([](int) {});
 }
@@ -15,6 +17,10 @@ void WindowFixture::SetUp()
 void WindowFixture::TearDown()
 {
     m_window.reset();
+    // Everything that read the window's switcher state went with the window.
+    ZvMainConfiguration* published = main_configuration();
+    if (published && published != m_configurationBefore)
+        delete published;  // withdraws it
     ZVCorvanta::SetProcessExitForTesting(nullptr);
     SetExeDirectoryForTesting("");
 }

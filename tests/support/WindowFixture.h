@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class ZvMainConfiguration;
+
 namespace zvtest {
 
 class WindowFixture : public ::testing::Test
@@ -22,8 +24,9 @@ protected:
     explicit WindowFixture(const QString& instanceName);
 
     void SetUp() override;
-    // Closes the window: a fixture that hooked filters of its own into the window's graph, or
-    // handed the window strips, unhooks them first and then calls this.
+    // Closes the window, and withdraws the switcher state it published (see below): a fixture
+    // that hooked filters of its own into the window's graph, or handed the window strips,
+    // unhooks them first and then calls this.
     void TearDown() override;
 
     // Saves `project` as `fileName` in the program folder and opens the window over it, hidden,
@@ -33,6 +36,13 @@ protected:
     TempFolder m_program;
     ZvInstanceMutex m_mutex;
     std::unique_ptr<ZVCorvanta> m_window;
+
+private:
+    // The switcher state published before the test. A window that finds none publishes its own
+    // and keeps it for the life of the process, as the console's one window does; a test's
+    // window does not last the process, so its state goes with it and the next test starts
+    // from what was there before.
+    ZvMainConfiguration* m_configurationBefore = nullptr;
 };
 
 } // namespace zvtest

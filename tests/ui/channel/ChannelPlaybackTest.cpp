@@ -28,6 +28,7 @@
 #include "tests/support/FakeDeckLinkCard.h"
 #include "tests/support/FfmpegStreamer.h"
 #include "tests/support/FfprobeReader.h"
+#include "tests/support/FileDialogAnswerer.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
@@ -118,10 +119,8 @@ private:
         if (m_answer.isEmpty()) {
             dialog->reject();
         } else if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
-            files->selectFile(m_answer);
             // The typed name is what the dialog answers with, whatever its folder view holds.
-            if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                edit->setText(m_answer);
+            zvtest::ChooseInFileDialog(files, m_answer);
             static_cast<QDialog*>(files)->done(QDialog::Accepted);
         } else if (auto* net = qobject_cast<ZVNetFlowInputDlg*>(dialog)) {
             net->SetUrl(m_answer);
