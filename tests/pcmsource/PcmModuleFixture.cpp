@@ -120,12 +120,16 @@ IMemAllocator* SampleCollector::Allocator()
 
 HRESULT SampleCollector::Stop()
 {
+    // Stopped first, then the held sample let go: a sample the source delivers in between is then
+    // not held again, which would keep the source's only buffer here past the stop and leave the
+    // next run without a buffer to fill.
+    const HRESULT hr = CBaseFilter::Stop();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_held) m_held->Release();
         m_held = nullptr;
     }
-    return CBaseFilter::Stop();
+    return hr;
 }
 
 HRESULT SampleCollector::Collect(IMediaSample* sample)

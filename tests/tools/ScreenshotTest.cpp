@@ -157,7 +157,9 @@ TEST(ScreenshotTest, EveryWindowOfTheCatalogueIsPhotographed)
                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(names.size(), 3);
     EXPECT_TRUE(names.contains(QStringLiteral("main_window")));
-    ToolProcess::RunChecked(Tool(), {QStringLiteral("--out"), out.Path()}, 120000, x.ClientEnvironment());
+    // Every window of the catalogue takes about a minute on a quiet machine and twice that on a busy
+    // one: the limit only catches a hang, just inside the test's own time limit.
+    ToolProcess::RunChecked(Tool(), {QStringLiteral("--out"), out.Path()}, 280000, x.ClientEnvironment());
     // Pages that are an empty frame by design: only their background shows.
     const QSet<QString> plainByDesign = {QStringLiteral("corner_logo_bare_page")};
     for (const QString& name : names) {
