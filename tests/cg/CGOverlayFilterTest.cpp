@@ -425,5 +425,11 @@ TEST_F(CGOverlayFilterTest, PagesComeAndGoWhileAFrameThreadDrawsAndAPlayerDelive
     player.join();
     EXPECT_GT(drawn.load(), 15);
     EXPECT_FALSE(m_pgm->HasPendingData());
-    EXPECT_TRUE(WaitFor([&] { return m_pgm->GetChannelPicture(2)->users == 0; }, 5000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            ZvCGChannelPicture* channel = m_pgm->GetChannelPicture(2);
+            std::lock_guard<std::mutex> lock(channel->mutex);  // the title thread lets go of it
+            return channel->users == 0;
+        },
+        5000));
 }
