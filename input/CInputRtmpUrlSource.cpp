@@ -330,8 +330,9 @@ int CInputRtmpUrlSource::OpenInputFmtCtx()
     m_llFirstVideo = -1;
     m_llAudioFrom = AudioStartAtFirstPicture(m_pFormat->streams[m_iAudioStream], vs);
     // The pre-buffer's time starts once the stream is open: the wait for a key picture is not
-    // a buffer that fails to fill.
-    m_llFirstWait = 0;
+    // a buffer that fails to fill. It starts here rather than when the release thread first
+    // looks, which a busy machine can put off.
+    m_llFirstWait = Now();
     m_llLastWait = 0;
     return 0;
 }

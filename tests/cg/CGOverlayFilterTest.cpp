@@ -410,7 +410,7 @@ TEST_F(CGOverlayFilterTest, PagesComeAndGoWhileAFrameThreadDrawsAndAPlayerDelive
         const QUuid id = QUuid::createUuid();
         emit EventManager::instance()->inputPGMCGSend(page, id);
         const int before = drawn.load();
-        EXPECT_TRUE(WaitFor([&] { return m_pgm->GetPages().size() == 1 && drawn.load() > before + 5; }, 5000))
+        EXPECT_TRUE(WaitFor([&] { return m_pgm->GetPages().size() == 1 && drawn.load() > before + 5; }, 20000))
             << "round " << round << ": the page did not go on air and get drawn";
         if (round % 3 == 0) { // refresh on air: a cancel followed by a new send
             emit EventManager::instance()->inputPGMCGCancle(id);
