@@ -13,6 +13,7 @@
 #include "core/EventManager.h"
 #include "core/ZvIniConfig.h"
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "core/events/InputEvents.h"
 #include "framework/ZvPixelFormat.h"
 #include "framework/ZvTotalFilterMap.h"
@@ -389,7 +390,7 @@ QImage ZvCGProcessFilter::ConvertToARGB32(const CFrameHolder& frame)
     SwsContext* sws = sws_getCachedContext(nullptr, width, height, format, width, height, AV_PIX_FMT_BGRA,
                                            SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws) {
-        ZVLOG_WARNING("sws_getCachedContext error ");
+        ZVLOG_WARNING_REPEATED("sws_getCachedContext error ");
         return QImage();
     }
     uint8_t* srcData[4] = {};
@@ -403,7 +404,7 @@ QImage ZvCGProcessFilter::ConvertToARGB32(const CFrameHolder& frame)
     const int rows = sws_scale(sws, srcData, srcLines, 0, height, dstData, dstLines);
     sws_freeContext(sws);
     if (rows < 0) {
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+        ZVLOG_WARNING_REPEATED("sws_scale error m_uiIndex ");
         return QImage();
     }
     return picture.copy(0, 0, width, height);

@@ -3,6 +3,7 @@
 #include "core/EventManager.h"
 #include "core/ZvIniConfig.h"
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "core/ZvProtectedIni.h"
 #include "platform/ZvClock.h"
 
@@ -193,15 +194,15 @@ void ZvCGRemoteServer::ParasJsonData(const std::shared_ptr<ZvCGConnection>& conn
 {
     const ZvCGRemoteRequest request = DecodeRemoteRequest(body);
     if (request.kind == ZvCGRemoteRequest::Kind::NotObject) {
-        ZVLOG_WARNING("parse_doucment.isObject()");
+        ZVLOG_WARNING_REPEATED("parse_doucment.isObject()");
         return;
     }
     if (request.kind == ZvCGRemoteRequest::Kind::NoCommand) {
-        ZVLOG_WARNING("cmd error");
+        ZVLOG_WARNING_REPEATED("cmd error");
         return;
     }
     const QByteArray command = request.command.toLocal8Bit();
-    ZVLOG_WARNING("Cmd is:%s", command.constData());
+    ZVLOG_WARNING_REPEATED("Cmd is:%s", command.constData());
     EventManager* bus = EventManager::instance();
     switch (request.kind) {
     case ZvCGRemoteRequest::Kind::Login:
@@ -218,7 +219,7 @@ void ZvCGRemoteServer::ParasJsonData(const std::shared_ptr<ZvCGConnection>& conn
         break;
     }
     default:
-        ZVLOG_WARNING("unknow cmd , the cmd is:%s", command.constData());
+        ZVLOG_WARNING_REPEATED("unknow cmd , the cmd is:%s", command.constData());
         break;
     }
 }

@@ -6,6 +6,8 @@
 #include "core/JW_ServerConfiguration.h"
 #include "core/ZvIniConfig.h"
 #include "core/ZvLogFile.h"
+#include "core/ZvRepeatedLog.h"
+#include "platform/ZvClock.h"
 
 #include <glog/logging.h>
 
@@ -250,7 +252,14 @@ void ZvLogStatement(int severity, const char* source, const char* operation, int
     vformat_text(message, sizeof message, format, ap);
     va_end(ap);
     message[sizeof message - 1] = 0;
+    // Counts of repeated lines whose second is over go out before this line.
+    if (ZvRepeatedLog::SweepDue(platform::GetTickCount64()))
+        ZvRepeatedLog::WriteDueSummaries(false);
+    ZvLogWriteMessage(severity, source, operation, line, message);
+}
 
+void ZvLogWriteMessage(int severity, const char* source, const char* operation, int line, const char* message)
+{
     // glog prints what follows the last "/" of the file it is given: hand it
     // "base:Class::Method" so the operation lands between the name and the line.
     char where[512];
@@ -306,7 +315,11 @@ void InitLogging(int argc, char* argv[])
     }
 }
 
-void ZvFlushLogs() { google::FlushLogFiles(google::GLOG_INFO); }
+void ZvFlushLogs()
+{
+    ZvRepeatedLog::WriteDueSummaries(true);
+    google::FlushLogFiles(google::GLOG_INFO);
+}
 
 void ZvFlushLogsForCrash()
 {

@@ -10,6 +10,9 @@
 //
 //     W0515 14:03:07.123456  4321 ZvTotalFilterMap:ZvTotalFilterMap::AddFilter:33] text
 //
+// A statement that can repeat per picture, packet or clock step is written with the
+// ZVLOG_*_REPEATED macros of core/ZvRepeatedLog.h instead: once a second at most, with a count.
+//
 // (severity letter, month and day, local time with microseconds, thread id in
 // 5 columns, source base name without extension, operation, line). Messages
 // longer than 4095 characters are logged empty. Statements below the minimum
@@ -53,6 +56,10 @@ bool ZvLogEnabled(int severity);
 void ZvLogStatement(int severity, const char* source, const char* operation, int line,
                     const char* format, ...) __attribute__((format(printf, 5, 6)));
 
+// Writes a message that is already formatted (at most 4095 characters), with no test of the
+// minimum level: the end of ZvLogStatement, and how repeated lines (ZvRepeatedLog) are written.
+void ZvLogWriteMessage(int severity, const char* source, const char* operation, int line, const char* message);
+
 // "Class::Method" of a compiler function signature, e.g.
 // "void ns::ZvTotalFilterMap::AddFilter(const QString&, ZvFilter*)" ->
 // "ZvTotalFilterMap::AddFilter"; a free function gives its name alone, a text
@@ -60,7 +67,8 @@ void ZvLogStatement(int severity, const char* source, const char* operation, int
 // zero; returns the characters written.
 size_t ZvOperationName(const char* signature, char* buffer, size_t size);
 
-// Writes every buffered line of every log file to disk. Any thread.
+// Writes every buffered line of every log file to disk, after the counts of repeated lines
+// (ZvRepeatedLog) that are not written yet. Any thread.
 void ZvFlushLogs();
 // The same without waiting: a file that another thread is writing is skipped.
 // For the crash handler, which may run while a lock is held.

@@ -1,6 +1,7 @@
 #include "encoder/CEncodingPipeline.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "platform/MfxSession.h"
 #include "platform/ZvSleep.h"
 
@@ -252,7 +253,7 @@ mfxStatus CEncodingPipeline::LoadNextFrame(mfxFrameSurface1* surface)
     // An I420 picture of w × h: a shorter buffer is dropped rather than read past its end.
     const int64_t needed = int64_t(w) * h + 2 * int64_t(w / 2) * (h / 2);
     if (buffer->length < needed) {
-        ZVLOG_WARNING("picture of %d bytes is too short for %dx%d", buffer->length, w, h);
+        ZVLOG_WARNING_REPEATED("picture of %d bytes is too short for %dx%d", buffer->length, w, h);
         return MFX_ERR_UNSUPPORTED;
     }
     const size_t pitch = (size_t(data.PitchHigh) << 16) | data.PitchLow;
@@ -297,12 +298,12 @@ mfxStatus CEncodingPipeline::EncodeSurface(EncTask& task, mfxFrameSurface1* surf
         if (sts > MFX_ERR_NONE && task.syncp)
             return MFX_ERR_NONE;  // a warning that still produced a picture
         if (sts == MFX_WRN_DEVICE_BUSY) {
-            ZVLOG_WARNING("intel Device is busy.");
+            ZVLOG_WARNING_REPEATED("intel Device is busy.");
             platform::Sleep(1);
             continue;
         }
         if (sts > MFX_ERR_NONE) {
-            ZVLOG_WARNING("intel Device is unknow.");
+            ZVLOG_WARNING_REPEATED("intel Device is unknow.");
             continue;
         }
         if (sts == MFX_ERR_NOT_ENOUGH_BUFFER) {

@@ -1,6 +1,7 @@
 #include "encoder/PcmResample.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "framework/FFmpegAudioResampler.h"
 
 int32_t ResamplePcmFrame(FFmpegAudioResampler& resampler, CFrameHolder& frame, int32_t sampleRate,
@@ -13,13 +14,13 @@ int32_t ResamplePcmFrame(FFmpegAudioResampler& resampler, CFrameHolder& frame, i
          resampler.inChannels() != frame.m_iAudioChannels || resampler.inRate() != frame.m_iSampleRate))
         resampler.close();
     if (!resampler.isOpen() && !resampler.open(frame.m_iSampleRate, frame.m_iAudioChannels, sampleRate, channels)) {
-        ZVLOG_WARNING("FFmpegAudioResampler open failed.");
+        ZVLOG_WARNING_REPEATED("FFmpegAudioResampler open failed.");
         return -1;
     }
     uint8_t* out = nullptr;
     int32_t outLength = 0;
     if (!resampler.resample(frame.m_pData, frame.m_iLength, out, outLength)) {
-        ZVLOG_WARNING("resample failed.");
+        ZVLOG_WARNING_REPEATED("resample failed.");
         return -1;
     }
     frame.ReleaseData();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "encoder/AacPacket.h"
 #include "encoder/AacTimestamps.h"
 #include "encoder/FaacEncoder.h"
@@ -116,7 +117,7 @@ int32_t ZvAudioEncoder::resampleAudio(ZvFrameHolder& frame)
 int32_t ZvAudioEncoder::processAudioFrame(ZvFrameHolder& frame)
 {
     if (resampleAudio(frame) != 0) {
-        ZVLOG_WARNING("resampleAudio failed.");
+        ZVLOG_WARNING_REPEATED("resampleAudio failed.");
         return -1;
     }
     EncodedAudioFrameList units;

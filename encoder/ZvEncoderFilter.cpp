@@ -1,6 +1,7 @@
 #include "encoder/ZvEncoderFilter.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "encoder/AacPacket.h"
 #include "encoder/AacTimestamps.h"
 #include "encoder/FaacEncoder.h"
@@ -155,7 +156,7 @@ int ZvEncoderFilter::InputData(ZvFrameHolder& frame)
             // A private copy: resampling replaces the bytes, and other filters may hold the frame.
             m_audioQueue.PushBack(CopyFrameHolder(frame));
         } else {
-            ZVLOG_WARNING("Audio Encoder error");
+            ZVLOG_WARNING_REPEATED("Audio Encoder error");
         }
         m_audioEvent.Set();
         return 0;
@@ -173,7 +174,7 @@ int ZvEncoderFilter::InputData(ZvFrameHolder& frame)
         const uint64_t handed = frame->m_iLength > 0 ? uint64_t(frame->m_iLength) : 0;
         m_videoQueue.PushBack(I420FormOf(frame), handed);
     } else {
-        ZVLOG_WARNING("Video Encoder error");
+        ZVLOG_WARNING_REPEATED("Video Encoder error");
     }
     m_videoEvent.Set();
     return 0;
@@ -294,7 +295,7 @@ int32_t ZvEncoderFilter::resampleAudio(ZvFrameHolder& frame)
 int32_t ZvEncoderFilter::processAudioFrame(ZvFrameHolder& frame)
 {
     if (resampleAudio(frame) != 0) {
-        ZVLOG_WARNING("resampleAudio failed.");
+        ZVLOG_WARNING_REPEATED("resampleAudio failed.");
         return -1;
     }
     if (!m_pAudioCodec)
@@ -438,7 +439,7 @@ void ZvEncoderFilter::Scale(const ZvFrameHolder& inHolder, ZvFrameHolder& outHol
 
     const AVPixelFormat format = ZvCachedScaler::SourceFormat(in.m_iPixelFormat);
     if (!ZvHoldsWholePicture(in, format)) {
-        ZVLOG_WARNING("unreadable picture: %dx%d, format %d, %d bytes", in.m_iWidth, in.m_iHeight,
+        ZVLOG_WARNING_REPEATED("unreadable picture: %dx%d, format %d, %d bytes", in.m_iWidth, in.m_iHeight,
                       in.m_iPixelFormat, in.m_iLength);
         return;
     }
@@ -461,7 +462,7 @@ void ZvEncoderFilter::Scale(const ZvFrameHolder& inHolder, ZvFrameHolder& outHol
 
     const ZvCachedScaler::Result result = m_scaler.Scale(in, format, m, l);
     if (result != ZvCachedScaler::Result::kDone) {
-        ZVLOG_WARNING("%s", ZvCachedScaler::FailureText(result));
+        ZVLOG_WARNING_REPEATED("%s", ZvCachedScaler::FailureText(result));
         return;
     }
     uint8_t* const* scaled = m_scaler.Planes();

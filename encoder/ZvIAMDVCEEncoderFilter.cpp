@@ -1,6 +1,7 @@
 #include "encoder/ZvIAMDVCEEncoderFilter.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "encoder/IVideoEncoder.h"
 #include "framework/ZvPixelFormat.h"
 
@@ -118,7 +119,7 @@ int ZvIAMDVCEEncoderFilter::InputData(ZvFrameHolder& frame)
         return ZvEncoderInputQueue::Admission::kQueue;
     });
     if (stale)
-        ZVLOG_WARNING("Audio Encoder error");
+        ZVLOG_WARNING_REPEATED("Audio Encoder error");
     return result;
 }
 
@@ -247,7 +248,7 @@ void ZvIAMDVCEEncoderFilter::Scale(const ZvFrameHolder& inHolder, ZvFrameHolder&
 
     const AVPixelFormat format = ZvCachedScaler::SourceFormat(in.m_iPixelFormat);
     if (!ZvHoldsWholePicture(in, format)) {
-        ZVLOG_WARNING("unreadable picture: %dx%d, format %d, %d bytes", in.m_iWidth, in.m_iHeight,
+        ZVLOG_WARNING_REPEATED("unreadable picture: %dx%d, format %d, %d bytes", in.m_iWidth, in.m_iHeight,
                       in.m_iPixelFormat, in.m_iLength);
         return;
     }
@@ -263,7 +264,7 @@ void ZvIAMDVCEEncoderFilter::Scale(const ZvFrameHolder& inHolder, ZvFrameHolder&
         return;
     const ZvCachedScaler::Result scaled = m_scaler.Scale(in, format, m, l);
     if (scaled != ZvCachedScaler::Result::kDone) {
-        ZVLOG_WARNING("%s", ZvCachedScaler::FailureText(scaled));
+        ZVLOG_WARNING_REPEATED("%s", ZvCachedScaler::FailureText(scaled));
         return;
     }
     uint8_t* origin = out + (size_t((m_iHeight - l) / 2) * m_iWidth + size_t((m_iWidth - m) / 2)) * 4;

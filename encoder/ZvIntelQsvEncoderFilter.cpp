@@ -1,6 +1,7 @@
 #include "encoder/ZvIntelQsvEncoderFilter.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "encoder/CIntelEncoder.h"
 #include "encoder/HardwareProbes.h"
 #include "encoder/IVideoEncoder.h"
@@ -190,7 +191,7 @@ bool ZvIntelQsvEncoderFilter::GetEncoderData()
     // Millisecond stamps compared in serial arithmetic, so the clock's wrap is no step back.
     uint32_t ts = uint32_t(buffer->timestamp);
     if (static_cast<int32_t>(ts - m_uiLastVideoTs) <= 0) {
-        ZVLOG_WARNING("intel encoder error, %d, %d", int(m_uiLastVideoTs), int(ts));
+        ZVLOG_WARNING_REPEATED("intel encoder error, %d, %d", int(m_uiLastVideoTs), int(ts));
         ts = m_uiLastVideoTs + 1;
     }
     m_uiLastVideoTs = ts;

@@ -1,6 +1,7 @@
 #include "encoder/ZvNvencEncoderFilter.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "encoder/CNvEncoder.h"
 
 #include <cstring>
@@ -109,7 +110,7 @@ int ZvNvencEncoderFilter::InputData(ZvFrameHolder& frame)
             m_llLastAudioTs = frame->m_uiTimestamp;
             m_audioQueue.PushBack(CopyFrameHolder(frame));
         } else {
-            ZVLOG_WARNING("Audio Encoder error");
+            ZVLOG_WARNING_REPEATED("Audio Encoder error");
         }
         m_audioEvent.Set();
         return 0;

@@ -1,6 +1,7 @@
 #include "framework/FFmpegAudioResampler.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -20,7 +21,7 @@ bool FFmpegAudioResampler::open(int32_t inRate, int32_t inChannels, int32_t outR
     if (m_pContext)
         return true;
     if (inRate <= 0 || outRate <= 0 || inChannels <= 0 || outChannels <= 0) {
-        ZVLOG_WARNING("swr_alloc_set_opts failed.");
+        ZVLOG_WARNING_REPEATED("swr_alloc_set_opts failed.");
         return false;
     }
 
@@ -35,11 +36,11 @@ bool FFmpegAudioResampler::open(int32_t inRate, int32_t inChannels, int32_t outR
     av_channel_layout_uninit(&outLayout);
     if (rc < 0 || !context) {
         swr_free(&context);
-        ZVLOG_WARNING("swr_alloc_set_opts failed.");
+        ZVLOG_WARNING_REPEATED("swr_alloc_set_opts failed.");
         return false;
     }
     if (swr_init(context) < 0) {
-        ZVLOG_WARNING("swr_init failed.");
+        ZVLOG_WARNING_REPEATED("swr_init failed.");
         swr_free(&context);
         return false;
     }

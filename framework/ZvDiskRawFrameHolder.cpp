@@ -1,6 +1,7 @@
 #include "framework/ZvDiskRawFrameHolder.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +38,7 @@ int64_t ZvDiskRawFrameHolder::SetSharedRawFrame(const CFrameHolder& frame, FILE*
         // must find every byte of a frame it is told about, even the last one written.
         const bool written = std::fwrite(frame.m_pData, size_t(length), 1, file) == 1 && std::fflush(file) == 0;
         if (!written) {
-            ZVLOG_WARNING("fwrite failed : %d", length);
+            ZVLOG_WARNING_REPEATED("fwrite failed : %d", length);
             m_iLength = 0;
             m_bWriteFailed = true;
         }
@@ -78,7 +79,7 @@ bool ZvDiskRawFrameHolder::ReadRawFrame(ZvFrameHolder& out, FILE* file, int64_t&
         // The stream's position is no longer known: the next read seeks.
         std::clearerr(file);
         readOffset = -1;
-        ZVLOG_WARNING("read short : %s at %lld, %d bytes", m_strPath.constData(), (long long)m_llFileOffset,
+        ZVLOG_WARNING_REPEATED("read short : %s at %lld, %d bytes", m_strPath.constData(), (long long)m_llFileOffset,
                       m_iLength);
         return false;
     }

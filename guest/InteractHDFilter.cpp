@@ -2,6 +2,7 @@
 
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "guest/ZvDBLXFilter.h"
 #include "service/ZvJavaGlobal.h"
 
@@ -397,7 +398,7 @@ bool InteractHDFilter::ParaseRecive(const QByteArray& frame)
     InteractServerMessage m;
     if (!InteractMessages::ParseServerFrame(frame, m))
         return true;
-    ZVLOG_WARNING("Recv Data : %s", m.body.constData());
+    ZVLOG_WARNING_REPEATED("Recv Data : %s", m.body.constData());
     if (!m.isObject)
         return true;
     switch (m.type) {

@@ -1,6 +1,7 @@
 #include "input/CInputDBLXURLSource.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "core/ZvUrlMask.h"
 #include "input/ZvFFmpegPtr.h"
 #include "platform/ZvClock.h"
@@ -225,7 +226,7 @@ CInputDBLXURLSource::Step CInputDBLXURLSource::OnPicture(const AVFrame* picture)
     ZvFrameHolder frame =
         ZvPictureConverter::MakeI420Frame(std::move(data), m_stream.Width(), m_stream.Height(), m_uiIndex, ts);
     if (picture->format == AV_PIX_FMT_YUV420P)
-        ZVLOG_INFO("video time :%u", frame->m_uiTimestamp);
+        ZVLOG_INFO_REPEATED("video time :%u", frame->m_uiTimestamp);
     if (m_kind.rtmp && m_videoQueue.Span() < kMaxVideoQueueMs)
         m_videoQueue.PushBack(frame);
     return Step::Continue;

@@ -1,6 +1,7 @@
 #include "input/CInputFileSource.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "framework/ZVInputFilter.h"
 #include "input/ZvFFmpegPtr.h"
 #include "platform/ZvClock.h"
@@ -528,7 +529,7 @@ int32_t CInputFileSource::AudioPacerStep()
     if (due > 0)
         return due;
     if (due < kLateAudioMs)
-        ZVLOG_WARNING("Audio slow and the time  is : %d :", due);
+        ZVLOG_WARNING_REPEATED("Audio slow and the time  is : %d :", due);
     Deliver(block);
     m_audioFrames.PopFront();
     if (m_bAudioOnly || m_iVideoStream < 0)

@@ -1,6 +1,7 @@
 #include "input/CInputRtmpUrlSource.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "core/ZvUrlMask.h"
 #include "framework/ZVInputFilter.h"
 #include "input/ZvFFmpegPtr.h"
@@ -448,7 +449,7 @@ void CInputRtmpUrlSource::ReadFrameProcess()
             if (m_llAudioFrom == AV_NOPTS_VALUE || packet->pts == AV_NOPTS_VALUE || packet->pts >= m_llAudioFrom)
                 DecodeAudio(packet.get());
         } else
-            ZVLOG_WARNING("unknown stream is:%d", packet->stream_index);
+            ZVLOG_WARNING_REPEATED("unknown stream is:%d", packet->stream_index);
         av_packet_unref(packet.get());
         if (sizeChanged) {
             m_bNeedReload = true;
@@ -487,7 +488,7 @@ void CInputRtmpUrlSource::DecodeVideo(const AVPacket* packet, bool& sizeChanged)
         m_videoQueue.PushBack(ZvPictureConverter::MakeI420Frame(std::move(data), m_iWidth, m_iHeight, m_uiIndex, ts));
     });
     if (ret < 0)
-        ZVLOG_WARNING("decoder video error %d, and %s", ret, zvff::ErrorText(ret).c_str());
+        ZVLOG_WARNING_REPEATED("decoder video error %d, and %s", ret, zvff::ErrorText(ret).c_str());
 }
 
 void CInputRtmpUrlSource::DecodeAudio(const AVPacket* packet)

@@ -1,6 +1,7 @@
 #include "input/ZvAudioConverter.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "input/ZvFFmpegPtr.h"
 
 extern "C" {
@@ -53,13 +54,13 @@ void ZvAudioConverter::LogLastFailure(int index, const char* maskedPath) const
     case Failure::None:
         return; // the resampler holds the samples for now
     case Failure::Layout:
-        ZVLOG_WARNING("av_get_default_channel_layout error m_uiIndex : %d , m_strPath : %s", index, maskedPath);
+        ZVLOG_WARNING_REPEATED("av_get_default_channel_layout error m_uiIndex : %d , m_strPath : %s", index, maskedPath);
         break;
     case Failure::Init:
-        ZVLOG_WARNING("swr_init error m_uiIndex : %d , m_strPath : %s", index, maskedPath);
+        ZVLOG_WARNING_REPEATED("swr_init error m_uiIndex : %d , m_strPath : %s", index, maskedPath);
         break;
     case Failure::Convert:
-        ZVLOG_WARNING("swr_convert error m_uiIndex : %d , m_strPath : %s", index, maskedPath);
+        ZVLOG_WARNING_REPEATED("swr_convert error m_uiIndex : %d , m_strPath : %s", index, maskedPath);
         break;
     }
 }

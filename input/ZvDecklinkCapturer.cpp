@@ -1,6 +1,7 @@
 #include "input/ZvDecklinkCapturer.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "input/CInputBlackMagicSource.h"
 #include "input/CMediaDelegate.h"
 #include "platform/ZvClock.h"
@@ -157,7 +158,7 @@ void ZvDecklinkCapturer::OnVideoInputFrameArrived(ZvDeckLinkVideoInputFrame* vid
         m_dropper.Init(kPacedFrameRate);
     }
     if (!m_dropper.enqueue()) {
-        ZVLOG_INFO("dropped");
+        ZVLOG_INFO_REPEATED("dropped");
         return;
     }
     const int32_t width = videoFrame->GetWidth();

@@ -1,6 +1,7 @@
 #include "input/ZvNetworkStream.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "core/ZvUrlMask.h"
 #include "input/ZvFFmpegPtr.h"
 
@@ -151,16 +152,16 @@ bool ZvNetworkStream::Decode(const AVPacket* packet, const std::function<bool(AV
                 going = onPicture(picture);
         });
         if (ret < 0)
-            ZVLOG_WARNING("decoder video error %d, and %s", ret, zvff::ErrorText(ret).c_str());
+            ZVLOG_WARNING_REPEATED("decoder video error %d, and %s", ret, zvff::ErrorText(ret).c_str());
         return going;
     }
     if (packet->stream_index == m_iAudioStream && m_iAudioStream >= 0) {
         const int ret = m_audioDecoder.Decode(packet, onAudio);
         if (ret < 0)
-            ZVLOG_WARNING("decoder audio error %d", ret);
+            ZVLOG_WARNING_REPEATED("decoder audio error %d", ret);
         return true;
     }
-    ZVLOG_WARNING("unknown stream is:%d", packet->stream_index);
+    ZVLOG_WARNING_REPEATED("unknown stream is:%d", packet->stream_index);
     return true;
 }
 
@@ -180,7 +181,7 @@ ZvAudioConverter::Block ZvNetworkStream::ConvertAudio(const AVFrame* block)
     ZvAudioConverter::Block pcm = m_audioConverter.Convert(block);
     if (pcm.samples <= 0 && m_audioConverter.LastFailure() != ZvAudioConverter::Failure::None) {
         m_audioConverter.LogLastFailure(static_cast<int>(m_llChannel), m_maskedUrl.constData());
-        ZVLOG_WARNING("resampleAudio error m_uiIndex : %u , m_strPath : %s", static_cast<unsigned>(m_llChannel),
+        ZVLOG_WARNING_REPEATED("resampleAudio error m_uiIndex : %u , m_strPath : %s", static_cast<unsigned>(m_llChannel),
                       m_maskedUrl.constData());
     }
     return pcm;

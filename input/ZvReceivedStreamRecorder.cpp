@@ -2,6 +2,7 @@
 
 #include "core/ZvIniConfig.h"
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "core/ZvProjectModel.h"
 #include "input/ZvFFmpegPtr.h"
 
@@ -278,6 +279,6 @@ int ZvReceivedStreamRecorder::WritePacket(const AVFormatContext* input, const AV
     const int ret = m_variant == Variant::Rtmp ? av_interleaved_write_frame(m_pOutput, copy.get())
                                                : av_write_frame(m_pOutput, copy.get());
     if (ret < 0)
-        ZVLOG_WARNING("Error muxing packet.  av_write_frame failed, ret = %d", ret);
+        ZVLOG_WARNING_REPEATED("Error muxing packet.  av_write_frame failed, ret = %d", ret);
     return 0;
 }

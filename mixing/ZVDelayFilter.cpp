@@ -1,6 +1,7 @@
 #include "mixing/ZVDelayFilter.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "framework/ZvPixelFormat.h"
 #include "platform/ZvClock.h"
 #include "platform/ZvSleep.h"
@@ -264,7 +265,7 @@ bool ZVDelayFilter::ConvertToYUV420P(const CFrameHolder& frame, uint8_t* destina
                                          height, 1) >= 0 &&
                     sws_scale(m_pSws, srcPlanes, srcStrides, 0, height, dstPlanes, dstStrides) > 0;
     } else {
-        ZVLOG_WARNING("sws_getCachedContext error ");
+        ZVLOG_WARNING_REPEATED("sws_getCachedContext error ");
     }
     if (!converted) {
         FreeConverter();
@@ -333,7 +334,7 @@ void ZVDelayFilter::SyncAudioTime()
             const int32_t wait = int32_t(uint32_t(ts - uint32_t(m_llBaseTimestamp)) + uint32_t(m_llStartTime) - now);
             if (wait < 1) {
                 if (wait < -kLateAudioMs)
-                    ZVLOG_WARNING("delete auido frame and the index is:%lld", (long long)GetIndex());
+                    ZVLOG_WARNING_REPEATED("delete auido frame and the index is:%lld", (long long)GetIndex());
                 m_llAudioPosition.store(ts);
                 if (m_iSource.load() == 0)
                     ReleaseFrame(m_currentAudio, now);

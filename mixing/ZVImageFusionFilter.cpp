@@ -3,6 +3,7 @@
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "framework/ZvPixelFormat.h"
 #include "platform/ZvSleep.h"
 
@@ -219,13 +220,13 @@ bool ZVImageFusionFilter::Convert2RGB32(const CFrameHolder& source, CFrameHolder
         sws = sws_getCachedContext(nullptr, source.m_iWidth, source.m_iHeight, format, width, height,
                                    AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!sws) {
-        ZVLOG_WARNING("sws_getCachedContext error ");
+        ZVLOG_WARNING_REPEATED("sws_getCachedContext error ");
         return false;
     }
     const bool converted = ScaleToBgra(sws, source, format, destination.m_pData, width);
     sws_freeContext(sws);
     if (!converted)
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+        ZVLOG_WARNING_REPEATED("sws_scale error m_uiIndex ");
     return converted;
 }
 
@@ -253,13 +254,13 @@ bool ZVImageFusionFilter::Scale(const CFrameHolder& background, CFrameHolder& ou
         m_converterPicture.assign(bytes, 0);
     }
     if (!m_pConverter) {
-        ZVLOG_WARNING("sws_getCachedContext error ");
+        ZVLOG_WARNING_REPEATED("sws_getCachedContext error ");
         return false;
     }
     if (!ScaleToBgra(m_pConverter, background, format, m_converterPicture.data(), width)) {
         // Made again for the next picture.
         FreeConverter();
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+        ZVLOG_WARNING_REPEATED("sws_scale error m_uiIndex ");
         return false;
     }
     std::memcpy(output.m_pData, m_converterPicture.data(), bytes);

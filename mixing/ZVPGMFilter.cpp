@@ -3,6 +3,7 @@
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "core/events/SoundConsoleEvents.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "mixing/ZvBusCGOverlay.h"
@@ -130,7 +131,7 @@ ZVPGMFilter::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropW
     pair.timestamp = timestamp;
     if (!m_busThreads.Push(std::move(pair))) {
         if (dropWhenFull)
-            ZVLOG_WARNING("%s", kSnapshotDropped);
+            ZVLOG_WARNING_REPEATED("%s", kSnapshotDropped);
         return SnapshotResult::kFull;
     }
     return SnapshotResult::kQueued;
@@ -172,8 +173,8 @@ int ZVPGMFilter::ClockTick(uint64_t now)
     if (!m_cadence)
         m_cadence = std::make_unique<ZvFrameCadence>(m_iFrameRate, now);
     if (const uint64_t skipped = m_cadence->SkipStale(now)) {
-        ZVLOG_WARNING("%s", kSnapshotDropped);
-        ZVLOG_WARNING("the programme clock was %llu pictures behind and goes on from now",
+        ZVLOG_WARNING_REPEATED("%s", kSnapshotDropped);
+        ZVLOG_WARNING_REPEATED("the programme clock was %llu pictures behind and goes on from now",
                       static_cast<unsigned long long>(skipped));
     }
     const uint64_t due = m_cadence->NextDue();
@@ -300,7 +301,7 @@ void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
     std::lock_guard<std::mutex> next(m_mutexNext);
     if (!allowed) {
         for (size_t k = 0; k < m_listNext->size(); ++k)
-            ZVLOG_WARNING("do not send frame pgm");
+            ZVLOG_WARNING_REPEATED("do not send frame pgm");
         return;
     }
     out->m_bComposed = true;

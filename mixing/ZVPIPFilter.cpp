@@ -2,6 +2,7 @@
 
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "mixing/ZvBusCGOverlay.h"
 #include "mixing/ZvEffectHolder.h"
@@ -123,7 +124,7 @@ bool ZVPIPFilter::ClockStep()
     }
     pair.timestamp = platform::timeGetTime();
     if (!m_busThreads.Push(std::move(pair))) {
-        ZVLOG_WARNING("%s", kSnapshotDropped);
+        ZVLOG_WARNING_REPEATED("%s", kSnapshotDropped);
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "platform/ZvSleep.h"
 #include "player/ZvAudioPlayerFilter.h"
 #include "player/ZvPlayerQueue.h"
@@ -238,7 +239,7 @@ int ZVPlayerFilter::AudioClockStep()
             const int32_t due = DueTime(*m_currentAudio, m_llAudioClockBase, m_llAudioTsBase, m_llAudioPosition, now);
             if (due <= 0) {
                 if (due < -kLateAudioMs)
-                    ZVLOG_WARNING("delete auido frame and the index is:%lld", (long long)m_llChannelIndex);
+                    ZVLOG_WARNING_REPEATED("delete auido frame and the index is:%lld", (long long)m_llChannelIndex);
                 ZvFrameHolder frame = std::move(m_currentAudio);
                 m_llLateDropCount = 0;
                 ApplyVolume(frame);
@@ -305,7 +306,7 @@ int ZVPlayerFilter::SystemClockStep()
                 ZvFrameHolder frame = m_audioQueue.PopFront();
                 if (due < -kLateAudioMs && m_bDropLateAudio) {
                     m_llAudioPosition = int64_t(frame->m_uiTimestamp);
-                    ZVLOG_WARNING("delete url auido frame and the index is:%lld, and the audio size is:%d, video size is:%d",
+                    ZVLOG_WARNING_REPEATED("delete url auido frame and the index is:%lld, and the audio size is:%d, video size is:%d",
                                   (long long)m_llChannelIndex, int(m_audioQueue.Count()), int(m_videoQueue.Count()));
                     if (++m_llLateDropCount > kReloadAfterDrops) {
                         m_llLateDropCount = 0;

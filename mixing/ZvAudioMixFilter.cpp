@@ -2,6 +2,7 @@
 
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "framework/FFmpegAudioResampler.h"
 #include "framework/ZvAudioDenoiser.h"
 #include "framework/ZvFrameQueue.h"
@@ -146,13 +147,13 @@ int ZvAudioMixFilter::ResampleAudio(ZvFrameHolder& frame, FFmpegAudioResampler* 
         resampler->close();
     if (!resampler->isOpen() &&
         !resampler->open(frame->m_iSampleRate, frame->m_iAudioChannels, m_iSampleRate, m_iChannels)) {
-        ZVLOG_WARNING("FFmpegAudioResampler open failed.");
+        ZVLOG_WARNING_REPEATED("FFmpegAudioResampler open failed.");
         return -1;
     }
     uint8_t* converted = nullptr;
     int32_t convertedLength = 0;
     if (!resampler->resample(frame->m_pData, frame->m_iLength, converted, convertedLength)) {
-        ZVLOG_WARNING("resample failed.");
+        ZVLOG_WARNING_REPEATED("resample failed.");
         return -1;
     }
     ZvFrameHolder mixed = CloneFrameHolder(frame);
@@ -251,7 +252,7 @@ void ZvAudioMixFilter::MixChannel(ZvFrameQueue& queue, const CFrameHolder& block
         // Older than the block by more than 300 ms (compared across the
         // clock's wrap): too late to be heard with the picture.
         if (int32_t(block.m_uiTimestamp - (head->m_uiTimestamp + kStaleAudioMs)) > 0) {
-            ZVLOG_WARNING("delete stTempFrame");
+            ZVLOG_WARNING_REPEATED("delete stTempFrame");
             queue.PopFront();
             continue;
         }

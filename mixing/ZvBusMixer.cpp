@@ -1,6 +1,7 @@
 #include "mixing/ZvBusMixer.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 
 ZvBusMixer::ZvBusMixer(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                        Threads threads, size_t maxSnapshots)
@@ -55,15 +56,15 @@ ZvBusThreads::ClockTick ZvBusMixer::ClockThreadTick()
 void ZvBusMixer::WarnIfFailed(ZvPictureFitter::Result result)
 {
     if (result == ZvPictureFitter::Result::kNoScaler)
-        ZVLOG_WARNING("sws_getCachedContext error ");
+        ZVLOG_WARNING_REPEATED("sws_getCachedContext error ");
     else if (result == ZvPictureFitter::Result::kScaleFailed)
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+        ZVLOG_WARNING_REPEATED("sws_scale error m_uiIndex ");
 }
 
 void ZvBusMixer::WarnIfFailed(ZvBgraConverter::Result result)
 {
     if (result == ZvBgraConverter::Result::kNoScaler)
-        ZVLOG_WARNING("sws_getCachedContext error ");
+        ZVLOG_WARNING_REPEATED("sws_getCachedContext error ");
     else if (result == ZvBgraConverter::Result::kScaleFailed)
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+        ZVLOG_WARNING_REPEATED("sws_scale error m_uiIndex ");
 }

@@ -1,6 +1,7 @@
 #include "output/ZvDeckLinkOutputFilter.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "output/DecklinkWorkThread.h"
 #include "output/ZvAncillaryPacketWriter.h"
 #include "platform/ZvDeckLinkCard.h"
@@ -170,7 +171,7 @@ std::shared_ptr<ZvDeckLinkOutput> ZvDeckLinkOutputFilter::CurrentOutput()
 int ZvDeckLinkOutputFilter::InputData(ZvFrameHolder& frame)
 {
     if (!frame) {
-        ZVLOG_WARNING("ZvDeckLinkOutputFilter::inputData is NULL.");
+        ZVLOG_WARNING_REPEATED("ZvDeckLinkOutputFilter::inputData is NULL.");
         return -1;
     }
     if (m_videoQueue.Count() > kMaxWaitingPictures) {
@@ -217,7 +218,7 @@ bool ZvDeckLinkOutputFilter::ShowPicture(ZvDeckLinkOutput& output, const ZvFrame
     // Only a whole BGRA picture is copied: a shorter buffer would be read past its end.
     if (width <= 0 || height <= 0 || !picture->m_pData ||
         static_cast<int64_t>(picture->m_iLength) < static_cast<int64_t>(width) * height * 4) {
-        ZVLOG_WARNING("picture %dx%d with %d bytes is not a whole BGRA picture", width, height,
+        ZVLOG_WARNING_REPEATED("picture %dx%d with %d bytes is not a whole BGRA picture", width, height,
                       picture->m_iLength);
         return false;
     }
@@ -239,7 +240,7 @@ bool ZvDeckLinkOutputFilter::ShowPicture(ZvDeckLinkOutput& output, const ZvFrame
     AttachAncillary(output, *frame);
 
     if (output.DisplayVideoFrameSync(frame) != kZvDeckLinkOk) {
-        ZVLOG_ERROR("DisplayVideoFrameSync failed");
+        ZVLOG_ERROR_REPEATED("DisplayVideoFrameSync failed");
         return false;
     }
     return true;
@@ -282,7 +283,7 @@ bool ZvDeckLinkOutputFilter::WriteSound(ZvDeckLinkOutput& output, const ZvFrameH
         uint32_t written = 0;
         if (output.WriteAudioSamplesSync(sound->m_pData + static_cast<size_t>(done) * kSampleFrameBytes,
                                          total - done, &written) != kZvDeckLinkOk) {
-            ZVLOG_ERROR("WriteAudioSamplesSync failed");
+            ZVLOG_ERROR_REPEATED("WriteAudioSamplesSync failed");
             return false;
         }
         if (written == 0 && m_bStopping)

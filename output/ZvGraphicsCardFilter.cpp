@@ -1,6 +1,7 @@
 #include "output/ZvGraphicsCardFilter.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "core/ZvMonitorInfo.h"
 #include "core/ZvProjectModel.h"
 #include "framework/ZvPixelFormat.h"
@@ -145,7 +146,7 @@ bool ZvGraphicsCardFilter::Scale(const ZvFrameHolder& source, const ZvFrameHolde
 {
     const AVPixelFormat format = ZvToAvPixelFormat(source->m_iPixelFormat);
     if (!ZvHoldsWholePicture(*source, format)) {
-        ZVLOG_WARNING("sws_getCachedContext error ");
+        ZVLOG_WARNING_REPEATED("sws_getCachedContext error ");
         return false;
     }
     const int dw = destination->m_iWidth;
@@ -162,7 +163,7 @@ bool ZvGraphicsCardFilter::Scale(const ZvFrameHolder& source, const ZvFrameHolde
     m_pScaler = sws_getCachedContext(m_pScaler, source->m_iWidth, source->m_iHeight, format, sw, sh,
                                      AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_pScaler) {
-        ZVLOG_WARNING("sws_getCachedContext error ");
+        ZVLOG_WARNING_REPEATED("sws_getCachedContext error ");
         return false;
     }
     uint8_t* srcData[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -172,7 +173,7 @@ bool ZvGraphicsCardFilter::Scale(const ZvFrameHolder& source, const ZvFrameHolde
     uint8_t* dstData[4] = {scaled.data(), nullptr, nullptr, nullptr};
     int dstStride[4] = {sw * 4, 0, 0, 0};
     if (sws_scale(m_pScaler, srcData, srcStride, 0, source->m_iHeight, dstData, dstStride) <= 0) {
-        ZVLOG_WARNING("sws_scale error m_uiIndex ");
+        ZVLOG_WARNING_REPEATED("sws_scale error m_uiIndex ");
         return false;
     }
     const int top = (dh - sh) / 2;

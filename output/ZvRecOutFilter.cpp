@@ -2,6 +2,7 @@
 
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "core/events/OutputEvents.h"
 
 #include <QDateTime>
@@ -676,7 +677,7 @@ int ZvRecOutFilter::ProcessFrame()
             // The muxer refused this packet (a time stamp it cannot take); the file is intact.
             // Logged sparingly: a muxer that refuses one packet usually refuses a run of them.
             if (w.refusedPackets++ % 100 == 0)
-                ZVLOG_WARNING("%s: a packet was refused: %s", qPrintable(m_strCurrentPath), qPrintable(ErrorText(ret)));
+                ZVLOG_WARNING_REPEATED("%s: a packet was refused: %s", qPrintable(m_strCurrentPath), qPrintable(ErrorText(ret)));
             return;
         }
         if (ret < 0) {

@@ -1,6 +1,7 @@
 #include "output/ZvRtmpAudioOutputFilter.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "output/ZvRtmpAudioSendThread.h"
 
 ZvRtmpAudioOutputFilter::ZvRtmpAudioOutputFilter(int, const QString& url, const QString& streamString)
@@ -43,7 +44,7 @@ int ZvRtmpAudioOutputFilter::Stop()
 int ZvRtmpAudioOutputFilter::InputData(ZvFrameHolder& frame)
 {
     if (!frame) {
-        ZVLOG_WARNING("input frame is null.");
+        ZVLOG_WARNING_REPEATED("input frame is null.");
         return 0;
     }
     if (frame->m_iMediaType != ZV_MEDIA_AUDIO || !m_bAccepting.load())

@@ -2,6 +2,7 @@
 
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "output/ZvOutputLog.h"
 #include "output/ZvRtmpPusher.h"
 #include "output/ZvRtmpSendThread.h"
@@ -101,7 +102,7 @@ bool ZvRtmpOutputFilter::DropForKeyFrame(size_t videoCount)
 int ZvRtmpOutputFilter::InputData(ZvFrameHolder& frame)
 {
     if (!frame) {
-        ZVLOG_WARNING("input frame is null.");
+        ZVLOG_WARNING_REPEATED("input frame is null.");
         return 0;
     }
     if (!m_bAccepting.load())

@@ -1,6 +1,7 @@
 #include "player/QD3DWidget.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "framework/ZvPixelFormat.h"
 
 #include <QMetaObject>
@@ -96,7 +97,7 @@ bool QD3DWidget::Scale(const CFrameHolder& frame)
         m_pSws = sws_getCachedContext(nullptr, frame.m_iWidth, frame.m_iHeight, format, fittedWidth,
                                       fittedHeight, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
         if (!m_pSws) {
-            ZVLOG_WARNING("sws_getCachedContext error ");
+            ZVLOG_WARNING_REPEATED("sws_getCachedContext error ");
             return false;
         }
         m_fitted = QImage(fittedWidth, fittedHeight, QImage::Format_RGB32);

@@ -1,6 +1,7 @@
 #include "shell/ZVDorrikKeyboardContrlProcess.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "platform/ZvHidApi.h"
 
 #include <QTimerEvent>
@@ -133,7 +134,7 @@ void ZVDorrikKeyboardContrlProcess::timerEvent(QTimerEvent* event)
 void ZVDorrikKeyboardContrlProcess::ProcessReport(const unsigned char* report, int length)
 {
     if (length != kInputReportSize) {
-        ZVLOG_WARNING("control keyboard: short input report of %d bytes ignored", length);
+        ZVLOG_WARNING_REPEATED("control keyboard: short input report of %d bytes ignored", length);
         return;
     }
     std::copy(report, report + kInputReportSize, m_report.begin());

@@ -1,6 +1,7 @@
 #include "protocol/pb/JW_NetCmdOps.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 
 #include <ace/CDR_Stream.h>
 #include <ace/Message_Block.h>
@@ -34,23 +35,23 @@ int JW_NetCmd_Header::Encode(ACE_Message_Block* mb)
     ACE_OutputCDR cdr(static_cast<size_t>(ACE_CDR::DEFAULT_BUFSIZE));
     const bool room = mb && mb->space() >= kHeaderSize;
     if (!room || !cdr.write_ulong(ToWire(m_uiPacketLen))) {
-        ZVLOG_WARNING("encode uiBodyLen failed");
+        ZVLOG_WARNING_REPEATED("encode uiBodyLen failed");
         return -2;
     }
     if (!cdr.write_ulong(ToWire(m_uiMagicNumber))) {
-        ZVLOG_WARNING("encode uiMagicNumber failed");
+        ZVLOG_WARNING_REPEATED("encode uiMagicNumber failed");
         return -2;
     }
     if (!cdr.write_ulong(ToWire(m_usCmdId))) {
-        ZVLOG_WARNING("encode m_usCmdId failed");
+        ZVLOG_WARNING_REPEATED("encode m_usCmdId failed");
         return -2;
     }
     if (!cdr.write_ulong(ToWire(m_uiSequenceNo))) {
-        ZVLOG_WARNING("encode m_uiSequenceNo failed");
+        ZVLOG_WARNING_REPEATED("encode m_uiSequenceNo failed");
         return -2;
     }
     if (!cdr.write_ulonglong(ToWire(m_ullRequesterId)) || cdr.total_length() != kHeaderSize) {
-        ZVLOG_WARNING("encode m_ullRequesterId failed");
+        ZVLOG_WARNING_REPEATED("encode m_ullRequesterId failed");
         return -2;
     }
     memcpy(mb->wr_ptr(), cdr.begin()->rd_ptr(), kHeaderSize);
@@ -62,7 +63,7 @@ int JW_NetCmd_Header::Decode(ACE_Message_Block* mb)
 {
     const size_t readable = mb ? mb->length() : 0;
     if (readable < kHeaderSize) {
-        ZVLOG_WARNING("mb->length() is too small, len=%u", static_cast<unsigned>(readable));
+        ZVLOG_WARNING_REPEATED("mb->length() is too small, len=%u", static_cast<unsigned>(readable));
         return -3;
     }
     HeaderBytes bytes;
@@ -71,36 +72,36 @@ int JW_NetCmd_Header::Decode(ACE_Message_Block* mb)
 
     ACE_CDR::ULong packetLen = 0;
     if (!cdr.read_ulong(packetLen)) {
-        ZVLOG_WARNING("parse m_uiPacketLen failed");
+        ZVLOG_WARNING_REPEATED("parse m_uiPacketLen failed");
         return -3;
     }
     if (packetLen > kMaxPacketLen) {
-        ZVLOG_WARNING("m_uiPacketLen too large, m_uiPacketLen=%u", static_cast<unsigned>(packetLen));
+        ZVLOG_WARNING_REPEATED("m_uiPacketLen too large, m_uiPacketLen=%u", static_cast<unsigned>(packetLen));
         return -3;
     }
     ACE_CDR::ULong magic = 0;
     if (!cdr.read_ulong(magic)) {
-        ZVLOG_WARNING("parse m_uiMagicNumber failed");
+        ZVLOG_WARNING_REPEATED("parse m_uiMagicNumber failed");
         return -3;
     }
     if (magic != MAGIC_NUMBER) {
-        ZVLOG_WARNING("magic number not match, uiMagicNumber=%x, MAGIC_NUMBER=%x", static_cast<unsigned>(magic),
+        ZVLOG_WARNING_REPEATED("magic number not match, uiMagicNumber=%x, MAGIC_NUMBER=%x", static_cast<unsigned>(magic),
                       MAGIC_NUMBER);
         return -3;
     }
     ACE_CDR::ULong cmd = 0;
     if (!cdr.read_ulong(cmd)) {
-        ZVLOG_WARNING("parse m_uiCmdId failed");
+        ZVLOG_WARNING_REPEATED("parse m_uiCmdId failed");
         return -3;
     }
     ACE_CDR::ULong sequence = 0;
     if (!cdr.read_ulong(sequence)) {
-        ZVLOG_WARNING("parse m_uiSequenceNo failed");
+        ZVLOG_WARNING_REPEATED("parse m_uiSequenceNo failed");
         return -3;
     }
     ACE_CDR::ULongLong requester = 0;
     if (!cdr.read_ulonglong(requester)) {
-        ZVLOG_WARNING("parse command m_ullRequesterId failed");
+        ZVLOG_WARNING_REPEATED("parse command m_ullRequesterId failed");
         return -3;
     }
     m_uiPacketLen = packetLen;
@@ -124,11 +125,11 @@ int JW_NetCmd_Header::peekPakcetLen(ACE_Message_Block* mb, uint32_t& length)
         return -1;
     length = value;
     if (length < kMinPacketLen) {
-        ZVLOG_WARNING("ERROR, uiPacketLen too small, uiPacketLen=%u", static_cast<unsigned>(length));
+        ZVLOG_WARNING_REPEATED("ERROR, uiPacketLen too small, uiPacketLen=%u", static_cast<unsigned>(length));
         return -1;
     }
     if (length > kMaxPacketLen) {
-        ZVLOG_WARNING("ERROR, uiPacketLen too large, uiPacketLen=%u", static_cast<unsigned>(length));
+        ZVLOG_WARNING_REPEATED("ERROR, uiPacketLen too large, uiPacketLen=%u", static_cast<unsigned>(length));
         return -1;
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "protocol/pb/JW_NetCmdOps.h"
 #include "protocol/pb/JW_ObjsBuilder.h"
 #include "protocol/pb/ZvPrivateUrlPlayer.h"
@@ -194,7 +195,7 @@ int ZvPrivateRecv::recvMsg()
     }
     uint32_t length = 0;
     if (JW_NetCmd_Header::peekPakcetLen(m_pMsg, length) != 0) {
-        ZVLOG_WARNING("JW_NetCmd_Header::peekPakcetLen failed");
+        ZVLOG_WARNING_REPEATED("JW_NetCmd_Header::peekPakcetLen failed");
         return -1;
     }
     const size_t total = static_cast<size_t>(length) + 4;
@@ -220,7 +221,7 @@ void ZvPrivateRecv::readMessage()
         JW_NetCmd_Header header;
         if (received < 0 || header.Decode(m_pMsg) != 0) {
             if (received > 0)
-                ZVLOG_WARNING("stHeader.Decode(&stMsgBlock) failed");
+                ZVLOG_WARNING_REPEATED("stHeader.Decode(&stMsgBlock) failed");
             // Nothing marks where the next message starts: start over on a new connection.
             slotsCloseSocketAndReconnect();
             return;
@@ -235,7 +236,7 @@ void ZvPrivateRecv::readMessage()
             handleCodeInfoResponse(body, size);
             break;
         default:
-            ZVLOG_WARNING("Unknown data type ,the type is:%d", static_cast<int>(header.getCmdId()));
+            ZVLOG_WARNING_REPEATED("Unknown data type ,the type is:%d", static_cast<int>(header.getCmdId()));
             break;
         }
         ReleaseBlock();
@@ -249,7 +250,7 @@ int ZvPrivateRecv::handleCodeInfoResponse(const char* body, int size)
 {
     zelvo::screenshot::packet_codeinfo info;
     if (!info.ParseFromArray(body, size)) {
-        ZVLOG_WARNING("stProtobufReq.ParseFromArray failed");
+        ZVLOG_WARNING_REPEATED("stProtobufReq.ParseFromArray failed");
         return -1;
     }
     if (!m_pPlayer)
@@ -258,7 +259,7 @@ int ZvPrivateRecv::handleCodeInfoResponse(const char* body, int size)
                                           info.audio_sample_rate(), info.audio_bit_rate(),
                                           info.audio_channel_layout(), info.audio_profile());
     if (ret != 0) {
-        ZVLOG_WARNING("Init Decode  failed, and the ret is:%d", ret);
+        ZVLOG_WARNING_REPEATED("Init Decode  failed, and the ret is:%d", ret);
         return ret;
     }
     return SendRegister();
@@ -293,11 +294,11 @@ int ZvPrivateRecv::handleRegisterResponse(const char* body, int size)
     FrameStatus status;
     ZvFrameHolder frame = FrameFromResponse(body, size, status);
     if (status == FrameStatus::Unparsable) {
-        ZVLOG_WARNING("stProtobufReq.ParseFromArray failed");
+        ZVLOG_WARNING_REPEATED("stProtobufReq.ParseFromArray failed");
         return -1;
     }
     if (status == FrameStatus::LengthBeyondBody) {
-        ZVLOG_WARNING("frame_length is beyond frame_body, the frame is dropped");
+        ZVLOG_WARNING_REPEATED("frame_length is beyond frame_body, the frame is dropped");
         return -1;
     }
     if (m_pPlayer)

@@ -1,6 +1,7 @@
 #include "protocol/pb/ZvPrivateUrlPlayer.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "core/ZvUrlMask.h"
 #include "framework/ZVInputFilter.h"
 #include "input/ZvAudioConverter.h"
@@ -263,13 +264,13 @@ int ZvPrivateUrlPlayer::resampleAudio(const AVFrame* frame, ZvFrameHolder& out, 
     case ZvAudioConverter::Failure::None:
         break; // nothing came out of the resampler yet
     case ZvAudioConverter::Failure::Layout:
-        ZVLOG_WARNING("av_get_default_channel_layout error m_uiIndex : %d , m_strPath : %s", m_uiIndex, path.constData());
+        ZVLOG_WARNING_REPEATED("av_get_default_channel_layout error m_uiIndex : %d , m_strPath : %s", m_uiIndex, path.constData());
         break;
     case ZvAudioConverter::Failure::Init:
-        ZVLOG_WARNING("swr_init error m_uiIndex : %d , m_strPath : %s", m_uiIndex, path.constData());
+        ZVLOG_WARNING_REPEATED("swr_init error m_uiIndex : %d , m_strPath : %s", m_uiIndex, path.constData());
         break;
     case ZvAudioConverter::Failure::Convert:
-        ZVLOG_WARNING("swr_convert error m_uiIndex : %d , m_strPath : %s", m_uiIndex, path.constData());
+        ZVLOG_WARNING_REPEATED("swr_convert error m_uiIndex : %d , m_strPath : %s", m_uiIndex, path.constData());
         break;
     }
     return -1;

@@ -2,6 +2,7 @@
 
 #include "core/ZvIniConfig.h"
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 
 #include <QFile>
 
@@ -17,6 +18,9 @@ ProgramLog::ProgramLog()
     SetExeDirectoryForTesting(m_folder.Path().toStdString());
     char* argv[] = {kProgramPath, nullptr};
     InitLogging(1, argv);
+    // Statements that repeat write their next occurrence into this log, whatever an earlier
+    // test logged a moment ago.
+    ZvRepeatedLog::RestartAllForTesting();
 }
 
 ProgramLog::~ProgramLog()

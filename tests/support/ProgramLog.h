@@ -2,7 +2,8 @@
 // The program's own log files for a test: the program folder becomes a fresh temporary folder
 // (GetExeDirectory returns it; removed with the object), logging is started into its "log"
 // folder, and Text() reads back what was written. Checks of the exact lines an operation logs use
-// it. The real program folder comes back when the object goes.
+// it. The real program folder comes back when the object goes. Statements that repeat
+// (ZvRepeatedLog) start afresh: the first occurrence of each is written into this log.
 //
 //   zvtest::ProgramLog log;
 //   ...
