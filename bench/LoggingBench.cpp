@@ -1,7 +1,9 @@
 // Cost of a log statement: below the minimum level (one comparison, nothing
-// formatted) and written to the buffered INFO file.
+// formatted), written to the buffered INFO file, and a statement that repeats (ZvRepeatedLog)
+// while it is only counted, from one thread and from four at once.
 #include "core/ZvIniConfig.h"
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +29,7 @@ struct LogSetUp {
 struct Probe {
     void Suppressed(int value) { ZVLOG_INFO("suppressed %d %s", value, "text"); }
     void Written(int value) { ZVLOG_WARNING("written %d %s", value, "text"); }
+    void Repeated(int value) { ZVLOG_WARNING_REPEATED("repeated %d %s", value, "text"); }
 };
 
 void BM_SuppressedStatement(benchmark::State& state)
@@ -49,6 +52,30 @@ void BM_WrittenStatement(benchmark::State& state)
     ZvFlushLogs();
 }
 BENCHMARK(BM_WrittenStatement);
+
+// One line a second; every other occurrence is counted. The log is set up once for all threads.
+LogSetUp* g_repeatedSetUp = nullptr;
+
+void RepeatedSetUp(const benchmark::State&)
+{
+    g_repeatedSetUp = new LogSetUp("info");
+}
+
+void RepeatedTearDown(const benchmark::State&)
+{
+    ZvFlushLogs();
+    delete g_repeatedSetUp;
+    g_repeatedSetUp = nullptr;
+}
+
+void BM_RepeatedStatementCounted(benchmark::State& state)
+{
+    Probe probe;
+    int i = 0;
+    for (auto _ : state)
+        probe.Repeated(++i);
+}
+BENCHMARK(BM_RepeatedStatementCounted)->Setup(RepeatedSetUp)->Teardown(RepeatedTearDown)->Threads(1)->Threads(4);
 
 } // namespace
 

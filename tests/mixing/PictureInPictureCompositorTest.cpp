@@ -6,11 +6,13 @@
 
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
+#include "core/ZvLogging.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "platform/ZvClock.h"
 
 #include "tests/mixing/EffectPictures.h"
 #include "tests/mixing/FrameSink.h"
+#include "tests/support/ProgramLog.h"
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
@@ -294,6 +296,31 @@ TEST_F(PictureInPictureCompositorTest, AtMostThreeSnapshotsWait)
     EXPECT_TRUE(pip->ClockStep());
     EXPECT_TRUE(pip->ClockStep());
     EXPECT_FALSE(pip->ClockStep());
+}
+
+// A clock that runs far ahead of the send side (as a 0 ms period did) gives up a snapshot at every
+// step: the log says so once a second, with the count, instead of once per step.
+TEST_F(PictureInPictureCompositorTest, SnapshotsGivenUpAtEveryClockStepAreLoggedOnceASecondWithTheirCount)
+{
+    zvtest::ProgramLog log;
+    ZVPIPFilter* pip = Make(10);
+    FeedChannels(pip, {1});
+    constexpr int kSteps = 20000;
+    int givenUp = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        if (i == kSteps / 2)
+            clock.Advance(1000);
+        givenUp += pip->ClockStep() ? 0 : 1;
+    }
+    EXPECT_EQ(givenUp, kSteps - ZVPIPFilter::kMaxPairs);
+    const QString text = log.Text(ZV_LOG_WARNING);
+    EXPECT_EQ(log.Count(QStringLiteral("PGM ERROR"), ZV_LOG_WARNING), 2) << text.toStdString();
+    const int firstHalf = kSteps / 2 - ZVPIPFilter::kMaxPairs;
+    EXPECT_TRUE(text.contains(QStringLiteral("PGM ERROR---------------------------------------------------------------"
+                                             " [and %1 more like it in the last 1000 ms, not logged]")
+                                  .arg(firstHalf - 1)));
+    EXPECT_TRUE(text.contains(QStringLiteral("[%1 more of this line in the last 0 ms, not logged]").arg(kSteps / 2 - 1)))
+        << "the rest, when the log is flushed";
 }
 
 TEST_F(PictureInPictureCompositorTest, AfterASwitchTheLayoutReturnsOnTheNewProgrammeChannel)
