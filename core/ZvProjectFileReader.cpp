@@ -392,9 +392,37 @@ private:
         }
     }
 
+    // The encoder setting that records programme stream `index`: the setting of that name is
+    // copied into the row (its folder stays) and the row records. A name the list no longer holds
+    // leaves the row off, as an empty name does.
+    void SetRecordEncoder(size_t index, const QString& name)
+    {
+        if (name.isEmpty())
+            return;
+        for (const ZvEncoderSetting& setting : m_data.GetEncoderSettings()) {
+            if (setting.codername != name)
+                continue;
+            for (std::vector<ZvEncoderConfig>* configs :
+                 {&m_data.GetWorkingEncoderConfigs(), &m_data.GetLoadedEncoderConfigs()}) {
+                if (index >= configs->size())
+                    continue;
+                ZvEncoderSetting& record = (*configs)[index].recordSetting;
+                record = setting;  // the assignment keeps the row's folder
+                record.bEnableA = true;
+                record.bEnableB = true;
+            }
+            return;
+        }
+    }
+
     void ReadSaveMp4Path(const QDomElement& root)
     {
         const QDomElement paths = root.firstChildElement(QStringLiteral("SaveMP4Path"));
+        for (size_t i = 0; i < 2; ++i) {
+            const QDomElement encoder = paths.firstChildElement(QStringLiteral("RecordEncoder-%1").arg(i));
+            if (!encoder.isNull())
+                SetRecordEncoder(i, encoder.text().trimmed());
+        }
         const QDomElement first = paths.firstChildElement(QStringLiteral("Encoder-0"));
         if (first.isNull())
             return;

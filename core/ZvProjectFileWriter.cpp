@@ -203,6 +203,13 @@ public:
         QDomElement paths = Element(root, QStringLiteral("SaveMP4Path"));
         for (size_t i = 0; i < configs.size(); ++i)
             Text(paths, QStringLiteral("Encoder-%1").arg(i), configs[i].recordSetting.target);
+        // The encoder chosen to record each stream, empty for none: kept with the project, so a
+        // recording set up once records again after the project is opened.
+        for (size_t i = 0; i < configs.size(); ++i) {
+            const ZvEncoderSetting& record = configs[i].recordSetting;
+            Text(paths, QStringLiteral("RecordEncoder-%1").arg(i),
+                 record.bEnableA && record.bEnableB ? record.codername : QString());
+        }
     }
 
 private:

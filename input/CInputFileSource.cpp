@@ -59,6 +59,7 @@ void CInputFileSource::StartService()
     m_bPrimed = false;
     if (Open() != 0)
         return;
+    m_bOpened = true;
     m_bStop = false;
     m_bReading = true;
     m_readThread = std::thread(&CInputFileSource::ReadLoop, this);
@@ -79,6 +80,7 @@ void CInputFileSource::StopService()
         }
     }
     Close();
+    m_bOpened = false;
     m_bPrimed = false;
 }
 

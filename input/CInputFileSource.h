@@ -78,6 +78,8 @@ public:
     int32_t GetHeight() override; // 0
     // The whole file was read and everything decoded from it has been handed on.
     bool IsFinished() override;
+    // The file was opened by the last StartService (and is not stopped since).
+    bool IsOpened() override { return m_bOpened.load(); }
     // Decoded pictures waiting for the video pacer.
     int32_t GetQueueSize() override;
     // Seeks to a fraction of the file's duration: a negative position means the
@@ -190,6 +192,7 @@ private:
     std::atomic<double> m_dProgress{0.0};
     std::atomic<double> m_dPlaySpeed{1.0};
     std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bOpened{false};
     std::atomic<bool> m_bEndOfFile{false};
     std::atomic<bool> m_bPrimed{false};
     std::atomic<bool> m_bPlaying{true};

@@ -46,6 +46,8 @@ public:
     int32_t Open() override;
     // Nothing: the picture stays until the source is destroyed.
     int32_t Close() override;
+    // The picture was read by StartService.
+    bool IsOpened() override { return m_bOpened.load(); }
     int32_t GetWidth() override;  // the picture's, 0 without one
     int32_t GetHeight() override;
     int32_t GetQueueSize() override; // 0
@@ -63,6 +65,7 @@ private:
     ZvFrameHolder m_picture;  // guarded by m_pictureMutex; never handed on itself
     ZvFrameQueue m_frames;    // never filled
     std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bOpened{false};
     std::thread m_repeatThread;
     // Repeat thread only.
     bool m_bAudioStarted = false;

@@ -417,9 +417,12 @@ void CInputRtmpUrlSource::ReadFrameProcess()
         }
         if (m_bAbort)
             break;
-        if (!m_pFormat && OpenInputFmtCtx() != 0) {
-            m_bNeedReload = true;
-            break;
+        if (!m_pFormat) {
+            if (OpenInputFmtCtx() != 0) {
+                m_bNeedReload = true;
+                break;
+            }
+            m_bOpened = true;
         }
         bool wait = false;
         if (!CheckQueues(wait))

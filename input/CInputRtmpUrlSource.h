@@ -66,6 +66,8 @@ public:
     void SetOption(int32_t option) override;
     void ClearData() override;
     bool IsFinished() override;      // false
+    // The stream was connected and its streams found (until it stops).
+    bool IsOpened() override { return m_bOpened.load(); }
     int32_t GetQueueSize() override; // pictures waiting for release
     double GetDuration() override;   // 0
     int32_t GetFrameRate() override;
@@ -139,6 +141,7 @@ private:
     ZVInputFilter* m_pInput = nullptr; // guarded by m_deliveryMutex
 
     std::atomic<bool> m_bStarted{false};
+    std::atomic<bool> m_bOpened{false};
     std::atomic<int64_t> m_llFirstWait{0};
     std::atomic<int64_t> m_llLastWait{0};
     std::atomic<int64_t> m_llReleaseStart{-1};

@@ -62,6 +62,7 @@ public:
     // Nothing more is passed on; aborts reading and clears the pre-buffers.
     void ClearData() override;
     bool IsFinished() override; // false: the end of a stream asks for a reload instead
+    bool IsOpened() override { return m_bOpened.load(); }
     int32_t GetQueueSize() override; // pictures in the video pre-buffer
     double GetDuration() override;  // seconds; 0 for a live stream
     int32_t GetFrameRate() override;

@@ -72,6 +72,11 @@ bool CZVInputSourceInterface::IsFinished()
     return m_pSource ? m_pSource->IsFinished() : false;
 }
 
+bool CZVInputSourceInterface::IsOpened()
+{
+    return m_pSource ? m_pSource->IsOpened() : false;
+}
+
 void CZVInputSourceInterface::SetDeinterlace(bool bDeinterlace)
 {
     if (m_pSource)

@@ -43,6 +43,8 @@ public:
     int32_t GetWidth();
     int32_t GetHeight();
     bool IsFinished();
+    // False without a source.
+    bool IsOpened();
     void SetDeinterlace(bool bDeinterlace);
     void SetSourceSeek(double position);
     bool StartRecord(QString path);

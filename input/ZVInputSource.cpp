@@ -17,6 +17,7 @@ ZvFrameHolder ZVInputSource::GetVideoFrame() { return ZvFrameHolder(); }
 int32_t ZVInputSource::GetWidth() { return 0; }
 int32_t ZVInputSource::GetHeight() { return 0; }
 bool ZVInputSource::IsFinished() { return false; }
+bool ZVInputSource::IsOpened() { return true; }
 int32_t ZVInputSource::GetQueueSize() { return 0; }
 void ZVInputSource::SetDeinterlace(bool) {}
 void ZVInputSource::SetSourceSeek(double) {}

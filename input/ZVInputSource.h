@@ -62,6 +62,9 @@ public:
     virtual void SetPlaying(bool bPlay);        // nothing (true = play, false = pause)
     virtual void SetPlaySpeed(double speed);    // nothing (1.0 = real time)
     virtual void SetProgram(int32_t programId); // nothing
+    // True once the input is open (a file read, a stream connected); the channel strip tells
+    // the operator about an input that is not. true: a source that does not say counts as open.
+    virtual bool IsOpened();
 
 protected:
     // Recording of the received stream while set; written only through

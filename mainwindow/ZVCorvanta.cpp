@@ -125,6 +125,8 @@ ZVCorvanta::ZVCorvanta(ZvInstanceMutex* instanceMutex, int width, int height, in
     m_pPIPPreviewSurface->hide();
     m_pScrollArea = std::make_unique<ZVScrollArea>();
     m_pScrollArea2 = std::make_unique<ZVScrollArea>();
+    // The delay the start project keeps is the one shown and started (the form says "无" until then).
+    TakeProjectDelay();
 }
 
 ZVCorvanta::~ZVCorvanta()

@@ -36,6 +36,7 @@
 #include <vector>
 
 class MyGlobalShortCut;
+class ZvProjectData;
 class QKeyEvent;
 class QMovie;
 class ZvDeviceMonitor;
@@ -114,7 +115,15 @@ public:
 
     // Project operations (also called at start-up).
     void OpenProject(const QString& path);
-    void SaveProjectTo(const QString& path);
+    // Reads `path` into `loaded`; false when it is no project the console can open (unreadable,
+    // malformed, more than 4 channels).
+    static bool ReadProjectFile(const QString& path, ZvProjectData& loaded);
+    // Makes `loaded` (read from `path`) the current project.
+    void AdoptProject(const QString& path, const ZvProjectData& loaded);
+    // The model written to `path`; true when it was (the path is then the project's).
+    bool SaveProjectTo(const QString& path);
+    // What the channel strips and corner logos hold, into the model (before a save).
+    void CollectPanelsIntoProject();
     void AskSaveCurrentProject();
     void ResetProjectPanels();
     // The rest of "打开" and "新建" once a file or the new project is chosen (menus and tests).
@@ -210,6 +219,15 @@ public:
     ZVSetDlg* m_pSetDlg = nullptr;
     // Makes the output settings window when it does not exist yet (without parent, hidden).
     ZVSetDlg* EnsureOutputSettings();
+    // Starts the programme's sound card output with the device of the sound-device page; false,
+    // after telling the operator why, when no device is chosen, it is the guests' device or it
+    // does not open.
+    bool StartProgrammeSound();
+    // Takes the delay stored in the project (type, time, folder) as if its settings page had
+    // confirmed it: at start and after every new or opened project, so the delay shown and
+    // started is the one the project keeps. A stored delay the page could not have confirmed
+    // (a memory delay outside 1 to 60 s, a disk delay of no time) is not taken: no delay then.
+    void TakeProjectDelay();
     // The output-delay window (its surface shows the delay host's picture), the recording-status
     // window and the subtitle page of the overlay area, all made at start-up.
     ZVOutputDelayDlg* m_pOutputDelayDlg = nullptr;

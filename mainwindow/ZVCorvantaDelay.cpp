@@ -5,6 +5,7 @@
 #include "mainwindow/ZVCorvanta.h"
 
 #include "config/ZvMainConfiguration.h"
+#include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
 #include "encoder/CZvEncoderInterface.h"
 #include "encoder/ZvEncoderFilter.h"
@@ -91,6 +92,29 @@ void ZVCorvanta::delayTypeAndTimeSlot(DelaySaveType type, double timeMs, const Q
         return;
     ui.delayTypeLabel->setText(type == kDelaySaveMemory ? QStringLiteral("内存延时") : QStringLiteral("硬盘延时"));
     ui.delayTimeLabel->setText(QString::number(timeMs / 1000, 'g', 6) + QStringLiteral("s"));
+}
+
+void ZVCorvanta::TakeProjectDelay()
+{
+    ZvDelayConfig delay;
+    {
+        QMutexLocker lock(&m_pProjectModel->ProjectMutex());
+        delay = m_pProjectModel->GetDelay();
+    }
+    const int type = delay.GetDelayType();
+    const int timeMs = delay.GetDelayTime();
+    const bool usable = (type == kDelaySaveMemory && timeMs >= 1000 && timeMs <= 60000) ||
+                        (type == kDelaySaveDisk && timeMs > 0);
+    if (usable) {
+        delayTypeAndTimeSlot(DelaySaveType(type), timeMs, delay.GetPath());
+        return;
+    }
+    ZVLOG_WARNING("the project's delay (type %d, %d ms) is not used", type, timeMs);
+    m_iDelayType = -1;
+    m_iDelayTime = 0;
+    m_strDelayDir.clear();
+    ui.delayTypeLabel->setText(QStringLiteral("无"));
+    ui.delayTimeLabel->setText(QStringLiteral("0s"));
 }
 
 void ZVCorvanta::SlotClickDelayPushButton(bool bCheck)

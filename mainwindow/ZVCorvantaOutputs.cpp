@@ -329,25 +329,49 @@ void ZVCorvanta::StopUniqueName(const QString& kind)
 
 void ZVCorvanta::SlotClickPGMAudioPushButton(bool on)
 {
-    if (on) {
-        // The device comes from the sound-device page, also when this switch makes the window:
-        // the choice is read in both cases.
-        const AudioOutputSelectionDialog& page = EnsureOutputSettings()->m_audioPage;
-        m_outputs.pgmSoundDevice = page.GetDeviceName();
-        m_outputs.pgmSoundDelay = page.GetBufferFrames();
-        if (m_outputs.pgmSoundDevice.isEmpty()) {
-            ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("未选择声卡输出设备"),
-                                         QDialogButtonBox::Ok, QDialogButtonBox::Ok);
-        } else if (m_outputs.pgmSoundDevice == m_outputs.guestSoundDevice) {
-            ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("选择的声卡输出设备正被使用..."),
-                                         QDialogButtonBox::Ok, QDialogButtonBox::Ok);
-        } else {
-            StartUniqueName(QStringLiteral("audio"));
-        }
-    } else {
+    if (on && !StartProgrammeSound()) {
+        // The button is lit only while the programme's sound goes out: a refused or failed start
+        // puts it back off (without running this slot again).
+        const QSignalBlocker quiet(ui.m_PGMAudioButton);
+        ui.m_PGMAudioButton->setChecked(false);
+        on = false;
+    } else if (!on) {
         StopUniqueName(QStringLiteral("audio"));
     }
     emit signalSoundCard(on);
+}
+
+bool ZVCorvanta::StartProgrammeSound()
+{
+    // The device comes from the sound-device page, also when this switch makes the window:
+    // the choice is read in both cases.
+    const AudioOutputSelectionDialog& page = EnsureOutputSettings()->m_audioPage;
+    m_outputs.pgmSoundDevice = page.GetDeviceName();
+    m_outputs.pgmSoundDelay = page.GetBufferFrames();
+    if (m_outputs.pgmSoundDevice.isEmpty()) {
+        ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("未选择声卡输出设备"),
+                                     QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        return false;
+    }
+    if (m_outputs.pgmSoundDevice == m_outputs.guestSoundDevice) {
+        ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("选择的声卡输出设备正被使用..."),
+                                     QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        return false;
+    }
+    StartUniqueName(QStringLiteral("audio"));
+    if (!m_outputs.soundCard)
+        return false;  // refused, with its message
+    // The output opens its device while the start event is delivered (on this thread): when it
+    // did not, nothing plays.
+    if (m_outputs.soundCard->IsPlaying())
+        return true;
+    const QString device = m_outputs.pgmSoundDevice;
+    StopUniqueName(QStringLiteral("audio"));
+    ZVLOG_WARNING("the sound card output %s could not be opened", qPrintable(device));
+    ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"),
+                                 QStringLiteral("声卡输出设备“%1”无法打开，声音未输出").arg(device),
+                                 QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    return false;
 }
 
 void ZVCorvanta::SlotClickPGMAudioPushButtonFromKeyboard()

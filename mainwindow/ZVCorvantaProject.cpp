@@ -97,10 +97,18 @@ void ZVCorvanta::SlotOpenFile()
 
 void ZVCorvanta::OpenProjectFromMenu(const QString& path)
 {
+    // The file is read before anything of the current project is touched: a file that is not a
+    // project leaves that project open and whole (its outputs, sources and path, so "保存"
+    // still saves it), instead of a console emptied for nothing.
+    ZvProjectData loaded;
+    if (!ReadProjectFile(path, loaded)) {
+        Tell(this, QStringLiteral("打开工程失败"));
+        return;
+    }
     StopAllOutputs();
     AskSaveCurrentProject();
     CloseChannel();
-    OpenProject(path);
+    AdoptProject(path, loaded);
     RebuildProduction();
 }
 
@@ -128,15 +136,29 @@ void ZVCorvanta::NewProject(const QString& path)
     emit EventManager::instance()->SignalClearAllCG();
     emit EventManager::instance()->inputClearAllDDRInfo();
     ResetProjectPanels();
+    TakeProjectDelay();
+}
+
+bool ZVCorvanta::ReadProjectFile(const QString& path, ZvProjectData& loaded)
+{
+    if (loaded.LoadProject(path) && loaded.GetMedia().GetChannelCount() <= 4)
+        return true;
+    ZVLOG_WARNING("%s is not a project the console can open", path.toLocal8Bit().constData());
+    return false;
 }
 
 void ZVCorvanta::OpenProject(const QString& path)
 {
     ZvProjectData loaded;
-    if (!loaded.LoadProject(path) || loaded.GetMedia().GetChannelCount() > 4) {
+    if (!ReadProjectFile(path, loaded)) {
         Tell(this, QStringLiteral("打开工程失败"));
         return;
     }
+    AdoptProject(path, loaded);
+}
+
+void ZVCorvanta::AdoptProject(const QString& path, const ZvProjectData& loaded)
+{
     m_strProjectPath = path;
     ShowProjectName(path);
     {
@@ -151,6 +173,7 @@ void ZVCorvanta::OpenProject(const QString& path)
     emit EventManager::instance()->SignalClearAllCG();
     emit EventManager::instance()->inputClearAllDDRInfo();
     ResetProjectPanels();
+    TakeProjectDelay();
 }
 
 void ZVCorvanta::UpdateRecentList(const QString& path, int limit)
@@ -175,7 +198,7 @@ void ZVCorvanta::UpdateRecentList(const QString& path, int limit)
     WriteIniValue(ini, QStringLiteral("RecentFile"), QStringLiteral("RecentOpenCount"), QString::number(written));
 }
 
-void ZVCorvanta::SaveProjectTo(const QString& path)
+bool ZVCorvanta::SaveProjectTo(const QString& path)
 {
     ZvProjectData copy;
     {
@@ -185,21 +208,36 @@ void ZVCorvanta::SaveProjectTo(const QString& path)
     if (copy.SaveProject(path)) {
         m_strProjectPath = path;
         emit EventManager::instance()->NotifyMsg(QStringLiteral("工程文件保存成功."), 0);
-    } else {
-        Tell(this, QStringLiteral("文件保存失败"));
+        return true;
     }
+    Tell(this, QStringLiteral("文件保存失败"));
+    return false;
 }
 
-void ZVCorvanta::SlotSaveFile()
+void ZVCorvanta::CollectPanelsIntoProject()
 {
-    if (m_strProjectPath.isEmpty())
-        return;
     for (ZVChannel* channel : m_listChannels) {
         if (channel)
             channel->SaveToProject();
     }
     for (ZVCornerMarkBaseWidget* panel : m_listCornerMarks)
         panel->SavePicturePath();
+}
+
+void ZVCorvanta::SlotSaveFile()
+{
+    if (m_strProjectPath.isEmpty()) {
+        // A project with no file of its own (its first save failed, or the start-up file could
+        // not be read): saving nothing without a word would look like a save.
+        bool present = false;
+        {
+            QMutexLocker lock(&m_pProjectModel->ProjectMutex());
+            present = m_pProjectModel->IsValid();
+        }
+        Tell(this, present ? QStringLiteral("当前工程还没有工程文件，请用“另存为”保存") : QStringLiteral("没有工程"));
+        return;
+    }
+    CollectPanelsIntoProject();
     SaveProjectTo(m_strProjectPath);
 }
 
@@ -217,8 +255,13 @@ void ZVCorvanta::SlotSaveOther()
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存工程"),
                                                       ProgramFolder() + QStringLiteral("/untitled.xml"),
                                                       QStringLiteral("工程文件(*.xml)"));
-    if (!path.isEmpty())
-        SaveProjectTo(path);
+    if (path.isEmpty())
+        return;
+    // The same content as "保存" (the channels' sources and the corner logos), under the new name,
+    // which becomes the project's and is shown in the top bar.
+    CollectPanelsIntoProject();
+    if (SaveProjectTo(path))
+        ShowProjectName(path);
 }
 
 void ZVCorvanta::AskSaveCurrentProject()

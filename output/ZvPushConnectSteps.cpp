@@ -44,6 +44,10 @@ ZvPushConnectSteps::Result ZvPushConnectSteps::Attempt(std::atomic<int>& state)
     }
     if (refusedBefore)
         m_push.LogConnected(maskedUrl);
+    if (m_bFailureNoticed) {
+        m_bFailureNoticed = false;
+        m_push.NoticeBack(maskedUrl);
+    }
     m_pacer.Succeeded();
     m_ullNextAttemptMs = 0;
     return Result::Connected;
@@ -58,4 +62,8 @@ void ZvPushConnectSteps::Failed(uint64_t nowMs, bool logged, bool streamRefused,
     }
     m_pacer.Failed(nowMs, streamRefused);
     m_ullNextAttemptMs = m_pacer.NextAttemptMs();
+    if (!m_bFailureNoticed) {
+        m_bFailureNoticed = true;
+        m_push.NoticeFailing(maskedUrl);
+    }
 }

@@ -10,8 +10,13 @@
 // one that is down, and taking the connection again after such a refusal is no news: the return
 // is said once the stream is taken.
 //
-// The push supplies the two steps on the wire and the words of its own log lines (Push); what it
-// does beyond that after a failure (reports, waits) it does with the result of Attempt.
+// The operator is told once per run too: the first failed attempt of a run (a connect, or a stream
+// the server refused) gets one notice line, and the return after such a notice another; the
+// retries in between are silent.
+//
+// The push supplies the two steps on the wire and the words of its own log lines and notices
+// (Push); what it does beyond that after a failure (reports, waits) it does with the result of
+// Attempt.
 //
 // Threads: NextAttemptMs from any thread; everything else on the push's send loop (or on its
 // owner while the loop does not run), which also runs the Push calls.
@@ -39,6 +44,10 @@ public:
         virtual void LogStillFailing(uint64_t nowMs, const std::string& maskedUrl) = 0;
         // The return (the pacer still holds the run it ends, if any).
         virtual void LogConnected(const std::string& maskedUrl) = 0;
+        // The operator's notices: the push cannot reach its server (once per run), and it is
+        // back after that notice.
+        virtual void NoticeFailing(const std::string& maskedUrl) = 0;
+        virtual void NoticeBack(const std::string& maskedUrl) = 0;
 
     protected:
         ~Push() = default;
@@ -68,5 +77,6 @@ private:
     ZvRtmpPublisher& m_publisher;
     const QString m_strUrl;
     ZvReconnectPacer m_pacer;
+    bool m_bFailureNoticed = false;  // the operator was told of the current run
     std::atomic<uint64_t> m_ullNextAttemptMs{0};  // a copy of the pacer's, for other threads
 };

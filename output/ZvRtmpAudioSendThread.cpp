@@ -1,5 +1,6 @@
 #include "output/ZvRtmpAudioSendThread.h"
 
+#include "core/EventManager.h"
 #include "core/ZvLogging.h"
 #include "framework/ZvFilter.h"
 #include "output/ZvOutputLog.h"
@@ -146,4 +147,16 @@ void ZvRtmpAudioSendThread::slotsSendFrame()
     m_iState = result == 0 ? 0 : -1;
     if (result != 0 && !m_bStop.load())
         ZVLOG_WARNING("m_stRtmpPusher.sendAacFrame error.");
+}
+
+void ZvRtmpAudioSendThread::NoticeFailing(const std::string& maskedUrl)
+{
+    if (EventManager* bus = EventManager::instance())
+        emit bus->NotifyMsg(QStringLiteral("音频推流连接失败，正在重试：%1").arg(QString::fromStdString(maskedUrl)), 0);
+}
+
+void ZvRtmpAudioSendThread::NoticeBack(const std::string& maskedUrl)
+{
+    if (EventManager* bus = EventManager::instance())
+        emit bus->NotifyMsg(QStringLiteral("音频推流已连接：%1").arg(QString::fromStdString(maskedUrl)), 0);
 }

@@ -63,6 +63,9 @@ private:
     void LogStillFailing(uint64_t nowMs, const std::string& maskedUrl) override;
     // "reconnect succ", with the tally of the failed attempts before it when there were some.
     void LogConnected(const std::string& maskedUrl) override;
+    // "音频推流连接失败，正在重试：<address>" and "音频推流已连接：<address>" on the notice line.
+    void NoticeFailing(const std::string& maskedUrl) override;
+    void NoticeBack(const std::string& maskedUrl) override;
     bool WaitMs(int ms);
     void SendLoop();
 

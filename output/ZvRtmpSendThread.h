@@ -5,6 +5,8 @@
 // reports on the event bus:
 //  - inputCheckoutActivity before each connect attempt (push index below 90);
 //  - inputRtmpConnectInfo after each failed connect attempt and every 50 send steps;
+//  - NotifyMsg (the notice line) once when a run of failed attempts starts, and once when the
+//    push is back after it;
 //  - outputGetRtmpSpeed (kbit/s over the last 4 s, by the platform clock) from the rate thread.
 //
 // Reconnection (ZvPushConnectSteps and its ZvReconnectPacer, on the platform clock): the first retry after a loss is
@@ -99,6 +101,9 @@ private:
     void LogStillFailing(uint64_t nowMs, const std::string& maskedUrl) override;
     // "reconnect succ", with the tally of the failed attempts before it when there were some.
     void LogConnected(const std::string& maskedUrl) override;
+    // "推流<index>连接失败，正在重试：<address>" and "推流<index>已连接：<address>" on the notice line.
+    void NoticeFailing(const std::string& maskedUrl) override;
+    void NoticeBack(const std::string& maskedUrl) override;
     void SendOne();
 
     const QString m_strUrl;

@@ -508,6 +508,56 @@ TEST_F(ProjectFile, WrittenDocumentUsesTheFileForms)
     EXPECT_EQ(back.GetWorkingEncoderConfigs()[1].recordSetting.target, QStringLiteral("/mp4/sub"));
 }
 
+// The encoder chosen to record each programme stream is kept with the project; files written
+// before it was kept, and names of settings the project no longer has, leave the stream off.
+TEST_F(ProjectFile, TheRecordingEncoderChoiceIsKeptWithTheProject)
+{
+    ZvProjectData d;
+    d.InitNewProject(4, 2, 1280, 720, 25);
+    d.GetEncoderSettings() = ZvDefaultEncoderSettings(false);
+    d.GetWorkingEncoderConfigs().resize(2);
+    ZvEncoderSetting& main = d.GetWorkingEncoderConfigs()[0].recordSetting;
+    main = d.GetEncoderSettings()[1];  // "2" / "编码器2"
+    main.target = QStringLiteral("/rec/主码流");
+    main.bEnableA = main.bEnableB = true;
+    d.GetWorkingEncoderConfigs()[1].recordSetting.target = QStringLiteral("/rec/子码流");
+    const QString path = m_dir.FilePath("recording.xml");
+    ASSERT_TRUE(d.SaveProject(path));
+    const QString xml = zvtest::ReadTextFile(path);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<RecordEncoder-0>2</RecordEncoder-0>"))) << qPrintable(xml);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<RecordEncoder-1></RecordEncoder-1>")) ||
+                xml.contains(QStringLiteral("<RecordEncoder-1/>")));
+
+    struct Case {
+        const char* what;
+        std::vector<zvtest::ProjectEdit> edits;
+        QString mainEncoder;  // empty: the main stream does not record
+    } cases[] = {
+        {"as saved", {}, QStringLiteral("2")},
+        {"a file from before the choice was kept", {{zvtest::ProjectEdit::Remove, "SaveMP4Path/RecordEncoder-0"},
+                                                     {zvtest::ProjectEdit::Remove, "SaveMP4Path/RecordEncoder-1"}}, {}},
+        {"a setting the project no longer has", {{zvtest::ProjectEdit::SetText, "SaveMP4Path/RecordEncoder-0", "9"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ZvProjectData back = Load(EditedXml(xml, c.edits));
+        ASSERT_EQ(back.GetWorkingEncoderConfigs().size(), 2u);
+        for (const std::vector<ZvEncoderConfig>* configs :
+             {&back.GetWorkingEncoderConfigs(), &back.GetLoadedEncoderConfigs()}) {
+            const ZvEncoderSetting& r0 = (*configs)[0].recordSetting;
+            EXPECT_EQ(r0.bEnableA && r0.bEnableB, !c.mainEncoder.isEmpty());
+            if (!c.mainEncoder.isEmpty()) {
+                EXPECT_EQ(r0.codername, c.mainEncoder);
+                EXPECT_EQ(r0.showname, QStringLiteral("编码器2"));
+                EXPECT_EQ(r0.videoParam.Width, 960);
+            }
+            EXPECT_EQ(r0.target, QStringLiteral("/rec/主码流")) << "the folder stays the row's";
+            EXPECT_FALSE((*configs)[1].recordSetting.bEnableB) << "the sub stream records nothing";
+            EXPECT_EQ((*configs)[1].recordSetting.target, QStringLiteral("/rec/子码流"));
+        }
+    }
+}
+
 TEST_F(ProjectFile, AChannelWithoutSourcesReadsBackWithOneEmptyAudioName)
 {
     ZvProjectData d;

@@ -2,7 +2,9 @@
 
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
+#include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
+#include "core/ZvUrlMask.h"
 #include "core/events/PlayControlEvents.h"
 #include "framework/ZVInputFilter.h"
 #include "framework/ZvTotalFilterMap.h"
@@ -10,6 +12,7 @@
 #include "mixing/ZVPlayerFilter.h"
 #include "shell/ZVMessageBoxDlg.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -336,8 +339,38 @@ void ZVChannel::OpenFromDescriptor()
     m_stSourceInfo.m_dPlayRate = m_dPlayRate;
     m_stSourceInfo.m_pPlayerFilter = m_pPlayer;
     m_stSourceInfo.m_pInputFilter = m_pInput;
+    const int type = m_stSourceInfo.m_iSourceType;
+    const QString path = m_stSourceInfo.m_strPath;
+    // Another source starts a new story: its stream failures are told again.
+    if (type != m_iOpenedType || path != m_strOpenedPath)
+        m_bStreamFailureTold = false;
+    m_iOpenedType = type;
+    m_strOpenedPath = path;
     m_pSource = new CZVInputSourceInterface(m_stSourceInfo);
     m_pSource->StartService();
+    // A file or picture opens at once or not at all: without a notice the strip would just stay
+    // dark, as if the file were playing black.
+    if ((type == ZV_SOURCE_FILE || type == ZV_SOURCE_IMAGE) && !m_pSource->IsOpened()) {
+        ZVLOG_WARNING("channel %lld: %s could not be opened", static_cast<long long>(m_nChannelIndex),
+                      path.toLocal8Bit().constData());
+        NoticeSource(QStringLiteral("文件无法打开"), QFileInfo(path).fileName());
+    }
+}
+
+void ZVChannel::NoticeSource(const QString& what, const QString& where)
+{
+    emit EventManager::instance()->NotifyMsg(
+        QStringLiteral("通道%1：%2：%3").arg(m_nChannelIndex).arg(what, where), 0);
+}
+
+void ZVChannel::NoticeStreamState(bool failing, bool opened, const QString& path)
+{
+    if (failing) {
+        if (!m_bStreamFailureTold.exchange(true))
+            NoticeSource(QStringLiteral("网络流无法连接，正在重试"), MaskUrl(path));
+    } else if (opened && m_bStreamFailureTold.exchange(false)) {
+        NoticeSource(QStringLiteral("网络流已连接"), MaskUrl(path));
+    }
 }
 
 void ZVChannel::SlotsReloadSource()
@@ -387,6 +420,9 @@ void ZVChannel::SlotsReloadSource()
 void ZVChannel::CloseToEmptyLocked()
 {
     CloseCurrentSource();
+    m_iOpenedType = -1;
+    m_strOpenedPath.clear();
+    m_bStreamFailureTold = false;
     if (m_pPlayer) {
         m_pPlayer->ClearData();
         m_pPlayer->SetDropLateAudio(false);

@@ -170,8 +170,14 @@ private:
     // Closes the open source, shows black and forgets the descriptor: the strip is empty.
     // Called with m_mutexSource held.
     void CloseToEmptyLocked();
-    // Builds and starts a source from the descriptor. Called with m_mutexSource held.
+    // Builds and starts a source from the descriptor; a file or picture that does not open is
+    // told on the notice line. Called with m_mutexSource held.
     void OpenFromDescriptor();
+    // The notice line's words about this strip's source ("通道<n>：...").
+    void NoticeSource(const QString& what, const QString& where);
+    // A stream that asks to be reloaded is told once per run of retries, and once more when it is
+    // connected again (monitor thread).
+    void NoticeStreamState(bool failing, bool opened, const QString& path);
     // Closes the open source and empties the player for the next one (a live stream's player
     // drops late sound). Called with m_mutexSource held.
     void CloseForNewSource(bool dropLateAudio);
@@ -258,6 +264,11 @@ private:
     // Playback monitor; sleeps on the retire thread's condition variable.
     std::thread m_monitorThread;
     std::atomic<bool> m_bReloadQueued{false};
+    // What OpenFromDescriptor opened last (m_mutexSource), and whether the operator was told that
+    // the stream there cannot connect (the monitor sets it, a new source or a close clears it).
+    int m_iOpenedType = -1;
+    QString m_strOpenedPath;
+    std::atomic<bool> m_bStreamFailureTold{false};
 
     // Retirement of network sources, whose stop may take a while, off the GUI thread.
     std::mutex m_mutexRetire;

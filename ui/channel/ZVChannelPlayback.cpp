@@ -98,11 +98,19 @@ void ZVChannel::MonitorPass()
         return;
     HandleEndOfFile();
     bool reload = false;
-    if (!m_bReloadQueued) {
+    bool opened = false;
+    bool stream = false;
+    QString path;
+    {
         QMutexLocker lock(&m_mutexSource);
         reload = m_pSource && m_pSource->NeedReload();
+        opened = m_pSource && m_pSource->IsOpened();
+        stream = m_pSource && m_iOpenedType == ZV_SOURCE_URL;
+        path = m_strOpenedPath;
     }
-    if (!reload)
+    if (stream)
+        NoticeStreamState(reload, opened, path);
+    if (!reload || m_bReloadQueued)
         return;
     // One reconnect attempt per 3 s at most. The reload builds widgets' state, so it runs on the
     // GUI thread; the monitor only queues it and goes on.
