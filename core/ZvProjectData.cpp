@@ -171,6 +171,15 @@ bool ZvProjectData::LoadProject(const QString& path)
     return ZvProjectFileReader::Read(*this, path, nullptr);
 }
 
+bool ZvProjectData::LoadConsoleProject(const QString& path)
+{
+    ZvProjectData staged;
+    if (!staged.LoadProject(path) || staged.GetMedia().GetChannelCount() > kMaxConsoleChannels)
+        return false;
+    *this = staged;
+    return true;
+}
+
 bool ZvProjectData::SaveProject(const QString& path) const
 {
     return ZvProjectFileWriter::Write(*this, path, nullptr);

@@ -47,6 +47,11 @@ public:
     // successful read replaces this object, so a failed load changes nothing and a repeated load
     // does not add to earlier settings. Nothing is logged on failure.
     bool LoadProject(const QString& path);
+    // The most channels a project may have for the console to open it (it has four strips).
+    static constexpr int kMaxConsoleChannels = 4;
+    // LoadProject of a project the console can open: false (this object unchanged) also for a
+    // file with more channels than the console has strips.
+    bool LoadConsoleProject(const QString& path);
     // Writes the working copy. The file is replaced only when the whole document was written;
     // returns false (and logs the cause) otherwise, leaving any earlier file untouched.
     bool SaveProject(const QString& path) const;

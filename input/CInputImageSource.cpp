@@ -39,7 +39,6 @@ void CInputImageSource::StartService()
     if (Open() != 0 || m_repeatThread.joinable())
         return;
     ZVLOG_INFO("OPEN %s thread.", m_stSourceInfo.m_strPath.toUtf8().constData());
-    m_bOpened = true;
     m_bStop = false;
     m_repeatThread = std::thread(&CInputImageSource::RepeatLoop, this);
 }

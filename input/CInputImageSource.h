@@ -46,8 +46,9 @@ public:
     int32_t Open() override;
     // Nothing: the picture stays until the source is destroyed.
     int32_t Close() override;
-    // The picture was read by StartService.
-    bool IsOpened() override { return m_bOpened.load(); }
+    // A picture was read from the file (a file that gives none is read again while the source
+    // runs, and counts as not opened until it gives one).
+    bool IsOpened() override { return Picture() != nullptr; }
     int32_t GetWidth() override;  // the picture's, 0 without one
     int32_t GetHeight() override;
     int32_t GetQueueSize() override; // 0
@@ -65,7 +66,6 @@ private:
     ZvFrameHolder m_picture;  // guarded by m_pictureMutex; never handed on itself
     ZvFrameQueue m_frames;    // never filled
     std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bOpened{false};
     std::thread m_repeatThread;
     // Repeat thread only.
     bool m_bAudioStarted = false;

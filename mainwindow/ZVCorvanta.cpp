@@ -171,9 +171,13 @@ void ZVCorvanta::LoadStartProject(const QString& path)
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         file.close();
-        OpenProject(path);
-        if (!m_strProjectPath.isEmpty())
+        // No message box here: the window is still being built, and a box would show it half
+        // made (before the login); the notice line tells instead.
+        ZvProjectData loaded;
+        if (ReadProjectFile(path, loaded)) {
+            AdoptProject(path, loaded);
             return;
+        }
         // An existing file that cannot be read is kept as it is; the console runs on a new
         // project in memory, built like the first start's, instead of on an empty model.
         ZvProjectData fresh;

@@ -141,7 +141,7 @@ void ZVCorvanta::NewProject(const QString& path)
 
 bool ZVCorvanta::ReadProjectFile(const QString& path, ZvProjectData& loaded)
 {
-    if (loaded.LoadProject(path) && loaded.GetMedia().GetChannelCount() <= 4)
+    if (loaded.LoadConsoleProject(path))
         return true;
     ZVLOG_WARNING("%s is not a project the console can open", path.toLocal8Bit().constData());
     return false;

@@ -218,13 +218,13 @@ void ZvRtmpSendThread::NoticeFailing(const std::string& maskedUrl)
 {
     if (EventManager* bus = EventManager::instance())
         emit bus->NotifyMsg(
-            QStringLiteral("推流%1连接失败，正在重试：%2").arg(m_iIndex).arg(QString::fromStdString(maskedUrl)), 0);
+            QStringLiteral("推流%1连接失败，正在重试：%2").arg(m_iIndex + 1).arg(QString::fromStdString(maskedUrl)), 0);
 }
 
 void ZvRtmpSendThread::NoticeBack(const std::string& maskedUrl)
 {
     if (EventManager* bus = EventManager::instance())
-        emit bus->NotifyMsg(QStringLiteral("推流%1已连接：%2").arg(m_iIndex).arg(QString::fromStdString(maskedUrl)), 0);
+        emit bus->NotifyMsg(QStringLiteral("推流%1已连接：%2").arg(m_iIndex + 1).arg(QString::fromStdString(maskedUrl)), 0);
 }
 
 void ZvRtmpSendThread::slotsSendFrame()

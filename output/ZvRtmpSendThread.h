@@ -101,7 +101,8 @@ private:
     void LogStillFailing(uint64_t nowMs, const std::string& maskedUrl) override;
     // "reconnect succ", with the tally of the failed attempts before it when there were some.
     void LogConnected(const std::string& maskedUrl) override;
-    // "推流<index>连接失败，正在重试：<address>" and "推流<index>已连接：<address>" on the notice line.
+    // "推流<n>连接失败，正在重试：<address>" and "推流<n>已连接：<address>" on the notice line, n the
+    // output line's number (the push index + 1, as the output filter numbers it).
     void NoticeFailing(const std::string& maskedUrl) override;
     void NoticeBack(const std::string& maskedUrl) override;
     void SendOne();

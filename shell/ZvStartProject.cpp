@@ -88,7 +88,17 @@ bool ZvStartProject::OpenChosenFile()
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    m_strPath = dialog.selectedFiles().first();
+    const QString path = dialog.selectedFiles().first();
+    // A file that is no project is refused here, while the page is up: the main window is
+    // only built for a project it can open.
+    ZvProjectData probe;
+    if (!probe.LoadConsoleProject(path)) {
+        ZVLOG_WARNING("%s chosen on the start page is not a project", path.toLocal8Bit().constData());
+        ZVMessageBoxDlg::ShowMessage(nullptr, QStringLiteral("提示"), QStringLiteral("打开工程失败"),
+                                     QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        return false;
+    }
+    m_strPath = path;
     return true;
 }
 

@@ -3,7 +3,8 @@
 // login. The page offers the recent project, opening any project file, a new project (its
 // settings asked in MediaConfigDialog, its file written at once so that the main window opens
 // exactly that project) and leaving the program. A file dialog or new-project dialog that is
-// cancelled, or a new project whose file cannot be written, brings the page back. Closing the
+// cancelled, a chosen file that is no project ("打开工程失败"), or a new project whose file
+// cannot be written, brings the page back. Closing the
 // page without a choice starts as the console did without it: with the recent project, or the
 // program folder's "default.xml" when there is none.
 //

@@ -114,6 +114,73 @@ TEST_F(DelayControlsTest, DelayConfirmedOnTheSettingsPageIsTheDelayThatRuns)
     }
 }
 
+// The delay a project keeps is the one shown and started, at start and after every project
+// opened, without a visit to its page; one its page could not have confirmed is not taken.
+TEST_F(DelayControlsTest, TheProjectsDelayIsTakenAtStartAndAfterEveryOpen)
+{
+    struct Case {
+        const char* what;
+        int type;
+        int ms;
+        bool withFolder;
+        QString typeText, timeText;  // the labels
+        int runsMs;                  // the delay that runs; 0: refused
+    } cases[] = {
+        {"memory, 5 s", kDelaySaveMemory, 5000, false, "内存延时", "5s", 5000},
+        {"disk, 8.5 s", kDelaySaveDisk, 8500, true, "硬盘延时", "8.5s", 8500},
+        {"memory beyond its 60 s", kDelaySaveMemory, 120000, false, "无", "0s", 0},
+        {"no time", kDelaySaveMemory, 0, false, "无", "0s", 0},
+        {"no such type", 7, 5000, false, "无", "0s", 0},
+    };
+    auto project = [&](const Case& c) {
+        ZvProjectData data;
+        data.InitNewProject(4, 2, 320, 180, 25);
+        data.GetChannels()[0].SetRole("PGM");
+        data.GetChannels()[1].SetRole("PVM");
+        ZvDelayConfig delay;
+        delay.SetDelayType(c.type);
+        delay.SetDelayTime(c.ms);
+        delay.SetPath(c.withFolder ? m_program.FilePath("delay") : QString());
+        data.SetDelay(delay);
+        return data;
+    };
+    auto check = [&](ZVCorvanta& w, const Case& c) {
+        EXPECT_EQ(w.ui.delayTypeLabel->text(), c.typeText);
+        EXPECT_EQ(w.ui.delayTimeLabel->text(), c.timeText);
+        zvtest::MessageBoxAnswerer answers;
+        w.ui.m_pDelayButton->click();
+        if (c.runsMs == 0) {
+            EXPECT_EQ(answers.Texts(), QStringList{"请先设置延迟参数"});
+            EXPECT_FALSE(w.ui.m_pDelayButton->isChecked());
+            return;
+        }
+        EXPECT_TRUE(answers.Texts().isEmpty());
+        ASSERT_NE(w.m_pDelayChannel->DelayFilter(), nullptr);
+        EXPECT_EQ(w.m_pDelayChannel->DelayFilter()->DelayMs(), c.runsMs);
+        w.ui.m_pDelayButton->click();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            SCOPED_TRACE("at start");
+            OpenWindow(project(c), QStringLiteral("delay.xml"), 320, 180, 25);
+            check(*m_window, c);
+        }
+        {
+            SCOPED_TRACE("after an open");
+            // The window starts on another delay, then opens the project.
+            Case other = cases[c.runsMs == 5000 ? 1 : 0];
+            OpenWindow(project(other), QStringLiteral("other.xml"), 320, 180, 25);
+            ASSERT_TRUE(project(c).SaveProject(m_program.FilePath("delay.xml")));
+            {
+                zvtest::MessageBoxAnswerer answers({"No"});  // not saving the other project
+                m_window->OpenProjectFromMenu(m_program.FilePath("delay.xml"));
+            }
+            check(*m_window, c);
+        }
+    }
+}
+
 TEST_F(DelayControlsTest, DelayOnWithoutUsableParametersIsRefusedQuietly)
 {
     struct Case {
@@ -124,7 +191,7 @@ TEST_F(DelayControlsTest, DelayOnWithoutUsableParametersIsRefusedQuietly)
         bool refused;
     };
     const std::vector<Case> cases = {
-        {"no parameters yet", -1, 0, "", true},
+        {"a project delay that cannot run", -1, 0, "", true},
         {"no time", kDelaySaveMemory, 0, "", true},
         {"negative time", kDelaySaveMemory, -5, "", true},
         {"disk without a folder", kDelaySaveDisk, 2000, "", true},
@@ -134,8 +201,13 @@ TEST_F(DelayControlsTest, DelayOnWithoutUsableParametersIsRefusedQuietly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ZVCorvanta& w = Start(1, 2);
-        if (c.type != -1)
+        if (c.type != -1) {
             Parameters(w, DelaySaveType(c.type), c.ms, c.folder == "<temp>" ? m_program.FilePath("delay") : c.folder);
+        } else {
+            ZvProjectModel::Instance()->GetDelay().SetDelayTime(0);
+            w.TakeProjectDelay();
+            EXPECT_EQ(w.ui.delayTypeLabel->text(), "无");
+        }
         QSignalSpy onOff(&w, &ZVCorvanta::signalDelayOnOff);
         zvtest::MessageBoxAnswerer answers;
         w.ui.m_pDelayButton->click();

@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTest>
 
@@ -117,7 +118,8 @@ TEST_F(MainWindowStartTest, AnUnreadableStartProjectIsKeptAndANewOneRunsInMemory
     }
     zvtest::MessageBoxAnswerer boxes;
     ZVCorvanta& w = Start(path);
-    EXPECT_EQ(boxes.Texts(), QStringList{"打开工程失败"});
+    // No box while the window is built (it would show it half made): the notice line tells.
+    EXPECT_EQ(boxes.Texts(), QStringList{});
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), QByteArray("<Project><Media>"));
@@ -264,22 +266,29 @@ TEST_F(MainWindowStartTest, ProjectCommandsAndTheirRefusals)
     }
     w.m_bAudioRecording = false;
 
-    // Opening a project of five channels fails and keeps the old one; save then does nothing.
+    // Opening a project of five channels fails before anything is touched: the old project stays
+    // current (nothing asked, nothing closed), and save still saves it.
     const QString five = WriteProject(m_program.FilePath("five.xml"), {}, 5);
     {
-        zvtest::MessageBoxAnswerer boxes({"No", "Ok"});
+        zvtest::MessageBoxAnswerer boxes({"Ok"});
         w.OpenProjectFromMenu(five);
-        EXPECT_EQ(boxes.Texts(), (QStringList{"是否需要保存当前配置", "打开工程失败"}));
+        EXPECT_EQ(boxes.Texts(), QStringList{"打开工程失败"});
     }
-    EXPECT_TRUE(w.ProjectPath().isEmpty());
+    EXPECT_EQ(w.ProjectPath(), first);
     EXPECT_EQ(ZvProjectModel::Instance()->GetChannels().at(0).GetRole(), "PGM");
-    EXPECT_EQ(main_configuration()->m_iPGMIndex.load(), 1); // rebuilt from the unchanged model
+    EXPECT_EQ(main_configuration()->m_iPGMIndex.load(), 1);
+    QFile::remove(first);
     w.SlotSaveFile();
-    EXPECT_TRUE(w.ProjectPath().isEmpty());
+    EXPECT_EQ(w.ProjectPath(), first);
+    EXPECT_TRUE(QFileInfo::exists(first)) << "saved under its own name";
 
     // Opening a project with other roles relinks the players.
     const QString second = WriteProject(m_program.FilePath("second.xml"), {"", "", "PVM", "PGM"});
-    w.OpenProjectFromMenu(second);
+    {
+        zvtest::MessageBoxAnswerer boxes({"No"});
+        w.OpenProjectFromMenu(second);
+        EXPECT_EQ(boxes.Texts(), QStringList{"是否需要保存当前配置"}) << "the project still open is offered for saving";
+    }
     w.ProductionEpilogue();
     EXPECT_EQ(w.ProjectPath(), second);
     EXPECT_EQ(main_configuration()->m_iPGMIndex.load(), 4);

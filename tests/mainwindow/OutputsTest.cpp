@@ -415,12 +415,12 @@ TEST_F(OutputsTest, OutputControlsTellTheLampsOnEveryStartStopAndRefusal)
              w.StartLive();
          },
          {false}},
-        {"sound card refused without a device, then unchecked", &ZVCorvanta::signalSoundCard,
+        {"sound card refused without a device: the button goes back off at once", &ZVCorvanta::signalSoundCard,
          [&] {
-             w.ui.m_PGMAudioButton->setChecked(true);  // a refusal leaves the button checked
-             w.ui.m_PGMAudioButton->setChecked(false);
+             w.ui.m_PGMAudioButton->setChecked(true);
+             EXPECT_FALSE(w.ui.m_PGMAudioButton->isChecked());
          },
-         {true, false}},
+         {false}},
         {"DeckLink output on and off", &ZVCorvanta::signalSDI,
          [&] {
              w.SlotHDMIFromKeyboard();

@@ -8,6 +8,7 @@
 #include "output/ZvDeckLinkOutputFilter.h"
 #include "platform/com/ZvCom.h"
 #include "tests/support/FakeDeckLinkCard.h"
+#include "platform/ZvClock.h"
 #include "tests/support/ProgramLog.h"
 #include "tests/support/WaitFor.h"
 
@@ -316,8 +317,8 @@ TEST(DeckLinkOutput, SoundDueByAPicturesTimeFollowsItAndFailuresEndThePass)
         const char* failing;            // operation the card refuses
         bool firstPictureShort;         // the first picture's buffer is short of its size
         std::string timeline;
-        std::string logLine;            // logged this many times (as an error, or a warning when short)
-        int logCount;
+        std::string logLine;            // failed this many times (logged as an error, or a warning when short:
+        int logCount;                   // once, then counted)
         std::string errorLine;          // written to standard error this many times
         int errorCount;
     } cases[] = {
@@ -342,6 +343,10 @@ TEST(DeckLinkOutput, SoundDueByAPicturesTimeFollowsItAndFailuresEndThePass)
         {"ancillary data not attached", {0}, {0}, "SetAncillaryData", false, "P1 S1", "", 0,
          "Fail to set ancillary data to the frame - result = 80004005\n", 1},
     };
+    // The log's clock stands still: however slowly the machine drains the frames, repeated
+    // failures fall within one second of it.
+    platform::ManualClock clock(1000);
+    platform::ScopedTestClock useClock(&clock);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         zvtest::ProgramLog log;
@@ -362,11 +367,14 @@ TEST(DeckLinkOutput, SoundDueByAPicturesTimeFollowsItAndFailuresEndThePass)
         const std::string errors = testing::internal::GetCapturedStderr();
 
         EXPECT_EQ(Timeline(*card->Output()), c.timeline);
-        if (c.logCount > 0) {
-            EXPECT_EQ(log.Count(QString::fromStdString(c.logLine), c.firstPictureShort ? ZV_LOG_WARNING : ZV_LOG_ERROR),
-                      c.logCount);
-        }
-        EXPECT_EQ(log.Count(QStringLiteral("failed"), ZV_LOG_ERROR), c.firstPictureShort ? 0 : c.logCount);
+        // A failure that repeats per picture or sound block is written once, the rest counted.
+        const int severity = c.firstPictureShort ? ZV_LOG_WARNING : ZV_LOG_ERROR;
+        if (c.logCount > 0)
+            EXPECT_EQ(log.Count(QString::fromStdString(c.logLine), severity), 1);
+        if (c.logCount > 1)
+            EXPECT_EQ(log.Count(QStringLiteral("[%1 more of this line in the last").arg(c.logCount - 1), severity), 1)
+                << log.Text(severity).toStdString();
+        EXPECT_EQ(log.Count(QStringLiteral("failed"), ZV_LOG_ERROR), c.firstPictureShort ? 0 : std::min(c.logCount, 1));
         if (c.errorCount > 0) {
             EXPECT_EQ(Occurrences(errors, c.errorLine), c.errorCount) << errors;
         }

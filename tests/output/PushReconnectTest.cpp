@@ -22,6 +22,7 @@
 #include "tests/support/FfprobeReader.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/NginxRtmpServer.h"
+#include "tests/support/NoticeLine.h"
 #include "tests/support/ProgramLog.h"
 #include "tests/support/WaitFor.h"
 
@@ -145,6 +146,7 @@ TEST(PushReconnectTest, AServerThatStaysDownIsTriedEveryTwoSecondsAndLoggedEvery
     platform::ScopedTestClock useClock(&clock);
     zvtest::ProgramLog log;
     AttemptReports reports;
+    zvtest::NoticeLine notices;
     ZvRtmpOutputFilter filter(1, RefusedUrl(), "enc1", "", "", "");
     ASSERT_EQ(filter.Start(), 0);
     ZvRtmpSendThread& push = *filter.SendThread();
@@ -175,6 +177,12 @@ TEST(PushReconnectTest, AServerThatStaysDownIsTriedEveryTwoSecondsAndLoggedEvery
     EXPECT_EQ(CountContaining(lines, "(still failing: 10 attempts in 11 s, retrying every 2000 ms)"), 1)
         << log.Text(ZV_LOG_WARNING).toStdString();
     EXPECT_LE(lines.size(), 15) << log.Text(ZV_LOG_WARNING).toStdString();
+    // The operator is told once, with the address, not at each of the 34 attempts.
+    ASSERT_EQ(notices.Texts().size(), 1) << notices.Texts().join('|').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^推流1连接失败，正在重试：rtmp://127\\.0\\.0\\.1:\\d+/live/\\*\\*\\*\\*$"))
+                    .match(notices.Texts().first())
+                    .hasMatch())
+        << notices.Texts().first().toStdString() << " (the key masked)";
 }
 
 TEST(PushReconnectTest, APushBackFromATenSecondOutageRecordsCleanlyAfterFewAttemptsAndLines)
@@ -188,6 +196,7 @@ TEST(PushReconnectTest, APushBackFromATenSecondOutageRecordsCleanlyAfterFewAttem
     zvtest::NginxRtmpServer nginx(options);
     nginx.Start();
     AttemptReports reports;
+    zvtest::NoticeLine notices;
 
     const auto before = EncodePackets(320, 240, 25, 3.0, 10000);
     ZvRtmpOutputFilter filter(1, nginx.RtmpUrl("live", "cam"), "enc1", "", "", "");
@@ -240,6 +249,11 @@ TEST(PushReconnectTest, APushBackFromATenSecondOutageRecordsCleanlyAfterFewAttem
     EXPECT_EQ(CountContaining(lines, "connect failed, "), 1);
     EXPECT_EQ(CountContaining(lines, "reconnect succ, "), 1);
     EXPECT_EQ(CountContaining(lines, "(back after 9 failed attempts in 11 s)"), 1) << lines.join('\n').toStdString();
+    // Told once that it is lost, once that it is back.
+    EXPECT_EQ(notices.Starting(QStringLiteral("推流1连接失败，正在重试：rtmp://127.0.0.1:")), 1)
+        << notices.Texts().join('|').toStdString();
+    EXPECT_EQ(notices.Starting(QStringLiteral("推流1已连接：rtmp://127.0.0.1:")), 1);
+    EXPECT_EQ(notices.Texts().size(), 2);
 
     // The stream after the outage is a clean recording of its own.
     const QStringList files = nginx.RecordedFiles("live");
@@ -318,6 +332,7 @@ TEST(PushReconnectTest, AnAudioOnlyPushWhoseServerIsDownIsPacedAndLoggedOnce)
     platform::ManualClock clock(3000000);
     platform::ScopedTestClock useClock(&clock);
     zvtest::ProgramLog log;
+    zvtest::NoticeLine notices;
     ZvRtmpAudioOutputFilter filter(7, RefusedUrl(), "localaudio");
     ASSERT_EQ(filter.Start(), 0);
     ZvRtmpAudioSendThread& push = *filter.SendThread();
@@ -334,6 +349,8 @@ TEST(PushReconnectTest, AnAudioOnlyPushWhoseServerIsDownIsPacedAndLoggedOnce)
     EXPECT_EQ(CountContaining(lines, "audio push connect failed, rtmp://127.0.0.1:"), 6);
     EXPECT_EQ(CountContaining(lines, "(still failing: 10 attempts in 11 s)"), 1) << lines.join('\n').toStdString();
     EXPECT_LE(lines.size(), 12) << lines.join('\n').toStdString();
+    ASSERT_EQ(notices.Texts().size(), 1) << notices.Texts().join('|').toStdString();
+    EXPECT_TRUE(notices.Texts().first().startsWith(QStringLiteral("音频推流连接失败，正在重试：rtmp://127.0.0.1:")));
 }
 
 TEST(PushReconnectTest, LogLinesNameThePublishersOperations)

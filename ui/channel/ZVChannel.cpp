@@ -357,6 +357,14 @@ void ZVChannel::OpenFromDescriptor()
     }
 }
 
+bool ZVChannel::SourceRunsLocked()
+{
+    if (!m_pSource)
+        return false;
+    const bool file = m_iOpenedType == ZV_SOURCE_FILE || m_iOpenedType == ZV_SOURCE_IMAGE;
+    return !file || m_pSource->IsOpened();
+}
+
 void ZVChannel::NoticeSource(const QString& what, const QString& where)
 {
     emit EventManager::instance()->NotifyMsg(
@@ -402,7 +410,13 @@ void ZVChannel::SlotsReloadSource()
     emit bus->UpdateChannelStatus();
     emit signalSetStartOrPauseButton(true);
     m_bRecording = m_stSourceInfo.m_bRecord;
-    SetPlayState(true);
+    bool runs = false;
+    {
+        QMutexLocker lock(&m_mutexSource);
+        runs = SourceRunsLocked();
+    }
+    // A file that did not open is not shown as playing.
+    SetPlayState(runs);
     if (type != ZV_SOURCE_FILE) {
         emit signalSetStartOrPauseButton(false);
         PlayControlEvents::SetControlType announce;

@@ -173,6 +173,9 @@ private:
     // Builds and starts a source from the descriptor; a file or picture that does not open is
     // told on the notice line. Called with m_mutexSource held.
     void OpenFromDescriptor();
+    // Whether the strip has something to play: a source that opened, or one that keeps trying (a
+    // stream, a device). A file or picture that did not open has nothing. m_mutexSource held.
+    bool SourceRunsLocked();
     // The notice line's words about this strip's source ("通道<n>：...").
     void NoticeSource(const QString& what, const QString& where);
     // A stream that asks to be reloaded is told once per run of retries, and once more when it is

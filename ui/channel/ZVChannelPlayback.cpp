@@ -155,6 +155,8 @@ void ZVChannel::HandleEndOfFile()
             return;
         SetPlayStateLocked(true);
         OpenFile(m_playList.at(m_nCurrentIndex));
+        if (!SourceRunsLocked())
+            SetPlayStateLocked(false);
         emit bus->NotifyDDRPlayFileName(m_nChannelIndex, m_stSourceInfo.m_strPath, m_nCurrentIndex);
     }
 }

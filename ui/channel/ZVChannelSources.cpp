@@ -178,7 +178,13 @@ void ZVChannel::SlotsOpenVideoFile()
     }
     // The path is an argument of the format, never the format itself.
     ZVLOG_WARNING("open video file is:%s", file.toLocal8Bit().constData());
-    SetPlayState(true);
+    bool runs = false;
+    {
+        QMutexLocker lock(&m_mutexSource);
+        runs = SourceRunsLocked();
+    }
+    // A file that did not open is not shown as playing (the notice line said why).
+    SetPlayState(runs);
     m_bRecording = false;
     m_bListMode = m_bSingleMode = m_bRepeat = false;
     m_strSelectedFile = file;
@@ -204,7 +210,7 @@ void ZVChannel::SlotsOpenImageFile()
             m_pPlayer->SetSyncMode(ZVPlayerFilter::kSystemClockMode);
         OpenNewSource(ZV_SOURCE_IMAGE, file);
         AnnounceSource();
-        SetPlayStateLocked(true);
+        SetPlayStateLocked(SourceRunsLocked());
     }
     m_bRecording = false;
     m_bListMode = m_bSingleMode = m_bRepeat = false;

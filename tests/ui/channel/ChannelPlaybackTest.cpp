@@ -32,6 +32,7 @@
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
+#include "tests/support/NoticeLine.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualCaptureDevices.h"
 #include "tests/support/WaitFor.h"
@@ -41,6 +42,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QDir>
@@ -280,6 +282,48 @@ TEST_F(ChannelPlayback, MediaFileAndPictureOpenFromTheMenuAndPlay)
     RunMenu(1, QString());
     EXPECT_EQ(m_strip->GetSourceType(), 0);
     EXPECT_EQ(m_strip->SourceInfo().m_strPath, png);
+}
+
+// A file or picture that does not open says so once on the notice line, at each open, and the
+// strip does not show it playing; a good one plays without a word.
+TEST_F(ChannelPlayback, AFileThatDoesNotOpenIsToldOnceAndNotShownPlaying)
+{
+    const QString noVideo = m_media.Folder() + QStringLiteral("/notes.mp4");
+    {
+        QFile f(noVideo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no video at all");
+    }
+    const QString noPicture = m_media.Folder() + QStringLiteral("/notes.png");
+    QFile::copy(noVideo, noPicture);
+    const QString clip = Clip(QStringLiteral("good.mp4"), 4);
+    struct Case {
+        const char* what;
+        int entry;      // 1 file, 2 picture
+        QString path;
+        QString notice; // empty: none, it plays
+    } cases[] = {
+        {"a file that is no media", 1, noVideo, QStringLiteral("通道1：文件无法打开：notes.mp4")},
+        {"a file that is gone", 1, m_media.Folder() + QStringLiteral("/gone.mp4"),
+         QStringLiteral("通道1：文件无法打开：gone.mp4")},
+        {"a picture that is no picture", 2, noPicture, QStringLiteral("通道1：文件无法打开：notes.png")},
+        {"a media file", 1, clip, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zvtest::NoticeLine notices;
+        RunMenu(c.entry, c.path);
+        EXPECT_EQ(notices.Texts(), c.notice.isEmpty() ? QStringList() : QStringList{c.notice});
+        EXPECT_EQ(m_strip->IsPlaying(), c.notice.isEmpty());
+        if (c.notice.isEmpty())
+            EXPECT_TRUE(PicturesFlow());
+    }
+    // Reopening the file that is no media tells again: the operator asked again.
+    zvtest::NoticeLine notices;
+    RunMenu(1, noVideo);
+    m_strip->SlotsReloadSourceHand();
+    EXPECT_EQ(notices.Starting(QStringLiteral("通道1：文件无法打开：notes.mp4")), 2);
+    EXPECT_FALSE(m_strip->IsPlaying());
 }
 
 TEST_F(ChannelPlayback, ReloadReopensAndClearAsksOnProgramme)
@@ -572,11 +616,13 @@ TEST_F(ChannelPlayback, NetworkStreamPlaysAgainWhenItsPublisherReturns)
         },
         Qt::DirectConnection);
 
+    zvtest::NoticeLine notices;
     RunMenu(3, url);
     EXPECT_EQ(m_strip->GetSourceType(), 3);
     EXPECT_EQ(m_strip->PlayList(), QList<QString>{url});
     EXPECT_TRUE(m_strip->RecordButton()->isEnabled());
     ASSERT_TRUE(PicturesFlow(15000));
+    EXPECT_TRUE(notices.Texts().isEmpty()) << notices.Texts().join('|').toStdString();
 
     // The publisher goes away: nothing comes any more.
     publisher.Stop();
@@ -588,12 +634,20 @@ TEST_F(ChannelPlayback, NetworkStreamPlaysAgainWhenItsPublisherReturns)
     const int stalled = m_tap.pictures;
     ASSERT_TRUE(WaitFor([&] { return reloads.load() > reloadsAtStop + 1; }, 20000)) << "the strip tried only once";
     EXPECT_LE(m_tap.pictures - stalled, 2);
+    // Told once, not at every try.
+    const QString failing = QStringLiteral("通道1：网络流无法连接，正在重试：") + url.section(QLatin1Char('/'), 0, -2);
+    EXPECT_EQ(notices.Starting(failing), 1) << notices.Texts().join('|').toStdString();
+    EXPECT_EQ(notices.Texts().size(), 1);
 
     // It comes back: the strip reconnects by itself within a few reload periods.
     zvtest::FfmpegStreamer again;
     again.Start(clip, url);
     ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("cam1"), 10000));
     EXPECT_TRUE(PicturesFlow(20000));
+    // And once that it is back.
+    EXPECT_TRUE(WaitFor([&] { return notices.Starting(QStringLiteral("通道1：网络流已连接：")) == 1; }, 10000))
+        << notices.Texts().join('|').toStdString();
+    EXPECT_EQ(notices.Starting(failing), 1);
     EXPECT_GE(reloads.load(), 1);
     EXPECT_EQ(reloadsOffGui.load(), 0);
     EXPECT_EQ(m_strip->GetSourceType(), 3);
