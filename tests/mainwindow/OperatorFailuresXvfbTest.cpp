@@ -136,7 +136,8 @@ private:
     //   "strip<n>/name"        inside channel strip n (1..4)
     //   "modal/name"           inside the active modal window
     //   "action:<text>"        the entry of a shown menu
-    //   "item:<text>"          a row of a shown list (a combo box's pop-up too)
+    //   "item:<text>"          a row of a shown list
+    //   "popup:<text>"         a row of a shown pop-up (a combo box's list)
     QWidget* FindWidget(const QString& target) const
     {
         const int slash = target.indexOf(QLatin1Char('/'));
@@ -183,13 +184,13 @@ private:
                             return Place(menu, menu->actionGeometry(action).center());
             return QStringLiteral("none");
         }
-        if (target.startsWith(QLatin1String("item:"))) {
-            const QString text = target.mid(5);
-            // A pop-up (a combo box's list) first: it is what the operator just opened.
-            QList<QWidget*> tops = ShownTopLevels();
-            std::stable_sort(tops.begin(), tops.end(), [](QWidget* a, QWidget* b) {
-                return (a->windowType() == Qt::Popup) > (b->windowType() == Qt::Popup);
-            });
+        if (target.startsWith(QLatin1String("item:")) || target.startsWith(QLatin1String("popup:"))) {
+            const bool popupOnly = target.startsWith(QLatin1String("popup:"));
+            const QString text = target.section(QLatin1Char(':'), 1);
+            QList<QWidget*> tops;
+            for (QWidget* top : ShownTopLevels())
+                if (!popupOnly || top->windowType() == Qt::Popup)
+                    tops << top;
             for (QWidget* top : tops)
                 for (QAbstractItemView* view : top->findChildren<QAbstractItemView*>()) {
                     if (!view->isVisible() || !view->model())
@@ -217,7 +218,10 @@ private:
         }
         if (command == QLatin1String("text")) {
             QWidget* w = FindWidget(target);
-            return w ? w->property("text").toString() : QStringLiteral("none");
+            if (!w)
+                return QStringLiteral("none");
+            const QVariant text = w->property("text");
+            return text.isValid() ? text.toString() : w->property("currentText").toString();
         }
         if (command == QLatin1String("quit")) {
             QTimer::singleShot(0, &m_loop, &QEventLoop::quit);
@@ -310,16 +314,13 @@ public:
     // Logs in as the service's operator once the login shows; true once the main window shows.
     bool Ready()
     {
-        Place login;
-        if (!WaitFor([&] { return Read(), (login = Where(QStringLiteral("ZVLogInDlg"))).found || Ended(); }, 120000) ||
-            !login.found)
+        if (!WaitFor([&] { return Read(), Where(QStringLiteral("ZVLogInDlg")).found || Ended(); }, 120000) ||
+            Ended())
             return false;
-        Key(login.window, QStringLiteral("ctrl+a"));
-        m_x.XdoTool({QStringLiteral("type"), QStringLiteral("operator")});
-        m_x.XdoTool({QStringLiteral("key"), QStringLiteral("Tab")});
-        m_x.XdoTool({QStringLiteral("type"), QStringLiteral("zv-standin")});
-        m_x.XdoTool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
-                     QStringLiteral("space")});
+        if (!Type(QStringLiteral("ZVLogInDlg/m_UserNameLineEdit"), QStringLiteral("operator")) ||
+            !Type(QStringLiteral("ZVLogInDlg/m_PwdLineEdit"), QStringLiteral("zv-standin")) ||
+            !Click(QStringLiteral("ZVLogInDlg/m_LoginButton")))
+            return false;
         return WaitFor([&] { return Read(), m_ready || Ended(); }, 120000) && m_ready;
     }
     bool Ended() const { return m_child.state() == QProcess::NotRunning; }
@@ -616,42 +617,66 @@ TEST_F(OperatorFailuresXvfbTest, FailuresAreToldOnceAndTheirButtonsStayOff)
         EXPECT_EQ(op.Checked(audioButton), QStringLiteral("0")) << "lit only while sound goes out";
     }
 
-    // A file that is no media: one notice, and the strip does not show it playing.
-    ASSERT_TRUE(StripEntry(op, 1, QStringLiteral("音视频文件输入")));
-    ASSERT_TRUE(ChooseFile(op, notMedia));
-    const QString fileNotice = QStringLiteral("通道1：文件无法打开：broken.mp4");
-    ASSERT_TRUE(op.WaitForNotice(fileNotice));
-    EXPECT_EQ(op.Checked(QStringLiteral("strip1/m_pbStartButton")), QStringLiteral("0"));
+    // A file, a stream and a push that fail: each told once on the notice line. The file's strip
+    // does not show it playing; the stream and the push keep trying (their strip and live button
+    // say so) and stay quiet while they do.
+    struct SourceCase {
+        const char* what;
+        std::function<bool()> act;
+        std::function<bool()> triedAgain;  // retried a few times by now (null: tried once)
+        QString notice;
+        QString button;
+        QString lit;
+    } sourceCases[] = {
+        {"a file that is no media",
+         [&] { return StripEntry(op, 1, QStringLiteral("音视频文件输入")) && ChooseFile(op, notMedia); }, nullptr,
+         QStringLiteral("通道1：文件无法打开：broken.mp4"), QStringLiteral("strip1/m_pbStartButton"),
+         QStringLiteral("0")},
+        {"a stream the server refuses",
+         [&] {
+             return StripEntry(op, 2, QStringLiteral("网络流输入")) &&
+                    op.Type(QStringLiteral("ZVNetFlowInputDlg/m_pInputLineEdit"), refused) &&
+                    op.Click(QStringLiteral("ZVNetFlowInputDlg/m_pSureButton"));
+         },
+         [&] { return ConsoleLog(program.Path()).count(QStringLiteral("ConnectRtmp url")) >= 3; },
+         QStringLiteral("通道2：网络流无法连接，正在重试"), QStringLiteral("strip2/m_pbStartButton"),
+         QStringLiteral("1")},
+        {"a push the server refuses",
+         [&] {
+             return op.Click(QStringLiteral("m_userDefineFlowConfigPushButton")) &&
+                    op.Type(QStringLiteral("ZVUserDefineLiveDlg/m_LineRtmpPushName"), QStringLiteral("refused")) &&
+                    op.Type(QStringLiteral("ZVUserDefineLiveDlg/m_LineRtmpPushAddr"), refused) &&
+                    op.Click(QStringLiteral("ZVUserDefineLiveDlg/m_pbApply")) &&
+                    op.ClickUntil(QStringLiteral("selectLiveComboBox"),
+                                  [&] { return op.Where(QStringLiteral("popup:refused")).found; }) &&
+                    op.Click(QStringLiteral("popup:refused")) &&
+                    WaitFor([&] { return op.Text(QStringLiteral("selectLiveComboBox")) == QStringLiteral("refused"); },
+                            10000, 100) &&
+                    op.Click(QStringLiteral("m_pStartLiveButton")) &&
+                    op.Click(QStringLiteral("selectcoderdialog/m_pOkPushButton"));
+         },
+         // The push's summary line comes after ten seconds of failed attempts.
+         [&] { return ConsoleLog(program.Path()).contains(QStringLiteral("still failing")); },
+         QStringLiteral("推流1连接失败，正在重试"), QStringLiteral("m_pStartLiveButton"), QString()},
+    };
+    for (const SourceCase& c : sourceCases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.act());
+        ASSERT_TRUE(op.WaitForNotice(c.notice)) << op.Notices().join(QLatin1Char('|')).toStdString();
+        if (c.triedAgain)
+            ASSERT_TRUE(WaitFor(c.triedAgain, 60000, 200))
+                << "not tried again: " << op.Boxes().join(QLatin1Char('|')).toStdString() << "\n"
+                << ConsoleLog(program.Path()).right(4000).toStdString();
+        EXPECT_EQ(op.NoticesStartingWith(c.notice), 1) << op.Notices().join(QLatin1Char('|')).toStdString();
+        if (!c.lit.isEmpty())
+            EXPECT_EQ(op.Checked(c.button), c.lit);
+    }
+    ASSERT_TRUE(op.Click(QStringLiteral("m_pStartLiveButton")));  // the push ends
 
-    // A stream the server refuses: the strip retries, and says so once.
-    ASSERT_TRUE(StripEntry(op, 2, QStringLiteral("网络流输入")));
-    ASSERT_TRUE(op.Type(QStringLiteral("ZVNetFlowInputDlg/m_pInputLineEdit"), refused));
-    ASSERT_TRUE(op.Click(QStringLiteral("ZVNetFlowInputDlg/m_pSureButton")));
-    ASSERT_TRUE(WaitFor([&] { return ConsoleLog(program.Path()).count(QStringLiteral("ConnectRtmp url")) >= 3; },
-                        60000, 200))
-        << "the stream was not retried";
-    EXPECT_EQ(op.NoticesStartingWith(QStringLiteral("通道2：网络流无法连接，正在重试")), 1);
-
-    // A push the server refuses: retried, told once.
-    ASSERT_TRUE(op.Click(QStringLiteral("m_userDefineFlowConfigPushButton")));
-    ASSERT_TRUE(op.Type(QStringLiteral("ZVUserDefineLiveDlg/m_LineRtmpPushName"), QStringLiteral("refused")));
-    ASSERT_TRUE(op.Type(QStringLiteral("ZVUserDefineLiveDlg/m_LineRtmpPushAddr"), refused));
-    ASSERT_TRUE(op.Click(QStringLiteral("ZVUserDefineLiveDlg/m_pbApply")));
-    ASSERT_TRUE(op.ClickUntil(QStringLiteral("selectLiveComboBox"),
-                              [&] { return op.Where(QStringLiteral("item:refused")).found; }));
-    ASSERT_TRUE(op.Click(QStringLiteral("item:refused")));
-    ASSERT_TRUE(op.Click(QStringLiteral("m_pStartLiveButton")));
-    ASSERT_TRUE(op.Click(QStringLiteral("selectcoderdialog/m_pOkPushButton")));
-    ASSERT_TRUE(WaitFor([&] { return ConsoleLog(program.Path()).contains(QStringLiteral("still failing")); }, 60000,
-                        200))
-        << "the push was not retried: " << op.Boxes().join(QLatin1Char('|')).toStdString() << "\n"
-        << ConsoleLog(program.Path()).right(6000).toStdString();
-    EXPECT_EQ(op.NoticesStartingWith(QStringLiteral("推流1连接失败，正在重试")), 1);
-    ASSERT_TRUE(op.Click(QStringLiteral("m_pStartLiveButton")));
-
-    // Nothing else was told twice.
-    EXPECT_EQ(op.NoticesStartingWith(fileNotice), 1);
-    EXPECT_EQ(op.NoticesStartingWith(QStringLiteral("通道2：网络流无法连接")), 1);
+    // Nothing was told twice, nothing else was shown.
+    for (const SourceCase& c : sourceCases)
+        EXPECT_EQ(op.NoticesStartingWith(c.notice), 1) << c.what;
+    EXPECT_EQ(op.Boxes().size(), 3) << op.Boxes().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(op.Quit());
 }
 
@@ -691,11 +716,11 @@ TEST_F(OperatorFailuresXvfbTest, TheDelayAndTheRecordingEncoderSavedAreInForceAf
 
         ASSERT_TRUE(op.Click(QStringLiteral("m_pSettingRecordingButton")));
         ASSERT_TRUE(op.ClickUntil(QStringLiteral("ZVVeidoDlg/mainStreamComboBox"),
-                                  [&] { return op.Where(QStringLiteral("item:编码器2")).found; }));
-        ASSERT_TRUE(op.Click(QStringLiteral("item:编码器2")));
-        ASSERT_TRUE(WaitFor([&] { return op.Text(QStringLiteral("ZVVeidoDlg/mainStreamComboBox")).isEmpty() ||
-                                         !op.Where(QStringLiteral("item:编码器2")).found; },
-                            10000, 100));
+                                  [&] { return op.Where(QStringLiteral("popup:编码器2")).found; }));
+        ASSERT_TRUE(op.Click(QStringLiteral("popup:编码器2")));
+        ASSERT_TRUE(WaitFor(
+            [&] { return op.Text(QStringLiteral("ZVVeidoDlg/mainStreamComboBox")) == QStringLiteral("编码器2"); },
+            10000, 100));
         ASSERT_TRUE(op.Click(QStringLiteral("ZVVeidoDlg/m_SavePGMRecordingPushButton")));
 
         const int saved = op.NoticesStartingWith(QStringLiteral("工程文件保存成功."));
@@ -721,7 +746,16 @@ TEST_F(OperatorFailuresXvfbTest, TheDelayAndTheRecordingEncoderSavedAreInForceAf
     ASSERT_TRUE(op.Click(QStringLiteral("m_pDelayButton")));
     EXPECT_TRUE(WaitFor([&] { return op.Checked(QStringLiteral("m_pDelayButton")) == QStringLiteral("0"); }, 10000, 100));
 
-    // The programme recording records with the saved encoder: 960 x 540.
+    // The programme recording records with the saved encoder: 960 x 540 of the clip on air.
+    MediaFixtures media;
+    MediaFixtures::VideoParams clip;
+    clip.width = 320;
+    clip.height = 180;
+    clip.seconds = 60;
+    ASSERT_TRUE(StripEntry(op, 1, QStringLiteral("音视频文件输入")));
+    ASSERT_TRUE(ChooseFile(op, media.Video(QStringLiteral("clip.mp4"), clip.Solid(Qt::red))));
+    ASSERT_TRUE(WaitFor([&] { return op.Checked(QStringLiteral("strip1/m_pbStartButton")) == QStringLiteral("1"); },
+                        20000, 100));
     const QString folder = program.FilePath(QStringLiteral("mp4"));
     ASSERT_TRUE(op.Click(QStringLiteral("m_pStartRecordingPushButton")));
     ASSERT_TRUE(WaitFor(
