@@ -21,8 +21,9 @@
 //  - The worker (Threads::Own) runs RepeatStep every 10 ms; with Threads::Manual the owner calls
 //    RepeatStep. Delivery holds the next-list mutex while the next filters run, so an unlink
 //    returns only after the delivery in progress; next filters must not call the registry.
-//  - ClearFrame, SetKeyingParameter, SetKeyColour: any thread (m_frameLock). Start, Stop, EnableKeying, the
-//    destructor: the owner's thread; the bus signal arrives on the thread the filter lives on.
+//  - ClearFrame, SetKeyingParameter, SetKeyColour: any thread (m_frameLock). Start, Stop,
+//    EnableKeying, the destructor: the owner's thread; the bus signal arrives on the thread the
+//    filter lives on.
 //  - The keyer and the kept keyed picture belong to whoever runs RepeatStep.
 #include "framework/ZvFilter.h"
 #include "mixing/ZvChromaKeyer.h"

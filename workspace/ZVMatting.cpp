@@ -218,7 +218,8 @@ QWidget* ZVMatting::BuildLeftColumn()
     m_pOpenSourceButton->setFixedSize(32, 32);
     m_pOpenSourceButton->setIcon(QIcon(QString::fromLatin1(kResources) + "channel_open_source_icon_normal.png"));
     m_pOpenSourceButton->setIconSize(QSize(26, 26));
-    m_pOpenSourceButton->setStyleSheet(QString::fromUtf8(kToolStyle) + QStringLiteral("QPushButton{border-radius:3px;}"));
+    m_pOpenSourceButton->setStyleSheet(QString::fromUtf8(kToolStyle) +
+                                       QStringLiteral("QPushButton{border-radius:3px;}"));
     row->addWidget(m_pOpenSourceButton);
 
     auto* pair = new QHBoxLayout;
