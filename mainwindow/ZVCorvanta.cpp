@@ -426,13 +426,19 @@ void ZVCorvanta::BuildOverlayPages()
     clockLayout->addWidget(m_pClockTabChildWidget);
     connect(this, &ZVCorvanta::signalClock, m_pClockTabChildWidget, &ZVCkockTabChildWidget::slotClock);
 
-    // Four panels stacked top-aligned in a scroll area.
+    // Four panels stacked top-aligned in a scroll area without scroll bars, which fills the page
+    // through the page's own layout (a second layout on the page would be refused by Qt and leave
+    // the area at its default size in the page's corner).
     auto* scroll = new QScrollArea(ui.cornerMaskPage);
     scroll->setObjectName(QStringLiteral("cornerMarkScrollArea"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("background-color: rgb(52, 52, 52);"));
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#cornerMarkScrollArea{background-color: rgb(52, 52, 52);}"));
     auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("cornerMarkPanels"));
+    content->setStyleSheet(QStringLiteral("QWidget#cornerMarkPanels{background-color: #343434;}"));
     auto* panels = new QVBoxLayout(content);
     panels->setAlignment(Qt::AlignTop);
     for (int i = 1; i <= 4; ++i) {
@@ -441,8 +447,6 @@ void ZVCorvanta::BuildOverlayPages()
         m_listCornerMarks.append(panel);
     }
     scroll->setWidget(content);
-    auto* cornerLayout = new QVBoxLayout(ui.cornerMaskPage);
-    cornerLayout->setContentsMargins(0, 0, 0, 0);
-    cornerLayout->addWidget(scroll);
+    ui.verticalLayout_16->addWidget(scroll);
     connect(this, &ZVCorvanta::signalSuperScripit, m_listCornerMarks.front(), &ZVCornerMarkBaseWidget::slotSuperScripit);
 }
