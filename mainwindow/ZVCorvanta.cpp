@@ -264,7 +264,7 @@ void ZVCorvanta::InitUi()
     BuildCGPage();
     m_pDBConnectionDlg = new ZVDBConnectionDlg();
     ui.verticalLayout_18->addWidget(m_pDBConnectionDlg);
-    ui.stackedWidget->setCurrentIndex(1);
+    ui.ShowWorkPage(Ui::ZVCorvantaClass::kClipPlayerPage);
 
     ui.connectSetPushButton->hide();
     ui.connectHandupPushButton->hide();
@@ -349,13 +349,13 @@ void ZVCorvanta::RenewGuestPanel()
         delete m_pDBConnectionDlg;
         m_pDBConnectionDlg = fresh;
     }
-    ui.stackedWidget->setCurrentIndex(1);
+    ui.ShowWorkPage(Ui::ZVCorvantaClass::kClipPlayerPage);
 }
 
 void ZVCorvanta::slotsinputSetUI()
 {
     QMutexLocker lock(&m_windowMutex);
-    ui.stackedWidget->setCurrentIndex(1);
+    ui.ShowWorkPage(Ui::ZVCorvantaClass::kClipPlayerPage);
 }
 
 void ZVCorvanta::SlotNotifyMsg(const QString& text, int type)
