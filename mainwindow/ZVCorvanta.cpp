@@ -360,6 +360,16 @@ void ZVCorvanta::RenewGuestPanel()
 void ZVCorvanta::slotsinputSetUI()
 {
     QMutexLocker lock(&m_windowMutex);
+    // The old guest back end goes first: it registers the guest mix "mixapp" by name, which the
+    // fresh one registers again. The fresh one connects to the interactive server by itself when
+    // the session is logged in; a push of an activity on air keeps its link audio and registration.
+    m_pDBLXChannel.reset();
+    m_pDBLXChannel = std::make_unique<ZVDBLXChannel>();
+    const Activity& onAir = m_outputs.liveActivity;
+    if (m_bLiveRunning && m_outputs.activityAnnounced && onAir.id != 0) {
+        m_pDBLXChannel->StartLinkAudio();
+        m_pDBLXChannel->UpdateActivityID(onAir.id, onAir.name);
+    }
     ui.ShowWorkPage(Ui::ZVCorvantaClass::kClipPlayerPage);
 }
 
