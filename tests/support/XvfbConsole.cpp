@@ -16,7 +16,6 @@ namespace zvtest {
 ConsoleFolder::ConsoleFolder()
 {
     m_ok = QFile::copy(BuiltProgram(), Program());
-    SetConfig(QStringLiteral("start_page"), QStringLiteral("0"));
 }
 
 QString ConsoleFolder::BuiltProgram()

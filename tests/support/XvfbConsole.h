@@ -24,8 +24,8 @@ namespace zvtest {
 
 class XvfbServer;
 
-// A program folder with a copy of the built program, set to go straight to the login (the start
-// page has tests of its own).
+// A program folder with a copy of the built program; its config.ini holds only what SetConfig
+// writes, so the program starts as a new installation does.
 class ConsoleFolder
 {
 public:
