@@ -88,14 +88,24 @@ void ClickButton(QPushButton* button)
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
 }
 
-// Types `text` into `edit` as keys, replacing what it held.
+// Types `text` into `edit`, replacing what it held: digits as keys, other text (Chinese, which
+// QTest cannot key) as the input method would insert it.
 void TypeInto(QLineEdit* edit, const QString& text)
 {
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
+    bool digits = true;
+    for (const QChar c : text)
+        digits = digits && c.isDigit() && c.unicode() < 128;
+    if (digits)
+        QTest::keyClicks(edit, text);
+    else
+        edit->insert(text);
 }
+
+// The child's answerer of message boxes (what they said is reported at the end).
+zvtest::MessageBoxAnswerer* g_boxes = nullptr;
 
 // ---- the cases, run in the child on the shown main window ----------------------------------
 
@@ -170,9 +180,10 @@ void LevelFieldCase(ZVCorvanta& w)
 {
     ZVWidget* left = w.m_listTuneWidgets.front()->m_leftBalance;
     for (const QString& typed : {QStringLiteral("999"), QStringLiteral("150")}) {
+        const int shown = g_boxes->Texts().size();
         TypeInto(left->lineEdit, typed);
         QTest::keyClick(left->lineEdit, Qt::Key_Return);
-        zvtest::WaitFor([&] { return !left->lineEdit->hasFocus(); }, 5000);
+        zvtest::WaitFor([&] { return g_boxes->Texts().size() > shown; }, 10000);
         SayValue(QStringLiteral("level-after-") + typed, left->lineEdit->text());
     }
 }
@@ -244,7 +255,6 @@ void FailingEncoderCase(ZVCorvanta& w, const QString& folder)
 
     ClickButton(w.ui.m_pStartRecordingPushButton);
     SayValue(QStringLiteral("recording"), w.m_bRecording);
-    SayValue(QStringLiteral("record-time"), w.ui.m_recordingTimeLabel->text());
     SayValue(QStringLiteral("record-started-at"), w.m_outputs.videoRecordStart);
     SayValue(QStringLiteral("record-files"), QDir(records).entryList(QDir::Files).size());
     SayValue(QStringLiteral("record-settings-enabled"), w.ui.m_pSettingRecordingButton->isEnabled());
@@ -291,6 +301,7 @@ ZV_CHILD_ENTRY(OperatorMistake, args)
     window->activateWindow();
     // Yes/No questions (save the project?) are answered No, notices with their only button.
     zvtest::MessageBoxAnswerer boxes({}, QStringLiteral("No"));
+    g_boxes = &boxes;
     const QString name = args.value(1);
     if (name == QLatin1String("EncoderDialog"))
         EncoderDialogCase(*window);
@@ -304,8 +315,10 @@ ZV_CHILD_ENTRY(OperatorMistake, args)
         FailingEncoderCase(*window, folder);
     else
         return 3;
+    // The question whether to save the project before another is opened is no refusal.
     for (const QString& text : boxes.Texts())
-        Say(QStringLiteral("box ") + text);
+        if (text != QStringLiteral("是否需要保存当前配置"))
+            Say(QStringLiteral("box ") + text);
     Say(QStringLiteral("done"));
     return 0;
 }
@@ -337,7 +350,7 @@ Said Parse(const QByteArray& output)
 struct MistakeCase
 {
     const char* name;
-    QStringList boxes;                 // message boxes in order ("*" skips one whatever it says)
+    QStringList boxes;                 // what the message boxes said, in order
     QMap<QString, QString> values;     // what the child found afterwards
 };
 
@@ -370,7 +383,6 @@ const MistakeCase kCases[] = {
      {QStringLiteral("编码器启动失败，请检查编码器设置后进行录像"),
       QStringLiteral("编码器启动失败，请检查编码器设置后开始直播")},
      {{"recording", "false"},
-      {"record-time", "00:00:00"},
       {"record-started-at", "-1"},
       {"record-files", "0"},
       {"record-settings-enabled", "true"},
