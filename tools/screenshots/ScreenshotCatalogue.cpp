@@ -33,6 +33,7 @@
 #include "settings/ZVInputFormatSetDlg.h"
 #include "tools/screenshots/SourceDialogShots.h"
 #include "tools/screenshots/KeyingShots.h"
+#include "tools/screenshots/CGItemWindowShots.h"
 #include "tools/screenshots/GuestPanelShots.h"
 #include "tools/screenshots/LiveActivityShots.h"
 #include "tools/screenshots/WorkspaceFormShots.h"
@@ -613,6 +614,9 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"activity_info", [] { return ActivityInfoShot(); }},
         {"live_push_info", [] { return LivePushInfoShot(); }},
         {"cg_message_box", [] { return Make<ZVMsgDlg>(QStringLiteral("警告!原始素材大小超过限定大小(50M)."), 2); }},
+        {"cg_material_warning", [] { return CGMaterialWarningShot(); }},
+        {"cg_sequence_speed_menu", [] { return CGSequenceCanvasShot(); }, 300, PhotographSequenceSpeedMenu},
+        {"cg_ticker_insert_menu", [] { return CGTickerCanvasShot(); }, 300, PhotographTickerMenu},
         {"black_frame_page", [] { return Make<ZVBlackFrame>(nullptr); }},
         {"clip_player", [] { return ClipPlayer(); }},
         {"audio_console", [] { return AudioConsole(); }},
@@ -624,6 +628,7 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"source_options_page", [] { return SourceOptionsPageShot(); }},
         {"network_stream_input", [] { return NetworkStreamShot(); }},
         {"keying_panel", [] { return KeyingPanelShot(); }},
+        {"keying_panel_blue", [] { return KeyingPanelBlueShot(); }, 300, PhotographKeyingBlue},
         {"keying_parameters", [] { return KeyingParameterPageShot(); }},
         {"keying_advanced_form", [] { return KeyingAdvancedFormShot(); }},
         {"guest_link_panel", [] { return GuestPanelShot(); }},
