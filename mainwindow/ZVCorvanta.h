@@ -169,7 +169,7 @@ public:
     void ShowSystemConfigPage(int page);
     QTimer* m_pStatusTimer = nullptr;
     ZvJavaInterActiveFilter m_javaFilter;
-    std::unique_ptr<ZVDBLXChannel> m_pDBLXChannel;   // guest links: made with the window, gone with it
+    std::unique_ptr<ZVDBLXChannel> m_pDBLXChannel;   // guest links: made with the window, made anew by inputSetUI
     ZVDBConnectionDlg* m_pDBConnectionDlg = nullptr; // guest-link panel, page 0 of stackedWidget
     // Closes the current guest-link panel's links and puts a fresh panel in its place.
     void RenewGuestPanel();
