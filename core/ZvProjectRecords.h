@@ -31,6 +31,9 @@ struct ZvProjectMedia {
     static constexpr int kMinFps = 1;
     static constexpr int kMaxFps = 60;
     static bool IsRunnableFps(int fps) { return fps >= kMinFps && fps <= kMaxFps; }
+    // The picture sizes the buses and encoders take, per side.
+    static constexpr int kMaxSide = 8192;
+    static bool IsRunnableSide(int side) { return side >= 1 && side <= kMaxSide; }
 
     int GetWidth() const { return Width; }
     void SetWidth(int v) { Width = v; }

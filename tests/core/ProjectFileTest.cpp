@@ -77,6 +77,11 @@ const FailureCase kFailures[] = {
     {"fps 61", {{SetText, "Media/Fps", "61"}}, "Fps out of range."},
     {"fps 99999", {{SetText, "Media/Fps", "99999"}}, "Fps out of range."},
     {"fps not a number", {{SetText, "Media/Fps", "fast"}}, "Fps out of range."},
+    // Nor is a picture size the buses cannot hold.
+    {"width 0", {{SetText, "Media/Width", "0"}}, "Width out of range."},
+    {"width 9999999", {{SetText, "Media/Width", "9999999"}}, "Width out of range."},
+    {"height -720", {{SetText, "Media/Height", "-720"}}, "Height out of range."},
+    {"height 8193", {{SetText, "Media/Height", "8193"}}, "Height out of range."},
     {"no Function", {{Remove, "Function"}}, "missing Function field."},
     {"no Channels", {{Remove, "Function/Channels"}}, "missing Channels field."},
     {"channel without Type", {{Remove, "Function/Channels/Channel/Type"}}, "missing Type field."},
