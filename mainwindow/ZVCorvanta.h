@@ -184,6 +184,9 @@ public:
     // Outputs, recordings, live push and status bar (ZVCorvantaOutputs.cpp, ZVCorvantaRecording.cpp,
     // ZVCorvantaLive.cpp, ZVCorvantaStatus.cpp).
     void StopUniqueName(const QString& kind);
+    // A share of the registry's encoder `codername`, started when idle; null (no share kept,
+    // m_outputs.encoderFailures counted) when there is none or it cannot start.
+    CZvEncoderInterface* AcquireRunningEncoder(const QString& codername);
     bool SelectLiveEncoder();
     bool StartAudioRecord();
     void StopAudioRecord();
