@@ -19,6 +19,8 @@
 #include "mixing/ZVPGMChannel.h"
 #include "mixing/ZVPIPChannel.h"
 #include "mixing/ZVPVMChannel.h"
+#include "platform/ZvInstanceMutex.h"
+#include "platform/ZvX11Windows.h"
 #include "settings/ZVMP4OutputConfigDlg.h"
 #include "settings/ZVOutputDelayDlg.h"
 #include "settings/ZVSubtitleTabChildWidget.h"
@@ -29,6 +31,7 @@
 #include "settings/ZVSetDlg.h"
 #include "settings/ZVScrollArea.h"
 #include "shell/ZVLogInDlg.h"
+#include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZVPushButton.h"
 #include "ui/channel/ZVChannel.h"
 #include "ui/layout/ZVEffectsDlg.h"
@@ -324,6 +327,28 @@ void ZVCorvanta::InitMsgTable()
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->horizontalHeader()->setSectionsClickable(false);
     table->setColumnCount(4);
+}
+
+bool ZVCorvanta::CheckSingleInstance(const QString& instanceName)
+{
+    auto guard = std::make_unique<ZvInstanceMutex>(instanceName);
+    switch (guard->Create()) {
+    case ZvInstanceMutex::kFailed:
+        return true;
+    case ZvInstanceMutex::kCreated:
+        m_pCheckedInstance = std::move(guard);
+        return false;
+    case ZvInstanceMutex::kAlreadyExists:
+        break;
+    }
+    guard.reset();
+    // The running console's window, never this one (which has the same title once it exists).
+    const quint32 own = testAttribute(Qt::WA_WState_Created) ? quint32(winId()) : 0;
+    if (!ZvX11Windows::ActivateByTitle(windowTitle(), own) &&
+        !ZvX11Windows::ActivateByTitle(QStringLiteral("ZelvoStudio5"), own))
+        ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("程序已经运行了哦，请不要重新启动!"),
+                                     QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    return true;
 }
 
 void ZVCorvanta::ShowLogin()

@@ -105,6 +105,13 @@ public:
     ~ZVCorvanta() override;
 
     void InitChannels();
+    // The single-instance test that brings a running console to the front instead of only
+    // refusing (the program entry does not use it): takes the lock `instanceName`; when it is free
+    // this window keeps it until it is destroyed and the answer is false (go on starting). When
+    // another console holds it, that console's window (by the title of this window, else by the
+    // title "ZelvoStudio5") is activated, or the box "程序已经运行了哦，请不要重新启动!" is shown
+    // when none is found; the answer is true (do not go on), as it is when the lock cannot be made.
+    bool CheckSingleInstance(const QString& instanceName = QStringLiteral("ZelvoStudio5"));
     // Hides the window and runs the login dialog modally.
     void ShowLogin();
     bool IsReady() const { return m_bReady; }
@@ -395,6 +402,8 @@ private:
     void TearDownProduction();
 
     ZvInstanceMutex* m_hInstanceMutex = nullptr;
+    // The lock taken by CheckSingleInstance, held for the window's life.
+    std::unique_ptr<ZvInstanceMutex> m_pCheckedInstance;
     int m_iProjectWidth = 1280;
     int m_iProjectHeight = 720;
     int m_iProjectFps = 25;
