@@ -39,6 +39,10 @@ public:
     // Counts the layer as a user of the channel picture (null: nothing).
     void AttachChannelPicture(ZvCGChannelPicture* channel);
     ZvCGChannelPicture* GetChannelPicture() const { return m_channelPicture; }
+    // The crop dialog the layer's window made for it (not owned; the window deletes it). GUI
+    // thread only.
+    void SetCropDialog(QObject* dialog) { m_cropDialog = dialog; }
+    QObject* GetCropDialog() const { return m_cropDialog; }
 
     QJsonObject ToAdvancedJson() override;
     void FromAdvancedJson(const QJsonObject& json) override;
@@ -58,4 +62,5 @@ private:
     QSize m_resolution;
     ZvCGChannelPicture* m_channelPicture = nullptr;
     QImage m_scaledPlaceholder;
+    QObject* m_cropDialog = nullptr;
 };

@@ -137,6 +137,12 @@ void ZVXData::SetFormat(const QString& format)
     m_text = format;
 }
 
+void ZVXData::SetDisplayText(const QString& text)
+{
+    QWriteLocker lock(&m_lock);
+    m_text = text;
+}
+
 QString ZVXData::GetFormat()
 {
     QReadLocker lock(&m_lock);

@@ -43,6 +43,9 @@ public:
     QStringList GetContentList();
     void SetFormat(const QString& format);
     QString GetFormat();
+    // Shows `text` as the ticker's text (an edit made in place on its window). A running ticker
+    // replaces it at its next tick; the format and the rows stay as they are.
+    void SetDisplayText(const QString& text);
     void SetDataSource(const QString& table, const QString& column);
     QString GetTableName();
     QString GetColumnName();

@@ -73,6 +73,6 @@ ZvEncoderSetting MakeDefaultSetting(const QString& codername, const QString& sho
 
 QList<ZvEncoderSetting> ZvDefaultEncoderSettings(bool hasQuickSync)
 {
-    return {MakeDefaultSetting(QStringLiteral("1"), QStringLiteral("编码器1"), 1280, 720, 900000, hasQuickSync),
-            MakeDefaultSetting(QStringLiteral("2"), QStringLiteral("编码器2"), 960, 540, 600000, hasQuickSync)};
+    return {MakeDefaultSetting(QStringLiteral("1"), DefaultEncoderName1, 1280, 720, 900000, hasQuickSync),
+            MakeDefaultSetting(QStringLiteral("2"), DefaultEncoderName2, 960, 540, 600000, hasQuickSync)};
 }

@@ -113,6 +113,12 @@ struct ZvEncoderConfig {
 // record's EncoderType and QualityLimits).
 void CopyWholeSetting(ZvEncoderSetting& to, const ZvEncoderSetting& from);
 
+// Shown names of the two default encoder settings below. Defined in every unit that includes this
+// header (the encoder registry's header brings them along), so the settings page and the project
+// reader use the same texts.
+static const QString DefaultEncoderName1 = QStringLiteral("编码器1");
+static const QString DefaultEncoderName2 = QStringLiteral("编码器2");
+
 // The two encoder settings a project without encoders gets: "1"/"编码器1" at 1280x720 and
 // 900000 bit/s, and "2"/"编码器2" at 960x540 and 600000 bit/s; both 25 fps, key frames every
 // 2000 ms, zero latency, 48000 Hz stereo audio at 96000 bit/s. With Quick Sync present the type is

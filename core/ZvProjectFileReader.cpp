@@ -123,6 +123,15 @@ private:
         }
         if (count < 1 || count > 100)
             Fail(QStringLiteral("channel out of range."));
+        // A stored size the buses cannot hold would have them scale every picture to nothing or
+        // allocate gigabytes.
+        if (!ZvProjectMedia::IsRunnableSide(width))
+            Fail(QStringLiteral("Width out of range."));
+        if (!ZvProjectMedia::IsRunnableSide(height))
+            Fail(QStringLiteral("Height out of range."));
+        // A stored rate the mixers cannot run would spin their clocks at 0 ms.
+        if (!ZvProjectMedia::IsRunnableFps(fps))
+            Fail(QStringLiteral("Fps out of range."));
         m_channelCount = count;
         m_data.GetChannels().resize(count);
         m_data.GetLoadedChannels().resize(count);

@@ -26,6 +26,15 @@ struct ZvProjectMedia {
     QString AudioRecordPath;               // folder for audio recordings
     QString AudioRecordFormat = "mp3";     // "mp3" or "aac"; not stored in the project file
 
+    // The frame rates the mixers can run: their clocks tick every 1000 / rate whole ms, so a
+    // rate above 1000 gives a 0 ms clock; the console offers 1 to 60, the most it can compose.
+    static constexpr int kMinFps = 1;
+    static constexpr int kMaxFps = 60;
+    static bool IsRunnableFps(int fps) { return fps >= kMinFps && fps <= kMaxFps; }
+    // The picture sizes the buses and encoders take, per side.
+    static constexpr int kMaxSide = 8192;
+    static bool IsRunnableSide(int side) { return side >= 1 && side <= kMaxSide; }
+
     int GetWidth() const { return Width; }
     void SetWidth(int v) { Width = v; }
     int GetHeight() const { return Height; }

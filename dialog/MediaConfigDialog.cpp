@@ -2,6 +2,7 @@
 
 #include "core/ZvIniConfig.h"
 #include "core/ZvLogging.h"
+#include "core/ZvProjectRecords.h"
 #include "dialog/CCheckDialog.h"
 #include "dialog/ZvTypicalResolutions.h"
 #include "shell/ZVMessageBoxDlg.h"
@@ -165,6 +166,8 @@ QString MediaConfigDialog::RefusalText() const
         return QStringLiteral("分辨率无效，宽和高应在1到%1之间").arg(kMaxSide);
     if (m_nFrameRate <= 0)
         return QStringLiteral("帧率不能为空");
+    if (!ZvProjectMedia::IsRunnableFps(m_nFrameRate))
+        return QStringLiteral("帧率无效，应在%1到%2之间").arg(ZvProjectMedia::kMinFps).arg(ZvProjectMedia::kMaxFps);
     return QString();
 }
 

@@ -9,6 +9,8 @@
 //   if (dialog.exec() == QDialog::Accepted) { dialog.m_strProjectPath; dialog.m_nWidth; ... }
 //
 // GUI thread only.
+#include "core/ZvProjectRecords.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -27,7 +29,7 @@ public:
     ~MediaConfigDialog() override;
 
     // Largest picture side a project is built with.
-    static constexpr int kMaxSide = 8192;
+    static constexpr int kMaxSide = ZvProjectMedia::kMaxSide;
 
     // The results of an accepted run (0 where a field did not read as a decimal number).
     int m_nChannelCount = 0;

@@ -142,6 +142,20 @@ bool InteractHDFilter::StartLinkAudio()
     return true;
 }
 
+bool InteractHDFilter::ResetGuestList()
+{
+    QList<InputEvents::ZvRmoteInfo> listed;
+    {
+        std::lock_guard<std::mutex> lock(m_guestMutex);
+        m_guests.clear();
+        m_guests.append(InputEvents::ZvRmoteInfo{0, QString(), QString()});
+        listed = m_guests;
+    }
+    for (const InputEvents::ZvRmoteInfo& g : listed)
+        m_linkAudio->OnGuestListed(g.nId, g.strName);
+    return true;
+}
+
 QString InteractHDFilter::GetGuestName(uint64_t guestId) const
 {
     std::lock_guard<std::mutex> lock(m_guestMutex);
@@ -517,6 +531,7 @@ void InteractHDFilter::OnGuestOnline(const InteractServerMessage& m)
         emit bus->signalAppOn(info);
         Notice(QStringLiteral("%1 上线了").arg(m.name));
     } else if (m.online == 0) {
+        m_linkAudio->OnGuestOffline(m.liveId, m.watchUrl);
         emit bus->signalAppExit(m.liveId);
         Notice(QStringLiteral("%1 已下线").arg(GetGuestName(m.liveId)));
     }

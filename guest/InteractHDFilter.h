@@ -82,6 +82,10 @@ public:
     // Starts the return-feed pushes (ZvDBLXFilter::StartLinkAudioPush); true.
     bool StartLinkAudio();
 
+    // Forgets every guest announced so far: the list then holds the one entry {0, "", ""}, which
+    // the link audio is told of (ZvDBLXFilter::OnGuestListed). Guests announced later are listed
+    // anew. True.
+    bool ResetGuestList();
     // The name of the first guest announced with this id; "" when none was.
     QString GetGuestName(uint64_t guestId) const;
     // The guests announced so far, in order of arrival (duplicates of list answers included).

@@ -131,3 +131,7 @@ void ZvDBLXFilter::slotsInputPlayAudio(qlonglong id, bool on)
     else
         map->RemoveFilterNext(*mix, int32_t(id), *monitor, int32_t(id));
 }
+
+void ZvDBLXFilter::OnGuestListed(uint64_t, const QString&) {}
+
+void ZvDBLXFilter::OnGuestOffline(uint64_t, const QString&) {}

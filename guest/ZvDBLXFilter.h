@@ -13,6 +13,7 @@
 //
 // Threads: GUI thread only (construction, destruction, the operations, the slot).
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,12 @@ public:
     void StartLinkAudioPush();
     // Unlinks each existing push from its mix; the pushes keep running without input.
     void StopLinkAudioPush();
+
+    // Hooks of the signalling client: a guest entered again when its guest list is reset, and a
+    // guest gone offline. The link audio holds nothing per guest (a guest's audio link belongs to
+    // the guest-link channel), so neither changes anything. Any thread.
+    void OnGuestListed(uint64_t guestId, const QString& name);
+    void OnGuestOffline(uint64_t guestId, const QString& watchUrl);
 
     ZvAudioMixFilter* DirectorMix() const { return m_directorMix.get(); }
     ZvAudioMixFilter* StudioMix() const { return m_studioMix.get(); }

@@ -5,6 +5,7 @@
 
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
+#include "core/ZvExceptionHandler.h"
 #include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
 #include "core/ZvVersionInfo.h"
@@ -18,6 +19,8 @@
 #include "mixing/ZVPGMChannel.h"
 #include "mixing/ZVPIPChannel.h"
 #include "mixing/ZVPVMChannel.h"
+#include "platform/ZvInstanceMutex.h"
+#include "platform/ZvX11Windows.h"
 #include "settings/ZVMP4OutputConfigDlg.h"
 #include "settings/ZVOutputDelayDlg.h"
 #include "settings/ZVSubtitleTabChildWidget.h"
@@ -28,6 +31,7 @@
 #include "settings/ZVSetDlg.h"
 #include "settings/ZVScrollArea.h"
 #include "shell/ZVLogInDlg.h"
+#include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZVPushButton.h"
 #include "ui/channel/ZVChannel.h"
 #include "ui/layout/ZVEffectsDlg.h"
@@ -219,6 +223,10 @@ void ZVCorvanta::ShowMaximisedOnScreen()
 
 void ZVCorvanta::InitUi()
 {
+    // Logging was set up by the program's entry before anything could log; from here on a crash
+    // leaves its report (with a backtrace) in the dump folder. Failing to install it is logged
+    // and the console runs on without reports.
+    ZvExceptionHandler::instance()->start();
     ReadExeVersionInfo(QCoreApplication::applicationFilePath());
     ZvJavaGlobal::instance()->SetVersionCheckRequested(true);
 
@@ -270,7 +278,7 @@ void ZVCorvanta::InitUi()
     BuildCGPage();
     m_pDBConnectionDlg = new ZVDBConnectionDlg();
     ui.verticalLayout_18->addWidget(m_pDBConnectionDlg);
-    ui.stackedWidget->setCurrentIndex(1);
+    ui.ShowWorkPage(Ui::ZVCorvantaClass::kClipPlayerPage);
 
     ui.connectSetPushButton->hide();
     ui.connectHandupPushButton->hide();
@@ -327,6 +335,28 @@ void ZVCorvanta::InitMsgTable()
     table->setColumnCount(4);
 }
 
+bool ZVCorvanta::CheckSingleInstance(const QString& instanceName)
+{
+    auto guard = std::make_unique<ZvInstanceMutex>(instanceName);
+    switch (guard->Create()) {
+    case ZvInstanceMutex::kFailed:
+        return true;
+    case ZvInstanceMutex::kCreated:
+        m_pCheckedInstance = std::move(guard);
+        return false;
+    case ZvInstanceMutex::kAlreadyExists:
+        break;
+    }
+    guard.reset();
+    // The running console's window, never this one (which has the same title once it exists).
+    const quint32 own = testAttribute(Qt::WA_WState_Created) ? quint32(winId()) : 0;
+    if (!ZvX11Windows::ActivateByTitle(windowTitle(), own) &&
+        !ZvX11Windows::ActivateByTitle(QStringLiteral("ZelvoStudio5"), own))
+        ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("程序已经运行了哦，请不要重新启动!"),
+                                     QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    return true;
+}
+
 void ZVCorvanta::ShowLogin()
 {
     hide();
@@ -355,13 +385,23 @@ void ZVCorvanta::RenewGuestPanel()
         delete m_pDBConnectionDlg;
         m_pDBConnectionDlg = fresh;
     }
-    ui.stackedWidget->setCurrentIndex(1);
+    ui.ShowWorkPage(Ui::ZVCorvantaClass::kClipPlayerPage);
 }
 
 void ZVCorvanta::slotsinputSetUI()
 {
     QMutexLocker lock(&m_windowMutex);
-    ui.stackedWidget->setCurrentIndex(1);
+    // The old guest back end goes first: it registers the guest mix "mixapp" by name, which the
+    // fresh one registers again. The fresh one connects to the interactive server by itself when
+    // the session is logged in; a push of an activity on air keeps its link audio and registration.
+    m_pDBLXChannel.reset();
+    m_pDBLXChannel = std::make_unique<ZVDBLXChannel>();
+    const Activity& onAir = m_outputs.liveActivity;
+    if (m_bLiveRunning && m_outputs.activityAnnounced && onAir.id != 0) {
+        m_pDBLXChannel->StartLinkAudio();
+        m_pDBLXChannel->UpdateActivityID(onAir.id, onAir.name);
+    }
+    ui.ShowWorkPage(Ui::ZVCorvantaClass::kClipPlayerPage);
 }
 
 void ZVCorvanta::SlotNotifyMsg(const QString& text, int type)
@@ -432,13 +472,19 @@ void ZVCorvanta::BuildOverlayPages()
     clockLayout->addWidget(m_pClockTabChildWidget);
     connect(this, &ZVCorvanta::signalClock, m_pClockTabChildWidget, &ZVCkockTabChildWidget::slotClock);
 
-    // Four panels stacked top-aligned in a scroll area.
+    // Four panels stacked top-aligned in a scroll area without scroll bars, which fills the page
+    // through the page's own layout (a second layout on the page would be refused by Qt and leave
+    // the area at its default size in the page's corner).
     auto* scroll = new QScrollArea(ui.cornerMaskPage);
     scroll->setObjectName(QStringLiteral("cornerMarkScrollArea"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("background-color: rgb(52, 52, 52);"));
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#cornerMarkScrollArea{background-color: rgb(52, 52, 52);}"));
     auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("cornerMarkPanels"));
+    content->setStyleSheet(QStringLiteral("QWidget#cornerMarkPanels{background-color: #343434;}"));
     auto* panels = new QVBoxLayout(content);
     panels->setAlignment(Qt::AlignTop);
     for (int i = 1; i <= 4; ++i) {
@@ -447,8 +493,6 @@ void ZVCorvanta::BuildOverlayPages()
         m_listCornerMarks.append(panel);
     }
     scroll->setWidget(content);
-    auto* cornerLayout = new QVBoxLayout(ui.cornerMaskPage);
-    cornerLayout->setContentsMargins(0, 0, 0, 0);
-    cornerLayout->addWidget(scroll);
+    ui.verticalLayout_16->addWidget(scroll);
     connect(this, &ZVCorvanta::signalSuperScripit, m_listCornerMarks.front(), &ZVCornerMarkBaseWidget::slotSuperScripit);
 }

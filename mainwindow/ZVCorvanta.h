@@ -106,6 +106,13 @@ public:
     ~ZVCorvanta() override;
 
     void InitChannels();
+    // The single-instance test that brings a running console to the front instead of only
+    // refusing (the program entry does not use it): takes the lock `instanceName`; when it is free
+    // this window keeps it until it is destroyed and the answer is false (go on starting). When
+    // another console holds it, that console's window (by the title of this window, else by the
+    // title "ZelvoStudio5") is activated, or the box "程序已经运行了哦，请不要重新启动!" is shown
+    // when none is found; the answer is true (do not go on), as it is when the lock cannot be made.
+    bool CheckSingleInstance(const QString& instanceName = QStringLiteral("ZelvoStudio5"));
     // Hides the window and runs the login dialog modally.
     void ShowLogin();
     bool IsReady() const { return m_bReady; }
@@ -178,7 +185,7 @@ public:
     void ShowSystemConfigPage(int page);
     QTimer* m_pStatusTimer = nullptr;
     ZvJavaInterActiveFilter m_javaFilter;
-    std::unique_ptr<ZVDBLXChannel> m_pDBLXChannel;   // guest links: made with the window, gone with it
+    std::unique_ptr<ZVDBLXChannel> m_pDBLXChannel;   // guest links: made with the window, made anew by inputSetUI
     ZVDBConnectionDlg* m_pDBConnectionDlg = nullptr; // guest-link panel, page 0 of stackedWidget
     // Closes the current guest-link panel's links and puts a fresh panel in its place.
     void RenewGuestPanel();
@@ -186,6 +193,9 @@ public:
     // Outputs, recordings, live push and status bar (ZVCorvantaOutputs.cpp, ZVCorvantaRecording.cpp,
     // ZVCorvantaLive.cpp, ZVCorvantaStatus.cpp).
     void StopUniqueName(const QString& kind);
+    // A share of the registry's encoder `codername`, started when idle; null (no share kept,
+    // m_outputs.encoderFailures counted) when there is none or it cannot start.
+    CZvEncoderInterface* AcquireRunningEncoder(const QString& codername);
     bool SelectLiveEncoder();
     bool StartAudioRecord();
     void StopAudioRecord();
@@ -410,6 +420,8 @@ private:
     void TearDownProduction();
 
     ZvInstanceMutex* m_hInstanceMutex = nullptr;
+    // The lock taken by CheckSingleInstance, held for the window's life.
+    std::unique_ptr<ZvInstanceMutex> m_pCheckedInstance;
     int m_iProjectWidth = 1280;
     int m_iProjectHeight = 720;
     int m_iProjectFps = 25;

@@ -173,19 +173,42 @@ int ZVCorvantaClass::PageOfTab(const QString& objectName)
 
 void ZVCorvantaClass::TabSwitch(const QObject* sender)
 {
-    const QString name = sender ? sender->objectName() : QString();
-    if (name != QLatin1String("connectPushButton")) {
+    const int page = PageOfTab(sender ? sender->objectName() : QString());
+    if (page < 0) {
         connectSetPushButton->hide();
         connectHandupPushButton->hide();
         m_pDispatchMsgButton->hide();
-    } else {
+        return;
+    }
+    ShowWorkPage(page);
+}
+
+QPushButton* ZVCorvantaClass::TabOfPage(int page) const
+{
+    QPushButton* const tabs[] = {connectPushButton, DDR2PushButton, cgPushButton,
+                                 cornerMarkPushButton, subtitlePushButton, clockPushButton};
+    for (QPushButton* tab : tabs) {
+        if (PageOfTab(tab->objectName()) == page)
+            return tab;
+    }
+    return nullptr;
+}
+
+void ZVCorvantaClass::ShowWorkPage(int page)
+{
+    if (page == PageOfTab(connectPushButton->objectName())) {
         // The guest-link page brings its sound-card and emergency hang-up buttons.
         connectSetPushButton->show();
         connectHandupPushButton->show();
+    } else {
+        connectSetPushButton->hide();
+        connectHandupPushButton->hide();
+        m_pDispatchMsgButton->hide();
     }
-    const int page = PageOfTab(name);
-    if (page >= 0)
-        stackedWidget->setCurrentIndex(page);
+    // The tabs are auto-exclusive: checking this one clears the one lit before.
+    if (QPushButton* tab = TabOfPage(page))
+        tab->setChecked(true);
+    stackedWidget->setCurrentIndex(page);
 }
 
 } // namespace Ui

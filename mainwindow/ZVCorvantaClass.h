@@ -48,6 +48,14 @@ public:
     // Hides the three connection tool buttons unless the sender is connectPushButton, then shows
     // the sender's page; a sender that is not a page tab changes no page.
     void TabSwitch(const QObject* sender);
+    // The one way to change the work page, for the tabs and for code alike: shows `page` and
+    // lights the tab that shows it, so the tab row never names another page than the one shown.
+    // The connection tool buttons come with the guest-link page only.
+    void ShowWorkPage(int page);
+    // The page tab of work page `page`, or null.
+    QPushButton* TabOfPage(int page) const;
+    // The clip player's page, shown at start-up and whenever the guest-link panel is renewed.
+    static constexpr int kClipPlayerPage = 1;
 
     // Top bar.
     QWidget* centralWidget;

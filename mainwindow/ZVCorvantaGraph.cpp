@@ -113,12 +113,16 @@ void ZVCorvanta::InitChannels()
 
 void ZVCorvanta::RebuildProduction()
 {
+    // Every bus takes the new project's size and rate, the set-up compositor (11) too: one left
+    // on the old project would keep its old clock.
     if (m_pPVMChannel)
         m_pPVMChannel->RebuildFilter();
     if (m_pPGMChannel)
         m_pPGMChannel->RebuildFilter();
     if (m_pPIPChannel)
         m_pPIPChannel->RebuildFilter();
+    if (m_pPIPSetupChannel)
+        m_pPIPSetupChannel->RebuildFilter();
     for (ZVChannel* channel : m_listChannels) {
         if (!channel)
             continue;

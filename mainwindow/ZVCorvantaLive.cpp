@@ -171,7 +171,8 @@ void ZVCorvanta::StartLive()
         m_outputs.liveStart = qint64(platform::timeGetTime());
         if (!started) {
             m_outputs.liveStart = -1;
-            refuse(QStringLiteral("未选择编码器，请选择编码器后开始直播"));
+            refuse(m_outputs.encoderFailures > 0 ? QStringLiteral("编码器启动失败，请检查编码器设置后开始直播")
+                                                 : QStringLiteral("未选择编码器，请选择编码器后开始直播"));
             return;
         }
         SetStartButtonRunning(ui.m_pStartLiveButton, true);

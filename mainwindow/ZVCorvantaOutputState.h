@@ -67,6 +67,9 @@ struct ZVCorvantaOutputState {
     ZVCorvantaOutputState& operator=(const ZVCorvantaOutputState&) = delete;
 
     std::vector<ZvOutputLine> lines = std::vector<ZvOutputLine>(2);  // output lines 0 and 1
+    // Lines of the last MP4 or push start whose encoder did not start (x264 refused its
+    // settings): such a line counts as one without encoder.
+    int encoderFailures = 0;
 
     ZvAuidoRendererCategoryFilter* soundCard = nullptr;
     bool soundCardStarted = false;     // a start event was sent for pgmSoundDevice

@@ -142,6 +142,8 @@ bool ZVCorvanta::StartUniqueName(const QString& kind)
     }
 
     if (kind == QLatin1String("mp4")) {
+        bool started = false;
+        m_outputs.encoderFailures = 0;
         for (size_t i = 0; i < m_outputs.lines.size(); ++i) {
             if (i >= records.size() || !QualifiesForMp4(records[i]))
                 continue;
@@ -154,15 +156,14 @@ bool ZVCorvanta::StartUniqueName(const QString& kind)
             }
             ZvOutputLine& line = m_outputs.lines[i];
             line.recordFolder = folder;
-            emit EventManager::instance()->NotifyMsg(
-                QStringLiteral("视频录制文件保存在：%1").arg(QDir::cleanPath(folder)), 0);
-            if (!line.mp4Encoder) {
-                line.mp4Encoder = m_pConfiguration->AcquireEncoder(setting.codername);
-                if (line.mp4Encoder && !line.mp4Encoder->IsRunning())
-                    line.mp4Encoder->Start();
-            }
+            if (!line.mp4Encoder)
+                line.mp4Encoder = AcquireRunningEncoder(setting.codername);
             if (!line.mp4Encoder)
                 continue;
+            // Told only for a file that is really written.
+            emit EventManager::instance()->NotifyMsg(
+                QStringLiteral("视频录制文件保存在：%1").arg(QDir::cleanPath(folder)), 0);
+            started = true;
             map->AddFilterNext(sourcePrefix, sourceIndex, kEncode + setting.codername, 1);
             if (!line.mp4Output) {
                 line.mp4Output = new ZvRecOutFilter(int(i) + 1, setting.videoParam, setting.audioParam,
@@ -177,25 +178,24 @@ bool ZVCorvanta::StartUniqueName(const QString& kind)
             emit EventManager::instance()->inputMP4EncodeStauts(status);
             emit EventManager::instance()->UpdateEncodeStauts();
         }
-        return true;
+        return started;
     }
 
     if (kind == QLatin1String("rtmp")) {
         QMutexLocker lock(&m_outputs.outputMutex);
         bool result = false;
+        m_outputs.encoderFailures = 0;
         for (size_t i = 0; i < m_outputs.lines.size(); ++i) {
             if (i >= records.size() || !QualifiesForPush(records[i]))
                 continue;
-            result = true;
             const ZvEncoderSetting& setting = records[i].pushSetting;
             ZvOutputLine& line = m_outputs.lines[i];
             // Only a line without a push encoder takes a share: the stop gives back exactly one.
             if (!line.pushEncoder)
-                line.pushEncoder = m_pConfiguration->AcquireEncoder(setting.codername);
+                line.pushEncoder = AcquireRunningEncoder(setting.codername);
             if (!line.pushEncoder)
                 continue;
-            if (!line.pushEncoder->IsRunning())
-                line.pushEncoder->Start();
+            result = true;
             if (!line.pushOutput) {
                 ZVLOG_WARNING("push line %d to %s", int(i) + 1, qPrintable(MaskUrl(setting.target)));
                 line.pushOutput = new ZvRtmpOutputFilter(int(i) + 1, setting.target, setting.codername, QString(),
@@ -243,6 +243,19 @@ bool ZVCorvanta::StartUniqueName(const QString& kind)
         return false;
     }
     return false;
+}
+
+CZvEncoderInterface* ZVCorvanta::AcquireRunningEncoder(const QString& codername)
+{
+    CZvEncoderInterface* encoder = m_pConfiguration->AcquireEncoder(codername);
+    if (!encoder || encoder->IsRunning() || encoder->Start() == 0)
+        return encoder;
+    // The codec refused the setting (the encoder has logged why): the share goes back and the
+    // line has no encoder, so nothing runs as if it recorded or pushed.
+    ZVLOG_WARNING("encoder %s did not start; its outputs stay idle", qPrintable(codername));
+    m_pConfiguration->ReleaseEncoder(encoder);
+    ++m_outputs.encoderFailures;
+    return nullptr;
 }
 
 void ZVCorvanta::StopUniqueName(const QString& kind)

@@ -89,7 +89,16 @@ void ZVCorvanta::SlotRecord()
             emit signalRecord(false);  // the lamps learn of the refusal too
             return;
         }
-        StartUniqueName(QStringLiteral("mp4"));
+        if (!StartUniqueName(QStringLiteral("mp4"))) {
+            // Nothing is written: no running time, no lit button, no notice of a file.
+            ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"),
+                                         m_outputs.encoderFailures > 0
+                                             ? QStringLiteral("编码器启动失败，请检查编码器设置后进行录像")
+                                             : QStringLiteral("创建录像文件夹失败，未开始录像"),
+                                         QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+            emit signalRecord(false);
+            return;
+        }
         m_outputs.videoRecordStart = qint64(platform::timeGetTime());
         SetStartButtonRunning(ui.m_pStartRecordingPushButton, true);
         m_bRecording = true;

@@ -413,6 +413,11 @@ void ZVCorvanta::AutoCut(int effectGroup, int effectIndex)
     } else {
         return;
     }
+    if (duration <= 0) {
+        // A transition of no time is a cut: the mixer would otherwise hold an endless one.
+        SlotPGMPVMReplace();
+        return;
+    }
     start.nDuration = duration;
     emit EventManager::instance()->inputAutoCutStart(start);
     m_bPIPOn = false;

@@ -10,6 +10,8 @@
 #include "settings/ZVMP4OutputConfigDlg.h"
 #include "settings/ZVOutputDelayDlg.h"
 #include "settings/ZVSubtitleTabChildWidget.h"
+#include "ui/guest/ZvRtmpLiveInfo.h"
+#include "ui/layout/ZVEffectsDlg.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZVPushButton.h"
 
@@ -169,7 +171,9 @@ void ZVCorvanta::closeEvent(QCloseEvent* event)
     delete m_pSubtitleTabChildWidget;
     m_pSubtitleTabChildWidget = nullptr;
     delete m_pSystemConfigDlg.data();
-    for (QWidget* dialog : {static_cast<QWidget*>(m_pOutputDelayDlg), static_cast<QWidget*>(m_pMP4OutputConfigDlg)})
+    // The panels the operator may have left open go with the window, before the save question.
+    for (QWidget* dialog : {static_cast<QWidget*>(m_pRtmpLiveInfo), static_cast<QWidget*>(m_pEffectsDlg),
+                            static_cast<QWidget*>(m_pOutputDelayDlg), static_cast<QWidget*>(m_pMP4OutputConfigDlg)})
         if (dialog)
             dialog->hide();
     if (ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), QStringLiteral("是否需要保存当前配置"),

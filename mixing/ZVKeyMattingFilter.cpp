@@ -68,6 +68,12 @@ ZvKeyingParams ZVKeyMattingFilter::KeyingParams()
     return m_params;
 }
 
+void ZVKeyMattingFilter::SetKeyColour(uint8_t red, uint8_t green, uint8_t blue)
+{
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    m_params.SetKeyColour(red, green, blue);
+}
+
 void ZVKeyMattingFilter::SetKeyingParameter(int index, double value)
 {
     std::lock_guard<std::mutex> lock(m_frameLock);

@@ -7,7 +7,8 @@
 // Every copy has its own buffer: nothing downstream shares the held picture.
 //
 // Keying is off until EnableKeying: the copies are then colour-keyed (ZvChromaKeyer) with the
-// parameters the keying parameter page sends on the bus (NotifyKeyMattingParam). The keyed
+// parameters the keying parameter page sends on the bus (NotifyKeyMattingParam) and the key
+// colour the keying panel hands in (SetKeyColour; pure green until then). The keyed
 // picture is kept and only keyed again when the held picture or a parameter changes, so the
 // 10 ms repeats stay cheap copies.
 //
@@ -20,8 +21,9 @@
 //  - The worker (Threads::Own) runs RepeatStep every 10 ms; with Threads::Manual the owner calls
 //    RepeatStep. Delivery holds the next-list mutex while the next filters run, so an unlink
 //    returns only after the delivery in progress; next filters must not call the registry.
-//  - ClearFrame, SetKeyingParameter: any thread (m_frameLock). Start, Stop, EnableKeying, the
-//    destructor: the owner's thread; the bus signal arrives on the thread the filter lives on.
+//  - ClearFrame, SetKeyingParameter, SetKeyColour: any thread (m_frameLock). Start, Stop,
+//    EnableKeying, the destructor: the owner's thread; the bus signal arrives on the thread the
+//    filter lives on.
 //  - The keyer and the kept keyed picture belong to whoever runs RepeatStep.
 #include "framework/ZvFilter.h"
 #include "mixing/ZvChromaKeyer.h"
@@ -49,6 +51,8 @@ public:
     bool RepeatStep();
     // Keys every picture from now on and follows the parameters sent on the bus.
     void EnableKeying();
+    // The colour keyed out from now on (the held picture is keyed again with it).
+    void SetKeyColour(uint8_t red, uint8_t green, uint8_t blue);
     ZvKeyingParams KeyingParams();
 
 public slots:

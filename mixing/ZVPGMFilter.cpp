@@ -440,6 +440,12 @@ void ZVPGMFilter::slotsAutoCutStart(const CutControlEvents::AutoCutStart& event)
             m_pEffectHolder->Reset();
         return;
     }
+    if (!event.bTBar && event.nDuration <= 0 && event.nEffectType != ZvEffectParam::kPictureInPicture) {
+        // A timed transition without a duration would never end and would hold off the T-bar;
+        // the window cuts instead of sending one.
+        ZVLOG_WARNING("autocut without duration ignored.");
+        return;
+    }
     if (event.bTBar) {
         if (m_bRunning) {
             ZVLOG_WARNING("autocut is processing.");

@@ -1,6 +1,7 @@
 #include "mixing/ZvBusMixer.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvProjectRecords.h"
 #include "core/ZvRepeatedLog.h"
 
 ZvBusMixer::ZvBusMixer(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
@@ -10,7 +11,9 @@ ZvBusMixer::ZvBusMixer(const QString& pathName, int32_t index, int32_t width, in
       m_iIndex(index),
       m_iWidth(width),
       m_iHeight(height),
-      m_iFrameRate(frameRate > 0 ? frameRate : 25),
+      // A rate the clocks cannot keep (0 would divide by zero, above 1000 gives a 0 ms period
+      // that spins the clock thread) runs at 25.
+      m_iFrameRate(ZvProjectMedia::IsRunnableFps(frameRate) ? frameRate : 25),
       m_iFrameBytes(width * height * 4),
       m_threads(threads),
       m_busThreads(maxSnapshots)

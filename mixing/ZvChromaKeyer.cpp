@@ -7,8 +7,29 @@
 
 namespace {
 
-constexpr double kKeyCb = -0.331264;  // pure green on the chroma plane
-constexpr double kKeyCr = -0.418688;
+// BT.601 chroma of an 8-bit colour, each -0.5..0.5.
+double ChromaB(double r, double g, double b)
+{
+    return (-0.168736 * r - 0.331264 * g + 0.5 * b) / 255.0;
+}
+
+double ChromaR(double r, double g, double b)
+{
+    return (0.5 * r - 0.418688 * g - 0.081312 * b) / 255.0;
+}
+
+// The byte offset (in a BGRA pixel) of the key colour's strongest primary, or -1 when no primary
+// is stronger than both others.
+int SpillChannel(const ZvKeyingParams& p)
+{
+    if (p.keyGreen > p.keyRed && p.keyGreen > p.keyBlue)
+        return 1;
+    if (p.keyBlue > p.keyRed && p.keyBlue > p.keyGreen)
+        return 0;
+    if (p.keyRed > p.keyGreen && p.keyRed > p.keyBlue)
+        return 2;
+    return -1;
+}
 
 double Clamp(double v, double lo, double hi)
 {
@@ -42,15 +63,28 @@ bool ZvKeyingParams::Set(int index, double value)
     case 4: spill = Clamp(value, 1.0, 1000.0); return true;
     case 5: gamma = Clamp(value, -1.0, 1.0); return true;
     case 7: contrast = Clamp(value, -1.0, 1.0); return true;
-    case 8: *this = ZvKeyingParams(); return true;
+    case 8: {
+        const uint8_t r = keyRed, g = keyGreen, b = keyBlue;
+        *this = ZvKeyingParams();
+        SetKeyColour(r, g, b);
+        return true;
+    }
     default: return false;
     }
+}
+
+void ZvKeyingParams::SetKeyColour(uint8_t red, uint8_t green, uint8_t blue)
+{
+    keyRed = red;
+    keyGreen = green;
+    keyBlue = blue;
 }
 
 bool ZvKeyingParams::operator==(const ZvKeyingParams& o) const
 {
     return luminance == o.luminance && smoothness == o.smoothness && similarity == o.similarity &&
-           opacity == o.opacity && spill == o.spill && gamma == o.gamma && contrast == o.contrast;
+           opacity == o.opacity && spill == o.spill && gamma == o.gamma && contrast == o.contrast &&
+           keyRed == o.keyRed && keyGreen == o.keyGreen && keyBlue == o.keyBlue;
 }
 
 ZvFrameHolder ZvChromaKeyer::Key(const ZvFrameHolder& source, const ZvKeyingParams& params)
@@ -70,18 +104,23 @@ ZvFrameHolder ZvChromaKeyer::Key(const ZvFrameHolder& source, const ZvKeyingPara
     const double opacity = params.opacity / 100.0;
     const bool adjust = params.contrast != 0.0 || params.luminance != 0.0 || params.gamma != 0.0;
     const std::array<uint8_t, 256> table = AdjustTable(params);
+    const double keyCb = ChromaB(params.keyRed, params.keyGreen, params.keyBlue);
+    const double keyCr = ChromaR(params.keyRed, params.keyGreen, params.keyBlue);
+    const int spillAt = SpillChannel(params);
 
     const uint8_t* s = bgra->m_pData;
     uint8_t* d = out->m_pData;
     for (int32_t i = 0; i < bytes; i += 4) {
-        double b = s[i], g = s[i + 1], r = s[i + 2];
-        const double cb = (-0.168736 * r - 0.331264 * g + 0.5 * b) / 255.0;
-        const double cr = (0.5 * r - 0.418688 * g - 0.081312 * b) / 255.0;
-        const double distance = std::hypot(cb - kKeyCb, cr - kKeyCr);
-        double alpha = Clamp((distance - inner) / ramp, 0.0, 1.0) * opacity;
-        const double excess = g - std::max(r, b);
-        if (excess > 0)
-            g -= excess * spill;
+        double bgr[3] = {double(s[i]), double(s[i + 1]), double(s[i + 2])};
+        const double distance =
+            std::hypot(ChromaB(bgr[2], bgr[1], bgr[0]) - keyCb, ChromaR(bgr[2], bgr[1], bgr[0]) - keyCr);
+        const double alpha = Clamp((distance - inner) / ramp, 0.0, 1.0) * opacity;
+        if (spillAt >= 0) {
+            const double excess = bgr[spillAt] - std::max(bgr[(spillAt + 1) % 3], bgr[(spillAt + 2) % 3]);
+            if (excess > 0)
+                bgr[spillAt] -= excess * spill;
+        }
+        double b = bgr[0], g = bgr[1], r = bgr[2];
         if (adjust) {
             b = table[size_t(std::lround(b))];
             g = table[size_t(std::lround(g))];

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <memory>
+
 QGraphicsCardOutputWindow::QGraphicsCardOutputWindow(QWidget* parent) : QWidget(parent)
 {
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -42,19 +44,28 @@ int QGraphicsCardOutputWindow::PresentFrame(const ZvFrameHolder& frame)
 
 QMenu* QGraphicsCardOutputWindow::CreateContextMenu()
 {
-    auto* menu = new QMenu(this);
-    QAction* quit = menu->addAction(QStringLiteral("退出"));
-    connect(quit, &QAction::triggered, this, [] {
-        if (EventManager* bus = EventManager::instance()) emit bus->inputDisplayCardStop(OutputEvents::DisplayCardStop());
-    });
+    // No parent: stopping the output deletes this window, which must not take a menu with it.
+    auto* menu = new QMenu;
+    menu->addAction(QStringLiteral("退出"));
     return menu;
+}
+
+void QGraphicsCardOutputWindow::RequestStop()
+{
+    // Queued: the output (and this window) is deleted only after the menu has closed and the
+    // window's own event handling has returned, never under a running exec() or handler.
+    EventManager* bus = EventManager::instance();
+    if (!bus) return;
+    QMetaObject::invokeMethod(
+        bus, [bus] { emit bus->inputDisplayCardStop(OutputEvents::DisplayCardStop()); }, Qt::QueuedConnection);
 }
 
 void QGraphicsCardOutputWindow::ShowContextMenu(const QPoint& pos)
 {
-    QMenu* menu = CreateContextMenu();
-    menu->exec(mapToGlobal(pos));
-    delete menu;
+    const std::unique_ptr<QMenu> menu(CreateContextMenu());
+    // Only what exec() returns is acted on; the window may be gone by the time it returns.
+    QAction* chosen = menu->exec(mapToGlobal(pos));
+    if (chosen && chosen == menu->actions().value(0)) RequestStop();
 }
 
 void QGraphicsCardOutputWindow::closeEvent(QCloseEvent* event)

@@ -32,13 +32,19 @@ zv_install_deps() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# Configures and builds into build/ (ccache keyed on paths relative to the tree,
-# so fresh clones on the same machine reuse earlier compilations).
-zv_build() {
+# Configures build/ (ccache keyed on paths relative to the tree, so fresh clones
+# on the same machine reuse earlier compilations).
+zv_configure() {
   local top="$1"; shift
   export CCACHE_BASEDIR="$top"
   export CCACHE_NOHASHDIR=1
   export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
   cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+}
+
+# Configures and builds everything into build/.
+zv_build() {
+  local top="$1"; shift
+  zv_configure "$top" "$@"
   cmake --build "$top/build"
 }

@@ -1,7 +1,17 @@
 #include "service/JW_HttpClient.h"
 
+#include "service/DownloadTarget.h"
 #include "service/HttpResponseParser.h"
+#include "service/SocketHandle.h"
 #include "service/ZvTimeClock.h"
+
+#include "core/ZvIniConfig.h"
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+
+#include <http_parser.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -17,23 +27,6 @@
 #include <cstring>
 
 namespace {
-
-// Closes the socket when the request ends, whichever way it leaves.
-class SocketHandle {
-public:
-    explicit SocketHandle(int fd) : m_fd(fd) {}
-    ~SocketHandle()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    SocketHandle(const SocketHandle&) = delete;
-    SocketHandle& operator=(const SocketHandle&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 bool Cancelled(const std::atomic<bool>* cancel)
 {
@@ -148,22 +141,18 @@ int ReceiveResponse(int fd, int timeoutMs, uint64_t clock, std::string& response
     }
 }
 
-// One exchange: connect, send the text `build` makes, read one response.
-// `restartAtConnect` restarts the deadline once the connection is under way.
-int Exchange(const std::string& url, const std::string& body, int timeoutMs, std::string& response,
-             RequestBuilder build, bool restartAtConnect, const std::atomic<bool>* cancel)
+// Connects to the URL's host and sends the text `build` makes. The deadline clock `clock` was
+// started with the request; `restartAtConnect` restarts it once the connection is under way.
+// The connected socket in `socket`, 0; or -1.
+int ConnectAndSend(const HttpUrlParts& parts, const std::string& body, int timeoutMs, RequestBuilder build,
+                   bool restartAtConnect, uint64_t& clock, const std::atomic<bool>* cancel, SocketHandle& socket)
 {
-    uint64_t clock = 0;
-    StartTickClock(clock);
-    if (timeoutMs - TickElapsed(clock) <= 0)
-        return -1;
-    const HttpUrlParts parts = SplitHttpUrl(url);
     const std::string address = ResolveIpv4(parts.host);
     const int port = PortNumber(parts.port);
     if (address.empty() || port < 0)
         return -1;
 
-    SocketHandle socket(ConnectTcpNonBlocking(address, port, true));
+    socket = ConnectTcpNonBlocking(address, port, true);
     if (socket.get() < 0)
         return -1;
     const int64_t remaining = timeoutMs - TickElapsed(clock);
@@ -185,7 +174,127 @@ int Exchange(const std::string& url, const std::string& body, int timeoutMs, std
         return -1;
     if (timeoutMs - TickElapsed(clock) <= 0)
         return -1;
+    return 0;
+}
+
+// One exchange: connect, send the text `build` makes, read one response.
+int Exchange(const std::string& url, const std::string& body, int timeoutMs, std::string& response,
+             RequestBuilder build, bool restartAtConnect, const std::atomic<bool>* cancel)
+{
+    uint64_t clock = 0;
+    StartTickClock(clock);
+    if (timeoutMs - TickElapsed(clock) <= 0)
+        return -1;
+    SocketHandle socket;
+    if (ConnectAndSend(SplitHttpUrl(url), body, timeoutMs, build, restartAtConnect, clock, cancel, socket) != 0)
+        return -1;
     return ReceiveResponse(socket.get(), timeoutMs, clock, response, cancel);
+}
+
+// A download's response as it streams in: http-parser frames it (status line, Content-Length
+// or chunked body) and every body byte goes to the file, flushed, before the next block is read.
+class DownloadStream
+{
+public:
+    DownloadStream(QSaveFile& file, JW_DownloadProgress progress, void* user)
+        : m_file(file), m_progress(progress), m_user(user)
+    {
+        http_parser_init(&m_parser, HTTP_RESPONSE);
+        m_parser.data = this;
+    }
+
+    // False on a parse error, an answer other than 2xx, or a write that failed.
+    bool Feed(const char* data, size_t length)
+    {
+        return http_parser_execute(&m_parser, &Settings(), data, length) == length || m_complete;
+    }
+    bool Complete() const { return m_complete; }
+
+private:
+    static DownloadStream* Self(http_parser* p) { return static_cast<DownloadStream*>(p->data); }
+    static int OnHead(http_parser* p) { return Self(p)->Head(); }
+    static int OnBody(http_parser* p, const char* at, size_t n) { return Self(p)->Body(at, n); }
+    static int OnComplete(http_parser* p)
+    {
+        Self(p)->m_complete = true;
+        http_parser_pause(p, 1); // what follows belongs to no download
+        return 0;
+    }
+    static const http_parser_settings& Settings()
+    {
+        static const http_parser_settings settings = [] {
+            http_parser_settings s{};
+            s.on_headers_complete = &OnHead;
+            s.on_body = &OnBody;
+            s.on_message_complete = &OnComplete;
+            return s;
+        }();
+        return settings;
+    }
+
+    int Head()
+    {
+        // An error page is no package.
+        if (m_parser.status_code < 200 || m_parser.status_code > 299)
+            return -1;
+        if ((m_parser.flags & F_CONTENTLENGTH) && !(m_parser.flags & F_CHUNKED))
+            m_total = m_parser.content_length;
+        return 0;
+    }
+
+    int Body(const char* at, size_t length)
+    {
+        if (m_file.write(at, qint64(length)) != qint64(length) || !m_file.flush())
+            return -1;
+        m_written += length;
+        if (m_progress)
+            m_progress(m_user, 0, m_total > 0 ? double(m_written) / double(m_total) : 0.0);
+        return 0;
+    }
+
+    http_parser m_parser;
+    QSaveFile& m_file;
+    JW_DownloadProgress m_progress;
+    void* m_user;
+    uint64_t m_total = 0; // 0 while the length is not known (chunked)
+    uint64_t m_written = 0;
+    bool m_complete = false;
+};
+
+// Receives the response into the stream until it is complete, fails, the peer closes, or
+// nothing arrives for `idleMs`. True when complete.
+bool ReceiveDownload(int fd, int idleMs, DownloadStream& stream)
+{
+    char block[kHttpDownloadBlockBytes];
+    uint64_t idle = 0;
+    StartTickClock(idle);
+    for (;;) {
+        WaitStep(fd, POLLIN, kHttpWaitStepMs); // only paces the loop
+        bool wouldBlock = false;
+        const int n = RecvSome(fd, block, sizeof block, wouldBlock);
+        if (n > 0) {
+            RestartTickClock(idle);
+            if (!stream.Feed(block, size_t(n)))
+                return false;
+            if (stream.Complete())
+                return true;
+        } else if (n == 0 || !wouldBlock) {
+            // A body that only the close would end is not taken: a cut-off looks the same.
+            return false;
+        } else if (TickElapsed(idle) >= idleMs) {
+            return false;
+        }
+    }
+}
+
+// The decoded last segment of the URL's path: the name the server gave the file.
+QString DownloadFileName(const HttpUrlParts& parts)
+{
+    const size_t slash = parts.path.rfind('/');
+    const std::string segment = slash == std::string::npos ? std::string() : parts.path.substr(slash + 1);
+    // Every decoded byte counts, NUL included (it makes the name refused, not cut short).
+    const QByteArray name = QByteArray::fromPercentEncoding(QByteArray::fromStdString(segment));
+    return QString::fromUtf8(name.constData(), name.size());
 }
 
 } // namespace
@@ -199,6 +308,33 @@ int JW_HttpPost(const std::string& url, const std::string& body, int timeoutMs, 
 int JW_HttpGet(const std::string& url, std::string& response, int timeoutMs, const std::atomic<bool>* cancel)
 {
     return Exchange(url, std::string(), timeoutMs, response, &GetText, false, cancel);
+}
+
+int JW_HttpDownload(const std::string& url, int timeoutMs, JW_DownloadProgress progress, void* user)
+{
+    uint64_t clock = 0;
+    StartTickClock(clock);
+    if (timeoutMs - TickElapsed(clock) <= 0)
+        return -1;
+    const HttpUrlParts parts = SplitHttpUrl(url);
+    const QString target = DownloadTargetFor(DownloadFileName(parts));
+    if (target.isEmpty() || EnsureDirectory(DownloadFolder().toUtf8().constData()) != 0)
+        return -1;
+    SocketHandle socket;
+    if (ConnectAndSend(parts, std::string(), timeoutMs, &GetText, false, clock, nullptr, socket) != 0)
+        return -1;
+    // The package is written beside its target and takes the target's name only once it is whole,
+    // so a failed download neither leaves a truncated package nor spoils one downloaded before.
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
+
+    DownloadStream stream(file, progress, user);
+    // Without commit the half-written file is removed when `file` goes.
+    const bool complete = ReceiveDownload(socket.get(), timeoutMs, stream) && file.commit();
+    if (progress)
+        progress(user, 1, complete ? 1.0 : 0.0);
+    return complete ? 0 : -1;
 }
 
 int JW_HttpPostPath(const std::string& url, const std::string& body, int timeoutMs, std::string& response)

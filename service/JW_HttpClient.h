@@ -22,6 +22,9 @@
 // closing before the response is complete (a body ended only by the close
 // included), a parse error, the deadline passing, a cancel.
 //
+// JW_HttpDownload streams a GET's body into the folder "download" beside the program (see its
+// comment below).
+//
 // Thread safety: no shared state; each call owns its socket and parser, and any
 // number of threads may call at once.
 #include <atomic>
@@ -41,6 +44,7 @@ struct HttpUrlParts {
 constexpr int kHttpDefaultPort = 80;
 constexpr size_t kHttpRequestBufferBytes = 4096;   // a request text has at most 4,095 bytes
 constexpr int kHttpWaitStepMs = 100;
+constexpr size_t kHttpDownloadBlockBytes = 8192;
 constexpr const char* kHttpUserAgent = "Zelvo Http Client 1.0";
 
 // POSTs `body` (sent as it is, with Content-Type application/json) to `url` and
@@ -57,6 +61,26 @@ int JW_HttpGet(const std::string& url, std::string& response, int timeoutMs,
 // As JW_HttpPost, except that the request line carries the URL's path followed by
 // the body text (the body is sent as well).
 int JW_HttpPostPath(const std::string& url, const std::string& body, int timeoutMs, std::string& response);
+
+// Progress of JW_HttpDownload: `user` as given, `finished` 0 after each block written and 1 once
+// at the end, `fraction` the share written (0 while the length is unknown) and at the end 1.0
+// for a whole download, 0.0 for a failed one.
+using JW_DownloadProgress = void (*)(void* user, int finished, double fraction);
+
+// Downloads `url` with a GET into the download folder beside the program (DownloadTarget), under
+// the decoded last segment of the URL's path; a name that would not stay in that folder is
+// refused. `timeoutMs` bounds the connection and the request (one deadline from the start) and
+// then the longest silence of the server during the transfer. The body goes to disk block by
+// block as it arrives (never held whole), framed by Content-Length or chunked encoding; the file
+// takes its name only once the body is complete, so a failed download leaves no file of its own
+// and keeps any earlier file of that name as it was.
+// Returns 0 when the file was written whole. -1 without a progress call when nothing was
+// transferred: a non-positive time-out, a refused name, a folder or file that cannot be made, a
+// host that does not resolve or connect, a request that cannot be sent in time. -1 after the
+// final progress call (0.0) when the transfer fails: an answer other than 2xx, a body cut off or
+// ended only by the close of the connection, a server silent for `timeoutMs`, a parse or write
+// error. Blocks the calling thread; `progress` (may be null) runs on it.
+int JW_HttpDownload(const std::string& url, int timeoutMs, JW_DownloadProgress progress, void* user);
 
 HttpUrlParts SplitHttpUrl(const std::string& url);
 

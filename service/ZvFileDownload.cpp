@@ -4,6 +4,7 @@
 #include "core/ZvIniConfig.h"
 #include "core/ZvLogging.h"
 #include "core/events/VersionEvents.h"
+#include "service/DownloadTarget.h"
 #include "service/ZvServiceTls.h"
 
 #include <QDir>
@@ -15,21 +16,10 @@
 
 namespace {
 
-QString DownloadFolder()
-{
-    return QString::fromStdString(GetExeDirectory()) + QStringLiteral("/download");
-}
-
 // The target for the URL's file name, or empty when the name would leave the folder.
 QString TargetFor(const QUrl& url)
 {
-    const QString name = url.fileName(QUrl::FullyDecoded);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
-        return QString();
-    const QString folder = QDir(DownloadFolder()).absolutePath();
-    const QString target = QDir(folder).absoluteFilePath(name);
-    return QFileInfo(target).absolutePath() == folder ? target : QString();
+    return DownloadTargetFor(url.fileName(QUrl::FullyDecoded));
 }
 
 // Signatures are a few dozen bytes; a larger answer is not one.

@@ -42,3 +42,34 @@ int64_t TickElapsed(uint64_t start)
 {
     return int64_t(platform::GetTickCount64() - start);
 }
+
+uint64_t TickCountMs()
+{
+    return platform::GetTickCount64();
+}
+
+uint64_t TimeGetTimeElapsedSeconds(uint64_t start)
+{
+    return uint64_t(TimeGetTimeElapsed(start)) / 1000;
+}
+
+uint64_t TickElapsedSeconds(uint64_t start)
+{
+    const int64_t elapsed = TickElapsed(start);
+    return elapsed > 0 ? uint64_t(elapsed) / 1000 : 0;
+}
+
+int32_t SubtractClockMs(uint64_t& clock, int32_t ms)
+{
+    clock -= uint64_t(int64_t(ms));
+    return ms;
+}
+
+uint64_t SubtractClockMsFloored(uint64_t& clock, int32_t ms)
+{
+    if (ms > 0 && uint64_t(ms) > clock)
+        clock = 0;
+    else
+        clock -= uint64_t(int64_t(ms));
+    return clock;
+}

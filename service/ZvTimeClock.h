@@ -30,3 +30,17 @@ uint64_t& StartTickClock(uint64_t& clock);
 uint64_t RestartTickClock(uint64_t& clock);
 // Milliseconds since `start`, a value set by StartTickClock or RestartTickClock.
 int64_t TickElapsed(uint64_t start);
+
+// The tick clock's current reading.
+uint64_t TickCountMs();
+
+// Whole seconds since `start` on the millisecond clock (TimeGetTimeElapsedSeconds) or the tick
+// clock (TickElapsedSeconds).
+uint64_t TimeGetTimeElapsedSeconds(uint64_t start);
+uint64_t TickElapsedSeconds(uint64_t start);
+
+// Moves a stored clock value `ms` milliseconds back (forward for a negative `ms`), so that the
+// clock reads as started that much earlier; returns `ms`.
+int32_t SubtractClockMs(uint64_t& clock, int32_t ms);
+// The same, except that the value stops at 0 instead of going below; returns the new value.
+uint64_t SubtractClockMsFloored(uint64_t& clock, int32_t ms);

@@ -376,6 +376,12 @@ void ZVEncoderDlg::showEvent(QShowEvent* event)
 void ZVEncoderDlg::slotsAddCoder()
 {
     Mp4ConfigDialog dialog(this);
+    // The table, saved or not, holds the names a new row may not repeat.
+    QStringList names;
+    for (int row = 0; row < encoderTableWidget->rowCount(); ++row)
+        if (const QTableWidgetItem* item = encoderTableWidget->item(row, kName))
+            names << item->text();
+    dialog.SetTakenNames(names);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const int row = encoderTableWidget->rowCount();

@@ -30,7 +30,7 @@ bool ZvStartProject::PageWanted()
     const QString value = ReadIniValue(ProgramFolder() + QStringLiteral("/config.ini"), QStringLiteral("config"),
                                        QStringLiteral("start_page"))
                               .trimmed();
-    return value != QStringLiteral("0");
+    return value == QStringLiteral("1");
 }
 
 bool ZvStartProject::Run()

@@ -1,14 +1,13 @@
 #pragma once
-// ZvStartProject: the project the console starts with, chosen on the start page before the
-// login. The page offers the recent project, opening any project file, a new project (its
-// settings asked in MediaConfigDialog, its file written at once so that the main window opens
-// exactly that project) and leaving the program. A file dialog or new-project dialog that is
-// cancelled, a chosen file that is no project ("打开工程失败"), or a new project whose file
-// cannot be written, brings the page back. Closing the
-// page without a choice starts as the console did without it: with the recent project, or the
-// program folder's "default.xml" when there is none.
+// ZvStartProject: the project the console starts with. The console starts straight away with the
+// recent project, or the program folder's "default.xml" when there is none; no page is shown.
 //
-// "config.ini", group "config", key "start_page" = 0 skips the page (kiosk and test starts).
+// "config.ini", group "config", key "start_page" = 1 puts the start page before the login. The
+// page offers the recent project, opening any project file, a new project (its settings asked in
+// MediaConfigDialog, its file written at once so that the main window opens exactly that project)
+// and leaving the program. A file dialog or new-project dialog that is cancelled, a chosen file that
+// is no project ("打开工程失败"), or a new project whose file cannot be written, brings the page
+// back. Closing the page without a choice starts as without the page.
 //
 //   ZvStartProject start(recent, defaultPath);
 //   if (!start.Run()) return 0;              // the operator chose to leave
@@ -27,9 +26,10 @@ public:
 
     ZvStartProject(const QString& recentPath, const QString& defaultPath, QObject* parent = nullptr);
 
-    // False when the settings switch the page off.
+    // True only when the settings ask for the start page.
     static bool PageWanted();
-    // Shows the page (when wanted) until a project is chosen. False: the operator left.
+    // Picks the project; with the page asked for, shows it until a project is chosen.
+    // False: the operator left on the page.
     bool Run();
 
     QString Path() const { return m_strPath; }

@@ -1,6 +1,6 @@
 // Program entry: the Qt application, its images and fonts, logging from "config.ini" beside the
-// program, the single-instance guard, the start page (the start-up project), the main window and
-// its graph, and the login; the event loop runs only after a successful login.
+// program, the single-instance guard, the start-up project (the recent one, without a page), the
+// main window and its graph, and the login; the event loop runs only after a successful login.
 #include <QApplication>
 #include <QDir>
 

@@ -34,6 +34,15 @@ const int kFusionNumber = 9;
 const QString kChannelPrefix = QStringLiteral("通道");
 const QString kClear = QStringLiteral("清空");
 const char* const kResources = ":/ZVCorvanta/Resources/";
+const QColor kDefaultKey(0, 255, 0);
+
+// Where each scene puts the keyed picture (x, y and size as fractions, as the position dialog
+// sends them): the whole picture; two thirds of it standing at the left; a small picture in the
+// bottom-right corner.
+struct Scene {
+    double x, y, size;
+};
+const Scene kScenes[3] = {{0.0, 0.0, 1.0}, {0.05, 0.35, 0.65}, {0.6, 0.6, 0.4}};
 
 // Links A to B (B joins A's next filters); names that are not registered fail quietly.
 void Link(const QString& a, int ia, const QString& b, int ib)
@@ -64,6 +73,9 @@ const char* const kToolStyle =
     "QPushButton:hover{background-color:#737373;}"
     "QPushButton:pressed,QPushButton:checked{background-color:#3a3a3a;}"
     "QPushButton::menu-indicator{image:none;width:0px;}";
+// The tool buttons stand in pairs; only the outer corners of a pair are rounded.
+const char* const kLeftOfPair = "QPushButton{border-top-left-radius:3px;border-bottom-left-radius:3px;}";
+const char* const kRightOfPair = "QPushButton{border-top-right-radius:3px;border-bottom-right-radius:3px;}";
 const char* const kMenuStyle =
     "QMenu{border:1px solid #BABABA;background-color:#E7E7E7;}"
     "QMenu::item{height:25px;font:14px \"微软雅黑\";padding:2px 25px;color:#333333;}"
@@ -116,8 +128,10 @@ ZVMatting::~ZVMatting()
 
 void ZVMatting::CreateChannels()
 {
-    if (!m_pMattingChannel)
+    if (!m_pMattingChannel) {
         m_pMattingChannel = new ZVMattingChannel(kKeyingNumber, m_pWidgetMatting);
+        m_pMattingChannel->SetKeyColour(m_keyColour);
+    }
     if (!m_pFusionChannel)
         m_pFusionChannel = new ZVFusionChannel(kFusionNumber, m_pWidgetCompound);
 }
@@ -204,7 +218,8 @@ QWidget* ZVMatting::BuildLeftColumn()
     m_pOpenSourceButton->setFixedSize(32, 32);
     m_pOpenSourceButton->setIcon(QIcon(QString::fromLatin1(kResources) + "channel_open_source_icon_normal.png"));
     m_pOpenSourceButton->setIconSize(QSize(26, 26));
-    m_pOpenSourceButton->setStyleSheet(QString::fromUtf8(kToolStyle));
+    m_pOpenSourceButton->setStyleSheet(QString::fromUtf8(kToolStyle) +
+                                       QStringLiteral("QPushButton{border-radius:3px;}"));
     row->addWidget(m_pOpenSourceButton);
 
     auto* pair = new QHBoxLayout;
@@ -216,6 +231,8 @@ QWidget* ZVMatting::BuildLeftColumn()
         b->setAutoExclusive(true);
         pair->addWidget(b);
     }
+    m_pSelectBoxButton->setStyleSheet(m_pSelectBoxButton->styleSheet() + QLatin1String(kLeftOfPair));
+    m_pInhalerColorButton->setStyleSheet(m_pInhalerColorButton->styleSheet() + QLatin1String(kRightOfPair));
     row->addLayout(pair);
 
     m_pColorButton = new QPushButton(tools);
@@ -231,6 +248,8 @@ QWidget* ZVMatting::BuildLeftColumn()
     m_pAdvancedSetButton = ToolButton(tools, "m_pAdvancedSetButton", "studio83.png", 22, QStringLiteral("高级设置"));
     pair2->addWidget(m_pResetButton);
     pair2->addWidget(m_pAdvancedSetButton);
+    m_pResetButton->setStyleSheet(m_pResetButton->styleSheet() + QLatin1String(kLeftOfPair));
+    m_pAdvancedSetButton->setStyleSheet(m_pAdvancedSetButton->styleSheet() + QLatin1String(kRightOfPair));
     row->addLayout(pair2);
     column->addWidget(tools);
     return holder;
@@ -387,9 +406,29 @@ void ZVMatting::ClearRouting()
         m_pFusionChannel->ClearPicture();
 }
 
-void ZVMatting::SetModeOne() {}
-void ZVMatting::SetModeTwo() {}
-void ZVMatting::SetModeThree() {}
+void ZVMatting::SetModeOne()
+{
+    ApplyScene(0);
+}
+
+void ZVMatting::SetModeTwo()
+{
+    ApplyScene(1);
+}
+
+void ZVMatting::SetModeThree()
+{
+    ApplyScene(2);
+}
+
+void ZVMatting::ApplyScene(int scene)
+{
+    QPushButton* const buttons[3] = {m_pSceneOneButton, m_pSceneTwoButton, m_pSceneThreeButton};
+    buttons[scene]->setChecked(true);
+    // Through the position dialog, so its sliders show the scene's place and a later adjustment
+    // starts from it; its record reaches the bus through slotinputChangeSize.
+    m_pLocationSetDlg->SetPosition(kScenes[scene].x, kScenes[scene].y, kScenes[scene].size);
+}
 
 void ZVMatting::setSelectRectSlot(bool flag)
 {
@@ -437,6 +476,14 @@ void ZVMatting::setColorButtons(QString colorName)
         m_pColorButton->setStyleSheet(QStringLiteral("QPushButton{border: 1px solid #434343;}"));
     else
         m_pColorButton->setStyleSheet(QStringLiteral("QPushButton{background:") + colorName + QStringLiteral(";}"));
+    // The swatch's colour is the one keyed out; a cleared swatch keys green again. A name that is
+    // no colour leaves the key as it was.
+    const QColor colour = colorName.isEmpty() ? kDefaultKey : QColor(colorName);
+    if (!colour.isValid())
+        return;
+    m_keyColour = colour;
+    if (m_pMattingChannel)
+        m_pMattingChannel->SetKeyColour(m_keyColour);
 }
 
 void ZVMatting::advancedConfigSlot()

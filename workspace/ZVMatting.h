@@ -9,6 +9,12 @@
 // state (ZvMainConfiguration), where the fusion compositor reads them. Links to filters that are
 // not registered fail quietly, so choices made before CreateChannels only change what exists.
 //
+// The colour shown on the swatch (picked with the eyedropper) is the colour the keying filter keys
+// out; an empty swatch keys pure green. The three scene buttons place the keyed picture over the
+// background as their pictograms show -- the whole picture, two thirds of it standing at the
+// left, a small picture in the bottom-right corner -- by putting the position dialog there, which
+// sends the place to the fusion compositor as its own sliders do.
+//
 // Lifetime: the panel owns both hosts (children of the previews). Its destructor clears the
 // routing as the "清空" entry does and then deletes the keying host before the fusion host, so no
 // input filter is left linked to a deleted filter and "matting-8" never feeds a deleted
@@ -19,6 +25,7 @@
 
 class ZVLocationSetDlg;
 
+#include <QColor>
 #include <QPoint>
 #include <QWidget>
 
@@ -49,6 +56,8 @@ public:
     QMenu* MattingMenu() const { return m_pMattingMenu; }
     QMenu* BackgroundMenu() const { return m_pBackgroundMenu; }
     ZVAdvancedConfig* AdvancedConfig() const { return m_pAdvancedConfig; }
+    ZVLocationSetDlg* LocationDialog() const { return m_pLocationSetDlg; }
+    QColor KeyColour() const { return m_keyColour; }
     CTopWidget* SelectBox() const { return m_pTopWidget; }
     QWidget* MattingPreview() const { return m_pWidgetMatting; }
     QWidget* CompoundPreview() const { return m_pWidgetCompound; }
@@ -80,6 +89,7 @@ private:
     void ChooseMattingChannel(int channel);
     void ChooseBackgroundChannel(int channel);
     void ClearRouting();
+    void ApplyScene(int scene);
     void PlaceSelectBox();
     bool FilterPreviewEvent(QEvent* event);
 
@@ -109,6 +119,7 @@ private:
     QPoint m_startPoint;
     QPoint m_currentPoint;
     bool m_bMatting = false;
+    QColor m_keyColour{0, 255, 0};  // what the keying filter keys out
     ZVMattingChannel* m_pMattingChannel = nullptr;
     ZVFusionChannel* m_pFusionChannel = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "mixing/ZVMattingOrgFilter.h"
 #include "mixing/ZVPlayVideoFilter.h"
 
+#include <QColor>
 #include <QThread>
 
 namespace {
@@ -57,4 +58,10 @@ void ZVMattingChannel::ClearPicture()
         m_pMattingFilter->ClearFrame();
     if (m_pPlayerFilter)
         m_pPlayerFilter->ShowBlackFrame();
+}
+
+void ZVMattingChannel::SetKeyColour(const QColor& colour)
+{
+    if (m_pMattingFilter)
+        m_pMattingFilter->SetKeyColour(uint8_t(colour.red()), uint8_t(colour.green()), uint8_t(colour.blue()));
 }

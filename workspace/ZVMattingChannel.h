@@ -15,11 +15,12 @@
 // and deleted. So an input filter that still links here never keeps a pointer to a deleted
 // filter; the panel clears its routing before that all the same.
 //
-// Threads: construct, destroy and ClearPicture on the GUI thread. The preview player belongs to
-// the host's own Qt thread; the keying filter runs a worker thread of its own; pictures arrive
-// on the keyed channel's delivering thread.
+// Threads: construct, destroy, ClearPicture and SetKeyColour on the GUI thread. The preview
+// player belongs to the host's own Qt thread; the keying filter runs a worker thread of its own;
+// pictures arrive on the keyed channel's delivering thread.
 #include <QWidget>
 
+class QColor;
 class QThread;
 class ZVKeyMattingFilter;
 class ZVMattingOrgFilter;
@@ -32,6 +33,8 @@ public:
 
     // The keying filter forgets its picture and the preview turns black.
     void ClearPicture();
+    // The colour the keying filter keys out (pure green until set).
+    void SetKeyColour(const QColor& colour);
 
 private:
     QThread* m_pThread = nullptr;

@@ -74,6 +74,13 @@ Mp4ConfigDialog::Mp4ConfigDialog(QWidget* parent) : ZVBaseDlg(parent)
     FillPresets();
     m_leEncoderName->setEnabled(true);
     m_setting.codername = QString::number(platform::timeGetTime());
+    for (const ZvEncoderSetting& s : ZvRecordingSetup::ProjectSettings())
+        m_takenNames << s.showname;
+}
+
+void Mp4ConfigDialog::SetTakenNames(const QStringList& names)
+{
+    m_takenNames = names;
 }
 
 Mp4ConfigDialog::Mp4ConfigDialog(QWidget* parent, int index) : ZVBaseDlg(parent)
@@ -323,6 +330,11 @@ int Mp4ConfigDialog::SaveSetting()
     const QString name = m_leEncoderName->text();
     if (name.isEmpty())
         return refuse(QStringLiteral("编码器名称不能为空"), -1);
+    // The recordings and pushes choose an encoder by this name: two of one name are ambiguous.
+    for (const QString& taken : m_takenNames) {
+        if (taken.trimmed() == name.trimmed())
+            return refuse(QStringLiteral("编码器名称已存在，请输入其他名称"), -9);
+    }
     m_setting.showname = name;
     int type = 0;
     if (ZvMainConfiguration* registry = main_configuration())
@@ -337,6 +349,9 @@ int Mp4ConfigDialog::SaveSetting()
     if (height.isEmpty())
         return refuse(QStringLiteral("分辨率高不能为空"), -2);
     m_video.Height = Number(height);
+    // A size the encoder refuses would only fail when a recording or push starts.
+    if (m_video.Width < 1 || m_video.Width > kMaxSide || m_video.Height < 1 || m_video.Height > kMaxSide)
+        return refuse(QStringLiteral("分辨率无效，宽和高应在1到%1之间").arg(kMaxSide), -2);
     const QString bitRate = m_pstComboBoxVideoBitrate->currentText().trimmed();
     if (bitRate.isEmpty())
         return refuse(QStringLiteral("视频码率不能为空"), -3);

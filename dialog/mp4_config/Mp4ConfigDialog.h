@@ -15,6 +15,7 @@
 #include "shell/ZVBaseDlg.h"
 
 #include <QPoint>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -38,8 +39,15 @@ public:
 
     // Checks the fields in form order and fills m_setting: 0, or the code of the first empty
     // field (-1 name, -2 width or height, -3 video bit rate, -4 frame rate, -5 key-frame interval,
-    // -6 profile, -7 sample rate, -8 audio bit rate) after showing its message.
+    // -6 profile, -7 sample rate, -8 audio bit rate) after showing its message. A name already
+    // taken gives -9, a width or height outside 1..kMaxSide -2.
     int SaveSetting();
+
+    // The largest picture side an encoder setting may have.
+    static constexpr int kMaxSide = 8192;
+    // The display names a new setting may not take; the new-setting constructor starts with
+    // those of the project's encoder list, the opener may put its own (unsaved) list instead.
+    void SetTakenNames(const QStringList& names);
 
     // The result, complete after an accepted run.
     ZvEncoderSetting m_setting;
@@ -83,4 +91,5 @@ private:
 
     ZvVideoEncoderParam m_video;
     ZvAudioEncoderParam m_audio;
+    QStringList m_takenNames;
 };

@@ -122,8 +122,10 @@ TEST(EncoderSetting, TwoDefaultsDifferOnlyInNamesSizeAndBitRate)
         ASSERT_EQ(d.size(), 2);
         EXPECT_EQ(d[0].codername, QStringLiteral("1"));
         EXPECT_EQ(d[0].showname, QStringLiteral("编码器1"));
+        EXPECT_EQ(d[0].showname, DefaultEncoderName1);
         EXPECT_EQ(d[1].codername, QStringLiteral("2"));
         EXPECT_EQ(d[1].showname, QStringLiteral("编码器2"));
+        EXPECT_EQ(d[1].showname, DefaultEncoderName2);
         EXPECT_EQ(d[0].videoParam.Width, 1280);
         EXPECT_EQ(d[0].videoParam.Height, 720);
         EXPECT_EQ(d[0].videoParam.BitRate, 900000);

@@ -56,6 +56,16 @@ TEST(Mp4ConfigDialogTest, NameAloneGivesThePresetsAndEmptyFieldsAreRefusedInOrde
         {"blank width", QStringLiteral("演播室"), "  ", "720", -2, QStringLiteral("分辨率宽不能为空")},
         {"blank height", QStringLiteral("演播室"), "1280", "", -2, QStringLiteral("分辨率高不能为空")},
         {"a name of blanks is a name", "  ", "1280", "720", 0, QString()},
+        // Sizes x264 refuses would only fail when a recording starts: refused here.
+        {"width 9999999", QStringLiteral("演播室"), "9999999", "720", -2, QStringLiteral("分辨率无效，宽和高应在1到8192之间")},
+        {"width 8193", QStringLiteral("演播室"), "8193", "720", -2, QStringLiteral("分辨率无效，宽和高应在1到8192之间")},
+        {"height 0", QStringLiteral("演播室"), "1280", "0", -2, QStringLiteral("分辨率无效，宽和高应在1到8192之间")},
+        {"width no number", QStringLiteral("演播室"), "wide", "720", -2, QStringLiteral("分辨率无效，宽和高应在1到8192之间")},
+        {"8192 x 8192 is the largest", QStringLiteral("演播室"), "8192", "8192", 0, QString()},
+        {"1 x 1 is the smallest", QStringLiteral("演播室"), "1", "1", 0, QString()},
+        // A name the project's list has would make the recordings' choice ambiguous.
+        {"a name of the project", QStringLiteral("编码器1"), "1280", "720", -9, QStringLiteral("编码器名称已存在，请输入其他名称")},
+        {"the same with blanks", QStringLiteral(" 编码器2 "), "1280", "720", -9, QStringLiteral("编码器名称已存在，请输入其他名称")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -219,3 +219,53 @@ TEST_F(SignallingClientTest, AFrameOverTheBoundClosesTheConnectionAndReconnects)
     ASSERT_TRUE(zvtest::WaitFor([&] { return online.count() == 1; }, 10000));
     EXPECT_EQ(online.at(0).nId, 5u);
 }
+
+TEST_F(SignallingClientTest, AResetGuestListForgetsTheGuestsUntilTheyAreAnnouncedAgain)
+{
+    interact.GuestOnline({31, QStringLiteral("己"), "rtmp://w/31", true});
+    interact.GuestOnline({32, QStringLiteral("庚"), "rtmp://w/32", true});
+    InteractHDFilter client(FastTiming());
+    zvtest::EventCatch<InputEvents::ZvRmoteInfo> online(&EventManager::signalAppOn);
+    Notices notices;
+    LogIn();
+    ASSERT_TRUE(zvtest::WaitFor([&] { return client.IsLoggedIn(); }, 10000));
+    Request(0, DBLM_REQ_QUERY_APP);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return online.count() == 2; }, 10000));
+    ASSERT_EQ(client.GetGuestName(32), QStringLiteral("庚"));
+
+    EXPECT_TRUE(client.ResetGuestList());
+    const QList<InputEvents::ZvRmoteInfo> guests = client.Guests();
+    ASSERT_EQ(guests.size(), 1);
+    EXPECT_EQ(guests[0].nId, 0u);
+    EXPECT_TRUE(guests[0].strName.isEmpty());
+    EXPECT_TRUE(guests[0].strWatchUrl.isEmpty());
+    EXPECT_TRUE(client.GetGuestName(31).isEmpty());
+    EXPECT_TRUE(client.GetGuestName(0).isEmpty());
+
+    // A forgotten guest's notices carry no name; requests to it still go out.
+    Request(32, DBLM_REQ_INVITE);
+    EXPECT_TRUE(notices.Texts().contains(QStringLiteral("正在请求与  连线")));
+    ASSERT_TRUE(interact.WaitForMessages(1, 1));
+    ASSERT_TRUE(notices.WaitFor(QStringLiteral(" 接受连线请求 ")));
+
+    // Guests announced after the reset are listed again, behind the empty entry.
+    interact.GuestOnline({33, QStringLiteral("辛"), "rtmp://w/33", true});
+    ASSERT_TRUE(notices.WaitFor(QStringLiteral("辛 上线了")));
+    Request(0, DBLM_REQ_QUERY_APP);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return online.count() == 6; }, 10000));
+    EXPECT_EQ(client.GetGuestName(31), QStringLiteral("己"));
+    EXPECT_EQ(client.GetGuestName(33), QStringLiteral("辛"));
+    const QList<InputEvents::ZvRmoteInfo> after = client.Guests();
+    ASSERT_GE(after.size(), 4);
+    EXPECT_EQ(after[0].nId, 0u);
+    EXPECT_EQ(after[1].nId, 33u);
+
+    // The reset may come while the server's messages are being taken in.
+    for (int i = 0; i < 50; ++i) {
+        interact.GuestOnline({uint64_t(100 + i), QStringLiteral("客%1").arg(i), "rtmp://w/x", true});
+        client.ResetGuestList();
+    }
+    ASSERT_TRUE(notices.WaitFor(QStringLiteral("客49 上线了")));
+    client.ResetGuestList();
+    EXPECT_EQ(client.Guests().size(), 1);
+}

@@ -8,6 +8,7 @@
 #include "ui/guest/ZVConnectSubWidgetForChannel.h"
 #include "ui/guest/ZVDBConnectionDlg.h"
 #include "guest/ZVDBLXChannel.h"
+#include "mixing/ZvAudioMixFilter.h"
 #include "mainwindow/ZVCorvantaClass.h"
 #include "service/ZvJavaGlobal.h"
 #include "tests/support/FfmpegStreamer.h"
@@ -19,6 +20,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -115,6 +117,40 @@ TEST_F(GuestPanelPageTest, AnFfmpegGuestIsLinkedFromTheWindowsPanelAndPlaysOnIts
     EXPECT_EQ(hangUp.value("liveId").toString(), "7");
     EXPECT_EQ(row->GetLinkState(), 0);
     EXPECT_FALSE(w.m_pDBLXChannel->HasLink(7));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GuestPanelPageTest, ARenewedGuestBackEndTakesTheGuestMixAndLogsInAgain)
+{
+    zvstandin::StandInInteractServer interact;
+    ASSERT_TRUE(interact.Start());
+    interact.SetTokenCheck([](const QString& token) { return token == QStringLiteral("window-token"); });
+    ZvJavaGlobal* session = ZvJavaGlobal::instance();
+    session->SetToken(QStringLiteral("window-token"));
+    session->SetInteractIp(QStringLiteral("127.0.0.1"));
+    session->SetInteractPort(interact.Port());
+    session->SetLoggedIn(true);
+
+    ZvProjectData project;
+    project.InitNewProject(4, 2, 1280, 720, 25);
+    ZVCorvanta& w = OpenWindow(project, QStringLiteral("show.xml"), 1280, 720, 25);
+    ASSERT_TRUE(interact.WaitForLogins(1));
+    w.ui.clockPushButton->click();
+
+    QPointer<ZVDBLXChannel> old = w.m_pDBLXChannel.get();
+    emit EventManager::instance()->inputSetUI();
+    ASSERT_NE(w.m_pDBLXChannel, nullptr);
+    EXPECT_TRUE(old.isNull()) << "the old back end is gone";
+    // One guest mix under its name, the fresh back end's.
+    EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("mixapp"), ZVDBLXChannel::kGuestMixIndex),
+              static_cast<ZvFilter*>(w.m_pDBLXChannel->GuestMix()));
+    ASSERT_TRUE(interact.WaitForConnections(2));
+    ASSERT_TRUE(interact.WaitForLogins(1)) << "the fresh back end logs in with the session's token";
+    EXPECT_TRUE(zvtest::WaitFor([&] { return w.m_pDBLXChannel->Interact()->IsLoggedIn(); }, 10000));
+    EXPECT_EQ(w.ui.stackedWidget->currentWidget(), w.ui.DDR2Page);
 }
 
 } // namespace

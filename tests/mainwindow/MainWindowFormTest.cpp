@@ -560,6 +560,19 @@ TEST(MainWindowFormTest, PageTabsSwitchTheWorkPages)
     EXPECT_FALSE(toolsVisible());
     ui.TabSwitch(nullptr);
     EXPECT_EQ(ui.stackedWidget->currentIndex(), 1);
+
+    // A page shown by code lights its tab, hidden tabs included; the tools come with page 0 only.
+    for (int page : {5, 0, 2, 3, 1, 4, 0}) {
+        SCOPED_TRACE(page);
+        ui.ShowWorkPage(page);
+        EXPECT_EQ(ui.stackedWidget->currentIndex(), page);
+        for (QPushButton* tab : tabs)
+            EXPECT_EQ(tab->isChecked(), tab == ui.TabOfPage(page)) << tab->objectName().toStdString();
+        EXPECT_EQ(ui.TabOfPage(page), tabs[page]);
+        EXPECT_EQ(toolsVisible(), page == 0);
+    }
+    EXPECT_EQ(ui.TabOfPage(6), nullptr);
+    EXPECT_EQ(ui.TabOfPage(-1), nullptr);
 }
 
 TEST(MainWindowFormTest, CloseAndMinimiseButtonsActOnTheWindow)

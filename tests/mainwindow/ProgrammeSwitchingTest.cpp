@@ -252,7 +252,6 @@ TEST_F(ProgrammeSwitchingTest, AutoCutSendsTheChosenTransitionAndTheEffectKeysTh
         {2, 3, "0.5", {"tbar=0/0 d=500 type=2/3 pip=0,0,0 on=0"}},
         {3, 7, "2.0005", {"tbar=0/0 d=2000 type=3/7 pip=0,0,0 on=0"}}, // parts of a millisecond are cut off
         {4, 1, "10", {"tbar=0/0 d=10000 type=4/1 pip=0,0,0 on=0"}},
-        {4, 0, "abc", {"tbar=0/0 d=0 type=4/0 pip=0,0,0 on=0"}},
         {5, 0, "2", {}},
         {-1, 0, "2", {}},
     };
@@ -267,6 +266,24 @@ TEST_F(ProgrammeSwitchingTest, AutoCutSendsTheChosenTransitionAndTheEffectKeysTh
         EXPECT_EQ(cfg->m_iPGMIndex.load(), 1); // the mixer exchanges the buses at the end, not the window
         EXPECT_EQ(cfg->m_iPVMIndex.load(), 2);
     }
+
+    // A time of no milliseconds (0 s, or text that is no number) cuts at once: the buses
+    // exchange and no transition is armed, as one without an end would hold off the T-bar.
+    // Four cuts leave the buses as they were.
+    for (const char* text : {"0", "0.", "abc", ""}) {
+        SCOPED_TRACE(text);
+        bus.Clear();
+        cfg->m_effectType = 4;
+        cfg->m_effectIndex = 0;
+        const int programme = cfg->m_iPGMIndex.load();
+        const int preview = cfg->m_iPVMIndex.load();
+        w.ui.m_lineAutoCutTime->setText(QString::fromUtf8(text));
+        w.ui.PVMpushButton->click();
+        EXPECT_TRUE(bus.cuts.isEmpty());
+        EXPECT_EQ(cfg->m_iPGMIndex.load(), preview);
+        EXPECT_EQ(cfg->m_iPVMIndex.load(), programme);
+    }
+    ASSERT_EQ(cfg->m_iPGMIndex.load(), 1);
 
     // Picture-in-picture: each press shows or hides the small picture.
     bus.Clear();

@@ -138,9 +138,11 @@ protected:
 
 TEST_F(ProgrammeMixerTest, ClockPeriodFollowsTheFrameRate)
 {
+    // A rate the clock cannot keep runs at 25: 99999 would give a 0 ms period, a spinning clock.
     struct Case {
         int fps, period;
-    } cases[] = {{0, 40}, {-3, 40}, {25, 40}, {30, 33}, {50, 20}, {60, 16}};
+    } cases[] = {{0, 40}, {-3, 40}, {1, 1000}, {25, 40}, {30, 33}, {50, 20}, {60, 16}, {61, 40}, {1001, 40},
+                 {99999, 40}};
     for (const Case& c : cases) {
         ZVPGMFilter p("PGM", 0, 16, 16, c.fps, 4, ZVPGMFilter::Threads::Manual);
         EXPECT_EQ(p.ClockPeriodMs(), c.period) << c.fps;
@@ -714,6 +716,27 @@ TEST_F(ProgrammeMixerTest, TBarIsRefusedWhileATimedTransitionRuns)
     ASSERT_TRUE(out) << "the T-bar end did not switch";
     EXPECT_EQ(PixelAt(out, 0, 0).b, 150) << "the timed transition goes on";
     EXPECT_EQ(cfg.m_iPGMIndex.load(), 1);
+}
+
+TEST_F(ProgrammeMixerTest, ATimedTransitionWithoutDurationArmsNothingAndLeavesTheTBarFree)
+{
+    // No time (0 s typed, or a negative figure): nothing is armed, so nothing waits for an end
+    // that never comes; the T-bar then travels and switches as ever.
+    Feed(ChannelPicture(5, 1, W, H, {100, 0, 0, 255}));
+    uint32_t at = 5000;
+    for (int duration : {0, -40}) {
+        Cut(Timed(4, 3, duration));
+        Feed(ChannelPicture(1, at += 40, W, H, {200, 0, 0, 255}));
+        EXPECT_EQ(PixelAt(Compose(), 0, 0).b, 200) << "nothing drawn, " << duration;
+    }
+    Cut(TBar(50));
+    Feed(ChannelPicture(1, at += 40, W, H, {200, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(Compose(), 0, 0).b, 150) << "the T-bar draws";
+    Cut(TBar(100));
+    Feed(ChannelPicture(1, at += 40, W, H, {200, 0, 0, 255}));
+    EXPECT_FALSE(Compose()) << "the T-bar end switches";
+    EXPECT_EQ(cfg.m_iPGMIndex.load(), 2);
+    EXPECT_EQ(cutEnds, 1);
 }
 
 TEST_F(ProgrammeMixerTest, StoppingTheEffectKeepsTheTimingOfTheSwitch)

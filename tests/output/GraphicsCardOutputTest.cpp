@@ -13,11 +13,14 @@
 #include <QApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -177,18 +180,38 @@ TEST_F(GraphicsCardOutputTest, TakesVideoOfTheSixPlayersOnlyAndShowsItInItsWindo
     // The system close command does nothing; "退出" asks the main window to stop the output.
     window->close();
     EXPECT_TRUE(window->isVisible());
+    {
+        const std::unique_ptr<QMenu> menu(window->CreateContextMenu());
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("退出"));
+        EXPECT_EQ(menu->parent(), nullptr) << "the window's deletion must not take the menu with it";
+    }
+    // The request stops the output as the main window does, deleting the window: chosen in the
+    // running menu, the stop comes after the menu has closed, once.
     int stopRequests = 0;
-    QObject::connect(EventManager::instance(), &EventManager::inputDisplayCardStop, window,
-                     [&](const OutputEvents::DisplayCardStop&) { ++stopRequests; });
-    QMenu* menu = window->CreateContextMenu();
-    ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("退出"));
-    menu->actions().front()->trigger();
-    EXPECT_EQ(stopRequests, 1);
-    delete menu;
-
+    bool menuOpenAtStop = false;
+    const QMetaObject::Connection stop = QObject::connect(
+        EventManager::instance(), &EventManager::inputDisplayCardStop, [&](const OutputEvents::DisplayCardStop&) {
+            ++stopRequests;
+            menuOpenAtStop = QApplication::activePopupWidget() != nullptr;
+            output.Stop();
+        });
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            chooser.stop();
+            QTest::keyClick(popup, Qt::Key_Down);
+            QTest::keyClick(popup, Qt::Key_Return);
+        }
+    });
+    chooser.start(10);
     EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("Display"), 1), &output);
-    output.Stop();
+    QMetaObject::invokeMethod(
+        window, [window] { window->ShowContextMenu(QPoint(10, 10)); }, Qt::QueuedConnection);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return stopRequests > 0; }, 10000));
+    QObject::disconnect(stop);
+    EXPECT_EQ(stopRequests, 1);
+    EXPECT_FALSE(menuOpenAtStop);
     EXPECT_FALSE(output.IsRunning());
     EXPECT_FALSE(output.Window());
     EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("Display"), 1), nullptr);

@@ -231,12 +231,14 @@ TEST(PushReconnectTest, APushBackFromATenSecondOutageRecordsCleanlyAfterFewAttem
     FeedAll(filter, Shifted(before, 6000));
     ASSERT_TRUE(zvtest::WaitFor([&] { return filter.VideoQueueSize() == 0; }, 10000));
     const QStringList lines = LinesAfter(log, logMark);
+    // Read before the stop, which deletes the send thread.
+    const int attemptsAfter = push.ReconnectCount();
     filter.Stop();
     ASSERT_TRUE(nginx.WaitForIdle("live", "cam", 10000));
 
     // Every failed attempt was reported.
     const std::vector<int> reported = reports.ReportedAttempts();
-    for (int attempt = attemptsBefore + 1; attempt < push.ReconnectCount(); ++attempt)
+    for (int attempt = attemptsBefore + 1; attempt < attemptsAfter; ++attempt)
         EXPECT_NE(std::find(reported.begin(), reported.end(), attempt), reported.end()) << attempt;
 
     // Lost once, back once, and little in between.

@@ -8,6 +8,9 @@
 #include "guest/InteractMessages.h"
 #include "service/JW_HttpClient.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FfmpegStreamer.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/NginxRtmpServer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
 
@@ -254,6 +257,100 @@ TEST_F(StandInTest, ActivityPathsAnswerForAKnownToken)
     EXPECT_EQ(m_standIn.Service().Activities().last().name, "新\"活动");
 }
 
+// nginx's publish notifications set an activity's live state: only from a loopback peer, only
+// for the stream its push address reaches, counted per publishing client.
+TEST(StandInServiceTest, PublishNotificationsSetTheLiveStateOfTheActivityWhoseStreamTheyName)
+{
+    zvstandin::StandInService service;
+    service.SetAddressBases("rtmp://127.0.0.1:1935/live", "http://127.0.0.1/live");
+    zvstandin::StandInActivity activity;
+    activity.name = "直播";
+    const quint64 id = service.AddActivity(activity);
+    const QByteArray stream = "act" + QByteArray::number(id);
+    ASSERT_EQ(service.StreamOf(id), "live/" + stream);
+    const auto live = [&] { return service.Activities().first().isLive; };
+
+    struct Case {
+        const char* what;
+        QByteArray body;
+        bool loopback;
+        int status;
+        int liveAfter;
+    } cases[] = {
+        {"another host", "call=publish&app=live&name=" + stream + "&clientid=1", false, 403, 0},
+        {"another application", "call=publish&app=other&name=" + stream + "&clientid=1", true, 200, 0},
+        {"another stream", "call=publish&app=live&name=" + stream + "x&clientid=1", true, 200, 0},
+        {"a guest's stream", "call=publish&app=live&name=guest1&clientid=1", true, 200, 0},
+        {"the push", "call=publish&app=live&name=" + stream + "&clientid=2&type=live&tcurl=rtmp%3A%2F%2Fx", true, 200, 1},
+        {"a second publisher", "call=publish&app=live&name=" + stream + "&clientid=3", true, 200, 1},
+        {"the second one ends", "call=publish_done&app=live&name=" + stream + "&clientid=3", true, 200, 1},
+        {"its end from elsewhere", "call=publish_done&app=live&name=" + stream + "&clientid=2", false, 403, 1},
+        {"an unrelated call", "call=play&app=live&name=" + stream + "&clientid=2", true, 200, 1},
+        {"the push ends", "call=publish_done&app=live&name=" + stream + "&clientid=2", true, 200, 0},
+        {"an end without a start", "call=publish_done&app=live&name=" + stream + "&clientid=9", true, 200, 0},
+        {"an unreadable form", "%%%&&&===", true, 200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zvstandin::StandInRequest request;
+        request.method = "POST";
+        request.path = "/standin/publish";
+        request.body = c.body;
+        request.loopback = c.loopback;
+        EXPECT_EQ(service.Handle(request).status, c.status);
+        EXPECT_EQ(live(), c.liveAfter);
+    }
+}
+
+// The same with nginx's own notifications: the activity shows live while a push reaches nginx,
+// a second publisher that nginx turns away does not end the first one's push, and a guest's
+// stream publishes as before.
+TEST_F(StandInTest, ActivityIsLiveWhileItsPushReachesNginx)
+{
+    zvtest::NginxRtmpServer::Options options;
+    options.record = false;
+    options.publishNotifyUrl = "http://" + m_standIn.HostPort() + "/standin/publish";
+    zvtest::NginxRtmpServer nginx(options);
+    nginx.Start();
+    m_standIn.Service().SetAddressBases(nginx.RtmpUrl("live", "").chopped(1), "http://127.0.0.1/live");
+    zvstandin::StandInActivity activity;
+    activity.name = "本地直播活动";
+    activity.startTime = QDateTime::currentMSecsSinceEpoch() - 60000;
+    activity.endTime = QDateTime::currentMSecsSinceEpoch() + 3600000;
+    const quint64 id = m_standIn.Service().AddActivity(activity);
+    const QString stream = QString("act%1").arg(id);
+    const std::string list = "{\"token\":\"" + LogIn().first.toStdString() + "\",\"page\":1}";
+    const auto isLive = [&] {
+        const QJsonArray data = Post("/cloud/services/activity/readyList", list).value("value").toObject().value("data").toArray();
+        return data.isEmpty() ? -1 : data[0].toObject().value("isLive").toInt(-1);
+    };
+    EXPECT_EQ(isLive(), 0);
+
+    zvtest::MediaFixtures media;
+    zvtest::MediaFixtures::VideoParams params;
+    params.width = 160;
+    params.height = 90;
+    const QString clip = media.Video("clip.mp4", params);
+    zvtest::FfmpegStreamer push;
+    push.Start(clip, m_standIn.Service().PushUrlOf(id));
+    ASSERT_TRUE(nginx.WaitForPublishing("live", stream, 20000)) << nginx.ErrorLog().toStdString();
+    EXPECT_TRUE(zvtest::WaitFor([&] { return isLive() == 1; }, 10000));
+
+    zvtest::FfmpegStreamer second;
+    second.Start(clip, m_standIn.Service().PushUrlOf(id));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !second.IsRunning(); }, 20000)) << "nginx let a second publisher in";
+    EXPECT_TRUE(nginx.IsPublishing("live", stream));
+    EXPECT_EQ(isLive(), 1);
+
+    zvtest::FfmpegStreamer guest;
+    guest.Start(clip, nginx.RtmpUrl("live", "guest1"));
+    ASSERT_TRUE(nginx.WaitForPublishing("live", "guest1", 20000));
+    push.Stop();
+    ASSERT_TRUE(nginx.WaitForIdle("live", stream, 20000));
+    EXPECT_TRUE(zvtest::WaitFor([&] { return isLive() == 0; }, 10000));
+    EXPECT_TRUE(nginx.IsPublishing("live", "guest1"));
+}
+
 TEST_F(StandInTest, UpdateServerOffersAVersionAndItsPackage)
 {
     const QByteArray package(300000, 'p');
@@ -432,6 +529,31 @@ TEST(ServiceStandInProgram, ItsInteractiveServerOffersTheGuestsItWasGiven)
     EXPECT_EQ(messages[2].guests[0].id, 1u);
     EXPECT_EQ(messages[2].guests[0].name, QStringLiteral("嘉宾一"));
     EXPECT_EQ(messages[2].guests[0].watchUrl, "rtmp://127.0.0.1:1935/live/guest1");
+
+    // The same guest is a member of both demo activities, under the id and with the address the
+    // interactive server gives, and one of their parallel lives, which the device dialog offers.
+    const std::string token = value.value("token").toString().toStdString();
+    for (const char* activity : {"1000", "1001"}) {
+        SCOPED_TRACE(activity);
+        for (const char* path : {"/cloud/services/client/activity/members/all", "/cloud/services/activity/getMultiActivity"}) {
+            SCOPED_TRACE(path);
+            std::string reply;
+            ASSERT_EQ(JW_HttpPost("http://" + host.toStdString() + path,
+                                  "{\"token\":\"" + token + "\",\"id\":" + activity + "}", 5000, reply), 0);
+            const QJsonArray list = Json(reply).value("value").toArray();
+            ASSERT_EQ(list.size(), 1);
+            const QJsonObject member = list[0].toObject();
+            EXPECT_EQ(member.value("id").toInt(), 1);
+            EXPECT_EQ(member.value("memberName").toString(), QStringLiteral("嘉宾一"));
+            EXPECT_EQ(member.value("urlGroup").toObject().value("hdlUrl").toString(),
+                      "rtmp://127.0.0.1:1935/live/guest1");
+        }
+    }
+    std::string activities;
+    ASSERT_EQ(JW_HttpPost("http://" + host.toStdString() + "/cloud/services/activity/readyList",
+                          "{\"token\":\"" + token + "\",\"page\":1}", 5000, activities), 0);
+    for (const QJsonValue& a : Json(activities).value("value").toObject().value("data").toArray())
+        EXPECT_EQ(a.toObject().value("hasMultiList").toInt(), 1);
 
     ::kill(pid_t(program.processId()), SIGTERM);
     ASSERT_TRUE(program.WaitForExit(10000));

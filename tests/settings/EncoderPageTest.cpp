@@ -238,6 +238,33 @@ TEST(EncoderPageTest, ShowingThePageDropsWhatWasNotSavedAndFollowsTheUseFlags)
     EXPECT_EQ(Text(page, 1, ZVEncoderDlg::kUse), QStringLiteral("RTMP"));
 }
 
+TEST(EncoderPageTest, ANameTheTableHoldsIsRefusedSavedOrNot)
+{
+    zvtest::PublishedProject project(true);
+    ZVEncoderDlg page;
+    // The dialog keeps refusing and stays open; its cancel then adds nothing.
+    QStringList names = {QStringLiteral("演播室"), QStringLiteral("演播室"), QStringLiteral("编码器1")};
+    QList<int> codes;
+    zvtest::MessageBoxAnswerer boxes;
+    zvtest::DialogAnswerer<Mp4ConfigDialog> add([&](Mp4ConfigDialog* d) {
+        if (names.isEmpty()) {
+            d->m_bConcel->click();
+            return;
+        }
+        d->m_leEncoderName->setText(names.takeFirst());
+        codes << d->SaveSetting();
+        if (codes.last() == 0)
+            d->accept();
+    });
+    page.m_pbAddCoder->click();  // "演播室" is added, not saved
+    ASSERT_EQ(page.encoderTableWidget->rowCount(), 3);
+    page.m_pbAddCoder->click();  // "演播室" again, then "编码器1", then cancelled
+    EXPECT_EQ(page.encoderTableWidget->rowCount(), 3);
+    EXPECT_EQ(codes, (QList<int>{0, -9, -9}));
+    EXPECT_EQ(boxes.Texts(), (QStringList{QStringLiteral("编码器名称已存在，请输入其他名称"),
+                                          QStringLiteral("编码器名称已存在，请输入其他名称")}));
+}
+
 TEST(EncoderPageTest, EncoderMadeInTheDialogIsSavedRegisteredAnnouncedAndPushesWithItsValues)
 {
     zvtest::PublishedProject project(true);

@@ -1,6 +1,7 @@
-// The program itself on a real X server, driven with xdotool: a second copy beside a running one
-// is refused with its message box and exit code, and an operator who types the account into the
-// login dialog gets the main window, logged in against the service stand-in over TLS.
+// The program itself on a real X server, driven with xdotool: it starts straight at the login
+// with the recent project, a second copy beside a running one is refused with its message box and
+// exit code, and an operator who types the account into the login dialog gets the main window,
+// logged in against the service stand-in over TLS. The start page comes only when asked for.
 //
 // Each program runs from a temporary program folder of its own (its config.ini, log folder and
 // default.xml live there); copies started with the same environment share the per-user lock.
@@ -158,6 +159,44 @@ TEST_F(ConsoleStartXvfbTest, LeavingTheLoginEndsTheProgramCleanly)
     ASSERT_TRUE(next.Started());
     EXPECT_FALSE(next.WaitForWindow(kLogin).isEmpty());
     EXPECT_TRUE(next.Windows(kMessageBox).isEmpty());
+}
+
+// A new installation and one with a recent project both go straight to the login: no start page,
+// no new-project dialog, no other window before it. The recent project is the one opened (no
+// default project is made beside it); without one the default project is written.
+TEST_F(ConsoleStartXvfbTest, StartGoesStraightToTheLoginWithTheRecentProject)
+{
+    const QString recent = folder.FilePath(QStringLiteral("晚会.xml"));
+    {
+        ZvProjectData project;
+        project.InitNewProject(4, 2, 960, 540, 25);
+        ASSERT_TRUE(project.SaveProject(recent));
+    }
+    const QString ini = folder.FilePath(QStringLiteral("config.ini"));
+    WriteIniValue(ini, QStringLiteral("RecentFile"), QStringLiteral("RecentOpenCount"), QStringLiteral("1"));
+    WriteIniValue(ini, QStringLiteral("RecentFile"), QStringLiteral("file1"), recent);
+    {
+        Console console(x, folder, x.ClientEnvironment());
+        ASSERT_TRUE(console.Started());
+        const QString login = console.WaitForWindow(kLogin);
+        ASSERT_FALSE(login.isEmpty()) << "no login";
+        EXPECT_EQ(console.AllWindows(), QStringList{login}) << "a window before the login";
+        EXPECT_TRUE(console.Windows(kStartPage).isEmpty());
+        EXPECT_TRUE(console.Windows(kNewProject).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(folder.FilePath(QStringLiteral("default.xml"))));
+        ZvProjectData opened;
+        ASSERT_TRUE(opened.LoadProject(recent));
+        EXPECT_EQ(opened.GetMedia().GetWidth(), 960) << "the recent project is left as it was";
+    }
+
+    // The recent project is gone: the default project is made, still without a page.
+    ASSERT_TRUE(QFile::remove(recent));
+    Console console(x, folder, x.ClientEnvironment());
+    ASSERT_TRUE(console.Started());
+    const QString login = console.WaitForWindow(kLogin);
+    ASSERT_FALSE(login.isEmpty()) << "no login";
+    EXPECT_EQ(console.AllWindows(), QStringList{login});
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(folder.FilePath(QStringLiteral("default.xml"))); }, 10000, 100));
 }
 
 // With the start page on: "新建" opens the new-project dialog, Return saves its proposal

@@ -24,7 +24,7 @@ TEST(ProgramStartTest, StartsBesideItsConfigAndWaitsAtTheLogin)
     ASSERT_TRUE(QFile::copy(built, program));
     QFile config(programFolder.filePath("config.ini"));
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write("[config]\nmin_log_level=nonsense\nstart_page=0\n");
+    config.write("[config]\nmin_log_level=nonsense\n");
     config.close();
 
     QProcess process;

@@ -1,7 +1,8 @@
-// The start of the console with its start page: a new project made in the new-project dialog is
-// the project the main window builds (a confirmed overwrite included), a project file chosen in
-// the file dialog or the recent one is opened, cancelled dialogs bring the page back, leaving
-// ends the start, and the settings switch the page off. Offscreen, answering the real dialogs.
+// The start-up project: without a setting the console takes the recent project (or the default
+// one) and shows no page. With the start page asked for in the settings: a new project made in
+// the new-project dialog is the project the main window builds (a confirmed overwrite included),
+// a project file chosen in the file dialog or the recent one is opened, cancelled dialogs bring
+// the page back, and leaving ends the start. Offscreen, answering the real dialogs.
 #include "core/ZvIniConfig.h"
 #include "core/ZvProjectData.h"
 #include "core/ZvProjectModel.h"
@@ -60,12 +61,18 @@ protected:
     {
         SetExeDirectoryForTesting(m_program.Path().toStdString());
         ZVCorvanta::SetProcessExitForTesting([](int) {});
+        SetStartPage(QStringLiteral("1"));
     }
     void TearDown() override
     {
         m_window.reset();
         ZVCorvanta::SetProcessExitForTesting(nullptr);
         SetExeDirectoryForTesting("");
+    }
+    void SetStartPage(const QString& value)
+    {
+        WriteIniValue(m_program.FilePath(QStringLiteral("config.ini")), QStringLiteral("config"),
+                      QStringLiteral("start_page"), value);
     }
     QString Recent() const { return m_program.FilePath(QStringLiteral("recent.xml")); }
     QString Default() const { return m_program.FilePath(QStringLiteral("default.xml")); }
@@ -194,30 +201,48 @@ TEST_F(StartProjectTest, OpenAndRecentChoicesNameTheProjectToOpen)
     }
 }
 
-TEST_F(StartProjectTest, WithoutAChoiceOrWithThePageSwitchedOffTheUsualProjectStarts)
+TEST_F(StartProjectTest, ClosingThePageWithoutAChoiceStartsTheUsualProject)
 {
-    {
-        // Closed by the window system: the recent project, else the default one.
-        Page page({[](CFirstOpenDialog* p) { p->reject(); }, [](CFirstOpenDialog* p) { p->reject(); }});
+    // Closed by the window system: the recent project, else the default one.
+    Page page({[](CFirstOpenDialog* p) { p->reject(); }, [](CFirstOpenDialog* p) { p->reject(); }});
+    ZvStartProject withRecent(Recent(), Default());
+    ASSERT_TRUE(withRecent.Run());
+    EXPECT_EQ(withRecent.Path(), Recent());
+    ZvStartProject first(QString(), Default());
+    ASSERT_TRUE(first.Run());
+    EXPECT_EQ(first.Path(), Default());
+    EXPECT_EQ(page.Count(), 2);
+}
+
+// The console's own start: no page unless the settings ask for it with "1".
+TEST_F(StartProjectTest, WithoutTheSettingNoPageIsShownAndTheRecentProjectStarts)
+{
+    const struct { const char* setting; bool page; } cases[] = {
+        {nullptr, false}, {"0", false}, {"yes", false}, {"1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "no setting");
+        QFile::remove(m_program.FilePath(QStringLiteral("config.ini")));
+        if (c.setting)
+            SetStartPage(QString::fromLatin1(c.setting));
+        EXPECT_EQ(ZvStartProject::PageWanted(), c.page);
+        if (c.page)
+            continue;
+        // Any page shown would leave the start; none must be.
+        Page page({Press(&CFirstOpenDialog::m_pExitButton), Press(&CFirstOpenDialog::m_pExitButton)});
+        ModalAnswerer<MediaConfigDialog> settings({[](MediaConfigDialog* d) { d->reject(); }});
         ZvStartProject withRecent(Recent(), Default());
         ASSERT_TRUE(withRecent.Run());
         EXPECT_EQ(withRecent.Path(), Recent());
         ZvStartProject first(QString(), Default());
         ASSERT_TRUE(first.Run());
         EXPECT_EQ(first.Path(), Default());
-        EXPECT_EQ(page.Count(), 2);
+        EXPECT_EQ(first.Width(), 1280);
+        EXPECT_EQ(first.Height(), 720);
+        EXPECT_EQ(first.Fps(), 25);
+        EXPECT_EQ(page.Count(), 0);
+        EXPECT_EQ(settings.Count(), 0);
     }
-    WriteIniValue(m_program.FilePath(QStringLiteral("config.ini")), QStringLiteral("config"),
-                  QStringLiteral("start_page"), QStringLiteral("0"));
-    EXPECT_FALSE(ZvStartProject::PageWanted());
-    Page page({Press(&CFirstOpenDialog::m_pExitButton)});
-    ZvStartProject start(QString(), Default());
-    ASSERT_TRUE(start.Run());
-    EXPECT_EQ(page.Count(), 0);
-    EXPECT_EQ(start.Path(), Default());
-    EXPECT_EQ(start.Width(), 1280);
-    EXPECT_EQ(start.Height(), 720);
-    EXPECT_EQ(start.Fps(), 25);
 }
 
 } // namespace

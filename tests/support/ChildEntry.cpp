@@ -46,9 +46,10 @@ int ChildEntry::Run(int argc, char** argv)
     return it->second(args);
 }
 
-void ChildEntry::Start(ChildProcess& process, const QString& name, const QStringList& args)
+void ChildEntry::Start(ChildProcess& process, const QString& name, const QStringList& args,
+                       QProcess::ProcessChannelMode errors)
 {
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessChannelMode(errors);
     process.start(QCoreApplication::applicationFilePath(), QStringList{kChildOption, name} + args);
 }
 

@@ -10,6 +10,7 @@
 //
 // Registration happens during static initialisation (any thread-safety concerns end there);
 // Start and the command-line check run on the main thread.
+#include <QProcess>
 #include <QStringList>
 
 namespace zvtest {
@@ -30,8 +31,11 @@ public:
     // has that name. Needs the Qt application to exist.
     static int Run(int argc, char** argv);
     // Starts the entry `name` with `args` in `process`, the test program run again. The child's
-    // standard output stays readable through the process; its standard error goes to the test's.
-    static void Start(ChildProcess& process, const QString& name, const QStringList& args);
+    // standard output stays readable through the process; its standard error goes to the test's,
+    // or, with QProcess::SeparateChannels, stays readable too (a test that judges what the child
+    // writes there).
+    static void Start(ChildProcess& process, const QString& name, const QStringList& args,
+                      QProcess::ProcessChannelMode errors = QProcess::ForwardedErrorChannel);
 };
 
 } // namespace zvtest

@@ -115,6 +115,10 @@ void NginxRtmpServer::WriteConfig() const
               << "      record_path " << RecordFolder(app) << ";\n"
               << "      record_unique " << (m_options.recordUnique ? "on" : "off") << ";\n";
         }
+        if (!m_options.publishNotifyUrl.isEmpty()) {
+            s << "      on_publish " << m_options.publishNotifyUrl << ";\n"
+              << "      on_publish_done " << m_options.publishNotifyUrl << ";\n";
+        }
         if (m_options.hls) {
             s << "      hls on;\n"
               << "      hls_path " << WwwFolder() << "/hls/" << app << ";\n"

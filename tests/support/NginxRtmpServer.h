@@ -36,6 +36,9 @@ public:
         bool record = true;
         bool recordUnique = false;  // one file per publish instead of overwriting
         bool hls = false;           // also cut what is published into HLS, served by HlsUrl()
+        // When set, every publish and its end are posted to this URL (on_publish and
+        // on_publish_done); a publish whose post is not answered with success is refused.
+        QString publishNotifyUrl;
     };
 
     NginxRtmpServer();

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zvtest {
@@ -30,7 +31,10 @@ bool RequestComplete(const QByteArray& data)
 
 } // namespace
 
-ScriptedTcpServer::ScriptedTcpServer(const Script& script) : m_script(script)
+ScriptedTcpServer::ScriptedTcpServer(const Script& script) : ScriptedTcpServer(script, GeneratedBody()) {}
+
+ScriptedTcpServer::ScriptedTcpServer(const Script& script, const GeneratedBody& body)
+    : m_script(script), m_body(body)
 {
     m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -86,6 +90,7 @@ void ScriptedTcpServer::Serve(int fd)
         answered = true;
         for (const QByteArray& piece : m_script.pieces)
             (void)!send(fd, piece.constData(), size_t(piece.size()), MSG_NOSIGNAL);
+        SendGenerated(fd);
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_answered;
         m_cond.notify_all();
@@ -113,6 +118,19 @@ void ScriptedTcpServer::Serve(int fd)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_received.append(received);
     m_cond.notify_all();
+}
+
+void ScriptedTcpServer::SendGenerated(int fd)
+{
+    constexpr qint64 kBlock = 64 * 1024;
+    for (qint64 offset = 0; offset < m_body.bytes && !Stopping();) {
+        const QByteArray block = m_body.generate(offset, int(std::min(kBlock, m_body.bytes - offset)));
+        // A blocking send waits for the client to take the data; it fails once the client closed.
+        const ssize_t n = send(fd, block.constData(), size_t(block.size()), MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        offset += n;
+    }
 }
 
 QList<QByteArray> ScriptedTcpServer::Received() const

@@ -20,6 +20,7 @@
 #include <QtGlobal>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -32,8 +33,16 @@ public:
         QList<QByteArray> pieces;   // sent in order after the request
         bool keepOpen = false;      // after the pieces: stay silent instead of closing
     };
+    // Sent between the pieces and the close (or silence): `bytes` bytes that `generate` makes,
+    // block by block (offset, size), each sent once the client has taken the one before: a body
+    // of any size that is never held whole.
+    struct GeneratedBody {
+        qint64 bytes = 0;
+        std::function<QByteArray(qint64 offset, int size)> generate;
+    };
 
     explicit ScriptedTcpServer(const Script& script);
+    ScriptedTcpServer(const Script& script, const GeneratedBody& body);
     ~ScriptedTcpServer();
     ScriptedTcpServer(const ScriptedTcpServer&) = delete;
     ScriptedTcpServer& operator=(const ScriptedTcpServer&) = delete;
@@ -51,8 +60,10 @@ private:
     void Run();
     void Serve(int fd);
     bool Stopping() const;
+    void SendGenerated(int fd);
 
     Script m_script;
+    GeneratedBody m_body;
     int m_listen = -1;
     int m_wake[2] = {-1, -1};
     quint16 m_port = 0;

@@ -9,12 +9,13 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <csignal>
+
 namespace zvtest {
 
 ConsoleFolder::ConsoleFolder()
 {
     m_ok = QFile::copy(BuiltProgram(), Program());
-    SetConfig(QStringLiteral("start_page"), QStringLiteral("0"));
 }
 
 QString ConsoleFolder::BuiltProgram()
@@ -38,13 +39,22 @@ XvfbConsole::XvfbConsole(const XvfbServer& x, const ConsoleFolder& folder, const
     m_started = m_process.waitForStarted(10000);
 }
 
+XvfbConsole::XvfbConsole(const XvfbServer& x, qint64 pid) : m_x(x), m_attached(pid), m_started(pid > 0) {}
+
 XvfbConsole::~XvfbConsole()
 {
     m_process.TerminateAndWait();
 }
 
+qint64 XvfbConsole::Pid() const
+{
+    return m_attached > 0 ? m_attached : m_process.processId();
+}
+
 bool XvfbConsole::Running() const
 {
+    if (m_attached > 0)
+        return ::kill(pid_t(m_attached), 0) == 0;
     return m_process.state() == QProcess::Running;
 }
 
@@ -53,7 +63,7 @@ QStringList XvfbConsole::Windows(const QString& title) const
     const ToolResult r = ToolProcess::Run(
         QStringLiteral("xdotool"),
         {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-         QString::number(m_process.processId()), QStringLiteral("--name"),
+         QString::number(Pid()), QStringLiteral("--name"),
          QLatin1Char('^') + title + QLatin1Char('$')},
         10000, m_x.ClientEnvironment());
     return QString::fromLatin1(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -24,8 +24,8 @@ namespace zvtest {
 
 class XvfbServer;
 
-// A program folder with a copy of the built program, set to go straight to the login (the start
-// page has tests of its own).
+// A program folder with a copy of the built program; its config.ini holds only what SetConfig
+// writes, so the program starts as a new installation does.
 class ConsoleFolder
 {
 public:
@@ -52,10 +52,14 @@ public:
     // the program folder when empty.
     XvfbConsole(const XvfbServer& x, const ConsoleFolder& folder, const QProcessEnvironment& env,
                 const QString& workingFolder = QString());
+    // A copy of the program that something else started (a script), known by its process id; it
+    // is left running when this object goes.
+    XvfbConsole(const XvfbServer& x, qint64 pid);
     ~XvfbConsole();
 
     bool Started() const { return m_started; }
     bool Running() const;
+    // The process of a copy started here (not of an attached one).
     ChildProcess& Process() { return m_process; }
 
     // The visible top-level windows of this copy titled exactly `title`.
@@ -80,7 +84,10 @@ public:
 
 private:
     const XvfbServer& m_x;
+    qint64 Pid() const;
+
     ChildProcess m_process;
+    qint64 m_attached = 0;   // the process id of an attached copy
     bool m_started = false;
 };
 

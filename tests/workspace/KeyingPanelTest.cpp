@@ -1,5 +1,5 @@
 // The keying panel's own controls: the region drawn on the source preview, the eyedropper cursor,
-// the swatch, the position record forwarded to the bus, and the reset.
+// the swatch, the position record forwarded to the bus, the scene buttons, and the reset.
 #include "workspace/ZVMatting.h"
 
 #include "core/EventManager.h"
@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -142,3 +143,48 @@ TEST_F(KeyingPanelTest, ThePositionButtonRunsThePositionDialogWhoseSlidersMoveTh
 }
 
 } // namespace
+
+TEST_F(KeyingPanelTest, EachSceneButtonSendsItsPlaceOnceAndThePositionDialogShowsIt)
+{
+    std::vector<InputEvents::CChangeSizeInfo> records;
+    QObject receiver;
+    QObject::connect(EventManager::instance(), &EventManager::inputChangeSize, &receiver,
+                     [&](const InputEvents::CChangeSizeInfo& info) { records.push_back(info); });
+    ZVLocationSetDlg* dialog = panel->LocationDialog();
+    auto slider = [&](const char* name) { return dialog->findChild<QSlider*>(QString::fromLatin1(name))->value(); };
+    EXPECT_TRUE(Button("m_pSceneOneButton")->isChecked()) << "scene one at the start";
+    const struct {
+        const char* button;
+        double x, y, size;
+        int sx, sy, ssize; // the dialog's sliders
+    } scenes[] = {
+        {"m_pSceneTwoButton", 0.05, 0.35, 0.65, 50, 350, 650},
+        {"m_pSceneThreeButton", 0.6, 0.6, 0.4, 600, 600, 400},
+        {"m_pSceneOneButton", 0.0, 0.0, 1.0, 0, 0, 1000},
+    };
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene.button);
+        records.clear();
+        Button(scene.button)->click();
+        for (const char* name : {"m_pSceneOneButton", "m_pSceneTwoButton", "m_pSceneThreeButton"})
+            EXPECT_EQ(Button(name)->isChecked(), std::strcmp(name, scene.button) == 0) << name;
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].nType, 9);
+        EXPECT_EQ(records[0].nIndex, -1);
+        EXPECT_DOUBLE_EQ(records[0].dbX, ZVLocationSetDlg::Fraction(scene.sx));
+        EXPECT_DOUBLE_EQ(records[0].dbY, ZVLocationSetDlg::Fraction(scene.sy));
+        EXPECT_DOUBLE_EQ(records[0].dbSize, ZVLocationSetDlg::Fraction(scene.ssize));
+        EXPECT_NEAR(records[0].dbX, scene.x, 1e-6);
+        EXPECT_EQ(slider("posXHorizontalSlider"), scene.sx);
+        EXPECT_EQ(slider("posYHorizontalSlider"), scene.sy);
+        EXPECT_EQ(slider("sizeHorizontalSlider"), scene.ssize);
+    }
+    // A later adjustment in the dialog starts from the scene's place.
+    Button("m_pSceneThreeButton")->click();
+    records.clear();
+    dialog->findChild<QSlider*>(QStringLiteral("posXHorizontalSlider"))->setValue(500);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_DOUBLE_EQ(records[0].dbX, 0.5);
+    EXPECT_DOUBLE_EQ(records[0].dbY, ZVLocationSetDlg::Fraction(600));
+    EXPECT_DOUBLE_EQ(records[0].dbSize, ZVLocationSetDlg::Fraction(400));
+}

@@ -9,9 +9,14 @@
 #include "workspace/ZVMatting.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QThread>
 
 #include <cstring>
@@ -45,9 +50,19 @@ void Deliver(const QString& name, ZvFrameHolder frame)
         f->InputData(frame);
 }
 
-} // namespace
+// Lets the preview players draw what they were given.
+void RunFor(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+}
 
-std::unique_ptr<QWidget> KeyingPanelShot()
+// The panel with its hosts, channel 1 keyed over channel 2.
+std::unique_ptr<ZVMatting> PanelWithHosts()
 {
     if (!main_configuration())
         new ZvMainConfiguration;
@@ -55,6 +70,25 @@ std::unique_ptr<QWidget> KeyingPanelShot()
     main_configuration()->m_iBackgroundIndex.store(2);
     auto panel = std::make_unique<ZVMatting>(nullptr);
     panel->CreateChannels();
+    return panel;
+}
+
+// A presenter standing in front of `screen`.
+void Presenter(QPainter& p, const QColor& screen)
+{
+    p.fillRect(0, 0, 640, 360, screen);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(230, 190, 160));
+    p.drawEllipse(QPointF(320, 110), 45, 55);
+    p.setBrush(QColor(180, 40, 40));
+    p.drawRoundedRect(QRectF(240, 170, 160, 190), 40, 40);
+}
+
+} // namespace
+
+std::unique_ptr<QWidget> KeyingPanelShot()
+{
+    auto panel = PanelWithHosts();
     // The background channel: a studio wall; the keyed channel: a presenter on pure green.
     Deliver(QStringLiteral("fusion-9"), Picture(2, [](QPainter& p) {
         QLinearGradient wall(0, 0, 0, 360);
@@ -65,22 +99,52 @@ std::unique_ptr<QWidget> KeyingPanelShot()
         for (int x = 40; x < 640; x += 80)
             p.drawLine(x, 60, x, 300);
     }));
-    Deliver(QStringLiteral("mattingorg-8"), Picture(1, [](QPainter& p) {
-        p.fillRect(0, 0, 640, 360, QColor(0, 255, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(230, 190, 160));
-        p.drawEllipse(QPointF(320, 110), 45, 55);
-        p.setBrush(QColor(180, 40, 40));
-        p.drawRoundedRect(QRectF(240, 170, 160, 190), 40, 40);
-    }));
-    // Give the preview players a moment to draw both pictures.
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 500) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
+    Deliver(QStringLiteral("mattingorg-8"), Picture(1, [](QPainter& p) { Presenter(p, QColor(0, 255, 0)); }));
+    RunFor(500);
     return panel;
+}
+
+std::unique_ptr<QWidget> KeyingPanelBlueShot()
+{
+    auto panel = PanelWithHosts();
+    // The background channel: a warm studio wall with a desk; the keyed channel: the presenter on
+    // a blue screen.
+    Deliver(QStringLiteral("fusion-9"), Picture(2, [](QPainter& p) {
+        QLinearGradient wall(0, 0, 0, 360);
+        wall.setColorAt(0, QColor(150, 80, 40));
+        wall.setColorAt(1, QColor(60, 30, 20));
+        p.fillRect(0, 0, 640, 360, wall);
+        p.setPen(QPen(QColor(230, 170, 90), 3));
+        for (int y = 50; y < 260; y += 50)
+            p.drawLine(0, y, 640, y);
+        p.fillRect(0, 300, 640, 60, QColor(90, 60, 40));
+    }));
+    Deliver(QStringLiteral("mattingorg-8"), Picture(1, [](QPainter& p) { Presenter(p, QColor(0, 20, 240)); }));
+    RunFor(300);
+    return panel;
+}
+
+QPixmap PhotographKeyingBlue(QWidget* window)
+{
+    auto* panel = static_cast<ZVMatting*>(window);
+    QWidget* preview = panel->MattingPreview();
+    const QPoint spot(40, 40); // the blue screen beside the presenter
+    const QPoint global = preview->mapToGlobal(spot);
+    QScreen* screen = window->screen();
+    // Wait until the source preview shows the blue screen there, as the operator sees it.
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 3000 &&
+           qBlue(screen->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixel(0, 0)) < 200)
+        RunFor(50);
+    // The eyedropper on, then a click on the blue screen in the source preview.
+    panel->findChild<QPushButton*>(QStringLiteral("m_pInhalerColorButton"))->click();
+    QCursor::setPos(global);
+    QTest::mouseClick(preview, Qt::LeftButton, Qt::NoModifier, spot);
+    QCursor::setPos(window->mapToGlobal(QPoint(window->width() / 2, window->height() - 2)));
+    RunFor(600); // the keyed picture reaches the composite preview
+    window->repaint();
+    return screen->grabWindow(window->winId());
 }
 
 std::unique_ptr<QWidget> KeyingParameterPageShot()

@@ -17,7 +17,10 @@
 #include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZVMsgDlg.h"
 #include "shell/ZVNewProjectDlg.h"
+#include "shell/ZvStartProject.h"
+#include "ui/cg/ZVCornerMarkBaseWidget.h"
 #include "core/EventManager.h"
+#include "core/ZvProjectData.h"
 #include "core/ZvProjectModel.h"
 #include "shell/ZvCheckVersionDlg.h"
 #include "shell/ZVAboutSoftwareDlg.h"
@@ -33,6 +36,7 @@
 #include "settings/ZVInputFormatSetDlg.h"
 #include "tools/screenshots/SourceDialogShots.h"
 #include "tools/screenshots/KeyingShots.h"
+#include "tools/screenshots/CGItemWindowShots.h"
 #include "tools/screenshots/GuestPanelShots.h"
 #include "tools/screenshots/LiveActivityShots.h"
 #include "tools/screenshots/WorkspaceFormShots.h"
@@ -64,6 +68,7 @@
 #include <cstring>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,9 +112,9 @@ QString DemoProgramFolder()
         const QStringList names = {QStringLiteral("晚间新闻"), QStringLiteral("体育直播"), QStringLiteral("产品发布会")};
         for (int i = 0; i < names.size(); ++i) {
             const QString path = dir.filePath(QStringLiteral("project/") + names[i] + QStringLiteral(".xml"));
-            QFile file(path);
-            if (file.open(QIODevice::WriteOnly))
-                file.close();
+            ZvProjectData project;
+            project.InitNewProject(4, 2, 1280, 720, 25);
+            project.SaveProject(path);
             WriteIniValue(ini, QStringLiteral("RecentFile"), QStringLiteral("file%1").arg(i + 1), path);
         }
         WriteIniValue(ini, QStringLiteral("RecentFile"), QStringLiteral("RecentOpenCount"),
@@ -129,6 +134,42 @@ std::unique_ptr<QWidget> MakeMainWindow()
     const QString project = QDir(DemoProgramFolder()).filePath(QStringLiteral("project/演播室.xml"));
     auto window = std::make_unique<ZVCorvanta>(nullptr, 1280, 720, 25, project);
     window->InitChannels();
+    return window;
+}
+
+// The console as the program starts it: the recent project taken without a page, the window
+// and its graph built, then the service's word that the login succeeded (the account's name on
+// the login button, the login signal the window answers by showing itself).
+std::unique_ptr<ZVCorvanta> MakeConsoleAfterLogin()
+{
+    const QDir folder(DemoProgramFolder());
+    ZVNewProjectDlg chooser(nullptr);
+    ZvStartProject start(chooser.GetSelectedProject(), folder.filePath(QStringLiteral("default.xml")));
+    start.Run();
+    auto window = std::make_unique<ZVCorvanta>(nullptr, start.Width(), start.Height(), start.Fps(), start.Path());
+    window->hide();
+    window->InitChannels();
+    EventManager* bus = EventManager::instance();
+    emit bus->setBtnText(QStringLiteral("operator"));
+    emit bus->inputRemoteLogin();
+    return window;
+}
+
+// The console after the login with its corner-logo page open: panel 1 puts a station logo on
+// the programme.
+std::unique_ptr<QWidget> MakeConsoleCornerLogoPage()
+{
+    std::unique_ptr<ZVCorvanta> window = MakeConsoleAfterLogin();
+    window->ui.cornerMarkPushButton->click();
+    QImage logo(240, 120, QImage::Format_ARGB32);
+    logo.fill(QColor(255, 85, 0));
+    const QString path = QDir(DemoProgramFolder()).filePath(QStringLiteral("station_logo.png"));
+    logo.save(path);
+    ZVCornerMarkBaseWidget* first = window->m_listCornerMarks.value(0);
+    if (first) {
+        first->m_lePicPath->setText(path);
+        first->PGMcheckBox->setChecked(true);
+    }
     return window;
 }
 
@@ -598,6 +639,8 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"main_window", [] { return Make<FormWindow>(); }},
         {"console_main_window", [] { return MakeMainWindow(); }},
         {"main_window_four_channels", [] { return MakeMainWindowWithFourChannels(); }, 3000},
+        {"console_after_login", [] { return std::unique_ptr<QWidget>(MakeConsoleAfterLogin()); }},
+        {"console_corner_logo_page", [] { return MakeConsoleCornerLogoPage(); }},
         {"project_chooser", [] { return DemoProgramFolder(), Make<ZVNewProjectDlg>(nullptr); }},
         {"new_project_dialog", [] { return DemoProgramFolder(), Make<ZVAddNewProjectDlg>(nullptr); }},
         {"login_dialog", [] { return DemoProgramFolder(), Make<ZVLogInDlg>(nullptr); }},
@@ -613,6 +656,9 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"activity_info", [] { return ActivityInfoShot(); }},
         {"live_push_info", [] { return LivePushInfoShot(); }},
         {"cg_message_box", [] { return Make<ZVMsgDlg>(QStringLiteral("警告!原始素材大小超过限定大小(50M)."), 2); }},
+        {"cg_material_warning", [] { return CGMaterialWarningShot(); }},
+        {"cg_sequence_speed_menu", [] { return CGSequenceCanvasShot(); }, 300, PhotographSequenceSpeedMenu},
+        {"cg_ticker_insert_menu", [] { return CGTickerCanvasShot(); }, 300, PhotographTickerMenu},
         {"black_frame_page", [] { return Make<ZVBlackFrame>(nullptr); }},
         {"clip_player", [] { return ClipPlayer(); }},
         {"audio_console", [] { return AudioConsole(); }},
@@ -624,6 +670,7 @@ const std::vector<ScreenshotEntry>& ScreenshotCatalogue()
         {"source_options_page", [] { return SourceOptionsPageShot(); }},
         {"network_stream_input", [] { return NetworkStreamShot(); }},
         {"keying_panel", [] { return KeyingPanelShot(); }},
+        {"keying_panel_blue", [] { return KeyingPanelBlueShot(); }, 300, PhotographKeyingBlue},
         {"keying_parameters", [] { return KeyingParameterPageShot(); }},
         {"keying_advanced_form", [] { return KeyingAdvancedFormShot(); }},
         {"guest_link_panel", [] { return GuestPanelShot(); }},

@@ -96,7 +96,8 @@ int Shoot(const QStringList& names, const QString& folder, const QStringList& re
             window->repaint();
         }
         const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
-        if (!Picture(window.get()).save(file, "PNG")) {
+        const QPixmap picture = entry->photograph ? entry->photograph(window.get()) : Picture(window.get());
+        if (picture.isNull() || !picture.save(file, "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             ++failures;
             continue;

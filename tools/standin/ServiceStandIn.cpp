@@ -208,7 +208,8 @@ struct ServiceStandIn::Core {
             }
         }
         if (script.action == StandInScript::Answer && script.serviceReply) {
-            StandInRequest request{record.method, record.path, record.Header("Host"), record.body, record.tls};
+            StandInRequest request{record.method, record.path, record.Header("Host"), record.body, record.tls,
+                                   record.loopback};
             reply = service.Handle(request);
         } else {
             reply.status = script.status;
@@ -284,6 +285,7 @@ private:
             RequestReader::Done request = std::move(m_reader.done.front());
             m_reader.done.pop_front();
             request.record.tls = m_tls;
+            request.record.loopback = m_socket->peerAddress().isLoopback();
             Answer(request.record, request.keepAlive);
         }
     }

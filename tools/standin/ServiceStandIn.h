@@ -54,6 +54,7 @@ struct StandInRecord {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     bool tls = false;
+    bool loopback = false;   // the peer's address is a loopback one
     // Value of the first header named `name` (any case); empty when missing.
     QByteArray Header(const QByteArray& name) const;
 };

@@ -1,6 +1,8 @@
 #include "tools/standin/StandInService.h"
 
 #include <QDateTime>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -18,6 +20,7 @@ constexpr int kCodeBadAccount = 30000;
 constexpr int kCodeBadRequest = 40000;
 constexpr int kCodeNotFound = 40400;
 constexpr int kCodeNeedsTls = 40300;
+constexpr int kCodeNotLocal = 40301;
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
@@ -148,6 +151,7 @@ StandInReply StandInService::Dispatch(const StandInRequest& request, const QByte
         {"/cloud/services/client/activity/members/all", &StandInService::Members},
         {"/cloud/services/client/activity/interact/lives", &StandInService::InteractLives},
         {"/UpdateServer/services/version/get_latest", &StandInService::LatestVersion},
+        {"/standin/publish", &StandInService::Publication},
     };
     const auto it = handlers.constFind(path);
     if (it == handlers.constEnd()) {
@@ -249,6 +253,23 @@ QString StandInService::PushUrlOf(quint64 id) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return PushUrl(id);
+}
+
+QString StandInService::Stream(quint64 id) const
+{
+    // The RTMP server takes the base's path as its application, the last segment as the stream.
+    QString app = QUrl(m_rtmpBase).path();
+    while (app.startsWith('/'))
+        app.remove(0, 1);
+    while (app.endsWith('/'))
+        app.chop(1);
+    return QStringLiteral("%1/act%2").arg(app).arg(id);
+}
+
+QString StandInService::StreamOf(quint64 id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Stream(id);
 }
 
 QString StandInService::PlayUrl(quint64 id, const char* suffix) const
@@ -528,6 +549,41 @@ StandInReply StandInService::LatestVersion(const StandInRequest& request)
     StandInReply reply;
     reply.body = QByteArray(buffer.GetString(), int(buffer.GetSize()));
     return reply;
+}
+
+StandInReply StandInService::Publication(const StandInRequest& request)
+{
+    if (!request.loopback) {
+        StandInReply reply = Envelope(kCodeNotLocal, QStringLiteral("loopback only"));
+        reply.status = 403;
+        return reply;
+    }
+    // A form body; '+' stands for a space there, which QUrlQuery does not decode.
+    QByteArray form = request.body;
+    form.replace('+', "%20");
+    const QUrlQuery query(QString::fromLatin1(form));
+    const auto field = [&query](const char* key) {
+        return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded);
+    };
+    const QString call = field("call");
+    const QString stream = field("app") + '/' + field("name");
+    const QString client = field("clientid");
+    for (StandInActivity& a : m_activities) {
+        if (Stream(a.id) != stream)
+            continue;
+        // Clients are counted apart: a second publisher that the server turns away ends its
+        // session without ending the first one's push.
+        QSet<QString>& publishers = m_publishers[a.id];
+        if (call == QLatin1String("publish"))
+            publishers.insert(client);
+        else if (call == QLatin1String("publish_done"))
+            publishers.remove(client);
+        a.isLive = publishers.isEmpty() ? 0 : 1;
+        break;
+    }
+    // Any other stream (a guest's, a push to a CDN line) publishes as before: the server refuses
+    // a publish whose notification is not answered with success.
+    return Envelope(kCodeOk, QStringLiteral("ok"));
 }
 
 StandInReply StandInService::Package(const QByteArray& name) const

@@ -10,11 +10,18 @@
 // know gets code 10003. The logins (the account login and the app-key login's
 // ".../user/login") are answered only over TLS.
 //
+// Besides the service's paths it takes the publish notifications of the RTMP server
+// that the activities' push addresses lead to (nginx's on_publish and on_publish_done,
+// a form POST with "call", "app", "name" and "clientid" to "/standin/publish"): while a
+// client publishes the stream of an activity's push address the activity is live. Only
+// loopback peers are heard; streams that are no activity's are let through unchanged.
+//
 // Thread safety: every operation takes the one mutex; any thread.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -59,6 +66,7 @@ struct StandInRequest {
     QByteArray host;     // the Host header
     QByteArray body;
     bool tls = false;
+    bool loopback = false;   // the peer is on this machine
 };
 
 struct StandInReply {
@@ -96,6 +104,9 @@ public:
     void SetAddressBases(const QString& rtmpBase, const QString& playBase);
     // The push address handed out for activity `id`.
     QString PushUrlOf(quint64 id) const;
+    // The RTMP application and stream name that a push to activity `id` reaches: "live/act<id>"
+    // for the base "rtmp://host:port/live".
+    QString StreamOf(quint64 id) const;
     void SetMicLinks(const QString& directorPush, const QString& directorWatch, const QString& studioPush,
                      const QString& studioWatch);
 
@@ -126,11 +137,13 @@ private:
     StandInReply Members(const StandInRequest& request);
     StandInReply InteractLives(const StandInRequest& request);
     StandInReply LatestVersion(const StandInRequest& request);
+    StandInReply Publication(const StandInRequest& request);
     StandInReply Package(const QByteArray& name) const;
 
     bool KnownToken(const QString& token) const;
     StandInActivity* FindActivity(quint64 id);
     QString PushUrl(quint64 id) const;
+    QString Stream(quint64 id) const;
     QString PlayUrl(quint64 id, const char* suffix) const;
 
     mutable std::mutex m_mutex;
@@ -143,6 +156,7 @@ private:
     QString m_interactIp = QStringLiteral("127.0.0.1");
     int m_interactPort = 0;
     QList<StandInActivity> m_activities;
+    QHash<quint64, QSet<QString>> m_publishers;    // activity id -> the RTMP clients publishing it
     quint64 m_nextActivity = 1001;
     int m_pageSize = 10;
     QString m_cdnTestAddr = QStringLiteral("127.0.0.1");

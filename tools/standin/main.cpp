@@ -9,8 +9,14 @@
 //                      [--package FILE] [--ready-file FILE] [--empty] [--guest NAME=WATCH_URL]...
 //
 // It also runs the interactive server the guest links use, on a port of its own that the login
-// reply names; each --guest is a guest online there from the start (ids 1, 2, ...), and the
+// reply names; each --guest is a guest online there from the start (ids 1, 2, ...), listed with
+// the same id and watch address as a member and a parallel live of the demo activities, and the
 // microphone links of the activities push to "<rtmp-base>/director" and "<rtmp-base>/studio".
+//
+// An activity is live while a client publishes its push stream on the RTMP server, as that
+// server's publish notifications tell: nginx with the RTMP module posts them with
+//   on_publish http://127.0.0.1:<port>/standin/publish;
+//   on_publish_done http://127.0.0.1:<port>/standin/publish;
 //
 // Once it listens it prints one line "ZV_STANDIN_READY port=<port> ca=<CA file>"
 // on stdout and, with --ready-file, writes the same two "key=value" lines into
@@ -46,7 +52,20 @@ void OnSignal(int)
 
 constexpr quint64 kLiveActivity = 1000;
 
-void SeedDemo(zvstandin::StandInService& service, const QString& rtmpBase)
+// Each guest is a member of the demo activities under the id and with the address its
+// interactive server uses, so the guest-link panel lists it and the links and the guest's
+// stream meet; it is also one of their parallel lives, which the device dialog offers.
+void AddGuests(zvstandin::StandInActivity& activity, const QList<zvstandin::InteractGuestInfo>& guests)
+{
+    for (const zvstandin::InteractGuestInfo& g : guests) {
+        activity.members.append({g.id, g.name, g.watchUrl});
+        activity.lives.append({g.id, g.name, g.watchUrl});
+    }
+    activity.hasMultiList = guests.isEmpty() ? 0 : 1;
+}
+
+void SeedDemo(zvstandin::StandInService& service, const QString& rtmpBase,
+              const QList<zvstandin::InteractGuestInfo>& guests)
 {
     service.SetPushList({{QStringLiteral("默认推流"), rtmpBase + QStringLiteral("/push1")}});
     service.SetCdnLines(QStringLiteral("127.0.0.1"),
@@ -61,6 +80,7 @@ void SeedDemo(zvstandin::StandInService& service, const QString& rtmpBase)
     live.interactEnable = 1;
     live.id = kLiveActivity;
     live.pushCdnInfos = {{QStringLiteral("本地线路"), rtmpBase + QStringLiteral("/act1000")}};
+    AddGuests(live, guests);
     service.AddActivity(live);
     // One that has not started yet: a push to it is refused.
     zvstandin::StandInActivity activity;
@@ -71,6 +91,7 @@ void SeedDemo(zvstandin::StandInService& service, const QString& rtmpBase)
     activity.interactEnable = 1;
     activity.id = 1001;
     activity.pushCdnInfos = {{QStringLiteral("本地线路"), rtmpBase + QStringLiteral("/act1001")}};
+    AddGuests(activity, guests);
     service.AddActivity(activity);
 }
 
@@ -128,8 +149,17 @@ int main(int argc, char* argv[])
                         parser.value(playBase) + QStringLiteral("/director"),
                         parser.value(rtmpBase) + QStringLiteral("/studio"),
                         parser.value(playBase) + QStringLiteral("/studio"));
+    QList<zvstandin::InteractGuestInfo> guests;
+    for (const QString& g : parser.values(guest)) {
+        const int equals = g.indexOf('=');
+        if (equals <= 0) {
+            fprintf(stderr, "bad guest \"%s\": use NAME=WATCH_URL\n", qPrintable(g));
+            return 2;
+        }
+        guests.append({quint64(guests.size() + 1), g.left(equals), g.mid(equals + 1), true});
+    }
     if (!parser.isSet(empty))
-        SeedDemo(service, parser.value(rtmpBase));
+        SeedDemo(service, parser.value(rtmpBase), guests);
     QString packageName;
     if (parser.isSet(package)) {
         QFile file(parser.value(package));
@@ -159,15 +189,8 @@ int main(int argc, char* argv[])
     }
     interact.SetTokenCheck([&service](const QString& token) { return KnownToken(service, token); });
     service.SetInteractServer(QStringLiteral("127.0.0.1"), interact.Port());
-    quint64 guestId = 0;
-    for (const QString& g : parser.values(guest)) {
-        const int equals = g.indexOf('=');
-        if (equals <= 0) {
-            fprintf(stderr, "bad guest \"%s\": use NAME=WATCH_URL\n", qPrintable(g));
-            return 2;
-        }
-        interact.GuestOnline({++guestId, g.left(equals), g.mid(equals + 1), true});
-    }
+    for (const zvstandin::InteractGuestInfo& g : guests)
+        interact.GuestOnline(g);
 
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return 1;

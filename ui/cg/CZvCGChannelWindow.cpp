@@ -11,6 +11,7 @@ CZvCGChannelWindow::CZvCGChannelWindow(QWidget* parent, ZVCGChannel* layer)
 {
     m_pClipingDlg = new ZVScreenClipingDlg(layer, nullptr);
     m_pClipingDlg->SetDlgType(2);
+    layer->SetCropDialog(m_pClipingDlg);
     connect(m_pClipingDlg, &QDialog::accepted, this, [this] {
         const QRect crop = m_pClipingDlg->GetClipRect();
         SetLayerWidth(crop.width());
@@ -22,6 +23,8 @@ CZvCGChannelWindow::CZvCGChannelWindow(QWidget* parent, ZVCGChannel* layer)
 
 CZvCGChannelWindow::~CZvCGChannelWindow()
 {
+    if (m_channel->GetCropDialog() == m_pClipingDlg)
+        m_channel->SetCropDialog(nullptr);
     delete m_pClipingDlg;
 }
 

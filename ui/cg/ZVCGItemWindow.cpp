@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QPointer>
 #include <QThread>
 #include <QTransform>
 
@@ -243,7 +244,10 @@ void ZVCGItemWindow::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::RightButton) {
         QAction* copy = m_menu->addAction(QStringLiteral("复制"), this, &ZVCGItemWindow::slotCopy);
         QAction* remove = m_menu->addAction(QStringLiteral("删除"), this, &ZVCGItemWindow::slotDel);
+        QPointer<ZVCGItemWindow> self(this);
         m_menu->exec(QCursor::pos());
+        if (!self)
+            return; // its page went while the menu was open; the menu went with it
         m_menu->removeAction(copy);
         m_menu->removeAction(remove);
         delete copy;

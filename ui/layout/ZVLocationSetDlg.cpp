@@ -176,3 +176,25 @@ void ZVLocationSetDlg::SetLocation(int xCorner, int yCorner, double size)
     }
     ConnectSliders();
 }
+
+void ZVLocationSetDlg::SetPosition(double x, double y, double size)
+{
+    const auto steps = [](double fraction) { return qRound(qBound(0.0, fraction, 1.0) * kSteps); };
+    DisconnectSliders();
+    const int vx = steps(x);
+    const int vy = steps(y);
+    m_dbX = Fraction(vx);
+    m_pPosXEdit->setText(Shown(m_dbX));
+    m_pPosXSlider->setValue(vx);
+    m_dbY = Fraction(vy);
+    m_pPosYEdit->setText(Shown(m_dbY));
+    m_pPosYSlider->setValue(vy);
+    if (!m_bHideSize) {
+        const int vs = steps(size);
+        m_dbSize = Fraction(vs);
+        m_pSizeEdit->setText(Shown(m_dbSize));
+        m_pSizeSlider->setValue(vs);
+    }
+    ConnectSliders();
+    Announce();
+}

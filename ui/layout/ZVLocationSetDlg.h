@@ -4,7 +4,7 @@
 // announced at once with signalChangeSize, carrying all three current values and the owner pair
 // (nType, nIndex) given at construction, so an owner reacts live; there is no cancel. An owner
 // creates one dialog, keeps it for its life, runs it with exec() and can put it back to a corner
-// preset with SetLocation.
+// preset with SetLocation, or to a place of its own with SetPosition.
 //
 // GUI thread only; the signal is meant for a direct connection.
 #include "core/events/InputEvents.h"
@@ -30,6 +30,9 @@ public:
     // slider's steps), a negative one leaves it. One record goes out per coordinate set, in the
     // order x, y, size.
     void SetLocation(int xCorner, int yCorner, double size);
+    // Puts all three sliders at once to x, y and size (fractions, clamped to 0..1 and rounded to
+    // the slider's steps; the size stays as it is with the hide-size flag) and sends one record.
+    void SetPosition(double x, double y, double size);
 
     double X() const { return m_dbX; }
     double Y() const { return m_dbY; }

@@ -8,14 +8,17 @@
 #include "mixing/ZvAudioMixFilter.h"
 #include "platform/ZvClock.h"
 #include "tests/support/MediaDecoder.h"
+#include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/PulseAudioServer.h"
 #include "tests/support/ToneDetector.h"
+#include "tests/support/WaitFor.h"
 #include "ui/channel/ZVTuneDlg.h"
 #include "ui/channel/ZVTuneSubWidget.h"
 #include "ui/channel/ZVTuneSubWidgetForPGM.h"
 #include "ui/channel/ZVWidget.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +31,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -197,13 +201,33 @@ TEST_F(AudioConsole, LevelRowsSendOneSideAndStayWithinZeroToHundred)
     QObject::connect(EventManager::instance(), &EventManager::inputChangeVolume, &context,
                      [&](const ChangeVolume& v) { mixRecords.push_back(v); });
 
-    // Typed values: the validator refuses 150, so Return ends nothing; 15 is taken.
+    // Typed values outside 0..100, or none, are refused with a message where the typing ends
+    // (Return, or the edit losing the focus): the row shows its value again and sends nothing.
+    zvtest::MessageBoxAnswerer boxes;
     QLineEdit* left = Strip(2).m_leftBalance->lineEdit;
+    struct Typed {
+        const char* text;
+        bool byReturn;
+    } refused[] = {{"150", true}, {"999", true}, {"", true}, {"150", false}, {"999", false}};
+    for (const Typed& t : refused) {
+        SCOPED_TRACE(std::string(t.text) + (t.byReturn ? " Return" : " focus out"));
+        const int shown = boxes.Texts().size();
+        left->clear();
+        QTest::keyClicks(left, QString::fromUtf8(t.text));
+        if (t.byReturn) {
+            QTest::keyClick(left, Qt::Key_Return);
+        } else {
+            QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+            QApplication::sendEvent(left, &out);
+        }
+        ASSERT_TRUE(zvtest::WaitFor([&] { return boxes.Texts().size() == shown + 1; }, 10000));
+        EXPECT_EQ(boxes.Texts().last(), QStringLiteral("电平无效，应在0到100之间"));
+        EXPECT_EQ(left->text(), QStringLiteral("100"));
+        EXPECT_TRUE(channelRecords.empty());
+    }
+    // 15 is taken.
     left->clear();
-    QTest::keyClicks(left, QStringLiteral("150"));
-    QTest::keyClick(left, Qt::Key_Return);
-    EXPECT_TRUE(channelRecords.empty());
-    QTest::keyClick(left, Qt::Key_Backspace);
+    QTest::keyClicks(left, QStringLiteral("15"));
     QTest::keyClick(left, Qt::Key_Return);
     ASSERT_EQ(channelRecords.size(), 1u);
     EXPECT_EQ(channelRecords[0].nChannel, 2);

@@ -17,7 +17,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -185,9 +189,10 @@ TEST_F(CropDialogTest, TheCroppedLayerShowsThatAreaAndItsWindowTakesItsSize)
     channel.picture = quarters;
     m_layer.AttachChannelPicture(&channel);
 
-    CZvCGChannelWindow window(nullptr, &m_layer);
-    ZVScreenClipingDlg* dialog = window.ClipingDialog();
+    auto window = std::make_unique<CZvCGChannelWindow>(nullptr, &m_layer);
+    ZVScreenClipingDlg* dialog = window->ClipingDialog();
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(m_layer.GetCropDialog(), dialog) << "the layer knows its window's crop dialog";
     dialog->show();
     StartCropping(*dialog);
     ASSERT_TRUE(EditsShow(*dialog, QRect(100, 50, 640, 360)));
@@ -204,6 +209,11 @@ TEST_F(CropDialogTest, TheCroppedLayerShowsThatAreaAndItsWindowTakesItsSize)
         EXPECT_EQ(QColor(shown.pixel(p)), QColor(0, 200, 0)) << p.x() << "," << p.y();
     EXPECT_EQ(m_layer.GetSize(), QSizeF(960, 540)) << "the layer window took the cropped size";
     m_layer.AttachChannelPicture(nullptr);
+    // The window takes its dialog with it, and the layer forgets it.
+    QPointer<ZVScreenClipingDlg> gone(dialog);
+    window.reset();
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(m_layer.GetCropDialog(), nullptr);
 }
 
 } // namespace

@@ -137,4 +137,41 @@ TEST_F(PositionDialogTest, WithoutTheSizeRowTheSizeStaysFull)
     EXPECT_EQ(dlg.Size(), 1.0);
 }
 
+TEST_F(PositionDialogTest, APlaceSetAtOnceSendsOneRecordAndMovesTheSliders)
+{
+    const struct {
+        const char* what;
+        bool hideSize;
+        double x, y, size;
+        Record want;
+        int sx, sy, ssize;
+    } cases[] = {
+        {"inside", false, 0.05, 0.35, 0.65, {9, -1, double(0.05f), double(0.35f), double(0.65f)}, 50, 350, 650},
+        {"clamped to 0..1", false, -0.5, 1.5, 2.0, {9, -1, 0, 1, 1}, 0, 1000, 1000},
+        {"rounded to the steps", false, 0.1234, 0.9996, 0.0004, {9, -1, double(0.123f), 1, 0}, 123, 1000, 0},
+        {"without the size row the size stays", true, 0.2, 0.4, 0.3, {9, -1, double(0.2f), double(0.4f), 1}, 200, 400,
+         1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVLocationSetDlg dlg(nullptr, 9, -1, c.hideSize);
+        records.clear();
+        Listen(dlg);
+        dlg.SetPosition(c.x, c.y, c.size);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].type, c.want.type);
+        EXPECT_EQ(records[0].index, c.want.index);
+        EXPECT_EQ(records[0].x, c.want.x);
+        EXPECT_EQ(records[0].y, c.want.y);
+        EXPECT_EQ(records[0].size, c.want.size);
+        EXPECT_EQ(Slider(dlg, "posXHorizontalSlider")->value(), c.sx);
+        EXPECT_EQ(Slider(dlg, "posYHorizontalSlider")->value(), c.sy);
+        EXPECT_EQ(Slider(dlg, "sizeHorizontalSlider")->value(), c.ssize);
+        EXPECT_EQ(dlg.findChild<QLineEdit*>("posXLineEdit")->text(), QString::number(c.want.x, 'g', 6));
+        records.clear();
+        Slider(dlg, "posYHorizontalSlider")->setValue(10);
+        EXPECT_EQ(records.size(), 1u) << "the sliders are connected again";
+    }
+}
+
 } // namespace
