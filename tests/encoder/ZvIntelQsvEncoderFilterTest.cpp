@@ -7,6 +7,7 @@
 #include "encoder/CIntelEncoder.h"
 #include "encoder/ZvIntelQsvEncoderFilter.h"
 #include "platform/ZvCpuId.h"
+#include "platform/ZvClock.h"
 #include "tests/support/ProgramLog.h"
 #include "tests/support/WaitFor.h"
 
@@ -180,6 +181,9 @@ private:
 
 TEST(ZvIntelQsvEncoderFilterTest, DeliveredTimeStampsAlwaysRise)
 {
+    // The log's clock stands still: the three corrections fall within one second of it.
+    platform::ManualClock clock(1000);
+    platform::ScopedTestClock useClock(&clock);
     zvtest::ProgramLog log;
     std::deque<HWEncodeBufferPtr> outputs;
     const uint8_t bytes[] = {0, 0, 0, 1, 0x65, 1, 2, 3};
@@ -207,9 +211,10 @@ TEST(ZvIntelQsvEncoderFilterTest, DeliveredTimeStampsAlwaysRise)
         EXPECT_EQ(video[i]->m_iWidth, 320);
         EXPECT_EQ(video[i]->m_iLength, int32_t(sizeof(bytes)));
     }
+    // A correction can come with every picture: the first is written, the others counted.
     EXPECT_EQ(log.Count("intel encoder error, 0, 0"), 1);
-    EXPECT_EQ(log.Count("intel encoder error, 40, 40"), 1);
-    EXPECT_EQ(log.Count("intel encoder error, 41, 20"), 1);
+    EXPECT_EQ(log.Count("intel encoder error"), 1);
+    EXPECT_EQ(log.Count("[2 more of this line in the last 0 ms, not logged]"), 1) << log.Text().toStdString();
     filter.RemoveNext(&sink);
 }
 
