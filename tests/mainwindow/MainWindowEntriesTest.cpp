@@ -200,7 +200,9 @@ TEST_F(MainWindowEntriesTest, EachEntryOpensItsMenuWindowOrMessage)
         {"选择音频", click(&Ui::m_selectAudioRecordPushButton), {"QMenu:选择音频,通道1,通道2,通道3,通道4" + soundSources}},
         {"audio recording settings", click(&Ui::m_pSettingAudioRecordingButton), {"ZVSystemConfigDlg"}},
         {"delayed picture", click(&Ui::outputDelayDlgOpenPushButton), {"ZVOutputDelayDlg"}},
-        {"delay play", click(&Ui::m_pDelayButton), {"ZVMessageBoxDlg:请先设置延迟参数"}},
+        // A new project keeps a delay (10 s in memory): the window takes it, so the delay runs.
+        {"delay play", click(&Ui::m_pDelayButton), {"ZVOutputDelayDlg"}},
+        {"delay stop", click(&Ui::m_pDelayButton), {}},
         {"delay settings", click(&Ui::outputDelaySetPushButton), {"ZVSystemConfigDlg"}},
         {"自定义", click(&Ui::m_userDefineFlowConfigPushButton), {"ZVUserDefineLiveDlg"}},
         {"transitions", click(&Ui::effectsPushButton), {"ZVEffectsDlg"}},
