@@ -43,13 +43,21 @@ public:
     {
         switch (peer) {
         case Peer::HttpFlv: {
-            const quint16 port = zvtest::LoopbackPort::Pick();
-            m_url = QStringLiteral("http://127.0.0.1:%1/live.flv").arg(port);
             zvtest::FfmpegStreamer::Options o = options;
             o.listen = true;
-            m_streamer.Start(clip, m_url, o);
-            if (!zvtest::FfmpegStreamer::WaitUntilListening(port))
-                throw std::runtime_error(("the HTTP-FLV server did not listen: " + m_streamer.Log()).toStdString());
+            // A port picked here can be taken by a server of a test running beside this one
+            // before ffmpeg binds it: ffmpeg then ends, and another port is picked.
+            for (int attempt = 0; attempt < 3 && m_url.isEmpty(); ++attempt) {
+                const quint16 port = zvtest::LoopbackPort::Pick();
+                const QString url = QStringLiteral("http://127.0.0.1:%1/live.flv").arg(port);
+                m_streamer.Start(clip, url, o);
+                if (m_streamer.WaitUntilServing(port))
+                    m_url = url;
+                else if (m_streamer.IsRunning())
+                    throw std::runtime_error(("the HTTP-FLV server did not listen: " + m_streamer.Log()).toStdString());
+            }
+            if (m_url.isEmpty())
+                throw std::runtime_error(("the HTTP-FLV server found no free port: " + m_streamer.Log()).toStdString());
             break;
         }
         case Peer::Hls:

@@ -3,7 +3,9 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/WaitFor.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -11,21 +13,35 @@ namespace zvtest {
 
 namespace {
 
-// Whether /proc/net/tcp lists a socket listening on 127.0.0.1 (or any address) at `port`.
-bool ListensNow(quint16 port)
+// The inodes of the sockets listening on 127.0.0.1:port (or any address).
+QList<QByteArray> ListeningInodes(quint16 port)
 {
+    QList<QByteArray> inodes;
     QFile table(QStringLiteral("/proc/net/tcp"));
     if (!table.open(QIODevice::ReadOnly))
-        return false;
+        return inodes;
     const QByteArray suffix = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
     for (const QByteArray& line : table.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 4)
+        if (fields.size() < 10)
             continue;
         const QByteArray& local = fields[1];
         const bool loopbackOrAny = local.startsWith("0100007F") || local.startsWith("00000000");
         if (loopbackOrAny && local.endsWith(suffix) && fields[3] == "0A")
-            return true;
+            inodes << fields[9];
+    }
+    return inodes;
+}
+
+// True when one of the process's open files is one of those sockets.
+bool OwnsOneOf(qint64 pid, const QList<QByteArray>& inodes)
+{
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray target = QFile::symLinkTarget(fd.absoluteFilePath()).toUtf8();
+        for (const QByteArray& inode : inodes)
+            if (target.endsWith("socket:[" + inode + "]"))
+                return true;
     }
     return false;
 }
@@ -87,9 +103,22 @@ QString FfmpegStreamer::Log() const
     return m_process ? QString::fromUtf8(m_process->readAll()) : QString();
 }
 
-bool FfmpegStreamer::WaitUntilListening(quint16 port, int timeoutMs)
+bool FfmpegStreamer::WaitUntilListening(const ChildProcess& server, quint16 port, int timeoutMs)
 {
-    return WaitFor([port] { return ListensNow(port); }, timeoutMs, 20);
+    bool ended = false;
+    const bool serving = WaitFor(
+        [&] {
+            ended = server.state() != QProcess::Running;
+            const QList<QByteArray> inodes = ListeningInodes(port);
+            return ended || (!inodes.isEmpty() && OwnsOneOf(server.processId(), inodes));
+        },
+        timeoutMs, 20);
+    return serving && !ended;
+}
+
+bool FfmpegStreamer::WaitUntilServing(quint16 port, int timeoutMs) const
+{
+    return m_process && WaitUntilListening(*m_process, port, timeoutMs);
 }
 
 } // namespace zvtest

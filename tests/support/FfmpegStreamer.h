@@ -5,7 +5,7 @@
 //  - an RTMP server:   streamer.Start(file, nginx.RtmpUrl("live", "cam"));
 //  - an HTTP client:   streamer.Start(file, "http://127.0.0.1:<port>/live.flv", {listen = true})
 //                      serves the stream to the one client that connects (ffmpeg -listen 1);
-//                      WaitUntilListening tells when it accepts.
+//                      WaitUntilServing tells when it accepts.
 // The child dies with the test. Main thread only.
 #include <QString>
 #include <QStringList>
@@ -41,9 +41,12 @@ public:
     // What ffmpeg said so far.
     QString Log() const;
 
-    // True once something listens on 127.0.0.1:port (read from /proc/net/tcp, so no
-    // connection is made and a one-client server is not used up).
-    static bool WaitUntilListening(quint16 port, int timeoutMs = 10000);
+    // True once `server` itself listens on 127.0.0.1:port (read from /proc, so no connection is
+    // made and a one-client server is not used up); false when it ended first (another program
+    // took the port: ports picked by tests running side by side can meet) or on time-out.
+    static bool WaitUntilListening(const ChildProcess& server, quint16 port, int timeoutMs = 10000);
+    // The same for this stream's ffmpeg serving an HTTP client.
+    bool WaitUntilServing(quint16 port, int timeoutMs = 10000) const;
 
 private:
     std::unique_ptr<ChildProcess> m_process;

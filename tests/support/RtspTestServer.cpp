@@ -30,7 +30,7 @@ void RtspTestServer::Start(int width, int height, int timeoutMs)
         m_process->start(python, {script, QString::number(m_port), QString::number(width), QString::number(height)});
         if (!m_process->waitForStarted(5000))
             throw std::runtime_error(("cannot start " + python + ": " + m_process->errorString()).toStdString());
-        if (FfmpegStreamer::WaitUntilListening(m_port, timeoutMs))
+        if (FfmpegStreamer::WaitUntilListening(*m_process, m_port, timeoutMs))
             return;
         const QString out = QString::fromUtf8(m_process->readAll());
         m_process->TerminateAndWait(2000);
