@@ -21,6 +21,8 @@
 // Usage:
 //   bench_LongRun [--seconds S] [--warmup S] [--channels 1..4] [--size WxH] [--fps F]
 //                 [--split-mb MB] [--cut-every S] [--window S] [--keep-push FILE.flv]
+//                 [--every S]   (a progress line on standard error every S seconds: time, resident
+//                                memory, pictures composed and dropped so far, thinning, load)
 //   bench_LongRun --analyse FILE [--window S] [--timeline]   (only the offsets of a recording;
 //                 --timeline adds the offset of every minute on standard error)
 // The nginx is started here, in a temporary folder, on a free loopback port, and stopped at the
@@ -30,6 +32,7 @@
 #include "tests/e2e/ProductionGraph.h"
 
 #include "core/ZvLogging.h"
+#include "encoder/ZvEncoderInterfaceBuilder.h"
 #include "framework/ZvLatencyProbe.h"
 #include "platform/ZvClock.h"
 
@@ -86,6 +89,7 @@ struct Options {
     int splitMb = 64;
     double cutEvery = 60;
     double window = 60;
+    double every = 0;  // a progress line on standard error this often (seconds), 0 for none
     QString analyse;  // only read the marks of this file
     QString keepPush; // copy nginx's recording of the push here
     bool timeline = false;  // with --analyse: the offset of every minute
@@ -95,7 +99,8 @@ Options ParseOptions(const QStringList& args)
 {
     Options o;
     BenchArguments table("bench_LongRun [--seconds S] [--warmup S] [--channels 1..4] [--size WxH] "
-                         "[--fps F] [--split-mb MB] [--cut-every S] [--window S]");
+                         "[--fps F] [--split-mb MB] [--cut-every S] [--window S] [--every S] "
+                         "[--keep-push FILE.flv]");
     table.Double("--seconds", &o.seconds, BenchArguments::AtLeast(10));
     table.Double("--warmup", &o.warmup, BenchArguments::AtLeast(0));
     table.Int("--channels", &o.channels, 1, ProductionGraph::kMaxChannels);
@@ -107,6 +112,7 @@ Options ParseOptions(const QStringList& args)
     table.Flag("--timeline", &o.timeline);
     table.Text("--analyse", &o.analyse);
     table.Double("--window", &o.window, BenchArguments::AtLeast(10));
+    table.Double("--every", &o.every, BenchArguments::AtLeast(0));
     table.Parse(args);
     return o;
 }
@@ -422,6 +428,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const Options o = ParseOptions(app.arguments());
     InitLogging(argc, argv);
+    ZvEncoderInterfaceBuilder::Register();  // as the console does before it makes the encoder registry
 
     if (!o.analyse.isEmpty()) {
         Marks start, end;
@@ -508,6 +515,17 @@ int main(int argc, char** argv)
         });
         if (o.cutEvery > 0 && o.channels > 1)
             cut.start(int(o.cutEvery * 1000));
+        QTimer progress;
+        const auto began = std::chrono::steady_clock::now();
+        QObject::connect(&progress, &QTimer::timeout, [&drops, &thinning, began] {
+            const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            const auto sofar = drops.Totals();
+            std::fprintf(stderr, "t=%.0fs rss_mb=%.1f composed=%lld unsent=%lld thinning=%d load=%.2f\n", t,
+                         RssMb(), static_cast<long long>(sofar.first), static_cast<long long>(sofar.second),
+                         thinning.load(), LoadAverage());
+        });
+        if (o.every > 0)
+            progress.start(int(o.every * 1000));
 
         RunFor(int(o.warmup * 1000));
         rssWarm = RssMb();
