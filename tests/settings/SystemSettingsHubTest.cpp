@@ -328,8 +328,12 @@ TEST(SystemSettingsHubTest, DiskDelayOutsideASolidStateDiskIsRefusedAndNothingSt
 TEST(SystemSettingsHubTest, DiskDelayIsCutToWhatTheFolderHolds)
 {
     zvtest::TempFolder folder;
-    if (!checkoutSSDDisk(folder.Path().toStdString()))
-        GTEST_SKIP() << "the temporary folder is not on a solid-state disk here";
+    // The folder counts as a solid-state disk whatever this machine has; others keep the real probe.
+    const std::string solid = folder.Path().toStdString();
+    SetSolidStateProbeForTesting([solid](const std::string& path) { return path == solid; });
+    struct RealProbeAgain {
+        ~RealProbeAgain() { SetSolidStateProbeForTesting({}); }
+    } restore;
     DelayPageOnHub on(0, 10000, QString());
     ZVDelayLiveDlg* page = on.page;
     QSignalSpy& spy = *on.spy;
