@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -37,6 +38,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/statvfs.h>
 
 // The spies read the mode argument back from the signal.
 Q_DECLARE_METATYPE(DelaySaveType)
@@ -341,10 +344,13 @@ TEST(SystemSettingsHubTest, DiskDelayIsCutToWhatTheFolderHolds)
     zvtest::AnswerFileDialog(folder.Path());
     page->diskDirPushButton->click();
     ASSERT_EQ(page->m_pstDiskPathEdit->text(), folder.Path());
-    // The project is 1280 x 720 at 25 fps: 34560000 bytes a second.
-    const int64_t freeMiB = ZVDelayLiveDlg::GetDiskFreeSpaceW(folder.Path());
+    // The project is 1280 x 720 at 25 fps: 34560000 bytes a second; 80 % of the volume's free
+    // space (all of it, the blocks kept for root too) holds the delay.
+    struct statvfs volume {};
+    ASSERT_EQ(statvfs(QFile::encodeName(folder.Path()).constData(), &volume), 0);
+    const double freeBytes = double(volume.f_bfree) * double(volume.f_frsize);
     const int maximum = page->DiskMaximum();
-    EXPECT_NEAR(double(maximum), double(freeMiB) * 0.8 * 1048576 / 34560000, 2.0);
+    EXPECT_NEAR(double(maximum), freeBytes * 0.8 / 34560000, 2.0);
     EXPECT_EQ(page->m_labSSDMaxTime->text(), QStringLiteral("(最多%1秒)").arg(maximum));
 
     page->diskDelayTimeLineEdit->setText(QString::number(int64_t(maximum) + 1000));
