@@ -534,8 +534,8 @@ void ZvAudioMixFilter::ReplayKeptSound(int64_t channel, uint32_t switchAt)
         if (int32_t(ends - from) > 0)
             ResampleAudio(frame, r->second.get());
     }
-    // The first frame queued may start before the switch: what lies before it stays unheard,
-    // as the channel leaving plays up to the switch.
+    // The first frame queued may start before the switch: its part before the switch stays
+    // unheard, as the channel leaving plays up to there.
     ZvFrameQueue& queue = *q->second;
     const ZvFrameHolder head = queue.Front();
     const int32_t mixFrameBytes = m_iChannels * m_iBits / 8;

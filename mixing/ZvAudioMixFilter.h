@@ -37,8 +37,8 @@
 // channel volume to its own copy.
 //
 // Threads and locks:
-//  - Players call InputData on their threads: m_mixLock for the queue lookup,
-//    m_volumeLock inside GetVolume, m_mixLock again to convert and queue.
+//  - Players call InputData on their threads: m_volumeLock inside GetVolume,
+//    then m_mixLock to convert and queue (or keep).
 //  - The clock thread calls MixAudio: m_mixLock during MixAudioFrameEx, then
 //    m_volumeLock, then the next-list mutex while the next filters run. The locks
 //    are taken one after another, never nested (each ZvFrameQueue's own lock is a

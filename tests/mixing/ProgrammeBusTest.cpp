@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+#include <string>
 
 using mixtest::Bgra;
 using mixtest::FrameSink;
@@ -250,6 +252,11 @@ struct CutCase {
     int pictureAfterMs;  // from the cut to the new channel's link to the programme mixer
     bool pictures;       // whether the new channel has pictures at all
 };
+
+void PrintTo(const CutCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class ProgrammeBusCutTest : public ProgrammeBusTest, public ::testing::WithParamInterface<CutCase> {};
 
