@@ -597,16 +597,16 @@ TEST_F(OperatorFailuresXvfbTest, FailuresAreToldOnceAndTheirButtonsStayOff)
         QString box;   // the message the switch gives; empty: none, the sound goes out
         std::function<void()> whilePlaying;  // what befalls the card once the sound goes out
     } soundCases[] = {
-        {"no device chosen", [] { return true; }, QStringLiteral("未选择声卡输出设备")},
+        {"no device chosen", [] { return true; }, QStringLiteral("未选择声卡输出设备"), nullptr},
         {"the guests' device",
          [&] { return chooseGuestCard(QStringLiteral("zv_test_sink")) && chooseProgrammeCard(QStringLiteral("zv_test_sink")); },
-         QStringLiteral("选择的声卡输出设备正被使用...")},
-        {"a device of its own", [&] { return chooseGuestCard(QStringLiteral("zv_guest_sink")); }, QString()},
+         QStringLiteral("选择的声卡输出设备正被使用..."), nullptr},
+        {"a device of its own", [&] { return chooseGuestCard(QStringLiteral("zv_guest_sink")); }, QString(), nullptr},
         // The sound server moves the sound of a removed card to another card rather than failing it.
         {"a device that goes away while playing", [] { return true; },
          QStringLiteral("声卡输出设备“zv_test_sink”已断开，声音未输出"), unloadProgrammeCard},
         {"a device that is gone", [&] { unloadProgrammeCard(); return true; },
-         QStringLiteral("声卡输出设备“zv_test_sink”无法打开，声音未输出")},
+         QStringLiteral("声卡输出设备“zv_test_sink”无法打开，声音未输出"), nullptr},
     };
     for (const SoundCase& c : soundCases) {
         SCOPED_TRACE(c.what);
