@@ -8,12 +8,17 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <mutex>
+#include <utility>
 #include <sstream>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 namespace {
+
+std::mutex g_probeMutex;
+std::function<bool(const std::string&)> g_solidStateProbe; // guarded by g_probeMutex
 
 bool Exists(const std::string& path)
 {
@@ -157,6 +162,11 @@ bool checkoutSSDDisk(std::string path)
 {
     if (path.empty())
         return false;
+    {
+        std::lock_guard<std::mutex> lock(g_probeMutex);
+        if (g_solidStateProbe)
+            return g_solidStateProbe(path);
+    }
     ZVLOG_WARNING("strPath : %s", path.c_str());
     const std::string device = VolumeDeviceOf(path);
     ZVLOG_WARNING("strDisk : %s", device.c_str());
@@ -166,4 +176,10 @@ bool checkoutSSDDisk(std::string path)
     const bool solid = (QuerySeekPenalty(device, seekPenalty) && !seekPenalty) || checkoutSSDDiskEx(device);
     ZVLOG_WARNING("bSSDDisk : %d", int(solid));
     return solid;
+}
+
+void SetSolidStateProbeForTesting(std::function<bool(const std::string& path)> solid)
+{
+    std::lock_guard<std::mutex> lock(g_probeMutex);
+    g_solidStateProbe = std::move(solid);
 }

@@ -9,12 +9,17 @@
 // or /proc; no answer; no model name) counts as not solid state. The three
 // steps log warnings "strPath : %s", "strDisk : %s" and "bSSDDisk : %d".
 //
-// Thread safety: no shared state; any thread.
+// Thread safety: any thread; the probe set for tests is guarded by a mutex.
+#include <functional>
 #include <string>
 
 // True when the file system of `path` (UTF-8; a path that does not exist yet
 // is judged by its nearest existing parent) is on a solid-state disk.
 bool checkoutSSDDisk(std::string path);
+
+// Replaces the disk-kind judgement of checkoutSSDDisk (non-empty paths only) with `solid`, so
+// tests can place a solid-state folder on machines without one; an empty function restores it.
+void SetSolidStateProbeForTesting(std::function<bool(const std::string& path)> solid);
 
 // The sysfs folder of the block device holding `path`'s file system, empty when
 // there is none (virtual file systems, unreadable paths).

@@ -336,6 +336,9 @@ public slots:
     void SlotHDMI(bool on);
     void SlotMultiShow(bool on);
     void SlotClickPGMAudioPushButton(bool on);
+    // The programme's sound card went away while playing: the output stops, its button goes off
+    // and the operator is told.
+    void SlotProgrammeSoundLost();
     void SlotRecordMsg();
     void SlotRecord();
     void SlotAudioRecord();

@@ -129,6 +129,8 @@ bool ZVCorvanta::StartUniqueName(const QString& kind)
         if (!m_outputs.soundCard) {
             m_outputs.soundCard = new ZvAuidoRendererCategoryFilter(m_outputs.pgmSoundDevice);
             m_outputs.soundCard->SetName(QStringLiteral("SoundPlay"), 1);
+            connect(m_outputs.soundCard, &ZvAuidoRendererCategoryFilter::signalDeviceLost, this,
+                    &ZVCorvanta::SlotProgrammeSoundLost);
             m_outputs.soundCard->Start();
         }
         map->AddFilterNext(sourcePrefix, sourceIndex, m_outputs.soundCard);
@@ -385,6 +387,23 @@ bool ZVCorvanta::StartProgrammeSound()
                                  QStringLiteral("声卡输出设备“%1”无法打开，声音未输出").arg(device),
                                  QDialogButtonBox::Ok, QDialogButtonBox::Ok);
     return false;
+}
+
+void ZVCorvanta::SlotProgrammeSoundLost()
+{
+    // The output logged the loss; the window stops it and tells the operator once.
+    if (!m_outputs.soundCard || !m_outputs.soundCard->DeviceLost())
+        return;
+    const QString device = m_outputs.soundCard->RendererName();
+    StopUniqueName(QStringLiteral("audio"));
+    {
+        const QSignalBlocker quiet(ui.m_PGMAudioButton);
+        ui.m_PGMAudioButton->setChecked(false);
+    }
+    emit signalSoundCard(false);
+    ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"),
+                                 QStringLiteral("声卡输出设备“%1”已断开，声音未输出").arg(device),
+                                 QDialogButtonBox::Ok, QDialogButtonBox::Ok);
 }
 
 void ZVCorvanta::SlotClickPGMAudioPushButtonFromKeyboard()

@@ -8,13 +8,13 @@
 
 ZVPGMChannel::ZVPGMChannel(int32_t hostIndex, QWidget* parent) : ZvBusHost(hostIndex, parent)
 {
+    m_pAudioMix = std::make_unique<ZvAudioMixFilter>(48000, 2, 16, 1024);
+    m_pAudioMix->SetName(QStringLiteral("mix"), 0);
     m_pFilter = MakeMixer();
     CreatePlayer(ZVPlayerFilter::kAudioClockMode, false);
     StartPlayerThread();
     AttachBusFilter(m_pFilter.get(), {});
 
-    m_pAudioMix = std::make_unique<ZvAudioMixFilter>(48000, 2, 16, 1024);
-    m_pAudioMix->SetName(QStringLiteral("mix"), 0);
     m_pAudioMix->Start();
     AttachBusFilter(m_pAudioMix.get(), {});
 }
@@ -36,6 +36,10 @@ std::unique_ptr<ZVPGMFilter> ZVPGMChannel::MakeMixer() const
     auto mixer = std::make_unique<ZVPGMFilter>(QStringLiteral("PGM"), m_iHostIndex, media.GetWidth(),
                                                media.GetHeight(), media.GetFps(), 4);
     mixer->SetName(QStringLiteral("PGM"), 0);
+    // The programme sound switches on the programme picture of a cut (see ZvAudioMixFilter);
+    // connected before the mixer's clock runs, so its first picture is told too.
+    QObject::connect(mixer.get(), &ZVPGMFilter::ProgrammePictureChanged, m_pAudioMix.get(),
+                     &ZvAudioMixFilter::ProgrammePictureShown, Qt::DirectConnection);
     mixer->Start();
     return mixer;
 }

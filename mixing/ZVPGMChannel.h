@@ -2,7 +2,8 @@
 // ZVPGMChannel: the programme bus host. It builds and owns the programme mixer "PGM-0", the
 // programme bus player "player-<host index>" (audio-clock pacing, showing the programme in the
 // host's parent widget) and the programme audio mix "mix-0" (48000 Hz, 2 channels, 16 bits, 1024
-// samples per block), and links the mixer and the audio mix to the player. The main window links
+// samples per block), links the mixer and the audio mix to the player and tells the audio mix
+// which channel the programme picture shows (the sound of a cut follows it). The main window links
 // the channel players to PGM-0 and mix-0 by name, and drives black screen and silence here.
 //
 // Threads: GUI thread only (see ZvBusHost).

@@ -67,8 +67,10 @@ int ZVPGMFilter::Stop()
 {
     m_busThreads.Stop();
     m_busThreads.Clear();
-    // The next start's first tick begins a new cadence, not one behind since the stop.
+    // The next start's first tick begins a new cadence, not one behind since the stop, and
+    // announces its picture.
     m_cadence.reset();
+    m_shownChannel.store(-1);
     DisconnectCutSignals();
     return ZvBusMixer::Stop();
 }
@@ -129,11 +131,16 @@ ZVPGMFilter::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropW
         pair.second = m_secondFrame;
     }
     pair.timestamp = timestamp;
+    const int64_t shown = pair.programme->m_llChannel;
     if (!m_busThreads.Push(std::move(pair))) {
         if (dropWhenFull)
             ZVLOG_WARNING_REPEATED("%s", kSnapshotDropped);
         return SnapshotResult::kFull;
     }
+    // Told at the tick, not when the picture is sent: the sound waiting for it can then still
+    // switch on this picture's own time in most cases (the mix has not yet made that block).
+    if (m_shownChannel.exchange(shown) != shown)
+        emit ProgrammePictureChanged(qint64(shown), quint32(timestamp));
     return SnapshotResult::kQueued;
 }
 
@@ -409,6 +416,9 @@ void ZVPGMFilter::EndTransition(bool timedForm)
         m_earlierProgrammeFrames.clear();
     }
     m_busThreads.Clear();
+    // A snapshot of the new programme channel dropped just now must not stand for its first
+    // picture: the next one queued announces it again.
+    m_shownChannel.store(-1);
     {
         std::lock_guard<std::mutex> lock(m_secondLock);
         m_secondFrame.reset();

@@ -19,6 +19,12 @@
 // video it asks mix-0 to mix only the new programme channel. While black screen
 // is on it sends a fresh black (or still) picture in place of each composed one.
 //
+// The tick whose programme picture shows another source than the tick before announces it
+// (ProgrammePictureChanged, on the clock thread): a cut's picture changes on the first tick due
+// after the new channel's first picture, which on a busy machine may be a frame or more after
+// the cut was made, and the programme sound switches on that picture, not on the command (see
+// ZvAudioMixFilter).
+//
 // Frames handed on are never written again: every output picture and every black
 // picture is a new frame. A programme picture that is the channel's I420 picture of the
 // project size with nothing drawn over it (no CG, deinterlacing or transition step) carries
@@ -117,6 +123,12 @@ public:
 
     int PendingPairs();
 
+signals:
+    // The programme picture stamped `timestamp` is the first to show `channel` (a channel
+    // player's index, or the layout bus). Emitted on the thread that runs the clock steps, when
+    // the tick takes the picture; receivers connect directly.
+    void ProgrammePictureChanged(qint64 channel, quint32 timestamp);
+
 public slots:
     void slotsAutoCutStart(const CutControlEvents::AutoCutStart& event);
     void slotsAutoCutStop(const CutControlEvents::AutoCutStop& event);
@@ -161,6 +173,9 @@ private:
 
     // Clock thread only; made by the first tick, dropped by Stop once the clock thread has ended.
     std::unique_ptr<ZvFrameCadence> m_cadence;
+    // The source the last queued snapshot's programme picture shows (-1: none yet). Written by
+    // the clock thread; the end of a transition resets it, as it drops the queued snapshots.
+    std::atomic<int64_t> m_shownChannel{-1};
 
     std::mutex m_secondLock;
     ZvFrameHolder m_secondFrame;      // latest picture of the preview bus (channel 5)

@@ -112,13 +112,9 @@ int ZvAudioMixFilter::InputData(ZvFrameHolder& frame)
 {
     if (!frame || frame->m_iMediaType != ZV_MEDIA_AUDIO || !frame->m_pData || frame->m_iLength <= 0)
         return 0;
-    {
-        std::lock_guard<std::mutex> lock(m_mixLock);
-        if (m_queues.find(frame->m_llChannel) == m_queues.end())
-            return 0;
-    }
     // The frame is shared with the other next filters of the player: the volume
-    // goes onto the mixer's own copy.
+    // goes onto the mixer's own copy. A channel outside the mix gets one too: a
+    // switch on a programme picture may take its sound from a moment ago.
     ZvFrameHolder own = CopyFrameHolder(frame);
     const SoundConsoleEvents::ChangeVolume volume = GetVolume(frame->m_llChannel);
     ApplyVolume(*own, volume.fVolume, volume.nLeftPercent, volume.nRightPercent);
@@ -127,7 +123,17 @@ int ZvAudioMixFilter::InputData(ZvFrameHolder& frame)
     auto r = m_resamplers.find(own->m_llChannel);
     if (r != m_resamplers.end())
         ResampleAudio(own, r->second.get());
+    else
+        KeepSound(own);
     return 0;
+}
+
+void ZvAudioMixFilter::KeepSound(ZvFrameHolder& frame)
+{
+    std::deque<ZvFrameHolder>& kept = m_kept[frame->m_llChannel];
+    kept.push_back(frame);
+    while (kept.size() > 1 && int32_t(frame->m_uiTimestamp - kept.front()->m_uiTimestamp) > kKeptSoundMs)
+        kept.pop_front();
 }
 
 int ZvAudioMixFilter::ResampleAudio(ZvFrameHolder& frame, FFmpegAudioResampler* resampler)
@@ -212,6 +218,11 @@ void ZvAudioMixFilter::MixAudio(ZvFrameHolder& block)
 void ZvAudioMixFilter::MixAudioFrameEx(ZvFrameHolder& block)
 {
     std::lock_guard<std::mutex> lock(m_mixLock);
+    if (m_waiting) {
+        const uint32_t now = platform::timeGetTime();
+        if (int32_t(now - m_waitingSince) >= kPictureWaitMs)
+            SettleWaitingChange(now);  // a channel without pictures: its sound comes all the same
+    }
     if ((m_queues.empty() && m_leaving.empty()) || !block->m_pData || block->m_iLength <= 0)
         return;
     const int32_t samples = block->m_iLength / 2;
@@ -390,6 +401,12 @@ int ZvAudioMixFilter::QueuedFrames(int64_t channel)
     return it == m_queues.end() ? -1 : it->second->Count();
 }
 
+bool ZvAudioMixFilter::IsSwitchWaiting()
+{
+    std::lock_guard<std::mutex> lock(m_mixLock);
+    return m_waiting != nullptr;
+}
+
 void ZvAudioMixFilter::SlotsChangeVolume(const SoundConsoleEvents::ChangeVolume& volume)
 {
     if (!IsMine(volume.nMixIndex))
@@ -413,18 +430,69 @@ void ZvAudioMixFilter::SlotsSetMixAudio(const SoundConsoleEvents::SetMixAudio& m
     if (!IsMine(mix.nMixIndex))
         return;
     std::lock_guard<std::mutex> lock(m_mixLock);
-    // A channel's sound reaches the blocks kMixDelayMs after it was released, so a channel
-    // taken out now still plays what it released until now: it leaves the blocks at now +
-    // kMixDelayMs, where a channel added now starts. Sound and picture switch together at a
-    // cut. A channel named in both lists starts again empty.
-    const uint32_t endsAt = platform::timeGetTime() + uint32_t(kMixDelayMs);
+    const uint32_t now = platform::timeGetTime();
+    SettleWaitingChange(now);  // the operator has moved on
+    if (FollowsShownPicture(mix, now)) {
+        ApplyChange(mix, m_shown.since);
+    } else if (FollowsNextPicture(mix)) {
+        m_waiting = std::make_unique<SoundConsoleEvents::SetMixAudio>(mix);
+        m_waitingSince = now;
+    } else {
+        // A channel's sound reaches the blocks kMixDelayMs after it was released, so a channel
+        // taken out now still plays what it released until now: it leaves the blocks at now +
+        // kMixDelayMs, where a channel added now starts with what it released from now on.
+        ApplyChange(mix, now + uint32_t(kMixDelayMs));
+    }
+}
+
+void ZvAudioMixFilter::ProgrammePictureShown(qint64 channel, quint32 timestamp)
+{
+    std::lock_guard<std::mutex> lock(m_mixLock);
+    m_shown.valid = true;
+    m_shown.channel = channel;
+    m_shown.since = timestamp;
+    if (m_waiting && m_waiting->listAdd.contains(channel)) {
+        const std::unique_ptr<SoundConsoleEvents::SetMixAudio> change = std::move(m_waiting);
+        ApplyChange(*change, timestamp);
+    }
+}
+
+bool ZvAudioMixFilter::FollowsNextPicture(const SoundConsoleEvents::SetMixAudio& mix) const
+{
+    if (!m_shown.valid || !IsMixed(m_shown.channel) || !mix.listRemove.contains(m_shown.channel) ||
+        mix.listAdd.contains(m_shown.channel))
+        return false;
+    for (qint64 channel : mix.listAdd)
+        if (!IsMixed(channel))
+            return true;
+    return false;
+}
+
+bool ZvAudioMixFilter::FollowsShownPicture(const SoundConsoleEvents::SetMixAudio& mix, uint32_t now) const
+{
+    const int32_t age = int32_t(now - m_shown.since);
+    return m_shown.valid && !IsMixed(m_shown.channel) && mix.listAdd.contains(m_shown.channel) && age >= 0 &&
+           age <= kPictureWaitMs;
+}
+
+void ZvAudioMixFilter::SettleWaitingChange(uint32_t now)
+{
+    if (!m_waiting)
+        return;
+    const std::unique_ptr<SoundConsoleEvents::SetMixAudio> change = std::move(m_waiting);
+    ApplyChange(*change, now + uint32_t(kMixDelayMs));
+}
+
+void ZvAudioMixFilter::ApplyChange(const SoundConsoleEvents::SetMixAudio& mix, uint32_t switchAt)
+{
+    // A channel named in both lists starts again empty.
     for (qint64 channel : mix.listRemove) {
         auto q = m_queues.find(channel);
         if (q != m_queues.end()) {
             if (mix.listAdd.contains(channel))
                 q->second->Clear();
             else
-                m_leaving.push_back(Leaving{channel, std::move(q->second), endsAt});
+                m_leaving.push_back(Leaving{channel, std::move(q->second), switchAt});
             m_queues.erase(q);
             m_timeLines.erase(channel);
             ZVLOG_WARNING("delete pstQueue ");
@@ -443,6 +511,38 @@ void ZvAudioMixFilter::SlotsSetMixAudio(const SoundConsoleEvents::SetMixAudio& m
         }
         if (m_resamplers.find(channel) == m_resamplers.end())
             m_resamplers.emplace(channel, std::make_unique<FFmpegAudioResampler>());
+        ReplayKeptSound(channel, switchAt);
+        m_kept.erase(channel);
+    }
+}
+
+void ZvAudioMixFilter::ReplayKeptSound(int64_t channel, uint32_t switchAt)
+{
+    auto kept = m_kept.find(channel);
+    auto q = m_queues.find(channel);
+    auto r = m_resamplers.find(channel);
+    if (kept == m_kept.end() || q == m_queues.end() || r == m_resamplers.end() || !q->second->IsEmpty())
+        return;
+    // Sound released at t is heard in the block at t + kMixDelayMs.
+    const uint32_t from = switchAt - uint32_t(kMixDelayMs);
+    for (ZvFrameHolder& frame : kept->second) {
+        const int32_t frameBytes = frame->m_iAudioChannels * frame->m_iSampleBits / 8;
+        if (frameBytes <= 0 || frame->m_iSampleRate <= 0)
+            continue;
+        const int64_t samples = frame->m_iLength / frameBytes;
+        const uint32_t ends = frame->m_uiTimestamp + uint32_t(samples * 1000 / frame->m_iSampleRate);
+        if (int32_t(ends - from) > 0)
+            ResampleAudio(frame, r->second.get());
+    }
+    // The first frame queued may start before the switch: its part before the switch stays
+    // unheard, as the channel leaving plays up to there.
+    ZvFrameQueue& queue = *q->second;
+    const ZvFrameHolder head = queue.Front();
+    const int32_t mixFrameBytes = m_iChannels * m_iBits / 8;
+    if (head && mixFrameBytes > 0) {
+        const int32_t early = int32_t(from - head->m_uiTimestamp);
+        if (early > 0)
+            DropBytes(queue, int32_t(int64_t(early) * m_iSampleRate / 1000) * mixFrameBytes);
     }
 }
 
@@ -464,6 +564,7 @@ void ZvAudioMixFilter::SlotsNotifyMixAudioClearData(qlonglong mixIndex, qlonglon
         m_timeLines.erase(channel);
         ZVLOG_WARNING("clear %d  pstQueue ", int(channel));
     }
+    m_kept.erase(channel);
     for (auto& leaving : m_leaving)
         if (leaving.channel == channel)
             leaving.queue->Clear();

@@ -17,18 +17,35 @@
 // event bus (inputSetMixAudio, inputChangeVolume, inputAGC,
 // NotifyMixAudioClearData), each for the mixer whose filter index the event names.
 //
+// Sound follows the picture at a cut. The programme mixer composes on its own
+// clock, so the first programme picture of the new channel comes a tick or more
+// after the cut was made, later still on a busy machine; the mix is told which
+// channel the programme picture shows from which picture on (ProgrammePictureShown,
+// connected directly to ZVPGMFilter::ProgrammePictureChanged by the bus host). A
+// change that takes the channel on the programme picture out of the mix and brings
+// another in waits for that other channel's first programme picture (at most
+// kPictureWaitMs, for a channel without pictures) and switches the sound at that
+// picture's time; one that comes after the picture switches at the picture's time
+// too. That time is usually a little in the past, so the mix keeps the last
+// kKeptSoundMs of every channel it does not mix and plays the new channel from
+// there; blocks already made stay as they were, and the switch then comes with
+// the next block. Other changes switch at once (kMixDelayMs from now, where the
+// sound released now is heard).
+//
 // Frames received are shared with other filters (the players' monitors, the
 // programme and preview mixers) and are never changed: the mixer applies the
 // channel volume to its own copy.
 //
 // Threads and locks:
-//  - Players call InputData on their threads: m_mixLock for the queue lookup,
-//    m_volumeLock inside GetVolume, m_mixLock again to convert and queue.
+//  - Players call InputData on their threads: m_volumeLock inside GetVolume,
+//    then m_mixLock to convert and queue (or keep).
 //  - The clock thread calls MixAudio: m_mixLock during MixAudioFrameEx, then
 //    m_volumeLock, then the next-list mutex while the next filters run. The locks
 //    are taken one after another, never nested (each ZvFrameQueue's own lock is a
 //    leaf below m_mixLock).
-//  - The slots run on the thread the mixer lives on (queued from other threads).
+//  - The slots run on the thread the mixer lives on (queued from other threads),
+//    except ProgrammePictureShown, which runs on the programme mixer's clock thread
+//    and takes m_mixLock alone.
 //  - Stop must not be called from the clock thread.
 //
 // Usage: construct, SetName("mix", 0), Start (connects the slots, starts the
@@ -41,6 +58,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <map>
 #include <memory>
@@ -68,6 +86,11 @@ public:
     static constexpr int32_t kStampToleranceMs = 4;
     // A stamp this much later than predicted is a gap in the channel's sound.
     static constexpr int32_t kStampGapMs = 500;
+    // The longest a change of the mix waits for the new channel's programme picture, and the
+    // oldest picture a later change still switches on.
+    static constexpr int32_t kPictureWaitMs = 300;
+    // The sound of a channel outside the mix kept for a switch on a picture in the past.
+    static constexpr int32_t kKeptSoundMs = 500;
 
     ZvAudioMixFilter(int32_t sampleRate, int32_t channels, int32_t bits, int32_t samplesPerBlock,
                      Clocking clocking = Clocking::OwnThread);
@@ -76,7 +99,8 @@ public:
     int Start() override;
     int Stop() override;
     // Queues the audio of a mixed channel (a copy with the channel's volume
-    // applied, converted to the mix format); everything else is ignored. Always 0.
+    // applied, converted to the mix format) and keeps such a copy of the last
+    // kKeptSoundMs of every other channel; everything else is ignored. Always 0.
     int InputData(ZvFrameHolder& frame) override;
 
     // The per-block step the clock calls: mix, suppress noise, master volume, send.
@@ -100,14 +124,45 @@ public:
     std::vector<int64_t> MixedChannels();
     // Frames queued for the channel; -1 when it is not in the mix.
     int QueuedFrames(int64_t channel);
+    // Whether a change of the mix waits for a programme picture.
+    bool IsSwitchWaiting();
 
 public slots:
     void SlotsChangeVolume(const SoundConsoleEvents::ChangeVolume& volume);
     void SlotsSetMixAudio(const SoundConsoleEvents::SetMixAudio& mix);
     void SlotsAGC(qlonglong mixIndex, bool on);
     void SlotsNotifyMixAudioClearData(qlonglong mixIndex, qlonglong channel);
+    // The programme picture stamped `timestamp` is the first to show `channel`: a change
+    // waiting for that channel's picture switches the sound there. Any thread (the programme
+    // mixer's clock thread).
+    void ProgrammePictureShown(qint64 channel, quint32 timestamp);
 
 private:
+    // Which channel the programme picture shows, from the picture stamped `since` on.
+    struct ShownPicture {
+        bool valid = false;
+        int64_t channel = 0;
+        uint32_t since = 0;
+    };
+    bool IsMixed(int64_t channel) const { return m_queues.find(channel) != m_queues.end(); }
+    // A change that takes the programme picture's channel out of the mix and brings in one not
+    // yet mixed. Caller holds m_mixLock.
+    bool FollowsNextPicture(const SoundConsoleEvents::SetMixAudio& mix) const;
+    // A change bringing in the channel the programme picture has shown since a picture at most
+    // kPictureWaitMs before `now`. Caller holds m_mixLock.
+    bool FollowsShownPicture(const SoundConsoleEvents::SetMixAudio& mix, uint32_t now) const;
+    // Removes, then adds: the removed channels play until `switchAt` (block time), where an
+    // added channel starts with its kept sound (none when it was mixed already: a channel named
+    // in both lists starts again empty). Caller holds m_mixLock.
+    void ApplyChange(const SoundConsoleEvents::SetMixAudio& mix, uint32_t switchAt);
+    // Queues the channel's kept sound that belongs at `switchAt` or later and drops the rest of
+    // it. Caller holds m_mixLock.
+    void ReplayKeptSound(int64_t channel, uint32_t switchAt);
+    // Keeps the mixer's copy of the sound of a channel outside the mix. Caller holds m_mixLock.
+    void KeepSound(ZvFrameHolder& frame);
+    // The waiting change, settled now: its picture did not come in time, or another change
+    // follows. Caller holds m_mixLock.
+    void SettleWaitingChange(uint32_t now);
     // Where a channel's sound lies in time: sample 0 since the anchor at `anchor` ms, the rest
     // by the count of samples queued since, so that release jitter does not move it.
     struct TimeLine {
@@ -141,11 +196,17 @@ private:
     std::mutex m_volumeLock;                                         // guards m_volumes
     std::map<int64_t, SoundConsoleEvents::ChangeVolume> m_volumes;
 
-    std::mutex m_mixLock;                                            // guards the two maps and the resamplers
+    std::mutex m_mixLock;                                            // guards the members down to m_waiting
     std::map<int64_t, std::unique_ptr<ZvFrameQueue>> m_queues;
     std::map<int64_t, std::unique_ptr<FFmpegAudioResampler>> m_resamplers;
     std::map<int64_t, TimeLine> m_timeLines;
     std::vector<Leaving> m_leaving;
+    std::map<int64_t, std::deque<ZvFrameHolder>> m_kept;             // channels outside the mix
+    ShownPicture m_shown;
+    // A change of the mix waiting since m_waitingSince for the programme picture of a channel
+    // it adds; null when none waits.
+    std::unique_ptr<SoundConsoleEvents::SetMixAudio> m_waiting;
+    uint32_t m_waitingSince = 0;
 
     const int32_t m_iSampleRate;
     const int32_t m_iChannels;

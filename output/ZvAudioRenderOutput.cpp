@@ -5,6 +5,7 @@
 #include "platform/ZvSleep.h"
 #include "platform/com/ZvComModule.h"
 #include "platform/dshow/CMediaType.h"
+#include "platform/dshowgraph/ZvAudioRendererFilter.h"
 #include "platform/dshowgraph/ZvCaptureGraphBuilder.h"
 #include "platform/dshowgraph/ZvDeviceEnumerator.h"
 #include "platform/dshowgraph/ZvFilterGraph.h"
@@ -44,6 +45,7 @@ ZvAudioRenderOutput::~ZvAudioRenderOutput()
         if (m_renderer) m_graph->RemoveFilter(m_renderer.Get());
     }
     m_sourcePin.Reset();
+    m_deviceRenderer = nullptr;
     m_renderer.Reset();
     m_pusher.Reset();
     m_sourceFilter.Reset();
@@ -164,6 +166,8 @@ int ZvAudioRenderOutput::setNullRenderer()
     for (const ZvDeviceMoniker& device : ZvEnumerateDevices(CLSID_AudioRendererCategory)) {
         if (device.friendlyName != wanted) continue;
         if (FAILED(device.bindToObject(IID_IBaseFilter, m_renderer.PutVoid())) || !m_renderer) return -1;
+        // The sound devices bind the layer's own renderer; it tells when its device goes away.
+        m_deviceRenderer = dynamic_cast<ZvAudioRendererFilter*>(m_renderer.Get());
         return SUCCEEDED(m_graph->AddFilter(m_renderer.Get(), L"Null Renderer")) ? 0 : -1;
     }
     return -1;
@@ -198,6 +202,15 @@ void ZvAudioRenderOutput::slotsOpen()
 void ZvAudioRenderOutput::slotsSendFrame()
 {
     if (!m_bSending) return;
+    if (m_deviceRenderer && m_deviceRenderer->DeviceLost()) {
+        // Told once: the pushing ends here, and the owner takes the graph down.
+        m_bSending = false;
+        m_bDeviceLost = true;
+        ZVLOG_WARNING("the sound output device %s went away; the sound card output stops",
+                      qPrintable(m_strRendererName));
+        emit signalDeviceLost();
+        return;
+    }
     ZvFrameHolder frame = m_frameQueue.PopFront();
     if (frame) {
         if (frame->m_pData && frame->m_iLength > 0) m_pusher->PushPcmData(frame->m_pData, frame->m_iLength);

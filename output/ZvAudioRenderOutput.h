@@ -5,7 +5,9 @@
 // pin into it and runs the graph. Then a chain of queued calls (signalSendFrame ->
 // slotsSendFrame) on the render thread pushes the queued PCM frames into the source, one frame
 // per call, pausing 1 ms per call while the queue is empty. The source plays silence when it runs
-// dry and drops audio when the pusher runs more than half a second ahead.
+// dry and drops audio when the pusher runs more than half a second ahead. When the sound output
+// device goes away while playing, the chain notices it, logs it once, stops pushing and emits
+// signalDeviceLost (on the render thread); DeviceLost() stays true.
 //
 // Threads: constructed and started on the main thread, then moved to the owner's render thread,
 // where slotsSendFrame runs. The owner pushes frames into Queue() from any thread (the queue
@@ -21,6 +23,8 @@
 
 #include <atomic>
 
+class ZvAudioRendererFilter;
+
 class ZvAudioRenderOutput : public QObject {
     Q_OBJECT
 public:
@@ -32,11 +36,13 @@ public:
 
     ZvFrameQueue& Queue() { return m_frameQueue; }
     bool IsSending() const { return m_bSending.load(); }
+    bool DeviceLost() const { return m_bDeviceLost.load(); }
     // The module's path: the program folder and the module's file name.
     static QString SourceModulePath();
 
 signals:
     void signalSendFrame();
+    void signalDeviceLost();
 
 public slots:
     void slotsOpen();
@@ -57,7 +63,9 @@ private:
     ZvComPtr<IBaseFilter> m_sourceFilter;
     ZvComPtr<IPcmPusher> m_pusher;
     ZvComPtr<IBaseFilter> m_renderer;
+    ZvAudioRendererFilter* m_deviceRenderer = nullptr; // m_renderer, as the layer's renderer
     ZvComPtr<IPin> m_sourcePin;
     void* m_iDsDllHandle = nullptr; // the loaded module; never unloaded
     std::atomic<bool> m_bSending{false};
+    std::atomic<bool> m_bDeviceLost{false};
 };

@@ -50,6 +50,12 @@ bool ZvAuidoRendererCategoryFilter::IsPlaying()
     return m_pRenderOutput != nullptr;
 }
 
+bool ZvAuidoRendererCategoryFilter::DeviceLost()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pRenderOutput && m_pRenderOutput->DeviceLost();
+}
+
 int ZvAuidoRendererCategoryFilter::QueueAllowance()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -93,6 +99,7 @@ void ZvAuidoRendererCategoryFilter::slotsSoundCardStart(const OutputEvents::Soun
         delete output;
         return;
     }
+    connect(output, &ZvAudioRenderOutput::signalDeviceLost, this, &ZvAuidoRendererCategoryFilter::signalDeviceLost);
     output->slotsOpen(); // queues the first push
     output->moveToThread(&m_renderThread);
     {

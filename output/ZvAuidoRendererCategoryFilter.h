@@ -6,7 +6,9 @@
 // this filter's device, inputSoundCardStop tears it down; events for other devices are ignored.
 // While a graph plays, PCM frames wait in its queue as long as no more than the allowance (the
 // start event's delay + 1) wait already; later frames are dropped. Without a graph every frame
-// is dropped.
+// is dropped. When the device goes away while a graph plays, signalDeviceLost is emitted once
+// (on the main thread) and DeviceLost() is true until the graph is torn down; the owner decides
+// what to do (it stops the output).
 //
 // Threads: Start, Stop, the slots and destruction on the main thread; InputData on the
 // delivering filter's thread. m_mutex guards the render output and the allowance (then the
@@ -37,9 +39,14 @@ public:
 
     QString RendererName() const { return m_strRendererName; }
     bool IsPlaying();
+    // The current graph's device went away.
+    bool DeviceLost();
     int QueueAllowance();
     // The current render output (null when not playing), for inspection.
     ZvAudioRenderOutput* RenderOutput();
+
+signals:
+    void signalDeviceLost();
 
 public slots:
     void slotsSoundCardStart(const OutputEvents::SoundCardStart& event);

@@ -76,7 +76,11 @@ bool ZvAudioDeviceSink::Open(const QAudioDeviceInfo& device, int sampleRate, int
     m_context->moveToThread(&m_thread);
     m_thread.start();
     bool opened = false;
+    m_lost = false;
     RunOnDeviceThread([&] {
+        m_device = device;
+        m_deviceListed = device.preferredFormat().isValid();
+        m_refillsSinceCheck = 0;
         m_output = new QAudioOutput(device, format);
         // About 100 ms in the device: enough against scheduling jitter, short enough for a
         // programme that is watched while it is heard.
@@ -144,6 +148,10 @@ void ZvAudioDeviceSink::Refill()
             m_changed.notify_all();
         }
     }
+    if (DeviceGone()) {
+        GiveUpDevice();
+        return;
+    }
     while (!m_pending.isEmpty()) {
         const int room = m_output->bytesFree();
         if (room <= 0) break;
@@ -151,6 +159,33 @@ void ZvAudioDeviceSink::Refill()
         if (written <= 0) break;
         m_pending.remove(0, int(written));
     }
+}
+
+bool ZvAudioDeviceSink::DeviceGone()
+{
+    // The output stops on its own only when its device fails (a write error, the sound server
+    // gone).
+    if (m_output->state() == QAudio::StoppedState) return true;
+    // PulseAudio does not fail the stream of a sink that is removed: it moves it to another sink,
+    // where the sound would go on unasked. Qt's PulseAudio back-end forgets the format of a removed
+    // sink, which is what tells it here: a cheap lookup (listing the devices takes tens of
+    // milliseconds), but one the back-end does not lock against its own updates, so it is made
+    // only a few times a second.
+    if (!m_deviceListed || ++m_refillsSinceCheck < kDeviceCheckRefills) return false;
+    m_refillsSinceCheck = 0;
+    return !m_device.preferredFormat().isValid();
+}
+
+void ZvAudioDeviceSink::GiveUpDevice()
+{
+    m_timer->stop();
+    m_output->stop(); // no sound on whatever device the stream was moved to
+    m_pending.clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lost = true;
+    m_open = false;
+    m_queue.clear();
+    m_changed.notify_all();
 }
 
 void ZvAudioDeviceSink::Close()

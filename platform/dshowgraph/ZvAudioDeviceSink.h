@@ -2,17 +2,20 @@
 // ZvAudioDeviceSink: plays PCM on one sound output device (Qt Multimedia, over PulseAudio) for the
 // audio renderer filter. Write blocks until the bytes are taken into a small queue, and the queue
 // drains only as fast as the device plays (while playing), so the writer is paced by the device.
+// A device that goes away while open is noticed on a refill: the output is stopped, the sink
+// closes for the writer and IsLost() says so until the next Open.
 //
 // Threads: Open/SetPlaying/Close on a control thread; Write on one streaming thread. The device
 // (QAudioOutput) lives on the sink's own thread, made by Open and ended by Close, where a timer
 // refills it every few milliseconds. m_mutex guards the queue and the flags; it is a leaf lock
-// and is never held while the device is written.
+// and is never held while the device is written. IsLost may be called from any thread.
 #include <QAudioDeviceInfo>
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -26,6 +29,8 @@ class ZvAudioDeviceSink {
 public:
     static constexpr int kQueueBytes = 8192;
     static constexpr int kRefillPeriodMs = 5;
+    // How often (in refills) the device is looked for: every 200 ms.
+    static constexpr int kDeviceCheckRefills = 40;
 
     ZvAudioDeviceSink();
     ~ZvAudioDeviceSink(); // closes
@@ -44,10 +49,14 @@ public:
     // Stops the device, wakes a blocked Write, ends the device thread. Idempotent.
     void Close();
     bool IsOpen();
+    // The device went away (or failed) while open; the sink no longer plays.
+    bool IsLost() const { return m_lost.load(); }
 
 private:
     void RunOnDeviceThread(const std::function<void()>& work);
     void Refill(); // device thread
+    bool DeviceGone(); // device thread
+    void GiveUpDevice(); // device thread
 
     QThread m_thread;
     QObject* m_context = nullptr;    // lives on m_thread
@@ -55,10 +64,14 @@ private:
     QIODevice* m_io = nullptr;        // owned by m_output
     QTimer* m_timer = nullptr;        // device thread
     QByteArray m_pending;             // device thread: bytes the device did not take yet
+    QAudioDeviceInfo m_device;        // device thread
+    bool m_deviceListed = false;      // device thread: its back-end knew its format at the open
+    int m_refillsSinceCheck = 0;      // device thread
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     QByteArray m_queue; // guarded by m_mutex
     bool m_open = false;
     bool m_playing = false;
+    std::atomic<bool> m_lost{false};
 };

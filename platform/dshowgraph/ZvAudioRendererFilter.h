@@ -3,10 +3,12 @@
 // sound output device given at creation. Leaving the stopped state opens the device (failing when it is
 // gone), running starts playback, stopping closes it. Its one input pin, "Audio Input pin
 // (rendered)", takes each sample in Receive and returns once the bytes are queued for the device,
-// so the device's pace holds the upstream filter back.
+// so the device's pace holds the upstream filter back. A device that goes away while playing
+// fails every later Receive, and DeviceLost() tells the graph's owner (the layer has no graph
+// events).
 //
 // Threads: state changes on the graph's control thread under m_lock; Receive on the upstream
-// streaming thread (it takes no filter lock, only the sink's own).
+// streaming thread (it takes no filter lock, only the sink's own); DeviceLost on any thread.
 #include "platform/dshow/CBaseFilter.h"
 #include "platform/dshow/CBasePin.h"
 #include "platform/dshowgraph/ZvAudioDeviceSink.h"
@@ -35,6 +37,7 @@ public:
 
     // Plays the sample's data; false when the device is closed.
     bool Render(IMediaSample* sample);
+    bool DeviceLost() const { return m_sink.IsLost(); }
 
 private:
     class InputPin;

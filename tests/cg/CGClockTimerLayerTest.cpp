@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,14 @@ TEST_F(ClockTimerLayerTest, TimerTicksByItselfEveryHalfSecond)
     QSignalSpy ticks(&timer, &ZVCGTimer::signalOnTimer);
     QElapsedTimer clock;
     clock.start();
+    // A second timer of the same event loop ticks every whole second beside it: the layer ticks
+    // about twice for each of its ticks, so a layer ticking once a second falls behind. Timers
+    // of one loop that are overdue fire once each, so a stalled loop costs the layer a tick or
+    // two at most, never the lead.
+    QTimer seconds;
+    QList<int> layerTicksAtSecond;
+    QObject::connect(&seconds, &QTimer::timeout, [&] { layerTicksAtSecond << ticks.count(); });
+    seconds.start(1000);
     ASSERT_TRUE(zvtest::WaitFor([&] { return ticks.count() >= 2; }, 5000));
     EXPECT_EQ(timer.GetText(), "99");
     // Five ticks take at least two seconds (four half-second steps after the first; a coarse
@@ -113,6 +122,10 @@ TEST_F(ClockTimerLayerTest, TimerTicksByItselfEveryHalfSecond)
     ASSERT_TRUE(zvtest::WaitFor([&] { return ticks.count() >= 5; }, 10000));
     EXPECT_GE(clock.elapsed(), 4 * 475);
     EXPECT_EQ(timer.GetText(), "98");
+    // Nor slow: by the third whole second the layer has ticked five or six times.
+    ASSERT_TRUE(zvtest::WaitFor([&] { return layerTicksAtSecond.size() >= 3; }, 10000));
+    EXPECT_GE(layerTicksAtSecond.at(2), 5) << "ticks by the first three seconds: " << layerTicksAtSecond.at(0) << " "
+                                           << layerTicksAtSecond.at(1) << " " << layerTicksAtSecond.at(2);
 }
 
 TEST_F(ClockTimerLayerTest, TimerJsonNestsTheTextAndRestartsOnReading)

@@ -9,10 +9,14 @@
 #include "tests/support/WaitFor.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -42,6 +46,25 @@ void Mouse(QWidget* w, QEvent::Type type, QPoint global)
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
     QMouseEvent event(type, w->mapFromGlobal(global), global, button, held, Qt::NoModifier);
     QApplication::sendEvent(w, &event);
+}
+
+// The ids of this process's threads.
+QSet<QString> Threads()
+{
+    const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return QSet<QString>(ids.cbegin(), ids.cend());
+}
+
+// A thread's scheduler state ('R' running, 'S' asleep in a wait, ...), '?' once it is gone.
+char ThreadState(const QString& id)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(id));
+    if (!stat.open(QIODevice::ReadOnly))
+        return '?';
+    // "tid (name) state ...": the name may hold spaces and brackets, the state follows the last ')'.
+    const QByteArray line = stat.readAll();
+    const int end = line.lastIndexOf(')');
+    return end >= 0 && end + 2 < line.size() ? line.at(end + 2) : '?';
 }
 
 class AudioOutputSelectionDialogTest : public ::testing::Test {
@@ -164,14 +187,29 @@ TEST_F(AudioOutputSelectionDialogTest, EmbeddedPageIsRefreshedByItsPollerAndHide
 
 TEST_F(AudioOutputSelectionDialogTest, DestroyingTheEmbeddedPageEndsItsPollerInTheMiddleOfItsWait)
 {
-    // With an hour between polls, a destructor that waited for the poller would not come back
-    // before the test's time runs out.
-    AudioOutputSelectionDialog::SetPollIntervalForTesting(3600 * 1000);
+    // A minute between polls: a destructor that waited for the poller to finish its wait would
+    // take that minute, where a stop request ends it at once.
+    constexpr int kPollMs = 60000;
+    AudioOutputSelectionDialog::SetPollIntervalForTesting(kPollMs);
     QWidget owner;
+    const QSet<QString> before = Threads();
+    // From before the poller starts its wait: a destructor that waited it out ends past kPollMs.
+    QElapsedTimer clock;
+    clock.start();
     auto page = std::make_unique<AudioOutputSelectionDialog>(&owner, nullptr, true);
-    QTest::qWait(50);
+    const QSet<QString> started = Threads() - before;
+    ASSERT_FALSE(started.isEmpty()) << "no poller thread";
+    // The poller is asleep in its wait (every thread the page started sleeps).
+    ASSERT_TRUE(zvtest::WaitFor(
+        [&] {
+            for (const QString& id : started)
+                if (ThreadState(id) != 'S')
+                    return false;
+            return true;
+        },
+        10000));
     page.reset();
-    SUCCEED();
+    EXPECT_LT(clock.elapsed(), kPollMs) << "the destructor waited out the poller's wait";
 }
 
 TEST_F(AudioOutputSelectionDialogTest, OnlyTheModalWindowIsDraggedByItsSurface)

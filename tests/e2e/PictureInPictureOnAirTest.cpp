@@ -123,7 +123,8 @@ public:
             },
             kWaitMs);
     }
-    // Waits for `pictures` more pictures; what the last one showed.
+    // Waits for `pictures` more pictures; what the last one showed, or what came instead when
+    // they did not come (a stalled programme shows no picture at all).
     QString After(int pictures)
     {
         int from = 0;
@@ -131,13 +132,15 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             from = m_count;
         }
-        WaitFor(
+        const bool came = WaitFor(
             [&] {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 return m_count >= from + pictures;
             },
             kWaitMs);
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (!came)
+            return QStringLiteral("%1 of %2 pictures, the last %3").arg(m_count - from).arg(pictures).arg(m_latest);
         return m_latest;
     }
 

@@ -110,7 +110,9 @@ TEST(Activity, CopiesAreIndependentAndComplete)
     EXPECT_EQ(assigned.displayName, QStringLiteral("春季发布会-1234"));
 }
 
-// Receives on an object living in its own QThread.
+// Receives on an object living in its own QThread. Connect to context() first, then start():
+// the thread's start orders the connection (made here) before the thread's first read of it,
+// in a way ThreadSanitizer sees, which Qt's own event queue is not.
 template <typename T>
 class ThreadedMailbox {
 public:
@@ -118,8 +120,8 @@ public:
     {
         m_context->moveToThread(&m_thread);
         QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
-        m_thread.start();
     }
+    void start() { m_thread.start(); }
     ~ThreadedMailbox()
     {
         m_thread.quit();
@@ -161,6 +163,7 @@ TEST(Activity, QueuedUpdateArrivesWithEveryField)
     const auto connection = QObject::connect(bus, &EventManager::inputUpdateActivityInfo,
                                              box.context(),
                                              [&box](const Activity& a) { box.put(a); });
+    box.start();
     {
         Activity sent = fullActivity();
         emit bus->inputUpdateActivityInfo(sent);
@@ -180,6 +183,7 @@ TEST(Activity, QueuedLiveStartCarriesTheActivity)
     const auto connection = QObject::connect(
         bus, &EventManager::inputSendActivity, box.context(),
         [&box](const ActivityEvents::SendActivityInfo& info) { box.put(info); });
+    box.start();
     {
         ActivityEvents::SendActivityInfo sent;
         sent.bStart = true;

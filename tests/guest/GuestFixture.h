@@ -28,12 +28,14 @@ inline InteractHDFilter::Timing FastTiming()
     return t;
 }
 
-// The texts of the guest-link notices (message type 1) raised while it lives.
+// The texts of the guest-link notices (message type 1) raised while it lives. The link raises
+// them on its own thread; they are kept on the test's thread, as the bus's queued calls that
+// WaitFor lets run.
 class Notices {
 public:
     Notices()
     {
-        m_connection = QObject::connect(EventManager::instance(), &EventManager::NotifyMsg,
+        m_connection = QObject::connect(EventManager::instance(), &EventManager::NotifyMsg, &m_receiver,
                                         [this](const QString& text, int type) {
                                             if (type == 1)
                                                 m_texts << text;
@@ -47,6 +49,7 @@ public:
     }
 
 private:
+    QObject m_receiver; // lives on the test's thread, which alone touches m_texts
     QStringList m_texts;
     QMetaObject::Connection m_connection;
 };

@@ -518,6 +518,12 @@ protected:
         return n;
     }
 
+    // The streams playing on any sound card.
+    int AllSoundStreams() const
+    {
+        return Pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")}).size();
+    }
+
     // Opens the menu of strip n and one of its entries.
     static bool StripEntry(Operator& op, int strip, const QString& entry)
     {
@@ -589,30 +595,41 @@ TEST_F(OperatorFailuresXvfbTest, FailuresAreToldOnceAndTheirButtonsStayOff)
         const char* what;
         std::function<bool()> prepare;
         QString box;   // the message the switch gives; empty: none, the sound goes out
+        std::function<void()> whilePlaying;  // what befalls the card once the sound goes out
     } soundCases[] = {
-        {"no device chosen", [] { return true; }, QStringLiteral("未选择声卡输出设备")},
+        {"no device chosen", [] { return true; }, QStringLiteral("未选择声卡输出设备"), nullptr},
         {"the guests' device",
          [&] { return chooseGuestCard(QStringLiteral("zv_test_sink")) && chooseProgrammeCard(QStringLiteral("zv_test_sink")); },
-         QStringLiteral("选择的声卡输出设备正被使用...")},
-        {"a device of its own", [&] { return chooseGuestCard(QStringLiteral("zv_guest_sink")); }, QString()},
+         QStringLiteral("选择的声卡输出设备正被使用..."), nullptr},
+        {"a device of its own", [&] { return chooseGuestCard(QStringLiteral("zv_guest_sink")); }, QString(), nullptr},
+        // The sound server moves the sound of a removed card to another card rather than failing it.
+        {"a device that goes away while playing", [] { return true; },
+         QStringLiteral("声卡输出设备“zv_test_sink”已断开，声音未输出"), unloadProgrammeCard},
         {"a device that is gone", [&] { unloadProgrammeCard(); return true; },
-         QStringLiteral("声卡输出设备“zv_test_sink”无法打开，声音未输出")},
+         QStringLiteral("声卡输出设备“zv_test_sink”无法打开，声音未输出"), nullptr},
     };
     for (const SoundCase& c : soundCases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.prepare());
         const int boxesBefore = op.Boxes().size();
         const int streamsBefore = SoundStreams();  // the guests' sound may play there
+        const int allStreamsBefore = AllSoundStreams();
         ASSERT_TRUE(op.Click(audioButton));
-        if (c.box.isEmpty()) {
+        if (c.box.isEmpty() || c.whilePlaying) {
             EXPECT_TRUE(WaitFor([&] { return SoundStreams() == 1; }, 20000, 100)) << "no sound goes to the card";
             EXPECT_EQ(op.Checked(audioButton), QStringLiteral("1"));
+        }
+        if (c.box.isEmpty()) {
             ASSERT_TRUE(op.Click(audioButton));
             EXPECT_TRUE(WaitFor([&] { return SoundStreams() == 0; }, 20000, 100)) << "the sound goes on";
         } else {
+            if (c.whilePlaying)
+                c.whilePlaying();
             ASSERT_TRUE(op.AnswerBox(c.box)) << op.Boxes().join(QLatin1Char('|')).toStdString();
             EXPECT_EQ(op.Boxes().size(), boxesBefore + 1) << "one message";
             EXPECT_EQ(SoundStreams(), streamsBefore) << "no programme sound on the card";
+            EXPECT_TRUE(WaitFor([&] { return AllSoundStreams() == allStreamsBefore; }, 20000, 100))
+                << "the programme sound plays on another card";
         }
         EXPECT_EQ(op.Checked(audioButton), QStringLiteral("0")) << "lit only while sound goes out";
     }
@@ -676,7 +693,7 @@ TEST_F(OperatorFailuresXvfbTest, FailuresAreToldOnceAndTheirButtonsStayOff)
     // Nothing was told twice, nothing else was shown.
     for (const SourceCase& c : sourceCases)
         EXPECT_EQ(op.NoticesStartingWith(c.notice), 1) << c.what;
-    EXPECT_EQ(op.Boxes().size(), 3) << op.Boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(op.Boxes().size(), 4) << op.Boxes().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(op.Quit());
 }
 

@@ -1,6 +1,6 @@
 // The programme bus end to end: two channel players feed the programme mixer
 // PGM-0 and the audio mixer mix-0, both feed the programme bus player player-0,
-// and a timed transition moves picture and sound from channel 1 to channel 2.
+// and a timed transition or a cut moves picture and sound from channel 1 to channel 2.
 //
 // How the bus is put together (every filter paced by hand against an injected
 // clock):
@@ -9,6 +9,7 @@
 //   ZvAudioMixFilter mix(48000, 2, 16, 1024, ZvAudioMixFilter::Clocking::Manual); "mix-0"
 //   ZVPlayerFilter player0(0, nullptr, 0, ZVPlayerFilter::Pacing::Manual);  "player-0"
 //   links player-1 -> PGM-0, player-N -> mix-0, PGM-0 -> player-0, mix-0 -> player-0
+//   PGM-0's programme picture changes reach mix-0 directly, as the bus host connects them
 //   ticks: players' PacingStep, pgm.ClockStep + pgm.SendStep, mix.Clock()->Step()
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
@@ -29,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+#include <string>
 
 using mixtest::Bgra;
 using mixtest::FrameSink;
@@ -59,6 +62,8 @@ protected:
         mix = std::make_unique<ZvAudioMixFilter>(48000, 2, 16, 1024, ZvAudioMixFilter::Clocking::Manual);
         mix->SetName("mix", 0);
         mix->Start();
+        QObject::connect(pgm.get(), &ZVPGMFilter::ProgrammePictureChanged, mix.get(),
+                         &ZvAudioMixFilter::ProgrammePictureShown, Qt::DirectConnection);
         player0 = MakePlayer(0, ZVPlayerFilter::kAudioClockMode);
 
         ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
@@ -116,6 +121,35 @@ protected:
             player.InputData(a);
             if (t % 40 == 0) {
                 ZvFrameHolder p = mixtest::Solid(W / 2, H, colour); // pillar-boxed on the bus
+                p->m_llChannel = channel;
+                p->m_uiTimestamp = from + uint32_t(t);
+                player.InputData(p);
+            }
+        }
+    }
+
+    // Queues `ms` of media in a channel player: 20 ms audio frames whose every sample is
+    // `level` (so that each sample of the mix tells which channels it holds) and, with
+    // `pictures`, a picture every 40 ms, stamped with media time from `from`.
+    void QueueLevel(ZVPlayerFilter& player, int channel, uint32_t from, int ms, int16_t level, Bgra colour,
+                    bool pictures)
+    {
+        for (int t = 0; t < ms; t += 20) {
+            ZvFrameHolder a = CreateFrameHolder();
+            a->m_iMediaType = ZV_MEDIA_AUDIO;
+            a->m_llChannel = channel;
+            a->m_uiTimestamp = from + uint32_t(t);
+            a->m_iSampleRate = 48000;
+            a->m_iAudioChannels = 2;
+            a->m_iSampleBits = 16;
+            a->AllocData(960 * 4);
+            for (int k = 0; k < 960 * 2; ++k) {
+                a->m_pData[2 * k] = uint8_t(uint16_t(level) & 0xff);
+                a->m_pData[2 * k + 1] = uint8_t(uint16_t(level) >> 8);
+            }
+            player.InputData(a);
+            if (pictures && t % 40 == 0) {
+                ZvFrameHolder p = mixtest::Solid(W, H, colour);
                 p->m_llChannel = channel;
                 p->m_uiTimestamp = from + uint32_t(t);
                 player.InputData(p);
@@ -206,5 +240,90 @@ TEST_F(ProgrammeBusTest, ProgrammePictureAndSoundFollowATimedTransition)
     EXPECT_GT(zvtest::ToneDetector::Amplitude(heardAfter, 2, 1, 48000, 440), 0.3);
     EXPECT_LT(zvtest::ToneDetector::Amplitude(heardAfter, 2, 1, 48000, 1000), 0.01);
 }
+
+// The sound of a cut switches on the programme's first picture of the new channel, not when the
+// mix is told. On a busy machine that picture comes a frame or more after the command (the
+// channel's next picture, then the programme mixer's next tick, each late); here the new
+// channel's pictures reach the programme mixer only `pictureAfterMs` after the cut, and the sound
+// of channel 1 plays on until that picture, then channel 2's, without a gap. A channel without
+// pictures takes the sound over once the mix has waited for its picture long enough.
+struct CutCase {
+    const char* what;
+    int pictureAfterMs;  // from the cut to the new channel's link to the programme mixer
+    bool pictures;       // whether the new channel has pictures at all
+};
+
+void PrintTo(const CutCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class ProgrammeBusCutTest : public ProgrammeBusTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(ProgrammeBusCutTest, ACutsSoundSwitchesOnTheFirstProgrammePictureOfTheNewChannel)
+{
+    constexpr int16_t kOne = 1000, kTwo = 3000;
+    const CutCase& c = GetParam();
+    QueueLevel(*player1, 1, 0, 3000, kOne, kRed, true);
+    QueueLevel(*player2, 2, 0, 3000, kTwo, kBlue, c.pictures);
+    Run(1000);
+    Collect();
+
+    // The cut as the console makes it: the mix is told first, the picture follows.
+    const uint32_t cut = uint32_t(clock.NowMs());
+    SoundConsoleEvents::SetMixAudio mixOnly;
+    mixOnly.nMixIndex = 0;
+    mixOnly.listAdd = {2};
+    mixOnly.listRemove = {1, 2, 3, 4};
+    emit EventManager::instance()->inputSetMixAudio(mixOnly);
+    Run(c.pictureAfterMs);
+    ASSERT_EQ(ZvTotalFilterMap::GetInstance()->RemoveFilterNext("player", 1, "PGM", 0), 0);
+    ASSERT_EQ(ZvTotalFilterMap::GetInstance()->AddFilterNext("player", 2, "PGM", 0), 0);
+    cfg.m_iPGMIndex = 2;
+    Run(600);
+    const auto arrivals = sink.Take();
+
+    // Where the picture switched.
+    uint32_t pictureAt = 0;
+    bool blue = false;
+    for (const auto& a : arrivals)
+        if (a.frame->m_iMediaType == ZV_MEDIA_VIDEO && PixelAt(a.frame, W / 2, H / 2) == kBlue) {
+            pictureAt = a.timestamp;
+            blue = true;
+            break;
+        }
+    EXPECT_EQ(blue, c.pictures);
+
+    // Where the sound switched: the last sample holding channel 1 and the first holding
+    // channel 2 (one that holds both lies in both), on the blocks' time line; no silence.
+    double lastOne = -1, firstTwo = -1;
+    int silent = 0;
+    for (const auto& a : arrivals) {
+        if (a.frame->m_iMediaType != ZV_MEDIA_AUDIO || int32_t(a.timestamp - cut) < 0)
+            continue;
+        for (size_t n = 0; n < a.bytes.size() / 4; ++n) {
+            const int v = mixtest::SampleAt(a.bytes, 2 * n);
+            const double at = double(int32_t(a.timestamp - cut)) + double(n) * 1000.0 / 48000.0;
+            if (v == kOne || v == kOne + kTwo)
+                lastOne = at;
+            if ((v == kTwo || v == kOne + kTwo) && firstTwo < 0)
+                firstTwo = at;
+            silent += v == 0 && firstTwo < 0;
+        }
+    }
+    ASSERT_GE(firstTwo, 0) << "channel 2 is heard";
+    EXPECT_EQ(silent, 0) << "no gap in the sound";
+    EXPECT_LT(lastOne, firstTwo + ZvAudioMixFilter::kAlignToleranceMs + 1) << "the channels hardly overlap";
+    const double expected = c.pictures ? double(int32_t(pictureAt - cut))
+                                       : double(ZvAudioMixFilter::kPictureWaitMs + ZvAudioMixFilter::kMixDelayMs);
+    EXPECT_NEAR(firstTwo, expected, ZvAudioMixFilter::kAlignToleranceMs + 1) << "sound and picture switch together";
+    EXPECT_NEAR(lastOne, expected, ZvAudioMixFilter::kAlignToleranceMs + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgrammeBusCutTest,
+                         ::testing::Values(CutCase{"PictureATickLate", 40, true},
+                                           CutCase{"PictureThreeTicksLate", 120, true},
+                                           CutCase{"NoPicture", 0, false}),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.what); });
 
 } // namespace

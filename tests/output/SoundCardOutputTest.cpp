@@ -9,8 +9,10 @@
 #include "tests/support/PulseAudioServer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ToneDetector.h"
+#include "tests/support/ToolProcess.h"
 #include "tests/support/WaitFor.h"
 
+#include <QAudioDeviceInfo>
 #include <QFile>
 #include <QMetaObject>
 #include <QPointer>
@@ -173,6 +175,67 @@ TEST(SoundCardOutput, MissingModuleOrDeviceFailsOnlyThisOutputWithItsLogLines)
         output.Stop();
     }
     EXPECT_TRUE(LogText(ZV_LOG_ERROR).contains(QStringLiteral("setNullRenderer failed!")));
+}
+
+// A card that is unloaded from the sound server while it plays: the server moves the sound to
+// another card instead of failing it. The output must stop, say so once and leave no sound behind.
+TEST(SoundCardOutput, CardRemovedWhilePlayingStopsTheSoundAndIsToldOnce)
+{
+    auto& pulse = zvtest::PulseAudioServer::Shared();
+    // A program folder of its own, with the module, so that its log holds only this test's lines.
+    zvtest::TempFolder folder;
+    ASSERT_TRUE(QFile::copy(ZvAudioRenderOutput::SourceModulePath(),
+                            folder.FilePath(QLatin1String(kPcmSourceModuleFileName))));
+    SetExeDirectoryForTesting(folder.Path().toStdString());
+    char* argv[] = {kProgramPath, nullptr};
+    InitLogging(1, argv);
+    const QString card = QStringLiteral("zv_lost_sink");
+    const QString module = QString::fromUtf8(
+        zvtest::ToolProcess::RunChecked(QStringLiteral("pactl"),
+                                        {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                         QStringLiteral("sink_name=") + card},
+                                        20000, pulse.ClientEnvironment())
+            .out).trimmed();
+    auto streams = [&] {
+        const zvtest::ToolResult r = zvtest::ToolProcess::RunChecked(
+            QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")},
+            20000, pulse.ClientEnvironment());
+        return QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+    };
+    ASSERT_TRUE(zvtest::WaitFor(
+        [&] {
+            for (const QAudioDeviceInfo& d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
+                if (d.deviceName() == card) return true;
+            return false;
+        },
+        10000, 100))
+        << "the new card is not listed";
+    const int streamsBefore = streams();
+
+    ZvAuidoRendererCategoryFilter output(card);
+    int told = 0;
+    QObject::connect(&output, &ZvAuidoRendererCategoryFilter::signalDeviceLost, [&] { ++told; });
+    ASSERT_EQ(output.Start(), 0);
+    SendStart(card, 40);
+    ASSERT_TRUE(output.IsPlaying());
+    FeedTone(output, 1000, 0.4);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return streams() == streamsBefore + 1; }, 10000, 100)) << "nothing plays";
+    EXPECT_FALSE(output.DeviceLost());
+
+    zvtest::ToolProcess::RunChecked(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module}, 20000,
+                                    pulse.ClientEnvironment());
+    ASSERT_TRUE(zvtest::WaitFor([&] { return told > 0; }, 10000)) << "the loss is not noticed";
+    EXPECT_TRUE(output.DeviceLost());
+    EXPECT_TRUE(zvtest::WaitFor([&] { return streams() == streamsBefore; }, 10000, 100))
+        << "the sound goes on on the card it was moved to";
+    // Frames that still come are taken quietly until the owner stops the output.
+    FeedTone(output, 1000, 0.2);
+    EXPECT_EQ(output.Stop(), 0);
+    EXPECT_FALSE(output.DeviceLost());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(LogText(ZV_LOG_WARNING).count(QStringLiteral("the sound output device zv_lost_sink went away")), 1);
+    SetExeDirectoryForTesting(std::string());
+    InitLogging(1, argv);
 }
 
 } // namespace

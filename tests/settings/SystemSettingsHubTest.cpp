@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -37,6 +38,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/statvfs.h>
 
 // The spies read the mode argument back from the signal.
 Q_DECLARE_METATYPE(DelaySaveType)
@@ -328,8 +331,12 @@ TEST(SystemSettingsHubTest, DiskDelayOutsideASolidStateDiskIsRefusedAndNothingSt
 TEST(SystemSettingsHubTest, DiskDelayIsCutToWhatTheFolderHolds)
 {
     zvtest::TempFolder folder;
-    if (!checkoutSSDDisk(folder.Path().toStdString()))
-        GTEST_SKIP() << "the temporary folder is not on a solid-state disk here";
+    // The folder counts as a solid-state disk whatever this machine has; others keep the real probe.
+    const std::string solid = folder.Path().toStdString();
+    SetSolidStateProbeForTesting([solid](const std::string& path) { return path == solid; });
+    struct RealProbeAgain {
+        ~RealProbeAgain() { SetSolidStateProbeForTesting({}); }
+    } restore;
     DelayPageOnHub on(0, 10000, QString());
     ZVDelayLiveDlg* page = on.page;
     QSignalSpy& spy = *on.spy;
@@ -337,10 +344,13 @@ TEST(SystemSettingsHubTest, DiskDelayIsCutToWhatTheFolderHolds)
     zvtest::AnswerFileDialog(folder.Path());
     page->diskDirPushButton->click();
     ASSERT_EQ(page->m_pstDiskPathEdit->text(), folder.Path());
-    // The project is 1280 x 720 at 25 fps: 34560000 bytes a second.
-    const int64_t freeMiB = ZVDelayLiveDlg::GetDiskFreeSpaceW(folder.Path());
+    // The project is 1280 x 720 at 25 fps: 34560000 bytes a second; 80 % of the volume's free
+    // space (all of it, the blocks kept for root too) holds the delay.
+    struct statvfs volume {};
+    ASSERT_EQ(statvfs(QFile::encodeName(folder.Path()).constData(), &volume), 0);
+    const double freeBytes = double(volume.f_bfree) * double(volume.f_frsize);
     const int maximum = page->DiskMaximum();
-    EXPECT_NEAR(double(maximum), double(freeMiB) * 0.8 * 1048576 / 34560000, 2.0);
+    EXPECT_NEAR(double(maximum), freeBytes * 0.8 / 34560000, 2.0);
     EXPECT_EQ(page->m_labSSDMaxTime->text(), QStringLiteral("(最多%1秒)").arg(maximum));
 
     page->diskDelayTimeLineEdit->setText(QString::number(int64_t(maximum) + 1000));

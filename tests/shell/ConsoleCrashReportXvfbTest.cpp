@@ -29,8 +29,7 @@ class ConsoleCrashReportXvfbTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(ConsoleFolder::BuiltProgram()))
-            GTEST_SKIP() << "the program is not built";
+        ASSERT_TRUE(QFileInfo::exists(ConsoleFolder::BuiltProgram())) << "the program is built with this test program";
         ASSERT_TRUE(folder.Ok());
         x.Start();
     }

@@ -46,8 +46,7 @@ class ConsoleStartXvfbTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(BuiltProgram()))
-            GTEST_SKIP() << "the program is not built";
+        ASSERT_TRUE(QFileInfo::exists(BuiltProgram())) << "the program is built with this test program";
         ASSERT_TRUE(folder.Ok());
         x.Start();
     }

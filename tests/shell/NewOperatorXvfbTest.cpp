@@ -76,8 +76,7 @@ class NewOperatorXvfbTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(ConsoleFolder::BuiltProgram()))
-            GTEST_SKIP() << "the program is not built";
+        ASSERT_TRUE(QFileInfo::exists(ConsoleFolder::BuiltProgram())) << "the program is built with this test program";
         ASSERT_TRUE(folder.Ok());
         x.Start();
     }

@@ -16,8 +16,7 @@ namespace {
 TEST(ProgramStartTest, StartsBesideItsConfigAndWaitsAtTheLogin)
 {
     const QString built = QCoreApplication::applicationDirPath() + "/ZVCorvanta";
-    if (!QFileInfo::exists(built))
-        GTEST_SKIP() << "the program is not built";
+    ASSERT_TRUE(QFileInfo::exists(built)) << "the program is built with this test program";
 
     QTemporaryDir programFolder, workFolder;
     const QString program = programFolder.filePath("ZVCorvanta");

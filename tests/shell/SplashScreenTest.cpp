@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTime>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,14 @@ bool PumpUntilCounter(int count)
     return ZVSplashScreen::StepCounter() >= count;
 }
 
-// Lets timers run for `ms`.
-void Pump(int ms)
+// Lets timers run until a marker timer, started now and due after a step timer of up to
+// `longestStepMs` would be, has fired: any such step has run by then, however busy the machine.
+void PumpPastAStepOf(int longestStepMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    bool marked = false;
+    QTimer::singleShot(longestStepMs * 11 / 10 + 50, Qt::PreciseTimer, [&] { marked = true; });
+    while (!marked)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 TEST_F(SplashScreenTest, SplashesMadeInOneSecondDrawTheSameSortedSteps)
@@ -73,7 +75,7 @@ TEST_F(SplashScreenTest, ARunCreepsThroughFortyEightStepsAndFinishShowsCompletio
     const qint64 waited = splash.WaitMinimumTime(-1);
     EXPECT_GE(waited, 200);
     ASSERT_TRUE(PumpUntilCounter(48)) << ZVSplashScreen::StepCounter();
-    Pump(50); // no 49th step follows
+    PumpPastAStepOf(200); // no 49th step follows (none waits longer than the minimum time)
     EXPECT_EQ(ZVSplashScreen::StepCounter(), 48);
     EXPECT_EQ(splash.ProgressValue(), steps.at(47));
 
@@ -92,8 +94,9 @@ TEST_F(SplashScreenTest, AStepDueAfterFinishChangesNothing)
     splash.Start();
     EXPECT_EQ(splash.ProgressValue(), splash.ProgressSteps().first()); // the smallest value, at once
     const int counter = ZVSplashScreen::StepCounter();
+    const int pendingStepMs = 30 * (splash.ProgressSteps().at(counter) - splash.ProgressSteps().at(counter - 1));
     splash.Finish();
-    Pump(150);
+    PumpPastAStepOf(pendingStepMs);
     EXPECT_EQ(ZVSplashScreen::StepCounter(), counter);
     EXPECT_EQ(splash.ProgressValue(), 100);
 }
@@ -110,7 +113,7 @@ TEST_F(SplashScreenTest, TheStepCounterCarriesOverToTheNextRunAndStops)
     second.Start(); // continues at step 48: one value, no further step scheduled
     EXPECT_EQ(second.ProgressValue(), second.ProgressSteps().at(48));
     EXPECT_EQ(ZVSplashScreen::StepCounter(), 49);
-    Pump(50);
+    PumpPastAStepOf(100);
     EXPECT_EQ(ZVSplashScreen::StepCounter(), 49);
     second.Finish();
     second.Start();

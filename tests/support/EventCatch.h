@@ -1,6 +1,8 @@
 #pragma once
-// Keeps every payload of one event-bus signal while it lives (connected on the bus's thread;
-// read it from the test's thread once the events have been delivered).
+// Keeps every payload of one event-bus signal while it lives. Payloads are kept on the thread
+// that made the catch (the test's): one emitted there is kept at once, one emitted by a worker
+// thread arrives as the bus's queued call, so read the catch after waiting with zvtest::WaitFor,
+// which lets those calls run.
 //   zvtest::EventCatch<QString> said(&EventManager::SomeSignal);  ...  said.count(), said.at(0)
 #include "core/EventManager.h"
 
@@ -13,7 +15,8 @@ template <typename T> class EventCatch {
 public:
     template <typename Signal> explicit EventCatch(Signal signal)
     {
-        m_connection = QObject::connect(EventManager::instance(), signal, [this](const T& v) { m_got << v; });
+        m_connection = QObject::connect(EventManager::instance(), signal, &m_receiver,
+                                        [this](const T& v) { m_got << v; });
     }
     ~EventCatch() { QObject::disconnect(m_connection); }
     EventCatch(const EventCatch&) = delete;
@@ -23,6 +26,7 @@ public:
     const T& at(int i) const { return m_got.at(i); }
 
 private:
+    QObject m_receiver; // lives on the test's thread, which alone touches m_got
     QList<T> m_got;
     QMetaObject::Connection m_connection;
 };

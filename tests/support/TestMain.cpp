@@ -1,13 +1,18 @@
 // Entry of every test program: a Qt application exists (offscreen under CTest)
 // before any test runs, so widgets, timers and queued signals work in tests, and
-// it has the program's images and font mapping.
+// it has the program's images and font mapping. The tests run in a working folder of their
+// own, removed at the end, so whatever the product writes beside the working folder (the
+// dispatch panel's message log, for one) lands neither in the source tree nor in the build tree,
+// whichever folder the program was started from.
 // Run with "--zv-child <name> ..." it is a test's child process instead
 // (tests/support/ChildEntry.h) and runs no test.
 #include "encoder/ZvEncoderInterfaceBuilder.h"
 #include "shell/ZvUiEnvironment.h"
 #include "tests/support/ChildEntry.h"
+#include "tests/support/TempFolder.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -26,5 +31,10 @@ int main(int argc, char** argv)
     ZvUiEnvironment::Install();
     // The encoder library builds the registry's encoders, as the console registers it.
     ZvEncoderInterfaceBuilder::Register();
-    return RUN_ALL_TESTS();
+    // Google Test remembers the starting folder for its own output files (--gtest_output).
+    zvtest::TempFolder work(QStringLiteral("zv-test-run"));
+    QDir::setCurrent(work.Path());
+    const int result = RUN_ALL_TESTS();
+    QDir::setCurrent(QDir::tempPath()); // out of the folder before it goes
+    return result;
 }

@@ -6,9 +6,12 @@
 #include "tests/support/XvfbServer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <csignal>
 
 namespace zvtest {
@@ -76,15 +79,42 @@ QStringList XvfbConsole::AllWindows() const
 
 bool XvfbConsole::ClickToOpen(const QString& window, const QPoint& point, int timeoutMs)
 {
-    // A busy program may not have taken a click yet (its window still being built): the click is
-    // repeated while no pop-up shows.
+    // A window still being built may take a click with nothing yet under it: the one click goes
+    // once the window is ready there, and a pop-up that does not follow is a failure.
+    QElapsedTimer clock;
+    clock.start();
     const int before = AllWindows().size();
+    if (!WaitUntilReadyAt(window, point, timeoutMs))
+        return false;
+    Click(window, point);
+    return WaitFor([&] { return AllWindows().size() > before; }, int(std::max<qint64>(timeoutMs - clock.elapsed(), 1000)),
+                   50);
+}
+
+bool XvfbConsole::WaitUntilReadyAt(const QString& window, const QPoint& point, int timeoutMs)
+{
+    // Ready: the screen around the point shows something (not one plain colour) and shows the
+    // same on two looks in a row, so the window is drawn there and no longer changing.
+    QImage last;
     return WaitFor(
         [&] {
-            Click(window, point);
-            return WaitFor([&] { return AllWindows().size() > before; }, 3000, 50);
+            const QRect around = QRect(Geometry(window).topLeft() + point - QPoint(12, 12), QSize(24, 24));
+            const QImage shot = m_x.Screenshot();
+            if (shot.isNull())
+                return false;
+            const QImage now = shot.copy(around & shot.rect());
+            const bool settled = !last.isNull() && now == last;
+            last = now;
+            if (!settled)
+                return false;
+            const QRgb first = now.pixel(0, 0);
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width(); ++x)
+                    if (now.pixel(x, y) != first)
+                        return true;
+            return false;
         },
-        timeoutMs, 0);
+        timeoutMs, 100);
 }
 
 bool XvfbConsole::ClickToClose(const QString& window, const QPoint& point, int timeoutMs)

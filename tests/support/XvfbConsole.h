@@ -73,10 +73,13 @@ public:
     void Keys(const QString& window, const QList<QStringList>& commands);
     // A left click at `point` of `window` (window coordinates).
     void Click(const QString& window, const QPoint& point, int repeat = 1);
-    // A click that opens a pop-up (a menu, a combo box's list): returns once one more window of
-    // the program is shown, false when none is within timeoutMs (the click is repeated every 3 s
-    // while none shows).
+    // A click that opens a pop-up (a menu, a combo box's list): waits until the window is ready
+    // at `point` (WaitUntilReadyAt), clicks once and returns once one more window of the program
+    // is shown; false when the window is not ready or no pop-up shows within timeoutMs.
     bool ClickToOpen(const QString& window, const QPoint& point, int timeoutMs = 20000);
+    // Waits until the screen around `point` of `window` is drawn (not one plain colour) and the
+    // same on two looks in a row; false when it is not within timeoutMs.
+    bool WaitUntilReadyAt(const QString& window, const QPoint& point, int timeoutMs);
     // A click on a pop-up's entry: returns once the pop-up is gone.
     bool ClickToClose(const QString& window, const QPoint& point, int timeoutMs = 10000);
     // Every shown window of this copy, pop-ups included.

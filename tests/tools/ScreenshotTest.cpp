@@ -48,8 +48,9 @@ int DistinctColours(const QImage& image)
     return colours.size();
 }
 
-// The text's pixels of a label: those that differ clearly from its most common colour.
-QImage Ink(const QImage& crop)
+// The text's pixels of a label: those that differ clearly from its most common colour (by more
+// than `contrast`, summed over red, green and blue).
+QImage Ink(const QImage& crop, int contrast = 90)
 {
     QMap<QRgb, int> counts;
     for (int y = 0; y < crop.height(); ++y) {
@@ -71,7 +72,7 @@ QImage Ink(const QImage& crop)
             const QRgb p = crop.pixel(x, y);
             const int d = qAbs(qRed(p) - qRed(background)) + qAbs(qGreen(p) - qGreen(background))
                           + qAbs(qBlue(p) - qBlue(background));
-            ink.setPixel(x, y, d > 90 ? 1 : 0);
+            ink.setPixel(x, y, d > contrast ? 1 : 0);
         }
     }
     return ink;
@@ -97,6 +98,31 @@ QRect InkBounds(const QImage& ink)
         }
     }
     return bounds;
+}
+
+// The texts the tool reports after each picture it wrote: "wrote <file>", then
+// "text <x> <y> <w> <h> <text>" for each shown label and button of that window.
+struct ShownText {
+    QRect box;
+    QString text;
+};
+QMap<QString, QList<ShownText>> TextsByPicture(const QByteArray& out)
+{
+    QMap<QString, QList<ShownText>> texts;
+    QString picture;
+    for (const QByteArray& raw : out.split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (line.startsWith(QLatin1String("wrote "))) {
+            picture = QFileInfo(line.mid(6)).completeBaseName();
+            texts[picture];
+            continue;
+        }
+        const QStringList f = line.split(QLatin1Char(' '));
+        if (f.size() >= 6 && f[0] == QLatin1String("text") && !picture.isEmpty())
+            texts[picture].append({QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt()),
+                                   QStringList(f.mid(5)).join(QLatin1Char(' '))});
+    }
+    return texts;
 }
 
 } // namespace
@@ -159,16 +185,40 @@ TEST(ScreenshotTest, EveryWindowOfTheCatalogueIsPhotographed)
     EXPECT_TRUE(names.contains(QStringLiteral("main_window")));
     // Every window of the catalogue takes about a minute on a quiet machine and twice that on a busy
     // one: the limit only catches a hang, just inside the test's own time limit.
-    ToolProcess::RunChecked(Tool(), {QStringLiteral("--out"), out.Path()}, 280000, x.ClientEnvironment());
+    const ToolResult all = ToolProcess::RunChecked(Tool(), {QStringLiteral("--out"), out.Path(), QStringLiteral("--texts")},
+                                                   280000, x.ClientEnvironment());
+    const QMap<QString, QList<ShownText>> texts = TextsByPicture(all.out);
     // Pages that are an empty frame by design: only their background shows.
     const QSet<QString> plainByDesign = {QStringLiteral("corner_logo_bare_page")};
+    // Windows with no label or button text: pictures, canvases and menus (whose entries are no
+    // widgets). Every other window shows at least one text.
+    const QSet<QString> withoutTexts = {QStringLiteral("big_screen_4_views"), QStringLiteral("cg_sequence_speed_menu"),
+                                        QStringLiteral("cg_ticker_insert_menu"), QStringLiteral("cg_tool_page"),
+                                        QStringLiteral("selection_rectangle")};
     for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
         const QImage shot(out.FilePath(name + QStringLiteral(".png")));
-        ASSERT_FALSE(shot.isNull()) << name.toStdString();
-        if (plainByDesign.contains(name))
-            EXPECT_LE(DistinctColours(shot), 20) << name.toStdString();
-        else
-            EXPECT_GT(DistinctColours(shot), 20) << name.toStdString();
+        ASSERT_FALSE(shot.isNull());
+        if (plainByDesign.contains(name)) {
+            EXPECT_LE(DistinctColours(shot), 20);
+            continue;
+        }
+        EXPECT_GT(DistinctColours(shot), 20);
+        // The picture is of its own window: the window's texts are drawn where its labels and
+        // buttons are (some ink in each text's box; headings drawn grey on grey count too).
+        ASSERT_TRUE(texts.contains(name)) << "no picture reported";
+        EXPECT_EQ(texts.value(name).isEmpty(), withoutTexts.contains(name)) << "texts shown: " << texts.value(name).size();
+        int drawn = 0;
+        QStringList missing;
+        for (const ShownText& t : texts.value(name)) {
+            const QRect box = t.box & shot.rect();
+            if (!box.isEmpty() && InkPixels(Ink(shot.copy(box), 40), 0, box.width()) >= 3)
+                ++drawn;
+            else
+                missing << t.text;
+        }
+        EXPECT_TRUE(missing.isEmpty()) << "texts not drawn: " << missing.join(QLatin1String(" | ")).toStdString()
+                                       << " (" << drawn << " drawn)";
     }
     // An unknown name fails and says so.
     const ToolResult bad = ToolProcess::Run(Tool(), {QStringLiteral("--out"), out.Path(), QStringLiteral("no_such_window")},

@@ -5,6 +5,10 @@
 //   zv_screenshots --out <folder> --report a,b name
 //        also prints "object <objectName> <x> <y> <w> <h>" for the named objects, in the
 //        window's coordinates (tests find a label's box in the picture with it)
+//   zv_screenshots --out <folder> --texts [name...]
+//        also prints, after each "wrote", "text <x> <y> <w> <h> <text>" for every shown label and
+//        button with a text, its visible part in the window's coordinates (tests check that each
+//        picture shows its own window's texts)
 //   zv_screenshots --show <name>
 //        shows one window at (100, 100), prints "ready <x> <y> <w> <h>" once it is on screen and
 //        "geometry <x> <y> <w> <h>" whenever it moves or resizes, and runs until it is closed,
@@ -15,8 +19,10 @@
 #include "shell/ZvUiEnvironment.h"
 #include "tools/screenshots/ScreenshotCatalogue.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -71,7 +77,24 @@ QPixmap Picture(QWidget* window)
     return picture;
 }
 
-int Shoot(const QStringList& names, const QString& folder, const QStringList& report)
+// The shown labels and buttons of `window` that carry a text, with the visible part of each.
+void PrintTexts(QWidget* window)
+{
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text = button->text();
+        const QRect visible = w->visibleRegion().boundingRect();
+        if (text.trimmed().isEmpty() || !w->isVisibleTo(window) || visible.isEmpty())
+            continue;
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        Print(QStringLiteral("text %1 %2").arg(Box(visible.translated(w->mapTo(window, QPoint(0, 0)))), text));
+    }
+}
+
+int Shoot(const QStringList& names, const QString& folder, const QStringList& report, bool texts)
 {
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "cannot make %s\n", qPrintable(folder));
@@ -103,6 +126,8 @@ int Shoot(const QStringList& names, const QString& folder, const QStringList& re
             continue;
         }
         Print(QStringLiteral("wrote %1").arg(file));
+        if (texts)
+            PrintTexts(window.get());
         for (const QString& objectName : report) {
             QWidget* w = window->findChild<QWidget*>(objectName);
             if (w)
@@ -166,6 +191,7 @@ int main(int argc, char* argv[])
     QString folder = QStringLiteral(".");
     QStringList report;
     QStringList names;
+    bool texts = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--list")) {
@@ -179,6 +205,8 @@ int main(int argc, char* argv[])
             folder = args[++i];
         else if (a == QLatin1String("--report") && i + 1 < args.size())
             report = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (a == QLatin1String("--texts"))
+            texts = true;
         else if (a.startsWith(QLatin1String("--"))) {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(a));
             return 2;
@@ -189,5 +217,5 @@ int main(int argc, char* argv[])
         for (const ScreenshotEntry& entry : ScreenshotCatalogue())
             names << QLatin1String(entry.name);
     }
-    return Shoot(names, folder, report);
+    return Shoot(names, folder, report, texts);
 }

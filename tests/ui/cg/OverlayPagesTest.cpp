@@ -96,11 +96,15 @@ protected:
 
 TEST_F(OverlayPagesTest, TheClockSitsTenPixelsInsideEachCornerOfItsMeasuredBox)
 {
+    // The project's clock style, every font field away from its default.
+    ZvSubtitleConfig style;
+    style.Name = QStringLiteral("DejaVu Sans");
+    style.Size = 30;
+    style.Bold = false;
+    style.Italic = true;
+    style.Color = QStringLiteral("#12ab34");
     {
         QMutexLocker lock(&m_model.ProjectMutex());
-        ZvSubtitleConfig style;
-        style.Name = QStringLiteral("DejaVu Sans");
-        style.Size = 30;
         m_model.GetSurface().SetClockSubtitle(style);
     }
     ZVCkockTabChildWidget page;
@@ -110,7 +114,18 @@ TEST_F(OverlayPagesTest, TheClockSitsTenPixelsInsideEachCornerOfItsMeasuredBox)
     EXPECT_EQ(sent.count(), 0) << "nothing goes out with neither bus checked";
     page.PVMCheckBox->setChecked(true);
     ASSERT_EQ(sent.count(), 1);
-    const QSize box = ClockBox(sent.at(0), QStringLiteral("HH:mm:ss"));
+    // The clock goes out in the project's font, measured in that font.
+    EXPECT_EQ(sent.at(0).strFontName, style.Name);
+    EXPECT_EQ(sent.at(0).nFontSize, style.Size);
+    EXPECT_EQ(sent.at(0).bBold, style.Bold);
+    EXPECT_EQ(sent.at(0).bItalic, style.Italic);
+    EXPECT_EQ(sent.at(0).strFontColor, style.Color);
+    CLoaclCGInfo projectFont;
+    projectFont.strFontName = style.Name;
+    projectFont.nFontSize = style.Size;
+    projectFont.bBold = style.Bold;
+    projectFont.bItalic = style.Italic;
+    const QSize box = ClockBox(projectFont, QStringLiteral("HH:mm:ss"));
     EXPECT_EQ(QSize(sent.at(0).nWidth, sent.at(0).nHeight), box);
     EXPECT_GT(box.width(), box.height() * 2) << "the font was not applied";
     EXPECT_EQ(sent.at(0).ptPos, QPoint(1920 - box.width() - 10, 1080 - box.height() - 10));

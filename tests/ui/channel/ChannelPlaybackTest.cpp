@@ -33,6 +33,7 @@
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
 #include "tests/support/NoticeLine.h"
+#include "tests/support/ProgramLog.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualCaptureDevices.h"
 #include "tests/support/WaitFor.h"
@@ -62,6 +63,9 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using zvtest::WaitFor;
 
@@ -594,6 +598,20 @@ TEST_F(ChannelPlayback, TimeLabel)
     }
 }
 
+// The thread ids of the log lines of `log` that hold `statement` ("W20261215 14:03:07.123456  4321
+// File:Class::Method:33] text").
+QStringList StoppingThreads(const QString& log, const QString& statement)
+{
+    static const QRegularExpression kPrefix(QStringLiteral("^[IWEF]\\d+ \\S+ +(\\d+) "));
+    QStringList threads;
+    for (const QString& line : log.split(QLatin1Char('\n')))
+        if (line.contains(statement)) {
+            const QRegularExpressionMatch m = kPrefix.match(line);
+            threads << (m.hasMatch() ? m.captured(1) : QStringLiteral("?"));
+        }
+    return threads;
+}
+
 TEST_F(ChannelPlayback, NetworkStreamPlaysAgainWhenItsPublisherReturns)
 {
     zvtest::NginxRtmpServer nginx;
@@ -664,10 +682,16 @@ TEST_F(ChannelPlayback, NetworkStreamPlaysAgainWhenItsPublisherReturns)
     RunMenu(3, url);
     EXPECT_FALSE(m_strip->IsSourceEmpty());
     EXPECT_TRUE(PicturesFlow());
-    // Closing a network source hands it to the retire thread, which stops it.
+    // Closing a network source hands it to the retire thread, which stops it: the stop, which
+    // may wait on the network, never runs on the GUI thread (the log line of each statement
+    // names the thread that wrote it).
+    zvtest::ProgramLog log;
     m_strip->SlotsCloseSource();
     EXPECT_TRUE(m_strip->IsSourceEmpty());
     EXPECT_TRUE(WaitFor([&] { return m_strip->RetiredSourceCount() == 0; }, 10000));
+    const QStringList stops = StoppingThreads(log.Text(), QStringLiteral("CInputRtmpUrlSource StopService"));
+    ASSERT_FALSE(stops.isEmpty()) << "the source was never stopped";
+    EXPECT_FALSE(stops.contains(QString::number(::syscall(SYS_gettid)))) << "stopped on the GUI thread";
 }
 
 using VirtualDevices = zvtest::VirtualCaptureDevices;

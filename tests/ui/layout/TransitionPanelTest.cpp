@@ -12,6 +12,7 @@
 #include "ui/layout/ZVLocationSetDlg.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMovie>
 #include <QSignalSpy>
@@ -39,6 +40,15 @@ QStringList Icons()
     for (int i = 0; i < 4; ++i)
         icons << kCorner;
     return icons;
+}
+
+// Runs the event loop until a marker timer, started now and due well after a corner's
+// single-click wait, has fired: a single click armed before now has been told by then.
+void RunPastTheClickWait()
+{
+    QEventLoop loop;
+    QTimer::singleShot(2 * PIPButton::kClickWaitMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 class TransitionPanelTest : public ::testing::Test
@@ -218,7 +228,8 @@ TEST_F(TransitionPanelTest, ACornerTellsASingleClickFromADoubleClick)
     EXPECT_EQ(clicked.count(), 0) << "a left click never reaches the button's own handling";
 
     QTest::mouseClick(&button, Qt::RightButton);
-    EXPECT_FALSE(single.wait(600));
+    RunPastTheClickWait();
+    EXPECT_EQ(single.count(), 2) << "a right click is no single click";
 
     // A double click runs the corner's position dialog (closed here as soon as it shows) and
     // cancels the pending single click.
@@ -230,7 +241,7 @@ TEST_F(TransitionPanelTest, ACornerTellsASingleClickFromADoubleClick)
     });
     QTest::mouseDClick(&button, Qt::LeftButton);
     EXPECT_TRUE(ran);
-    EXPECT_FALSE(single.wait(600));
+    RunPastTheClickWait();
     EXPECT_EQ(single.count(), 2);
 }
 
