@@ -103,26 +103,40 @@ protected:
         return p;
     }
 
+    // A 20 ms stereo 16-bit audio frame of a channel at media time `ts`, its samples to fill.
+    static ZvFrameHolder AudioFrame(int channel, uint32_t ts)
+    {
+        ZvFrameHolder a = CreateFrameHolder();
+        a->m_iMediaType = ZV_MEDIA_AUDIO;
+        a->m_llChannel = channel;
+        a->m_uiTimestamp = ts;
+        a->m_iSampleRate = 48000;
+        a->m_iAudioChannels = 2;
+        a->m_iSampleBits = 16;
+        a->AllocData(960 * 4);
+        return a;
+    }
+
+    // A solid picture `width` wide of a channel at media time `ts`.
+    static ZvFrameHolder Picture(int width, int channel, uint32_t ts, Bgra colour)
+    {
+        ZvFrameHolder p = mixtest::Solid(width, H, colour);
+        p->m_llChannel = channel;
+        p->m_uiTimestamp = ts;
+        return p;
+    }
+
     // Queues `ms` of media in a channel player: 20 ms audio frames of a tone and a
     // picture every 40 ms, stamped with media time from `from`.
     void Queue(ZVPlayerFilter& player, int channel, uint32_t from, int ms, double toneHz, Bgra colour)
     {
         const QByteArray tone = zvtest::ToneDetector::Sine(toneHz, 0.4, ms / 1000.0);
         for (int t = 0; t < ms; t += 20) {
-            ZvFrameHolder a = CreateFrameHolder();
-            a->m_iMediaType = ZV_MEDIA_AUDIO;
-            a->m_llChannel = channel;
-            a->m_uiTimestamp = from + uint32_t(t);
-            a->m_iSampleRate = 48000;
-            a->m_iAudioChannels = 2;
-            a->m_iSampleBits = 16;
-            a->AllocData(960 * 4);
+            ZvFrameHolder a = AudioFrame(channel, from + uint32_t(t));
             std::memcpy(a->m_pData, tone.constData() + (t / 20) * 960 * 4, 960 * 4);
             player.InputData(a);
             if (t % 40 == 0) {
-                ZvFrameHolder p = mixtest::Solid(W / 2, H, colour); // pillar-boxed on the bus
-                p->m_llChannel = channel;
-                p->m_uiTimestamp = from + uint32_t(t);
+                ZvFrameHolder p = Picture(W / 2, channel, from + uint32_t(t), colour); // pillar-boxed on the bus
                 player.InputData(p);
             }
         }
@@ -135,23 +149,14 @@ protected:
                     bool pictures)
     {
         for (int t = 0; t < ms; t += 20) {
-            ZvFrameHolder a = CreateFrameHolder();
-            a->m_iMediaType = ZV_MEDIA_AUDIO;
-            a->m_llChannel = channel;
-            a->m_uiTimestamp = from + uint32_t(t);
-            a->m_iSampleRate = 48000;
-            a->m_iAudioChannels = 2;
-            a->m_iSampleBits = 16;
-            a->AllocData(960 * 4);
+            ZvFrameHolder a = AudioFrame(channel, from + uint32_t(t));
             for (int k = 0; k < 960 * 2; ++k) {
                 a->m_pData[2 * k] = uint8_t(uint16_t(level) & 0xff);
                 a->m_pData[2 * k + 1] = uint8_t(uint16_t(level) >> 8);
             }
             player.InputData(a);
             if (pictures && t % 40 == 0) {
-                ZvFrameHolder p = mixtest::Solid(W, H, colour);
-                p->m_llChannel = channel;
-                p->m_uiTimestamp = from + uint32_t(t);
+                ZvFrameHolder p = Picture(W, channel, from + uint32_t(t), colour);
                 player.InputData(p);
             }
         }
