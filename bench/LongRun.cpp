@@ -23,8 +23,10 @@
 //                 [--split-mb MB] [--cut-every S] [--window S] [--keep-push FILE.flv]
 //                 [--every S]   (a progress line on standard error every S seconds: time, resident
 //                                memory, pictures composed and dropped so far, thinning, load)
-//   bench_LongRun --analyse FILE [--window S] [--timeline]   (only the offsets of a recording;
-//                 --timeline adds the offset of every minute on standard error)
+//   bench_LongRun --analyse FILE [--window S] [--timeline] [--flashes]   (only the offsets of a
+//                 recording; --timeline adds the offset of every minute on standard error,
+//                 --flashes every flash with the time since the one before and its beep's offset,
+//                 to see at which moments the offset moves)
 // The nginx is started here, in a temporary folder, on a free loopback port, and stopped at the
 // end; its recording is read back and removed with the folder.
 #include "bench/support/BenchArguments.h"
@@ -93,6 +95,7 @@ struct Options {
     QString analyse;  // only read the marks of this file
     QString keepPush; // copy nginx's recording of the push here
     bool timeline = false;  // with --analyse: the offset of every minute
+    bool flashes = false;   // with --analyse: every flash, its distance from the last, its offset
 };
 
 Options ParseOptions(const QStringList& args)
@@ -110,6 +113,7 @@ Options ParseOptions(const QStringList& args)
     table.Double("--cut-every", &o.cutEvery, BenchArguments::AtLeast(0));
     table.Text("--keep-push", &o.keepPush);
     table.Flag("--timeline", &o.timeline);
+    table.Flag("--flashes", &o.flashes);
     table.Text("--analyse", &o.analyse);
     table.Double("--window", &o.window, BenchArguments::AtLeast(10));
     table.Double("--every", &o.every, BenchArguments::AtLeast(0));
@@ -420,6 +424,23 @@ double OffsetMs(const Marks& m, int* pairs)
     return Median(offsets);
 }
 
+// Every flash on standard error: its time, the time since the flash before (2 s but where the
+// picture jumped: a cut between channels out of step, a file starting again) and the offset of
+// its nearest beep.
+void PrintFlashes(const Marks& m)
+{
+    double previous = std::nan("");
+    for (double f : m.flashes) {
+        double best = 1e9;
+        for (double b : m.beeps)
+            if (std::fabs(b - f) < std::fabs(best))
+                best = b - f;
+        std::fprintf(stderr, "flash %9.3f s  after %7.3f s  offset %7.1f ms\n", f, f - previous,
+                     std::fabs(best) < kFlashPeriodS / 2 ? best * 1000 : std::nan(""));
+        previous = f;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -439,12 +460,14 @@ int main(int argc, char** argv)
         const double a = OffsetMs(start, &pairsStart);
         const double b = OffsetMs(end, &pairsEnd);
         // With --timeline: the offset of every minute of the whole recording on standard error.
-        if (o.timeline) {
+        if (o.timeline || o.flashes) {
             Marks all, none;
             double total = 0;
             ReadMarks(o.analyse, 1e9, all, none, total);
+            if (o.flashes)
+                PrintFlashes(all);
             const double t0 = all.flashes.empty() ? 0 : all.flashes.front();
-            for (double from = t0; from < t0 + total; from += 60) {
+            for (double from = t0; o.timeline && from < t0 + total; from += 60) {
                 Marks minute;
                 for (double f : all.flashes)
                     if (f >= from && f < from + 60)
