@@ -6,6 +6,7 @@
 #include "input/CInputDBLXURLSource.h"
 #include "tests/support/ToneDetector.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,8 @@ TEST_F(GuestInputTest, RtmpGuestIsPulledWithBoundedQueues)
         pcm.append(reinterpret_cast<const char*>(audio->m_pData), audio->m_iLength);
     }
     uint32_t last = 0;
+    QElapsedTimer drained; // since the last picture pulled, i.e. since the queue read empty
+    drained.start();
     while (ZvFrameHolder picture = guest.handle->GetVideoFrame()) {
         ASSERT_EQ(picture->m_iWidth, 320);
         ASSERT_EQ(picture->m_iPixelFormat, ZV_PIXFMT_YUV420P);
@@ -94,10 +97,15 @@ TEST_F(GuestInputTest, RtmpGuestIsPulledWithBoundedQueues)
         if (pictures++ > 0)
             ASSERT_GT(picture->m_uiTimestamp, last);
         last = picture->m_uiTimestamp;
+        drained.start();
     }
+    // The stream is live: pictures go on arriving (one each 40 ms) after the pull found the queue
+    // empty. What is queued now is at most what came since then; more means the pull left some.
+    const qint64 sinceDrained = drained.elapsed();
+    const int32_t left = guest.source->GetQueueSize();
+    EXPECT_LE(left, 1 + sinceDrained / 40) << "left in the queue " << sinceDrained << " ms after the pull";
     EXPECT_GE(pictures, 20);
     EXPECT_GT(zvtest::ToneDetector::Amplitude(pcm, 2, 0, 48000, 1000), 0.05);
-    EXPECT_EQ(guest.source->GetQueueSize(), 0);
 }
 
 TEST_F(GuestInputTest, HttpGuestGivesSoundOnly)
