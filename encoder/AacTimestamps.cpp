@@ -1,13 +1,35 @@
 #include "encoder/AacTimestamps.h"
 
+#include "core/ZvLogging.h"
+
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
 constexpr int64_t kUnitSamplesTimes1000 = 1024 * 1000;
 }
 
+namespace {
+// Re-anchors forward by the least lateness of a full window when the whole window was late.
+void FollowLostSound(ZvTimestampGenerator& generator, AacInputLateness& lateness, int64_t lateMs, int units,
+                     int64_t sampleRate)
+{
+    lateness.leastMs = std::min(lateness.leastMs, lateMs);
+    lateness.units += units;
+    if (lateness.units < kAacGapWindowUnits)
+        return;
+    if (lateness.leastMs >= kAacGapMs) {
+        // At most once a window, and only after a loss: not a line per unit.
+        ZVLOG_INFO("AAC time stamps moved %lld ms later: sound was lost before the encoder",
+                   static_cast<long long>(lateness.leastMs));
+        generator.Init(generator.Get() + lateness.leastMs, sampleRate);
+    }
+    lateness = AacInputLateness{};
+}
+} // namespace
+
 void StampAacUnits(ZvTimestampGenerator& generator, EncodedAudioFrameList& units, int64_t inputTimestamp,
-                   int64_t inputPosition, int64_t sampleRate, int64_t reanchorMs)
+                   int64_t inputPosition, int64_t sampleRate, int64_t reanchorMs, AacInputLateness* lateness)
 {
     if (units.empty())
         return;
@@ -19,8 +41,14 @@ void StampAacUnits(ZvTimestampGenerator& generator, EncodedAudioFrameList& units
         generator.Init(reference, sampleRate);
     } else {
         generator.Advance(kUnitSamplesTimes1000);
-        if (std::llabs(reference - generator.Get()) > reanchorMs)
+        const int64_t lateMs = reference - generator.Get();
+        if (std::llabs(lateMs) > reanchorMs) {
             generator.Init(reference, sampleRate);
+            if (lateness)
+                *lateness = AacInputLateness{};
+        } else if (lateness) {
+            FollowLostSound(generator, *lateness, lateMs, int(units.size()), sampleRate);
+        }
     }
     bool first = true;
     for (auto& unit : units) {

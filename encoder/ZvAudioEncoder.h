@@ -14,6 +14,7 @@
 // next-list mutex while the next filters run.
 #include "core/ZvEncoderSetting.h"
 #include "encoder/ZvEncoderInputQueue.h"
+#include "encoder/AacTimestamps.h"
 #include "encoder/ZvTimestampGenerator.h"
 #include "framework/ZvFilter.h"
 
@@ -69,5 +70,6 @@ private:
     std::unique_ptr<FaacEncoder> m_pAudioCodec;
     std::unique_ptr<FFmpegAudioResampler> m_pResampler;
     ZvTimestampGenerator m_timestamps;
+    AacInputLateness m_aacLateness;  // with m_timestamps
     int64_t m_llSamplesFed = 0;  // samples per channel given to the codec since it opened
 };

@@ -277,6 +277,7 @@ bool ZvEncoderFilter::close()
 {
     m_pAudioCodec.reset();
     m_timestamps.Reset();
+    m_aacLateness = AacInputLateness{};
     std::lock_guard<std::mutex> p(m_pendingMutex);
     m_pendingAudio.clear();
     m_llPendingBytes = 0;
@@ -307,7 +308,7 @@ int32_t ZvEncoderFilter::processAudioFrame(ZvFrameHolder& frame)
     if (units.empty())
         return 0;
 
-    StampAacUnits(m_timestamps, units, frame->m_uiTimestamp, position, m_audioParam.SampleRate, kAacReanchorMs);
+    StampAacUnits(m_timestamps, units, frame->m_uiTimestamp, position, m_audioParam.SampleRate, kAacReanchorMs, &m_aacLateness);
     KeepPending(units);
     return 0;
 }

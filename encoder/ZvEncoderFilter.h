@@ -15,7 +15,8 @@
 //    and drops a frame whose time stamp does not rise (per media type,
 //    compared wrap-safe in 32 bits; the last accepted stamps are forgotten at every Start);
 //  - audio is converted to the encoder's rate and channel count, AAC-encoded and stamped by a
-//    ZvTimestampGenerator re-anchored to the input when it drifts by more than 80 ms;
+//    ZvTimestampGenerator re-anchored to the input when it drifts by more than 80 ms, or when it
+//    stays late by kAacGapMs or more for about a second (sound lost upstream, see AacTimestamps.h);
 //  - each video packet goes out followed by every pending AAC packet whose time stamp is not
 //    later than its own: outputs rely on this order.
 // Members provide `open` (create and open their video codec, then call OpenAudioCodec) and
@@ -39,6 +40,7 @@
 #include "core/ZvEncoderSetting.h"
 #include "encoder/IAudioncoder.h"
 #include "encoder/ZvCachedScaler.h"
+#include "encoder/AacTimestamps.h"
 #include "encoder/ZvTimestampGenerator.h"
 #include "framework/ZvFilter.h"
 #include "framework/ZvFrameQueue.h"
@@ -176,6 +178,7 @@ private:
     std::unique_ptr<FaacEncoder> m_pAudioCodec;
     std::unique_ptr<FFmpegAudioResampler> m_pResampler;
     ZvTimestampGenerator m_timestamps;
+    AacInputLateness m_aacLateness;  // with m_timestamps
     int64_t m_llSamplesFed = 0;  // samples per channel given to the AAC codec since it opened
 
     std::mutex m_pendingMutex;

@@ -1,11 +1,13 @@
-// AAC time stamps: whole access units, re-anchored to the input only past a threshold, and each
-// unit stamped with the time of its own sound, not of the input that pushed it out of the codec.
+// AAC time stamps: whole access units, re-anchored to the input only past a threshold or after
+// sound lost upstream, and each unit stamped with the time of its own sound, not of the input that
+// pushed it out of the codec.
 #include "encoder/AacTimestamps.h"
 
 #include "encoder/FaacEncoder.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -56,6 +58,47 @@ TEST(AacTimestampsTest, LateInputReanchorsOnlyPastTheThreshold)
         EncodedAudioFrameList late = Units(1);
         StampAacUnits(g, late, 192, 0, 48000, c.threshold);
         EXPECT_EQ(late.front()->timestamp, c.expected) << "threshold " << c.threshold;
+    }
+}
+
+TEST(AacTimestampsTest, SoundLostUpstreamIsFollowedAndReleaseJitterIsNot)
+{
+    // 600 programme blocks (about 13 s), one unit each, fed the way the encoder feeds them: a
+    // lost block is neither encoded nor stamped. The stamps must end where the input's time says
+    // (within a millisecond) and never step back.
+    struct Case {
+        const char* name;
+        std::function<bool(int)> lost;        // block k never reached the encoder
+        std::function<int64_t(int)> late;     // ms block k's stamp is late by (release jitter)
+    };
+    const Case cases[] = {
+        {"two blocks a cut cleared", [](int k) { return k == 200 || k == 201; }, [](int) { return 0; }},
+        {"a block lost three times", [](int k) { return k == 100 || k == 300 || k == 450; }, [](int) { return 0; }},
+        {"jitter only", [](int) { return false; },
+         [](int k) { return k % 7 == 0 ? 35 : k % 5 == 0 ? 12 : (k / 40) % 2 == 0 ? 3 : 0; }},
+        {"a lost block among jitter", [](int k) { return k == 250; },
+         [](int k) { return k % 6 == 0 ? 25 : 0; }},
+    };
+    auto blockTime = [](int k) { return int64_t(1000 + int64_t(k) * 1024 * 1000 / 48000); };
+    for (const Case& c : cases) {
+        ZvTimestampGenerator g;
+        AacInputLateness lateness;
+        int64_t previous = -1;
+        int last = -1;
+        for (int k = 0; k < 600; ++k) {
+            if (c.lost(k))
+                continue;
+            EncodedAudioFrameList units = Units(1);
+            const int64_t late = k == 0 ? 0 : c.late(k);  // the count anchors on the first block
+            StampAacUnits(g, units, blockTime(k) + late, 0, 48000, 80, &lateness);
+            const int64_t stamp = units.front()->timestamp;
+            if (previous >= 0) {
+                EXPECT_GE(stamp - previous, 21) << c.name << ", block " << k;
+            }
+            previous = stamp;
+            last = k;
+        }
+        EXPECT_NEAR(double(previous), double(blockTime(last)), 1.0) << c.name;
     }
 }
 
