@@ -7,9 +7,7 @@
 
 namespace {
 constexpr int64_t kUnitSamplesTimes1000 = 1024 * 1000;
-}
 
-namespace {
 // Re-anchors forward by the least lateness of a full window when the whole window was late.
 void FollowLostSound(ZvTimestampGenerator& generator, AacInputLateness& lateness, int64_t lateMs, int units,
                      int64_t sampleRate)
@@ -29,7 +27,7 @@ void FollowLostSound(ZvTimestampGenerator& generator, AacInputLateness& lateness
 } // namespace
 
 void StampAacUnits(ZvTimestampGenerator& generator, EncodedAudioFrameList& units, int64_t inputTimestamp,
-                   int64_t inputPosition, int64_t sampleRate, int64_t reanchorMs, AacInputLateness* lateness)
+                   int64_t inputPosition, int64_t sampleRate, int64_t reanchorMs, AacInputLateness& lateness)
 {
     if (units.empty())
         return;
@@ -44,10 +42,9 @@ void StampAacUnits(ZvTimestampGenerator& generator, EncodedAudioFrameList& units
         const int64_t lateMs = reference - generator.Get();
         if (std::llabs(lateMs) > reanchorMs) {
             generator.Init(reference, sampleRate);
-            if (lateness)
-                *lateness = AacInputLateness{};
-        } else if (lateness) {
-            FollowLostSound(generator, *lateness, lateMs, int(units.size()), sampleRate);
+            lateness = AacInputLateness{};
+        } else {
+            FollowLostSound(generator, lateness, lateMs, int(units.size()), sampleRate);
         }
     }
     bool first = true;

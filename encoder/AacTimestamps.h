@@ -7,7 +7,8 @@
 // kAacGapWindowUnits units in a row: sound lost upstream (blocks a programme cut cleared, blocks
 // refused by a full encoder) would otherwise pull every later sound earlier than its picture, a
 // little more at each loss, until the big threshold. The input's release jitter only ever makes
-// it later, and not for a whole window, so the least lateness of a window is the true offset. What the input says is the time of each unit's own first sample: the time
+// it later, and not for a whole window, so the least lateness of a window is the true offset.
+// What the input says is the time of each unit's own first sample: the time
 // stamp of the PCM frame being fed, moved back by the distance from that frame's first sample to
 // the unit's (the codec gives out each unit one frame late, after the silence it puts in front
 // of the stream). So a unit is stamped with the time its sound was made, not with the time of
@@ -32,10 +33,9 @@ struct AacInputLateness {
 // Writes the time stamp of every unit in `units` (from the first on). `inputTimestamp` is the
 // time stamp of the PCM frame just fed and `inputPosition` the position of its first sample in
 // the codec's input (samples per channel fed before it), on the scale of each unit's
-// samplePosition. Does nothing for an empty list. Without `lateness` only the threshold re-anchors.
+// samplePosition. `lateness` belongs with `generator` (reset with it). Does nothing for an empty list.
 void StampAacUnits(ZvTimestampGenerator& generator, EncodedAudioFrameList& units, int64_t inputTimestamp,
-                   int64_t inputPosition, int64_t sampleRate, int64_t reanchorMs,
-                   AacInputLateness* lateness = nullptr);
+                   int64_t inputPosition, int64_t sampleRate, int64_t reanchorMs, AacInputLateness& lateness);
 // Stamps units that came out without new input (the codec's tail at the end of the stream): each
 // follows the one before by 1024 samples. Does nothing before the generator is anchored.
 void StampAacTail(ZvTimestampGenerator& generator, EncodedAudioFrameList& units);

@@ -125,7 +125,7 @@ int32_t ZvAudioEncoder::processAudioFrame(ZvFrameHolder& frame)
     const int64_t position = m_llSamplesFed;
     m_pAudioCodec->encode(frame->m_pData, frame->m_iLength, units);
     m_llSamplesFed += frame->m_iLength / std::max(2 * m_audioParam.Channels, 1);
-    StampAacUnits(m_timestamps, units, frame->m_uiTimestamp, position, m_audioParam.SampleRate, kReanchorMs, &m_aacLateness);
+    StampAacUnits(m_timestamps, units, frame->m_uiTimestamp, position, m_audioParam.SampleRate, kReanchorMs, m_aacLateness);
     for (const auto& unit : units) {
         ZvFrameHolder packet = MakeAacPacket(*unit, m_audioParam.SampleRate);
         OutputData(packet);

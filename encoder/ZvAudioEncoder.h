@@ -13,8 +13,8 @@
 // creates and Stop joins. The queue guards itself and the drain count. Delivery holds the
 // next-list mutex while the next filters run.
 #include "core/ZvEncoderSetting.h"
-#include "encoder/ZvEncoderInputQueue.h"
 #include "encoder/AacTimestamps.h"
+#include "encoder/ZvEncoderInputQueue.h"
 #include "encoder/ZvTimestampGenerator.h"
 #include "framework/ZvFilter.h"
 

@@ -308,7 +308,7 @@ int32_t ZvEncoderFilter::processAudioFrame(ZvFrameHolder& frame)
     if (units.empty())
         return 0;
 
-    StampAacUnits(m_timestamps, units, frame->m_uiTimestamp, position, m_audioParam.SampleRate, kAacReanchorMs, &m_aacLateness);
+    StampAacUnits(m_timestamps, units, frame->m_uiTimestamp, position, m_audioParam.SampleRate, kAacReanchorMs, m_aacLateness);
     KeepPending(units);
     return 0;
 }

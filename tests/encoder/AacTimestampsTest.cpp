@@ -31,16 +31,17 @@ std::vector<int64_t> Stamps(const EncodedAudioFrameList& units)
 TEST(AacTimestampsTest, UnitsStepByWholeAccessUnitsFromTheFirstInput)
 {
     ZvTimestampGenerator g;
+    AacInputLateness lateness;
     EncodedAudioFrameList first = Units(3);
-    StampAacUnits(g, first, 1000, 0, 48000, 80);
+    StampAacUnits(g, first, 1000, 0, 48000, 80, lateness);
     EXPECT_EQ(Stamps(first), (std::vector<int64_t>{1000, 1021, 1042}));
     EncodedAudioFrameList next = Units(1);
-    StampAacUnits(g, next, 1050, 0, 48000, 80);  // the input's own jitter does not move them
+    StampAacUnits(g, next, 1050, 0, 48000, 80, lateness);  // the input's own jitter does not move them
     EXPECT_EQ(Stamps(next), (std::vector<int64_t>{1064}));
     EncodedAudioFrameList none;
-    StampAacUnits(g, none, 5000, 0, 48000, 80);  // nothing produced: nothing advances
+    StampAacUnits(g, none, 5000, 0, 48000, 80, lateness);  // nothing produced: nothing advances
     EncodedAudioFrameList after = Units(1);
-    StampAacUnits(g, after, 1080, 0, 48000, 80);
+    StampAacUnits(g, after, 1080, 0, 48000, 80, lateness);
     EXPECT_EQ(Stamps(after), (std::vector<int64_t>{1085}));
 }
 
@@ -53,10 +54,11 @@ TEST(AacTimestampsTest, LateInputReanchorsOnlyPastTheThreshold)
     };
     for (const Case c : {Case{80, 192}, Case{200, 42}}) {  // programme encoders, guest-link encoder
         ZvTimestampGenerator g;
+        AacInputLateness lateness;
         EncodedAudioFrameList units = Units(2);
-        StampAacUnits(g, units, 0, 0, 48000, c.threshold);
+        StampAacUnits(g, units, 0, 0, 48000, c.threshold, lateness);
         EncodedAudioFrameList late = Units(1);
-        StampAacUnits(g, late, 192, 0, 48000, c.threshold);
+        StampAacUnits(g, late, 192, 0, 48000, c.threshold, lateness);
         EXPECT_EQ(late.front()->timestamp, c.expected) << "threshold " << c.threshold;
     }
 }
@@ -90,7 +92,7 @@ TEST(AacTimestampsTest, SoundLostUpstreamIsFollowedAndReleaseJitterIsNot)
                 continue;
             EncodedAudioFrameList units = Units(1);
             const int64_t late = k == 0 ? 0 : c.late(k);  // the count anchors on the first block
-            StampAacUnits(g, units, blockTime(k) + late, 0, 48000, 80, &lateness);
+            StampAacUnits(g, units, blockTime(k) + late, 0, 48000, 80, lateness);
             const int64_t stamp = units.front()->timestamp;
             if (previous >= 0) {
                 EXPECT_GE(stamp - previous, 21) << c.name << ", block " << k;
@@ -110,13 +112,14 @@ TEST(AacTimestampsTest, EachUnitCarriesTheTimeOfItsOwnSound)
     FaacEncoder codec;
     ASSERT_TRUE(codec.open(48000, 2, 128000));
     ZvTimestampGenerator g;
+    AacInputLateness lateness;
     std::vector<int64_t> stamps;
     const std::vector<uint8_t> block(4096, 0);
     auto blockTime = [](int k) { return int64_t(1000 + k * 1024 * 1000 / 48000); };
     for (int k = 0; k < 10; ++k) {
         EncodedAudioFrameList units;
         codec.encode(block.data(), int32_t(block.size()), units);
-        StampAacUnits(g, units, blockTime(k), int64_t(k) * 1024, 48000, 80);
+        StampAacUnits(g, units, blockTime(k), int64_t(k) * 1024, 48000, 80, lateness);
         for (const auto& u : units)
             stamps.push_back(u->timestamp);
     }
