@@ -19,10 +19,12 @@ ZV_PACKAGES=(
 )
 
 zv_install_deps() {
-  local missing=()
-  local p
+  # One query for every package: a query per package took seconds on a loaded machine.
+  local installed=() missing=() p
+  mapfile -t installed < <(dpkg-query -W -f='${Package} ${Status}\n' "${ZV_PACKAGES[@]}" 2>/dev/null |
+                           awk '$NF == "installed" && $(NF-1) == "ok" {print $1}')
   for p in "${ZV_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    [[ " ${installed[*]} " == *" $p "* ]] || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
