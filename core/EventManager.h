@@ -210,6 +210,8 @@ signals:
     void inputPGMCGClear();
     void inputRemoteLogin();
     void InputChannelVolume(const SoundConsoleEvents::ChannelVolume&);
+    // A linked guest's gain in the guest mix (nChannel holds the guest id); see signalUpdateGuestAudio.
+    void InputGuestVolume(const SoundConsoleEvents::ChannelVolume&);
     void InputLocalCGInfo(const InputEvents::CLoaclCGInfo&);
     void InputAutoCutEnd();
     void inputPlayProcess(qlonglong nChannel, qlonglong nPosition, qlonglong nDuration);
@@ -345,6 +347,9 @@ signals:
     void signalSetAllApp();
     void signalUpdateActivityInfo();
     void signalUpdateChannelAudio(qlonglong nId, bool bFlag);
+    // A linked guest's local monitor on or off. Guest ids come from the service and may equal a
+    // channel's or a mix's number, so guests have their own event, not signalUpdateChannelAudio.
+    void signalUpdateGuestAudio(qlonglong nGuestId, bool bOn);
     void signalUpdateChannelOutAudio(qlonglong, bool);
     void signalMonitor(int, bool);
     void SignalCGNewConnect(const QString&);

@@ -15,20 +15,25 @@ ZvFilter::ZvFilter(bool bPrivateCopy)
 ZvFilter::~ZvFilter()
 {
     // A filter deleted without Stop must not stay reachable by name.
-    if (!m_strName.isEmpty())
-        ZvTotalFilterMap::GetInstance()->RemoveFilterIfSame(m_strName, this);
+    ZvTotalFilterMap::GetInstance()->RemoveFilter(this);
     std::lock_guard<std::mutex> lock(m_mutexNext);
     m_listNext = std::make_shared<const ZvFilterList>();
 }
 
 int ZvFilter::Start()
 {
-    return ZvTotalFilterMap::GetInstance()->AddFilter(this);
+    // A refused name is logged by the registry; the filter still runs (its owner may link it by
+    // pointer), so the start itself has not failed.
+    ZvTotalFilterMap::GetInstance()->AddFilter(this);
+    return 0;
 }
 
 int ZvFilter::Stop()
 {
-    return ZvTotalFilterMap::GetInstance()->RemoveFilter(m_strName);
+    // Only this filter's own entry goes: another filter may hold the name (a duplicate start was
+    // refused), and that one stays reachable.
+    ZvTotalFilterMap::GetInstance()->RemoveFilter(this);
+    return 0;
 }
 
 void ZvFilter::OutputData(ZvFrameHolder&) {}

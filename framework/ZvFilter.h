@@ -3,7 +3,8 @@
 // audio mixer, the delay filter, CG overlays, encoders and outputs). A filter
 // receives frames through InputData and pushes what it produces to its next
 // filters. Filters find each other by name through ZvTotalFilterMap: Start
-// registers the filter under its name, Stop removes that entry.
+// registers the filter under its name (refused, with a warning, while another
+// filter holds it), Stop removes this filter's own entry and never another's.
 //
 // Name: prefix + "-" + index in lower-case hexadecimal ("input-64", "PIP-b",
 // "rtmp-1a"); a negative index is written as its 64-bit two's complement in
@@ -54,11 +55,11 @@ public:
     explicit ZvFilter(bool bPrivateCopy = false);
     ~ZvFilter() override;
 
-    // Registers the filter (ZvTotalFilterMap::AddFilter); returns 0. Subclasses
-    // start their own threads first, then call this.
+    // Registers the filter (ZvTotalFilterMap::AddFilter; refused while another filter holds
+    // the name); returns 0. Subclasses start their own threads first, then call this.
     virtual int Start();
-    // Removes the registry entry under the current name; returns 0. Subclasses
-    // stop their threads first, then call this.
+    // Removes this filter's registry entry (none under another filter's name); returns 0.
+    // Subclasses stop their threads first, then call this.
     virtual int Stop();
     virtual void OutputData(ZvFrameHolder& frame);
     virtual void SetPrivateCopy(bool bPrivateCopy);

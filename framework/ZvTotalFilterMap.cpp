@@ -21,9 +21,12 @@ int ZvTotalFilterMap::AddFilter(ZvFilter* f)
         return 0;
     const QString name = f->GetName();
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_mapFilters.emplace(name, f).second)
-        ZVLOG_INFO("have the filter : %s", qPrintable(name));
-    return 0;
+    const auto inserted = m_mapFilters.emplace(name, f);
+    if (inserted.second || inserted.first->second == f)
+        return 0;
+    ZVLOG_WARNING("have the filter : %s (another filter holds the name; this one stays unregistered)",
+                  qPrintable(name));
+    return -1;
 }
 
 int ZvTotalFilterMap::RemoveFilter(const QString& name)
@@ -31,6 +34,21 @@ int ZvTotalFilterMap::RemoveFilter(const QString& name)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_mapFilters.erase(name);
     return 0;
+}
+
+int ZvTotalFilterMap::RemoveFilter(ZvFilter* f)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int erased = 0;
+    for (auto it = m_mapFilters.begin(); it != m_mapFilters.end();) {
+        if (it->second == f) {
+            it = m_mapFilters.erase(it);
+            ++erased;
+        } else {
+            ++it;
+        }
+    }
+    return erased;
 }
 
 void ZvTotalFilterMap::RemoveFilterIfSame(const QString& name, ZvFilter* f)
@@ -50,6 +68,15 @@ ZvFilter* ZvTotalFilterMap::GetFilter(const QString& name)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return FindLocked(name);
+}
+
+void ZvTotalFilterMap::LogUnmade(const char* operation, const QString& nameA, const QString& nameB) const
+{
+    // A link asked for by name that cannot be made leaves the graph other than the switching
+    // believes it is: say which end is missing.
+    const bool hasA = FindLocked(nameA) != nullptr;
+    ZVLOG_WARNING("%s %s , %s failed: %s is not registered", operation, qPrintable(nameA), qPrintable(nameB),
+                  qPrintable(hasA ? nameB : nameA));
 }
 
 ZvFilter* ZvTotalFilterMap::FindLocked(const QString& name) const
@@ -82,8 +109,10 @@ int ZvTotalFilterMap::AddFilterNext(const QString& prefixA, int32_t indexA, cons
     const QString nameA = ZvFilter::MakeName(prefixA, indexA);
     const QString nameB = ZvFilter::MakeName(prefixB, indexB);
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!LinkLocked(nameA, FindLocked(nameB)))
+    if (!LinkLocked(nameA, FindLocked(nameB))) {
+        LogUnmade("addFilterNext", nameA, nameB);
         return -1;
+    }
     ZVLOG_WARNING("addFilterNext %s , %s", qPrintable(nameA), qPrintable(nameB));
     return 0;
 }
@@ -96,8 +125,10 @@ int ZvTotalFilterMap::AddFilterNext(const QString& prefixA, int32_t indexA, ZvFi
 int ZvTotalFilterMap::AddFilterNext(const QString& nameA, ZvFilter* f)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!LinkLocked(nameA, f))
+    if (!LinkLocked(nameA, f)) {
+        LogUnmade("addFilterNext", nameA, f ? f->GetName() : QStringLiteral("(none)"));
         return -1;
+    }
     ZVLOG_WARNING("addFilterNext %s , %s", qPrintable(nameA), qPrintable(f->GetName()));
     return 0;
 }
@@ -108,8 +139,10 @@ int ZvTotalFilterMap::RemoveFilterNext(const QString& prefixA, int32_t indexA, c
     const QString nameA = ZvFilter::MakeName(prefixA, indexA);
     const QString nameB = ZvFilter::MakeName(prefixB, indexB);
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!UnlinkLocked(nameA, FindLocked(nameB)))
+    if (!UnlinkLocked(nameA, FindLocked(nameB))) {
+        LogUnmade("removeFilterNext", nameA, nameB);
         return -1;
+    }
     ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(nameA), qPrintable(nameB));
     return 0;
 }
@@ -122,8 +155,10 @@ int ZvTotalFilterMap::RemoveFilterNext(const QString& prefixA, int32_t indexA, Z
 int ZvTotalFilterMap::RemoveFilterNext(const QString& nameA, ZvFilter* f)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!UnlinkLocked(nameA, f))
+    if (!UnlinkLocked(nameA, f)) {
+        LogUnmade("removeFilterNext", nameA, f ? f->GetName() : QStringLiteral("(none)"));
         return -1;
+    }
     ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(nameA), qPrintable(f->GetName()));
     return 0;
 }

@@ -14,7 +14,13 @@
 // m_mutex (non-recursive) for its whole run. Lock order: m_mutex first, then a
 // filter's next-list mutex (link/unlink/clear run inside registry operations).
 // Code holding any filter's next-list mutex must not call into the registry.
-// Link operations log at WARNING; a duplicate AddFilter logs at INFO.
+// Link operations log at WARNING, and so does a link that cannot be made (an end not
+// registered) and a second filter refused under a held name.
+//
+// A name belongs to the filter that registered it until that filter leaves: a second filter
+// started under a held name stays unregistered (it would otherwise take links meant for the
+// first, or drop the first's entry when it stops), and a filter's Stop or destruction removes
+// only entries that point at it.
 #include <QString>
 #include <QStringList>
 
@@ -31,20 +37,23 @@ public:
     ZvTotalFilterMap(const ZvTotalFilterMap&) = delete;
     ZvTotalFilterMap& operator=(const ZvTotalFilterMap&) = delete;
 
-    // Inserts (f's name, f) when the name is free; otherwise keeps the existing
-    // entry and logs "have the filter : <name>". Returns 0.
+    // Inserts (f's name, f) when the name is free: 0. The same filter again: 0, nothing changes.
+    // A name held by another filter: the entry stays, the refusal is logged at WARNING ("have
+    // the filter : <name>"), and -1.
     int AddFilter(ZvFilter* f);
     // Erases the entry under the name, whichever filter it points to. Returns 0.
     int RemoveFilter(const QString& name);
-    // Erases the entry under the name only when it points at f (a filter's
-    // destructor uses this so it never removes another filter's entry).
+    // Erases every entry that points at f, whatever name f has now (a filter renamed after its
+    // start still leaves). Returns the number erased. Filters leave through this.
+    int RemoveFilter(ZvFilter* f);
+    // Erases the entry under the name only when it points at f.
     void RemoveFilterIfSame(const QString& name, ZvFilter* f);
     // The filter registered under MakeName(prefix, index), or null.
     ZvFilter* GetFilter(const QString& prefix, int32_t index);
     ZvFilter* GetFilter(const QString& name);
 
     // Links B (or f) after A. 0 when linked (also when already linked),
-    // -1 when A (or B) is not registered; then nothing changes.
+    // -1 when A (or B) is not registered; then nothing changes and the failure is logged.
     int AddFilterNext(const QString& prefixA, int32_t indexA, const QString& prefixB, int32_t indexB);
     int AddFilterNext(const QString& prefixA, int32_t indexA, ZvFilter* f);
     int AddFilterNext(const QString& nameA, ZvFilter* f); // f need not be registered
@@ -69,6 +78,7 @@ protected:
 private:
     // Callers hold m_mutex.
     ZvFilter* FindLocked(const QString& name) const;
+    void LogUnmade(const char* operation, const QString& nameA, const QString& nameB) const;
     bool LinkLocked(const QString& nameA, ZvFilter* f);
     bool UnlinkLocked(const QString& nameA, ZvFilter* f);
 

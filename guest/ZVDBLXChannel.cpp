@@ -66,8 +66,8 @@ ZVDBLXChannel::ZVDBLXChannel(const InteractHDFilter::Timing& timing)
     m_connections = {
         connect(bus, &EventManager::signalAppOn, this, &ZVDBLXChannel::slotAppOn),
         connect(bus, &EventManager::signalAppAccpetConnection, this, &ZVDBLXChannel::slotAppAccpetConnection),
-        connect(bus, &EventManager::signalUpdateChannelAudio, this, &ZVDBLXChannel::slotssignalUpdateChannelAudio),
-        connect(bus, &EventManager::InputChannelVolume, this, &ZVDBLXChannel::slotInputChannelVolume),
+        connect(bus, &EventManager::signalUpdateGuestAudio, this, &ZVDBLXChannel::slotssignalUpdateChannelAudio),
+        connect(bus, &EventManager::InputGuestVolume, this, &ZVDBLXChannel::slotInputChannelVolume),
         connect(bus, &EventManager::UrlCloseAll, this, &ZVDBLXChannel::slotsUrlCloseAll),
         connect(bus, &EventManager::NotifyCloseAppConnect, this, &ZVDBLXChannel::slotsNotifyCloseAppConnect),
         connect(bus, &EventManager::signalAppExit, this, &ZVDBLXChannel::slotAppExit),

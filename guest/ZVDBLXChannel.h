@@ -9,7 +9,7 @@
 // The main window makes one at start and calls GetLiveStream, StartLinkAudio and
 // UpdateActivityID when a live push of an activity starts, StopLinkAudio when it stops. The
 // guest-link widgets drive it over the event bus only (signalAppOn, signalAppAccpetConnection,
-// signalUpdateChannelAudio, InputChannelVolume, UrlCloseAll, NotifyCloseAppConnect,
+// signalUpdateGuestAudio, InputGuestVolume, UrlCloseAll, NotifyCloseAppConnect,
 // signalAppExit); what "mixapp" mixes is chosen by the guest rows through the mix's channel
 // selection, and where it plays by the guest-link panel.
 //

@@ -11,7 +11,6 @@
 
 namespace {
 
-const QString kPlayer = QStringLiteral("player");
 const QString kGuestMix = QStringLiteral("mixapp");
 
 } // namespace
@@ -21,16 +20,18 @@ ZvGuestAudioLink::ZvGuestAudioLink(uint64_t guestId, const QString& name, const 
 {
     m_source = std::make_unique<CZVInputSourceInterface>(m_descriptor);
     m_player = std::make_unique<ZvAudioPlayerFilter>(int64_t(guestId));
-    m_player->SetName(kPlayer, PlayerIndex());
+    m_player->SetFilterName(PlayerName(guestId));
     m_source->StartService();
     m_player->Start();
-    ZvTotalFilterMap::GetInstance()->AddFilterNext(kPlayer, PlayerIndex(), kGuestMix, kGuestMixIndex);
+    ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
+    registry->AddFilterNext(m_player->GetName(), registry->GetFilter(kGuestMix, kGuestMixIndex));
     m_worker = std::thread(&ZvGuestAudioLink::Run, this);
 }
 
 ZvGuestAudioLink::~ZvGuestAudioLink()
 {
-    ZvTotalFilterMap::GetInstance()->RemoveFilterNext(kPlayer, PlayerIndex(), kGuestMix, kGuestMixIndex);
+    ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
+    registry->RemoveFilterNext(m_player->GetName(), registry->GetFilter(kGuestMix, kGuestMixIndex));
     m_stop = true;
     m_worker.join();
     std::lock_guard<std::mutex> lock(m_objectMutex);
@@ -42,6 +43,11 @@ ZvGuestAudioLink::~ZvGuestAudioLink()
         m_player->Stop();
         m_player.reset();
     }
+}
+
+QString ZvGuestAudioLink::PlayerName(uint64_t guestId)
+{
+    return QStringLiteral("guestplayer-") + QString::number(qulonglong(guestId), 16);
 }
 
 void ZvGuestAudioLink::SetVolume(double volume)

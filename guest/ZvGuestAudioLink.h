@@ -1,8 +1,8 @@
 #pragma once
 // ZvGuestAudioLink: one accepted guest link. It opens the guest's stream (a guest-link source on
 // the guest's watch address, which the source opens with the network protocol whitelist) and
-// hands the stream's audio to the guest mix "mixapp" (102) through a player "player" with the
-// guest id as index -- and to the player's local monitor while the operator has that on -- with
+// hands the stream's audio to the guest mix "mixapp" (102) through a player of its own,
+// "guestplayer-<guest id in hexadecimal>" (see PlayerName) -- and to the player's local monitor while the operator has that on -- with
 // the operator's volume applied. The first frame raises the notice that the call is connected.
 // A stream that fails or ends is reopened after a second, for as long as the link lives.
 //
@@ -38,8 +38,12 @@ public:
     uint64_t GuestId() const { return m_guestId; }
     const QString& Name() const { return m_name; }
     const ZvInputSourceInfo& Descriptor() const { return m_descriptor; }
-    // The player's registry index (the low 32 bits of the guest id, as the registry names go).
-    int32_t PlayerIndex() const { return int32_t(m_guestId); }
+    // The registry name of a guest's player. Guest ids come from the service and may equal a
+    // channel's index, so the player does not take the channel players' prefix "player": with
+    // it, guest 1's link took channel 1's name, linked channel 1 into the guest mix and, at
+    // its end, took channel 1 off every bus. The whole 64-bit id is in the name, so two
+    // guests never share one either.
+    static QString PlayerName(uint64_t guestId);
 
     void SetLocalPlaybackOff(bool off) { m_localPlaybackOff = off; }
     bool IsLocalPlaybackOff() const { return m_localPlaybackOff.load(); }

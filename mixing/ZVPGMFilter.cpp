@@ -90,26 +90,60 @@ int ZVPGMFilter::InputData(ZvFrameHolder& frame)
         return 0;
     }
     ZvMainConfiguration* cfg = main_configuration();
-    const int32_t programme = cfg ? cfg->m_iPGMIndex.load() : 0;
     const int32_t preview = cfg ? cfg->m_iPVMIndex.load() : 0;
-    const bool layoutOnProgramme = cfg ? cfg->m_pipOnProgramme.load() : false;
-    // With a layout on the programme the compositor's picture (bus 10) is the
-    // programme source instead of the programme channel.
-    if (channel == (layoutOnProgramme ? kPipBusChannel : programme)) {
+    {
         std::lock_guard<std::mutex> lock(m_programmeLock);
-        if (m_programmeFrame) {
-            m_earlierProgrammeFrames.push_front(std::move(m_programmeFrame));
-            if (m_earlierProgrammeFrames.size() > kEarlierPictures)
-                m_earlierProgrammeFrames.pop_back();
+        m_lastPictures[channel] = frame;
+        if (channel == ProgrammeSource()) {
+            if (m_programmeFrame) {
+                m_earlierProgrammeFrames.push_front(std::move(m_programmeFrame));
+                if (m_earlierProgrammeFrames.size() > kEarlierPictures)
+                    m_earlierProgrammeFrames.pop_back();
+            }
+            m_programmeFrame = frame;
+            return 0;
         }
-        m_programmeFrame = frame;
-        return 0;
     }
     if (channel == preview) {
         std::lock_guard<std::mutex> lock(m_previewLock);
         m_previewFrame = frame;
     }
     return 0;
+}
+
+int64_t ZVPGMFilter::ProgrammeSource()
+{
+    ZvMainConfiguration* cfg = main_configuration();
+    if (!cfg)
+        return 0;
+    // With a layout on the programme the compositor's picture (bus 10) is the programme source
+    // instead of the programme channel.
+    return cfg->m_pipOnProgramme.load() ? kPipBusChannel : cfg->m_iPGMIndex.load();
+}
+
+ZvFrameHolder ZVPGMFilter::SourcePicture(int64_t source, uint32_t timestamp, bool atDueTime)
+{
+    if (source != m_shownSource) {
+        m_shownSource = source;
+        m_sourceSince = timestamp;
+    }
+    ZvFrameHolder picture;
+    const auto last = m_lastPictures.find(source);
+    if (m_programmeFrame && m_programmeFrame->m_llChannel == source) {
+        picture = atDueTime ? ProgrammePictureAt(timestamp) : m_programmeFrame;
+        if (atDueTime)
+            ForgetPicturesBefore(picture);
+    } else if (last != m_lastPictures.end()) {
+        // The source has brought no picture since it was chosen: its own last one (a channel
+        // back from preview, a stalled or paused one).
+        picture = last->second;
+    } else if (int32_t(timestamp - m_sourceSince) < kSourceWaitMs) {
+        // A channel cut to the programme from neither bus has its first picture on the way: the
+        // picture shown before the switch stands in a moment, so a cut does not flash black.
+        picture = m_lastShown;
+    }
+    m_lastShown = picture; // none: black
+    return picture;
 }
 
 bool ZVPGMFilter::ClockStep()
@@ -119,19 +153,19 @@ bool ZVPGMFilter::ClockStep()
 
 ZVPGMFilter::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropWhenFull, bool atDueTime)
 {
+    // Every tick makes a picture, whatever the sources do: the push and the recordings never
+    // wait for a channel. What it shows is the programme source's picture, its last one when it
+    // brings none, or black when it never brought one.
+    const int64_t source = ProgrammeSource();
     ZvFramePair pair;
     {
         std::lock_guard<std::mutex> lock(m_programmeLock);
-        if (!m_programmeFrame)
-            return SnapshotResult::kNoFrame;
-        pair.programme = atDueTime ? ProgrammePictureAt(timestamp) : m_programmeFrame;
-        if (atDueTime)
-            ForgetPicturesBefore(pair.programme);
+        pair.programme = SourcePicture(source, timestamp, atDueTime);
         std::lock_guard<std::mutex> second(m_secondLock);
         pair.second = m_secondFrame;
     }
     pair.timestamp = timestamp;
-    const int64_t shown = pair.programme->m_llChannel;
+    const int64_t shown = pair.programme ? pair.programme->m_llChannel : source;
     if (!m_busThreads.Push(std::move(pair))) {
         if (dropWhenFull)
             ZVLOG_WARNING_REPEATED("%s", kSnapshotDropped);
@@ -225,14 +259,17 @@ bool ZVPGMFilter::SendStep()
 
 void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second)
 {
+    // A timed transition runs on the programme's own time line (the ticks' stamps), not on the
+    // pictures' stamps: a side that stops delivering must not hold the transition.
+    const uint32_t now = out->m_uiTimestamp;
     bool allowed = true;
     {
         std::lock_guard<std::mutex> lock(m_transitionLock);
-        if (m_bRunning && m_uiDuration != 0 && m_pEffectHolder && programme &&
+        if (m_bRunning && m_uiDuration != 0 && m_pEffectHolder &&
             m_pEffectHolder->GetEffectType() != ZvEffectParam::kPictureInPicture) {
             if (m_uiStartTime == 0)
-                m_uiStartTime = programme->m_uiTimestamp;
-            allowed = uint32_t(programme->m_uiTimestamp - m_uiStartTime) <= m_uiDuration;
+                m_uiStartTime = now;
+            allowed = uint32_t(now - m_uiStartTime) <= m_uiDuration;
         }
     }
 
@@ -255,7 +292,7 @@ void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
 
     std::lock_guard<std::mutex> lock(m_transitionLock);
     // Timed transition or picture-in-picture.
-    if (m_bRunning && m_uiDuration != 0 && m_pEffectHolder && programme) {
+    if (m_bRunning && m_uiDuration != 0 && m_pEffectHolder) {
         if (m_pEffectHolder->GetEffectType() == ZvEffectParam::kPictureInPicture) {
             ZvFrameHolder preview;
             {
@@ -273,9 +310,9 @@ void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
             float progress = 0.0f;
             bool ended = false;
             if (m_uiStartTime == 0) {
-                m_uiStartTime = programme->m_uiTimestamp;
+                m_uiStartTime = now;
             } else {
-                const uint32_t elapsed = programme->m_uiTimestamp - m_uiStartTime;
+                const uint32_t elapsed = now - m_uiStartTime;
                 progress = float(elapsed) / float(m_uiDuration);
                 ended = elapsed > m_uiDuration;
             }

@@ -8,8 +8,15 @@
 // transition effect between it and the preview bus picture. Each picture goes to
 // every next filter (the programme bus player, encoders and outputs).
 //
+// The programme keeps its frame rate whatever its sources do, and shows only what the
+// switching chose: every tick makes a picture of the programme source (the programme
+// channel, or the layout bus) -- its latest picture, its own last picture when it brings
+// no new one, black when it has never delivered here. A source cut to the programme from
+// neither bus is given kSourceWaitMs for its first picture before black shows (the picture
+// before the cut stands in), so a cut does not flash black.
+//
 // Transitions: a timed transition (inputAutoCutStart without the T-bar flag) is
-// timed on the programme frames' own timestamps and ends when its duration has
+// timed on the programme pictures' own timestamps (the ticks') and ends when its duration has
 // passed; a T-bar transition follows the T-bar positions and ends at the end
 // position, after which the next travel runs the other way; a picture-in-picture
 // effect stays until switched off. At the end of a timed or T-bar transition the
@@ -67,6 +74,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -89,6 +97,10 @@ public:
     // Pictures whose stamps lie further than this from a tick's due time are not on the
     // console's clock (or belong to a stall): the tick takes the latest picture.
     static constexpr int32_t kPictureStampReachMs = 1000;
+    // A source switched to the programme that has never delivered here (a channel cut to it from
+    // neither bus) has this long to bring its first picture; the picture before the switch stands
+    // in meanwhile, then black. As long as the programme sound waits for that picture.
+    static constexpr int32_t kSourceWaitMs = 300;
 
     // pathName "PGM", index 0, the project's size and frame rate (0 or less: 25),
     // 4 CG layers. The CG layer is "PGM-CG" 0; without one (the CG engine not built),
@@ -110,8 +122,7 @@ public:
     int BlackMode() const { return m_iBlackMode.load(); }
 
     // One clock tick now: snapshots the programme and preview bus frames, stamped with
-    // the clock, when there is a programme frame. False when nothing was queued (no
-    // frame, or 3 waiting).
+    // the clock. False when nothing was queued (3 waiting).
     bool ClockStep() override;
     // The clock thread's step at `now` (ms of the 64-bit clock): makes the tick due
     // by then, stamped with its due time on the frame-rate cadence, with the programme
@@ -141,10 +152,16 @@ protected:
     ZvBusThreads::ClockTick ClockThreadTick() override;
 
 private:
-    enum class SnapshotResult { kQueued, kNoFrame, kFull };
+    enum class SnapshotResult { kQueued, kFull };
     // Queues a snapshot stamped `timestamp`, of the latest programme picture or, `atDueTime`, of
     // the one showing at the stamp; a full queue logs the drop when asked to.
     SnapshotResult Snapshot(uint32_t timestamp, bool dropWhenFull = true, bool atDueTime = false);
+    // The source the programme shows now: the programme channel, or bus 10 with a layout on it.
+    static int64_t ProgrammeSource();
+    // The picture a tick stamped `timestamp` shows of `source`: its picture showing at that time
+    // (`atDueTime`) or its latest, else its last one, else for kSourceWaitMs after a switch the
+    // picture before it, else none (black). Caller holds m_programmeLock.
+    ZvFrameHolder SourcePicture(int64_t source, uint32_t timestamp, bool atDueTime);
     // The programme source's picture showing at `timestamp`: the latest whose stamp (its release
     // on the console's clock) is not after it, else the latest. Caller holds m_programmeLock.
     ZvFrameHolder ProgrammePictureAt(uint32_t timestamp) const;
@@ -179,9 +196,13 @@ private:
 
     std::mutex m_secondLock;
     ZvFrameHolder m_secondFrame;      // latest picture of the preview bus (channel 5)
-    std::mutex m_programmeLock;
+    std::mutex m_programmeLock;       // guards the members down to m_sourceSince
     ZvFrameHolder m_programmeFrame;   // latest picture of the programme source
     std::deque<ZvFrameHolder> m_earlierProgrammeFrames;  // the ones before it, newest first
+    std::map<int64_t, ZvFrameHolder> m_lastPictures;     // each channel's last picture here
+    ZvFrameHolder m_lastShown;        // the last snapshot's programme picture (none: black)
+    int64_t m_shownSource = -1;       // the programme source of the last snapshot
+    uint32_t m_sourceSince = 0;       // stamp of the first snapshot of m_shownSource
     std::mutex m_previewLock;
     ZvFrameHolder m_previewFrame;     // latest picture of the preview channel
 

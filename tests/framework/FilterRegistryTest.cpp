@@ -81,17 +81,41 @@ TEST(FilterRegistry, StartRegistersAndStopUnregisters)
     EXPECT_EQ(Registry()->GetFilter("input", 1), nullptr);
 }
 
-TEST(FilterRegistry, DuplicateNameKeepsTheFirstAndEitherStopRemovesIt)
+// A guest's player once took a channel player's name: the second start was kept out, but its
+// stop erased the first filter's entry and every later link to that channel failed.
+TEST(FilterRegistry, ADuplicateNameIsRefusedAndItsStopLeavesTheHolderRegistered)
 {
-    RecordingFilter first, second;
+    RecordingFilter first, second, bus;
     first.SetName("player", 1);
     second.SetName("player", 1);
-    EXPECT_EQ(first.Start(), 0);
-    EXPECT_EQ(second.Start(), 0);
+    bus.SetName("PGM", 0);
+    first.Start();
+    bus.Start();
+    EXPECT_EQ(Registry()->AddFilter(&second), -1);
+    EXPECT_EQ(Registry()->AddFilter(&first), 0) << "the holder again changes nothing";
+    second.Start();
     EXPECT_EQ(Registry()->GetFilter("player", 1), &first);
-    EXPECT_EQ(second.Stop(), 0);
+
+    second.Stop();
+    EXPECT_EQ(Registry()->GetFilter("player", 1), &first);
+    EXPECT_EQ(Registry()->AddFilterNext("player", 1, "PGM", 0), 0);
+    EXPECT_EQ(*first.GetNextSnapshot(), ZvFilterList({&bus}));
+    EXPECT_TRUE(second.GetNextSnapshot()->empty());
+
+    first.Stop();
     EXPECT_EQ(Registry()->GetFilter("player", 1), nullptr);
-    EXPECT_EQ(first.Stop(), 0);
+    bus.Stop();
+}
+
+TEST(FilterRegistry, AFilterRenamedAfterItsStartStillLeavesOnStop)
+{
+    RecordingFilter f;
+    f.SetName("mp4", 1);
+    f.Start();
+    f.SetName("mp4", 2);
+    f.Stop();
+    EXPECT_EQ(Registry()->GetFilter("mp4", 1), nullptr);
+    EXPECT_EQ(Registry()->GetFilter("mp4", 2), nullptr);
 }
 
 TEST(FilterRegistry, LinkingByNameAddsEachNextFilterOnceInOrder)

@@ -119,7 +119,7 @@ TEST_F(GuestChannelTest, AnAcceptedGuestIsHeardInTheGuestMix)
 
     emit EventManager::instance()->signalDBRequest(7, DBLM_REQ_INVITE, DBLM_RTMP_NONE, QString());
     ASSERT_TRUE(zvtest::WaitFor([&] { return channel.HasLink(7); }, 10000));
-    EXPECT_NE(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("player"), 7), nullptr);
+    EXPECT_NE(ZvTotalFilterMap::GetInstance()->GetFilter(ZvGuestAudioLink::PlayerName(7)), nullptr);
     ASSERT_TRUE(notices.WaitFor(QStringLiteral("与甲通话已经连接，请注意"), 20000));
     // Two seconds of the mix after the guest's sound arrived.
     ASSERT_TRUE(zvtest::WaitFor([&] { return channel.DeliveredFrames(7) > 0; }, 10000));
@@ -139,7 +139,7 @@ TEST_F(GuestChannelTest, AnAcceptedGuestIsHeardInTheGuestMix)
     interact.GuestOffline(7);
     ASSERT_TRUE(zvtest::WaitFor([&] { return !channel.HasLink(7) && channel.RetiringLinks() == 0; }, 10000));
     EXPECT_TRUE(zvtest::WaitFor(
-        [] { return ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("player"), 7) == nullptr; }, 5000));
+        [] { return ZvTotalFilterMap::GetInstance()->GetFilter(ZvGuestAudioLink::PlayerName(7)) == nullptr; }, 5000));
     channel.GuestMix()->RemoveNext(&heard);
 }
 

@@ -178,7 +178,12 @@ TEST_F(GuestPanelTest, MicButtonsMoveTheGuestInAndOutOfTheGuestMixAndSwitchItsFe
     ZVConnectSubWidgetForChannel row(QStringLiteral("甲"), 7);
     RequestCatch requests;
     zvtest::EventCatch<SoundConsoleEvents::SetMixAudio> mixes(&EventManager::inputSetMixAudio);
-    zvtest::EventCatch<SoundConsoleEvents::ChannelVolume> volumes(&EventManager::InputChannelVolume);
+    zvtest::EventCatch<SoundConsoleEvents::ChannelVolume> volumes(&EventManager::InputGuestVolume);
+    // The guest's events are its own: a guest id may equal a channel's number.
+    zvtest::EventCatch<SoundConsoleEvents::ChannelVolume> channelVolumes(&EventManager::InputChannelVolume);
+    QList<qlonglong> channelMonitors;
+    auto monitors = QObject::connect(EventManager::instance(), &EventManager::signalUpdateChannelAudio,
+                                     [&](qlonglong id, bool) { channelMonitors << id; });
 
     // Not linked: the buttons and the slider raise nothing.
     Button(&row, "m_studioPushButton")->click();
@@ -228,13 +233,16 @@ TEST_F(GuestPanelTest, MicButtonsMoveTheGuestInAndOutOfTheGuestMixAndSwitchItsFe
     // The guest leaving: offline, local monitor off, no hang-up.
     requests.clear();
     QList<QPair<qlonglong, bool>> channelAudio;
-    auto c = QObject::connect(EventManager::instance(), &EventManager::signalUpdateChannelAudio,
+    auto c = QObject::connect(EventManager::instance(), &EventManager::signalUpdateGuestAudio,
                               [&](qlonglong id, bool on) { channelAudio << qMakePair(id, on); });
     emit EventManager::instance()->signalAppExit(7);
     EXPECT_EQ(row.GetLinkState(), 3);
     EXPECT_EQ(channelAudio, (QList<QPair<qlonglong, bool>>{{7, true}}));
     EXPECT_TRUE(requests.got().isEmpty());
     QObject::disconnect(c);
+    EXPECT_EQ(channelVolumes.count(), 0);
+    EXPECT_TRUE(channelMonitors.isEmpty());
+    QObject::disconnect(monitors);
 
     // Presence answers count only during a live push.
     ZvJavaGlobal::instance()->SetLiveRunning(false);

@@ -106,6 +106,12 @@ protected:
         auto got = sink.Take();
         return got.empty() ? ZvFrameHolder() : got.back().frame;
     }
+    // The same with the clock at `ms`: the programme picture's own time, which times transitions.
+    ZvFrameHolder ComposeAt(uint32_t ms)
+    {
+        clock.Set(ms);
+        return Compose();
+    }
     void Cut(const CutControlEvents::AutoCutStart& e) { emit EventManager::instance()->inputAutoCutStart(e); }
     static CutControlEvents::AutoCutStart Timed(int type, int variant, int duration)
     {
@@ -352,20 +358,62 @@ TEST_F(ProgrammeMixerTest, PicturesAreFiledByChannel)
     cfg.m_pipOnProgramme = false;
 }
 
-TEST_F(ProgrammeMixerTest, ClockSnapshotsOnlyWithAProgrammeFrameAndKeepsAtMostThree)
+// The programme never waits for a source: every tick makes a picture, black while the
+// programme channel has brought none (a preview picture does not stand in for it).
+TEST_F(ProgrammeMixerTest, EveryTickMakesAPictureAndAtMostThreeWait)
 {
-    EXPECT_FALSE(pgm->ClockStep());
+    EXPECT_TRUE(pgm->ClockStep()) << "no picture at all";
     Feed(ChannelPicture(2, 5000, W, H, kRed));
-    EXPECT_FALSE(pgm->ClockStep()) << "a preview picture alone makes no snapshot";
-    Feed(ChannelPicture(1, 5000, W, H, kRed));
-    EXPECT_TRUE(pgm->ClockStep());
-    EXPECT_TRUE(pgm->ClockStep());
+    EXPECT_TRUE(pgm->ClockStep()) << "a preview picture alone";
+    Feed(ChannelPicture(1, 5000, W, H, kBlue));
     EXPECT_TRUE(pgm->ClockStep());
     EXPECT_FALSE(pgm->ClockStep()) << "a fourth waiting snapshot is dropped";
     EXPECT_EQ(pgm->PendingPairs(), 3);
     while (pgm->SendStep()) {
     }
-    EXPECT_EQ(sink.Count(), 3u);
+    const auto sent = sink.Take();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(PixelAt(sent[0].frame, 5, 5), kNone);
+    EXPECT_EQ(PixelAt(sent[1].frame, 5, 5), kNone);
+    EXPECT_EQ(PixelAt(sent[2].frame, 5, 5), kBlue);
+}
+
+// A cut shows only the channel the switching chose: its last picture here when it brings no
+// new one, for a channel cut from neither bus the picture shown before the cut while its first
+// picture is on the way (no black flash), then black -- never the channel that was there before.
+TEST_F(ProgrammeMixerTest, ACutShowsTheNewChannelsLastPictureOrAfterAMomentBlack)
+{
+    const Bgra kGreen{0, 200, 0, 255};
+    Feed(ChannelPicture(1, 5000, W, H, kRed));
+    Feed(ChannelPicture(2, 5000, W, H, kBlue)); // on preview: PGM-0 keeps it for transitions
+    EXPECT_EQ(PixelAt(ComposeAt(5000), 5, 5), kRed);
+
+    struct Step {
+        const char* what;
+        int programme;   // the programme channel from this step on
+        uint32_t at;     // the tick's time
+        int64_t picture; // a picture of this channel arrives before the tick (0: none)
+        Bgra shows;
+    } steps[] = {
+        {"cut to the preview channel: its last picture at once", 2, 5040, 0, kBlue},
+        {"channel 2 stalls: still its own last picture", 2, 5400, 0, kBlue},
+        {"cut to channel 3, never seen here: the picture before stands in", 3, 5440, 0, kBlue},
+        {"still within the wait for its first picture", 3, 5700, 0, kBlue},
+        {"channel 3 brought no picture: black, not channel 2", 3, 5740, 0, kNone},
+        {"black goes on", 3, 9000, 0, kNone},
+        {"channel 3's first picture", 3, 9040, 3, kGreen},
+        {"cut back to channel 1, which stalled long ago: its own last picture", 1, 9080, 0, kRed},
+        {"cut to channel 4, never seen, right after: the picture before stands in", 4, 9120, 0, kRed},
+        {"its first picture within the wait", 4, 9160, 4, kBlue},
+    };
+    for (const Step& step : steps) {
+        cfg.m_iPGMIndex = step.programme;
+        if (step.picture)
+            Feed(ChannelPicture(step.picture, step.at, W, H, step.picture == 3 ? kGreen : kBlue));
+        ZvFrameHolder out = ComposeAt(step.at);
+        ASSERT_TRUE(out) << step.what;
+        EXPECT_EQ(PixelAt(out, 5, 5), step.shows) << step.what;
+    }
 }
 
 TEST_F(ProgrammeMixerTest, EveryOutputIsAFreshStampedProgrammePicture)
@@ -555,7 +603,7 @@ TEST_F(ProgrammeMixerTest, TimedTransitionRunsOnProgrammeTimestampsAndSwitchesAt
     } steps[] = {{5000, 200}, {5500, 150}, {5500, 150}, {6000, 100}, {6001, -1}};
     for (const Step& s : steps) {
         Feed(ChannelPicture(1, s.timestamp, W, H, {200, 0, 0, 255}));
-        ZvFrameHolder out = Compose();
+        ZvFrameHolder out = ComposeAt(s.timestamp);
         const auto second = sink2.Take();
         if (s.blue < 0) {
             EXPECT_FALSE(out) << "the picture at the end is not sent";
@@ -580,12 +628,17 @@ TEST_F(ProgrammeMixerTest, TimedTransitionRunsOnProgrammeTimestampsAndSwitchesAt
     EXPECT_EQ(QList<qint64>(mixEvents[0].listRemove.begin(), mixEvents[0].listRemove.end()),
               QList<qint64>({1, 2, 3, 4}));
 
-    // The old programme channel now files as preview; nothing is sent until the
-    // new programme channel delivers.
+    // The old programme channel now files as preview; the new programme channel has brought
+    // no picture here: once the wait for its first picture is over, black until it delivers,
+    // never the old channel.
     Feed(ChannelPicture(1, 6100, W, H, kRed));
-    EXPECT_FALSE(Compose());
-    Feed(ChannelPicture(2, 6100, W, H, kBlue));
-    ZvFrameHolder out = Compose();
+    ComposeAt(6040);
+    Feed(ChannelPicture(1, 6340, W, H, kRed));
+    ZvFrameHolder black = ComposeAt(6040 + ZVPGMFilter::kSourceWaitMs);
+    ASSERT_TRUE(black);
+    EXPECT_EQ(PixelAt(black, 10, 10), kNone);
+    Feed(ChannelPicture(2, 6400, W, H, kBlue));
+    ZvFrameHolder out = ComposeAt(6400);
     ASSERT_TRUE(out);
     EXPECT_EQ(PixelAt(out, 10, 10), kBlue) << "idle again: the new programme plain";
     player1.ClearNext();
@@ -602,12 +655,12 @@ TEST_F(ProgrammeMixerTest, SwitchWithALayoutOnTheProgrammeRelinksTheCompositorsP
     Feed(ChannelPicture(5, 1, W, H, kBlue));
     for (uint32_t ts : {5000u, 5050u, 5100u}) {
         Feed(ChannelPicture(10, ts, W, H, kRed));
-        ZvFrameHolder out = Compose();
+        ZvFrameHolder out = ComposeAt(ts);
         ASSERT_TRUE(out);
         EXPECT_EQ(PixelAt(out, 1, 1), kRed);
     }
     Feed(ChannelPicture(10, 5101, W, H, kRed));
-    EXPECT_FALSE(Compose());
+    EXPECT_FALSE(ComposeAt(5101));
     EXPECT_FALSE(cfg.m_pipOnProgramme.load());
     EXPECT_EQ(cfg.m_iPGMIndex.load(), 2);
     EXPECT_EQ(cfg.m_iPVMIndex.load(), 1);
@@ -691,7 +744,7 @@ TEST_F(ProgrammeMixerTest, WipeSlideAndStretchRunAsTBarAndTimedTransitions)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.timestamp);
         Feed(ChannelPicture(1, step.timestamp, W, H, kRed));
-        ZvFrameHolder out = Compose();
+        ZvFrameHolder out = ComposeAt(step.timestamp);
         if (step.firstBlueRow < 0) {
             EXPECT_FALSE(out);
             continue;
@@ -709,10 +762,10 @@ TEST_F(ProgrammeMixerTest, TBarIsRefusedWhileATimedTransitionRuns)
     Feed(ChannelPicture(5, 1, W, H, {100, 0, 0, 255}));
     Cut(Timed(4, 3, 1000));
     Feed(ChannelPicture(1, 5000, W, H, {200, 0, 0, 255}));
-    EXPECT_EQ(PixelAt(Compose(), 0, 0).b, 200);
+    EXPECT_EQ(PixelAt(ComposeAt(5000), 0, 0).b, 200);
     Cut(TBar(100));
     Feed(ChannelPicture(1, 5500, W, H, {200, 0, 0, 255}));
-    ZvFrameHolder out = Compose();
+    ZvFrameHolder out = ComposeAt(5500);
     ASSERT_TRUE(out) << "the T-bar end did not switch";
     EXPECT_EQ(PixelAt(out, 0, 0).b, 150) << "the timed transition goes on";
     EXPECT_EQ(cfg.m_iPGMIndex.load(), 1);
@@ -744,12 +797,12 @@ TEST_F(ProgrammeMixerTest, StoppingTheEffectKeepsTheTimingOfTheSwitch)
     Feed(ChannelPicture(5, 1, W, H, {100, 0, 0, 255}));
     Cut(Timed(4, 3, 1000));
     Feed(ChannelPicture(1, 5000, W, H, {200, 0, 0, 255}));
-    Compose();
+    ComposeAt(5000);
     emit EventManager::instance()->inputAutoCutStop(CutControlEvents::AutoCutStop());
     Feed(ChannelPicture(1, 5500, W, H, {200, 0, 0, 255}));
-    EXPECT_EQ(PixelAt(Compose(), 0, 0).b, 200) << "nothing drawn";
+    EXPECT_EQ(PixelAt(ComposeAt(5500), 0, 0).b, 200) << "nothing drawn";
     Feed(ChannelPicture(1, 6001, W, H, {200, 0, 0, 255}));
-    EXPECT_FALSE(Compose());
+    EXPECT_FALSE(ComposeAt(6001));
     EXPECT_EQ(cfg.m_iPGMIndex.load(), 2);
 }
 

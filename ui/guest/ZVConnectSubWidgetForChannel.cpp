@@ -240,7 +240,7 @@ void ZVConnectSubWidgetForChannel::SlotSetChannelAudio()
     if (m_nLinkState != kLinked)
         return;
     m_bChannelAudio = !m_bChannelAudio;
-    emit EventManager::instance()->signalUpdateChannelAudio(qlonglong(m_nGuestId), m_bChannelAudio);
+    emit EventManager::instance()->signalUpdateGuestAudio(qlonglong(m_nGuestId), m_bChannelAudio);
 }
 
 void ZVConnectSubWidgetForChannel::SlotVolChannelAudio(int value)
@@ -253,7 +253,7 @@ void ZVConnectSubWidgetForChannel::SlotVolChannelAudio(int value)
     volume.nBalance = 100;
     volume.bVolumeValid = true;
     volume.nBalanceType = 0;
-    emit EventManager::instance()->InputChannelVolume(volume);
+    emit EventManager::instance()->InputGuestVolume(volume);
 }
 
 void ZVConnectSubWidgetForChannel::slotAppOn(const InputEvents::ZvRmoteInfo& info)
@@ -288,7 +288,7 @@ void ZVConnectSubWidgetForChannel::slotAppExit(uint64_t guestId)
     m_pHeadsetButton->setChecked(false);
     ShowLinkState(m_nLinkState);
     m_bChannelAudio = true;
-    emit EventManager::instance()->signalUpdateChannelAudio(qlonglong(m_nGuestId), true);
+    emit EventManager::instance()->signalUpdateGuestAudio(qlonglong(m_nGuestId), true);
 }
 
 void ZVConnectSubWidgetForChannel::mousePressEvent(QMouseEvent* event) { event->ignore(); }

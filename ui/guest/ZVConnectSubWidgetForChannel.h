@@ -6,7 +6,8 @@
 // the slider sets the guest's gain in the guest mix "mixapp" (102).
 //
 // The row sends nothing to the network itself: requests leave as signalDBRequest, audio changes
-// as inputSetMixAudio / signalUpdateChannelAudio / InputChannelVolume; the server's answers come
+// as inputSetMixAudio / signalUpdateGuestAudio / InputGuestVolume (events of their own: a guest id
+// may equal a channel's number); the server's answers come
 // back as signalAppOn / signalAppAccpetConnection / signalAppExit, which every row receives and
 // filters by its guest id.
 //
