@@ -17,7 +17,8 @@ ZvTotalFilterMap::~ZvTotalFilterMap() = default;
 
 int ZvTotalFilterMap::AddFilter(ZvFilter* f)
 {
-    if (!f)
+    // A filter without a name is linked by pointer only; nobody can find it by name.
+    if (!f || f->GetName().isEmpty())
         return 0;
     const QString name = f->GetName();
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -70,12 +71,13 @@ ZvFilter* ZvTotalFilterMap::GetFilter(const QString& name)
     return FindLocked(name);
 }
 
-void ZvTotalFilterMap::LogUnmade(const char* operation, const QString& nameA, const QString& nameB) const
+void ZvTotalFilterMap::LogUnmade(const QString& nameA, const QString& nameB) const
 {
     // A link asked for by name that cannot be made leaves the graph other than the switching
-    // believes it is: say which end is missing.
+    // believes it is: say which end is missing. (An unlink of what is not there changes nothing,
+    // and resets unlink every kind of source a row may have had: those go unlogged.)
     const bool hasA = FindLocked(nameA) != nullptr;
-    ZVLOG_WARNING("%s %s , %s failed: %s is not registered", operation, qPrintable(nameA), qPrintable(nameB),
+    ZVLOG_WARNING("addFilterNext %s , %s failed: %s is not registered", qPrintable(nameA), qPrintable(nameB),
                   qPrintable(hasA ? nameB : nameA));
 }
 
@@ -110,7 +112,7 @@ int ZvTotalFilterMap::AddFilterNext(const QString& prefixA, int32_t indexA, cons
     const QString nameB = ZvFilter::MakeName(prefixB, indexB);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!LinkLocked(nameA, FindLocked(nameB))) {
-        LogUnmade("addFilterNext", nameA, nameB);
+        LogUnmade(nameA, nameB);
         return -1;
     }
     ZVLOG_WARNING("addFilterNext %s , %s", qPrintable(nameA), qPrintable(nameB));
@@ -126,7 +128,7 @@ int ZvTotalFilterMap::AddFilterNext(const QString& nameA, ZvFilter* f)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!LinkLocked(nameA, f)) {
-        LogUnmade("addFilterNext", nameA, f ? f->GetName() : QStringLiteral("(none)"));
+        LogUnmade(nameA, f ? f->GetName() : QStringLiteral("(none)"));
         return -1;
     }
     ZVLOG_WARNING("addFilterNext %s , %s", qPrintable(nameA), qPrintable(f->GetName()));
@@ -139,10 +141,8 @@ int ZvTotalFilterMap::RemoveFilterNext(const QString& prefixA, int32_t indexA, c
     const QString nameA = ZvFilter::MakeName(prefixA, indexA);
     const QString nameB = ZvFilter::MakeName(prefixB, indexB);
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!UnlinkLocked(nameA, FindLocked(nameB))) {
-        LogUnmade("removeFilterNext", nameA, nameB);
+    if (!UnlinkLocked(nameA, FindLocked(nameB)))
         return -1;
-    }
     ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(nameA), qPrintable(nameB));
     return 0;
 }
@@ -155,10 +155,8 @@ int ZvTotalFilterMap::RemoveFilterNext(const QString& prefixA, int32_t indexA, Z
 int ZvTotalFilterMap::RemoveFilterNext(const QString& nameA, ZvFilter* f)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!UnlinkLocked(nameA, f)) {
-        LogUnmade("removeFilterNext", nameA, f ? f->GetName() : QStringLiteral("(none)"));
+    if (!UnlinkLocked(nameA, f))
         return -1;
-    }
     ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(nameA), qPrintable(f->GetName()));
     return 0;
 }

@@ -14,8 +14,9 @@
 // m_mutex (non-recursive) for its whole run. Lock order: m_mutex first, then a
 // filter's next-list mutex (link/unlink/clear run inside registry operations).
 // Code holding any filter's next-list mutex must not call into the registry.
-// Link operations log at WARNING, and so does a link that cannot be made (an end not
-// registered) and a second filter refused under a held name.
+// Link operations log at WARNING, and so do a link that cannot be made (an end not
+// registered) and a second filter refused under a held name. A filter without a name is
+// not registered.
 //
 // A name belongs to the filter that registered it until that filter leaves: a second filter
 // started under a held name stays unregistered (it would otherwise take links meant for the
@@ -58,7 +59,7 @@ public:
     int AddFilterNext(const QString& prefixA, int32_t indexA, ZvFilter* f);
     int AddFilterNext(const QString& nameA, ZvFilter* f); // f need not be registered
     // Unlinks; 0 when both ends are registered (also when they were not linked),
-    // -1 otherwise.
+    // -1 otherwise (not logged: nothing was linked).
     int RemoveFilterNext(const QString& prefixA, int32_t indexA, const QString& prefixB, int32_t indexB);
     int RemoveFilterNext(const QString& prefixA, int32_t indexA, ZvFilter* f);
     int RemoveFilterNext(const QString& nameA, ZvFilter* f);
@@ -78,7 +79,7 @@ protected:
 private:
     // Callers hold m_mutex.
     ZvFilter* FindLocked(const QString& name) const;
-    void LogUnmade(const char* operation, const QString& nameA, const QString& nameB) const;
+    void LogUnmade(const QString& nameA, const QString& nameB) const;
     bool LinkLocked(const QString& nameA, ZvFilter* f);
     bool UnlinkLocked(const QString& nameA, ZvFilter* f);
 
