@@ -1,7 +1,8 @@
 // The main window's outputs with real peers: the live push of a service activity (service
 // stand-in, nginx with its RTMP module, ffprobe on nginx's recording), two MP4 lines sharing one
-// encoder, the audio-only recordings and their file names, the disk guard on injected free space,
-// the status bar texts, and the live table and combo box.
+// encoder, the audio-only recordings and their file names, the disk guards on injected free
+// space, recordings on a small disk that fills, the status bar texts, and the live table and
+// combo box.
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "tests/support/EventCatch.h"
