@@ -14,7 +14,9 @@
 #include "core/events/DblmRequestKinds.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QMetaType>
+#include <QThread>
 #include <QUuid>
 
 #include <atomic>
@@ -51,6 +53,13 @@ EventManager* EventManager::instance()
     std::lock_guard<std::mutex> lock(g_busCreateMutex);
     if (g_busState.load(std::memory_order_relaxed) == kBusNotCreated) {
         g_bus = new EventManager();
+        // Made by a media worker's first notice, the bus would belong to that thread and end
+        // with it: connections that take the bus as their context (a lambda connected without
+        // a receiver) would queue their calls to a thread that no longer runs. It belongs to
+        // the application's thread, whichever thread asks first.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            if (QThread::currentThread() != app->thread())
+                g_bus->moveToThread(app->thread());
         std::atexit(&EventManager::destroyAtExit);
         g_busState.store(kBusAlive, std::memory_order_release);
     }

@@ -27,7 +27,8 @@
 //
 // Thread safety: any thread may emit; the bus holds no state of its own and Qt
 // guards its connection lists. instance() is safe to call from any thread; the
-// first call creates the bus under a mutex. After the bus has been destroyed at
+// first call creates the bus under a mutex, and the bus belongs to the application's
+// thread whichever thread made it. After the bus has been destroyed at
 // process exit instance() returns null and nothing may emit any more.
 #include <QObject>
 #include <QString>

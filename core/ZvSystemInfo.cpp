@@ -35,8 +35,10 @@ int GetMemoryLoad(const std::string& meminfoPath)
     return int((total->second - available) * 100 / total->second);
 }
 
-uint64_t GetVolumeFreeBytes(const std::string& folder)
+uint64_t GetVolumeFreeBytes(const std::string& folder, bool* measured)
 {
+    if (measured)
+        *measured = false;
     if (folder.empty())
         return 0;
     std::string existing = folder;
@@ -50,5 +52,7 @@ uint64_t GetVolumeFreeBytes(const std::string& folder)
     struct statvfs volume;
     if (statvfs(existing.c_str(), &volume) != 0)
         return 0;
+    if (measured)
+        *measured = true;
     return uint64_t(volume.f_bfree) * uint64_t(volume.f_frsize);
 }

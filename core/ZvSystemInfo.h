@@ -15,5 +15,7 @@
 int GetMemoryLoad(const std::string& meminfoPath = "/proc/meminfo");
 
 // Free bytes of the volume that holds `folder` (UTF-8); a folder not made yet
-// is measured on its nearest existing parent. 0 when it cannot be read.
-uint64_t GetVolumeFreeBytes(const std::string& folder);
+// is measured on its nearest existing parent. 0 when it cannot be read; a full
+// volume reads 0 too, so `measured` (when given) tells the two apart: true when
+// the volume was read.
+uint64_t GetVolumeFreeBytes(const std::string& folder, bool* measured = nullptr);

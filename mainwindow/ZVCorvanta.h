@@ -201,9 +201,18 @@ public:
     void StopAudioRecord();
     // Creates every missing folder of `path` (which ends with "/"); false when one cannot be made.
     static bool EnsureFolderPath(const QString& path);
+    // The free-space guards, fed the lowest free space of the folders their running recordings
+    // write into (the programme recording's lines; the channels' and the sound recording); a
+    // guard with no recording on its drive is idle and says nothing.
     void CheckRecordDiskSpace();
+    // A recording that no longer writes (a write failed: disk full, file too large, device gone)
+    // is stopped as its button would stop it: the programme recording once none of its lines
+    // writes, the sound recording when its writer failed. The writer itself told the operator
+    // and closed its file. Status tick, before the running times are drawn.
+    void EndFailedRecordings();
     void UpdateLoadInfo();
-    // Free space of the volume holding `directory`, in MiB; 0 when it cannot be read.
+    // Free space of the volume holding `directory`, in MiB; 0 when it cannot be read (logged
+    // once, then counted) and on a full volume.
     static int GetDiskFreeSpaceW(QString directory);
     // Replaces the free-space reading (tests); an empty function restores the real one.
     static void SetFreeSpaceProbeForTesting(std::function<int(const QString&)> probe);

@@ -107,6 +107,7 @@ struct ZVCorvantaOutputState {
     ZvMp3Filter* mp3 = nullptr;
     ZvPhysicalAudioDeviceFilter* deviceCapture = nullptr;
     int audioFeedIndex = -1;           // "input" index feeding the writer; -1 none
+    QString audioFolder;               // folder the writer records into; empty when none
 
     // Status bar.
     bool lostData = false;

@@ -1,10 +1,12 @@
 // Recording controls of the main window: the MP4 recording of the programme on the output lines,
-// the audio-only recording of one channel or one capture device, the audio source menu and the
-// free-space guard of the recording drives.
+// the audio-only recording of one channel or one capture device, the audio source menu, the end
+// of a recording whose file can no longer be written and the free-space guard of the drives
+// recorded to.
 #include "mainwindow/ZVCorvanta.h"
 
 #include "core/ZvEncoderSetting.h"
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "core/EventManager.h"
 #include "settings/ZVMP4OutputConfigDlg.h"
 #include "core/ZvProjectModel.h"
@@ -15,6 +17,7 @@
 #include "input/ZvPhysicalAudioDeviceFilter.h"
 #include "output/ZvAACFilter.h"
 #include "output/ZvMp3Filter.h"
+#include "output/ZvRecOutFilter.h"
 #include "platform/ZvClock.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "ui/channel/ZVChannel.h"
@@ -24,6 +27,9 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenu>
+
+#include <algorithm>
+#include <climits>
 
 #include <sys/stat.h>
 
@@ -229,6 +235,7 @@ bool ZVCorvanta::StartAudioRecord()
         name = QString::number(n);
     }
     m_outputs.audioFeedIndex = index;
+    m_outputs.audioFolder = folder;
 
     ZvTotalFilterMap* map = ZvTotalFilterMap::GetInstance();
     if (format == QLatin1String("aac")) {
@@ -299,6 +306,7 @@ void ZVCorvanta::StopAudioRecord()
         m_outputs.mp3 = nullptr;
     }
     m_outputs.audioFeedIndex = -1;
+    m_outputs.audioFolder.clear();
     m_outputs.audioRecordStart = -1;
     ui.m_audiorecordingTimeLabel->setText(QStringLiteral("00:00:00"));
     SetStartButtonRunning(ui.m_pStartAudioRecordingPushButton, false);
@@ -339,9 +347,12 @@ int ZVCorvanta::GetDiskFreeSpaceW(QString directory)
 {
     if (FreeSpaceProbe())
         return FreeSpaceProbe()(directory);
-    const uint64_t bytes = GetVolumeFreeBytes(directory.toStdString());
-    if (bytes == 0) {
-        ZVLOG_WARNING("ERROR: Call to GetDiskFreeSpaceEx() failed.");
+    bool measured = false;
+    const uint64_t bytes = GetVolumeFreeBytes(directory.toStdString(), &measured);
+    if (!measured) {
+        // A full volume reads 0 free bytes and is no failure; a folder that cannot be measured
+        // at all stays so on every tick: one line, then a count.
+        ZVLOG_WARNING_REPEATED("ERROR: Call to GetDiskFreeSpaceEx() failed.");
         return 0;
     }
     return int(bytes >> 20);
@@ -352,26 +363,62 @@ void ZVCorvanta::SetFreeSpaceProbeForTesting(std::function<int(const QString&)> 
     FreeSpaceProbe() = std::move(probe);
 }
 
+void ZVCorvanta::EndFailedRecordings()
+{
+    if (m_bRecording) {
+        bool anyOutput = false;
+        bool writing = false;
+        for (const ZvOutputLine& line : m_outputs.lines) {
+            if (!line.mp4Output)
+                continue;
+            anyOutput = true;
+            writing = writing || line.mp4Output->IsWriting();
+        }
+        if (anyOutput && !writing) {
+            ZVLOG_WARNING("the programme recording stopped: none of its files can be written any more");
+            SlotRecord();
+        }
+    }
+    if (m_bAudioRecording && ((m_outputs.aac && m_outputs.aac->WriteFailed()) ||
+                              (m_outputs.mp3 && m_outputs.mp3->WriteFailed()))) {
+        ZVLOG_WARNING("the sound recording stopped: its file cannot be written any more");
+        StopAudioRecord();
+        m_bAudioRecording = false;
+    }
+}
+
 void ZVCorvanta::CheckRecordDiskSpace()
 {
-    const std::vector<ZvEncoderConfig> records = CopyOutputRecords(m_pProjectModel);
-    const QString mp4Folder =
-        ZvRecordFolders::Programme(0, records.empty() ? QString() : records.front().recordSetting.target);
-    QString recordFolder;
-    {
+    // Each guard measures the folders its running recordings write into; a drive nothing records
+    // to is not watched, so no notice tells of a recording that does not run.
+    QStringList mp4Folders;
+    for (const ZvOutputLine& line : m_outputs.lines)
+        if (m_bRecording && line.mp4Output && line.mp4Output->IsWriting() && !line.recordFolder.isEmpty())
+            mp4Folders << line.recordFolder;
+    QStringList recordFolders;
+    bool channelRecords = false;
+    for (ZVChannel* channel : m_listChannels)
+        channelRecords = channelRecords || (channel && channel->IsRecording());
+    if (channelRecords) {
         QMutexLocker lock(&m_pProjectModel->ProjectMutex());
-        recordFolder = m_pProjectModel->GetMedia().GetRecordPath();
+        recordFolders << ZvRecordFolders::Channels(m_pProjectModel->GetMedia().GetRecordPath());
     }
-    recordFolder = ZvRecordFolders::Channels(recordFolder);
+    if (m_bAudioRecording && !m_outputs.audioFolder.isEmpty())
+        recordFolders << m_outputs.audioFolder;
 
     // The folder itself is measured (a folder not made yet by its nearest existing parent), not
     // a drive named by its first character.
-    for (auto [folder, guard] : {std::make_pair(mp4Folder, &m_outputs.mp4DiskGuard),
-                                 std::make_pair(recordFolder, &m_outputs.recordDiskGuard)}) {
-        if (folder.isEmpty())
+    for (auto [folders, guard] : {std::make_pair(mp4Folders, &m_outputs.mp4DiskGuard),
+                                  std::make_pair(recordFolders, &m_outputs.recordDiskGuard)}) {
+        if (folders.isEmpty()) {
+            guard->Idle();
             continue;
+        }
+        int freeMiB = INT_MAX;
+        for (const QString& folder : folders)
+            freeMiB = std::min(freeMiB, GetDiskFreeSpaceW(folder));
         // The state changes before any box opens: ticks during the box show nothing again.
-        for (const QString& notice : guard->Update(GetDiskFreeSpaceW(folder)))
+        for (const QString& notice : guard->Update(freeMiB))
             ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), notice, QDialogButtonBox::Ok,
                                          QDialogButtonBox::Ok);
     }

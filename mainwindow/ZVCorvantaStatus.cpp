@@ -11,6 +11,7 @@
 
 void ZVCorvanta::UpdateSysteminfo()
 {
+    EndFailedRecordings();
     const qint64 now = qint64(platform::timeGetTime());
     if (m_outputs.liveStart > 0) {
         const qint64 elapsed = (now - m_outputs.liveStart) / 1000;

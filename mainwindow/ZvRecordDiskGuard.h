@@ -6,7 +6,10 @@
 //   500 or less       unless already 0: the 500-MiB notice; state 0
 //   otherwise         from 0: "恢复录制"; unless already 1: the 1-GiB notice; state 1
 // The state is changed before the caller shows anything, so ticks that run while a notice is
-// open do not show it again. The guard itself stops and resumes nothing.
+// open do not show it again. The guard itself stops and resumes nothing. It is fed only while a
+// recording writes to its drive; in between it is idle (state 2, nothing to say), so a recording
+// started later on a low drive is warned and a drive freed while nothing records is not told to
+// "resume".
 //
 // Also the status bar's texts (ZvStatusTexts), pure functions used by the window's status tick.
 //
@@ -22,6 +25,8 @@ public:
 
     // The notices to show for this reading, in order (empty when nothing changes).
     QStringList Update(int freeMiB);
+    // No recording writes to the drive: back to state 2, silently.
+    void Idle() { m_state = 2; }
     int State() const { return m_state; }
 
 private:

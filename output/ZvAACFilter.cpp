@@ -3,9 +3,13 @@
 #include "core/ZvLogging.h"
 #include "encoder/FaacEncoder.h"
 #include "output/ZvAudioRecordPath.h"
+#include "output/ZvRecordWriteFailure.h"
 
 #include <QDebug>
 #include <QFile>
+
+#include <cerrno>
+#include <cstring>
 
 ZvAACFilter::ZvAACFilter(const ZvAudioEncoderParam& audio, const QString& folder, int index, const QString& name)
     : ZvFilter(false)
@@ -21,6 +25,8 @@ ZvAACFilter::ZvAACFilter(const ZvAudioEncoderParam& audio, const QString& folder
     m_strPath = ZvAudioRecordPath::Build(m_strFolder, m_iIndex, m_strName, QStringLiteral(".aac"),
                                          QDateTime::currentDateTime());
     m_file.reset(std::fopen(QFile::encodeName(m_strPath).constData(), "ab"));
+    if (m_file && std::fseek(m_file.get(), 0, SEEK_END) == 0)
+        m_llGoodSize = std::ftell(m_file.get());  // a file continued from the same second
     if (m_file)
         ZVLOG_WARNING("Create audio_record file %s success.....", m_strPath.toLocal8Bit().constData());
     else
@@ -66,9 +72,32 @@ int ZvAACFilter::InputData(ZvFrameHolder& frame)
         return 1;
     EncodedAudioFrameList packets;
     m_pEncoder->encode(frame->m_pData, frame->m_iLength, packets);
-    if (m_file) {
-        for (const EncodedAudioFramePtr& packet : packets)
-            std::fwrite(packet->data, 1, size_t(packet->length), m_file.get());
+    if (!m_file)
+        return 1;
+    int64_t written = 0;
+    for (const EncodedAudioFramePtr& packet : packets) {
+        if (std::fwrite(packet->data, 1, size_t(packet->length), m_file.get()) != size_t(packet->length)) {
+            EndAfterFailedWrite(errno);
+            return 1;
+        }
+        written += packet->length;
     }
+    // Flushed at once, so a failure is seen at the frame that meets it and the size known whole.
+    if (written > 0 && std::fflush(m_file.get()) != 0) {
+        EndAfterFailedWrite(errno);
+        return 1;
+    }
+    m_llGoodSize += written;
     return 1;
+}
+
+void ZvAACFilter::EndAfterFailedWrite(int error)
+{
+    m_file.reset();  // whatever the buffer still held cannot land either
+    QFile file(m_strPath);
+    if (file.size() > m_llGoodSize)
+        file.resize(m_llGoodSize);
+    m_bWriteFailed = true;
+    ZvRecordWriteFailure::Report(QStringLiteral("sound ") + m_strName, m_strPath,
+                                 QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO)));
 }

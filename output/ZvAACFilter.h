@@ -8,15 +8,24 @@
 // the filter is destroyed. The codec is opened with the first audio frame; a frame whose open
 // fails is dropped and the next one tries again.
 //
+// Each frame's ADTS frames reach the file before the next frame is taken. When a write fails (the
+// disk is full, the file may not grow, the device is gone) the recording stops by itself: the file
+// is closed and cut back to the end of the last frame written whole, so everything before the
+// failure plays; ZvRecordWriteFailure tells the log and the notice line once, WriteFailed()
+// becomes true and later frames are dropped.
+//
 // Threads and locks: construction, Start, Stop and destruction on the owner's (GUI) thread;
 // InputData on the delivering input filter's thread. m_mutex guards the codec and the file (an
 // input may deliver from more than one thread, and a delivery may still be under way while the
-// owner stops the filter). The owner unlinks the filter before it deletes it.
+// owner stops the filter). The owner unlinks the filter before it deletes it. m_bWriteFailed is
+// atomic and may be read from any thread.
 #include "core/ZvEncoderSetting.h"
 #include "framework/ZvFilter.h"
 
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -36,11 +45,16 @@ public:
 
     QString GetFilePath() const { return m_strPath; }
     bool IsFileOpen() const { return m_file != nullptr; }
+    // True once a write failed and the recording stopped by itself (any thread).
+    bool WriteFailed() const { return m_bWriteFailed.load(); }
 
 private:
     struct FileCloser {
         void operator()(FILE* f) const { std::fclose(f); }
     };
+
+    // Closes the file after a failed write and cuts it back to m_llGoodSize; reports once.
+    void EndAfterFailedWrite(int error);
 
     std::mutex m_mutex;
     int m_iOpen = 0;                           // m_mutex
@@ -53,4 +67,6 @@ private:
     const QString m_strFolder;
     QString m_strPath;
     std::unique_ptr<FILE, FileCloser> m_file;  // m_mutex for writes
+    int64_t m_llGoodSize = 0;                  // m_mutex: the file's size up to its last whole write
+    std::atomic<bool> m_bWriteFailed{false};
 };

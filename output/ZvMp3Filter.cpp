@@ -2,6 +2,9 @@
 
 #include "core/ZvLogging.h"
 #include "output/ZvAudioRecordPath.h"
+#include "output/ZvRecordWriteFailure.h"
+
+#include <QFile>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -38,6 +41,8 @@ struct Mp3Session {
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     bool headerWritten = false;
+    int writeError = 0;     // a write into the file failed: no trailer, which could not land either
+    int64_t goodSize = 0;   // the file's size up to its last whole write
 
     ~Mp3Session()
     {
@@ -50,7 +55,7 @@ struct Mp3Session {
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
-        if (format && headerWritten)
+        if (format && headerWritten && writeError >= 0)
             av_write_trailer(format);
         avio_closep(&io);
         if (format) {
@@ -60,7 +65,24 @@ struct Mp3Session {
     }
 };
 
-// Sends one frame (null: drain) and writes every packet the encoder returns.
+// Flushes what the muxer wrote to the file: true when all of it landed (the file's size is then
+// known whole), false with s.writeError set when it did not.
+bool Landed(Mp3Session& s, int ret)
+{
+    if (ret >= 0) {
+        avio_flush(s.io);
+        ret = s.io->error;
+    }
+    if (ret < 0) {
+        s.writeError = ret;
+        return false;
+    }
+    s.goodSize = avio_tell(s.io);
+    return true;
+}
+
+// Sends one frame (null: drain) and writes every packet the encoder returns, each flushed to the
+// file at once.
 bool EncodeAndWrite(Mp3Session& s, AVFrame* frame)
 {
     int ret = avcodec_send_frame(s.codec, frame);
@@ -80,8 +102,8 @@ bool EncodeAndWrite(Mp3Session& s, AVFrame* frame)
         s.packet->stream_index = s.stream->index;
         ret = av_write_frame(s.format, s.packet);
         av_packet_unref(s.packet);
-        if (ret < 0) {
-            ZVLOG_ERROR("Could not write frame (error '%s')\n", ErrorText(ret).constData());
+        if (!Landed(s, ret)) {
+            ZVLOG_ERROR("Could not write frame (error '%s')\n", ErrorText(s.writeError).constData());
             return false;
         }
     }
@@ -120,6 +142,8 @@ int ZvMp3Filter::Start()
         m_bWorkerRunning = true;
         m_worker = std::thread([this] {
             Mp3Process();
+            if (m_iWriteError < 0)
+                EndAfterFailedWrite();
             m_bWorkerEnded = true;
             m_bWorkerRunning = false;
         });
@@ -159,6 +183,7 @@ void ZvMp3Filter::Mp3Process()
     int ret = avio_open(&s.io, file.constData(), AVIO_FLAG_WRITE);
     if (ret < 0) {
         ZVLOG_ERROR("Could not open output file '%s' (error '%s')\n", file.constData(), ErrorText(ret).constData());
+        m_iWriteError = ret;
         return;
     }
     s.format = avformat_alloc_context();
@@ -214,8 +239,9 @@ void ZvMp3Filter::Mp3Process()
         return;
     }
     ret = avformat_write_header(s.format, nullptr);
-    if (ret < 0) {
-        ZVLOG_ERROR("Could not write output file header (error '%s')\n", ErrorText(ret).constData());
+    if (!Landed(s, ret)) {
+        ZVLOG_ERROR("Could not write output file header (error '%s')\n", ErrorText(s.writeError).constData());
+        m_iWriteError = s.writeError;
         return;
     }
     s.headerWritten = true;
@@ -315,4 +341,15 @@ void ZvMp3Filter::Mp3Process()
     }
     if (!failed)
         EncodeAndWrite(s, nullptr);  // drain: the codec's delayed frames reach the file
+    m_iWriteError = s.writeError;
+    m_llGoodSize = s.goodSize;
+}
+
+void ZvMp3Filter::EndAfterFailedWrite()
+{
+    QFile file(m_strPath);
+    if (file.exists() && file.size() > m_llGoodSize)
+        file.resize(m_llGoodSize);
+    m_bWriteFailed = true;
+    ZvRecordWriteFailure::Report(QStringLiteral("sound ") + m_strName, m_strPath, QString::fromUtf8(ErrorText(m_iWriteError)));
 }

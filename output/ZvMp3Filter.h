@@ -9,10 +9,16 @@
 // are refused with a warning. Once the worker has ended (a failed set-up, an error, Stop) frames
 // are no longer queued.
 //
+// Every packet is flushed to the file as it is written. When a write fails (the file cannot be
+// created, the disk is full, the file may not grow, the device is gone) the recording stops by
+// itself: the worker ends, the file is closed and cut back to the end of its last whole write, so
+// everything before the failure plays, ZvRecordWriteFailure tells the log and the notice line
+// once, and WriteFailed() becomes true.
+//
 // Threads and locks: construction, Start, Stop and destruction on the owner's (GUI) thread;
 // InputData on the delivering input filter's thread (only appends to m_audioQueue, which has its
 // own lock). The worker is the queue's only consumer and the only user of the FFmpeg state.
-// Flags shared with the worker are atomic.
+// Flags shared with the worker are atomic; m_iWriteError and m_llGoodSize belong to the worker.
 #include "core/ZvEncoderSetting.h"
 #include "framework/ZvFilter.h"
 #include "framework/ZvFrameQueue.h"
@@ -21,6 +27,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 class ZvMp3Filter : public ZvFilter {
@@ -42,9 +49,13 @@ public:
     bool IsRecording() const { return m_bWorkerRunning.load(); }
     // Frames waiting for the worker (any thread).
     int QueuedFrames() { return m_audioQueue.Count(); }
+    // True once a write failed and the recording stopped by itself (any thread).
+    bool WriteFailed() const { return m_bWriteFailed.load(); }
 
 private:
     void Mp3Process();
+    // Worker, after Mp3Process has closed the file: cuts it back to m_llGoodSize and reports.
+    void EndAfterFailedWrite();
 
     std::thread m_worker;
     ZvFrameQueue m_audioQueue;
@@ -59,5 +70,8 @@ private:
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bWorkerRunning{false};
     std::atomic<bool> m_bWorkerEnded{false};
+    std::atomic<bool> m_bWriteFailed{false};
+    int m_iWriteError = 0;     // worker: the failed write's error
+    int64_t m_llGoodSize = 0;  // worker: the file's size up to its last whole write
     bool m_bStarted = false;  // owner's thread
 };

@@ -4,6 +4,7 @@
 #include "core/ZvLogging.h"
 #include "core/ZvRepeatedLog.h"
 #include "core/events/OutputEvents.h"
+#include "output/ZvRecordWriteFailure.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -528,12 +529,7 @@ void ZvRecOutFilter::ReportWriteFailure(const QString& path, int error)
         std::lock_guard<std::mutex> lock(m_filesMutex);
         m_strFailure = reason;
     }
-    ZVLOG_WARNING("recording %s stopped: writing %s failed: %s; the files recorded before are complete",
-                  qPrintable(GetName()), qPrintable(path), qPrintable(reason));
-    if (EventManager* events = EventManager::instance())
-        emit events->NotifyMsg(QStringLiteral("录制已停止：写入文件 %1 失败（%2），此前录制的内容已保存。")
-                                   .arg(QDir::toNativeSeparators(path), reason),
-                               0);
+    ZvRecordWriteFailure::Report(GetName(), path, reason);
 }
 
 // ------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "core/ZvDisk.h"
 #include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
+#include "core/ZvRepeatedLog.h"
 #include "shell/ZVMessageBoxDlg.h"
 
 #include <QCheckBox>
@@ -163,7 +164,7 @@ int64_t ZVDelayLiveDlg::GetDiskFreeSpaceW(const QString& folder)
 {
     struct statvfs info {};
     if (folder.isEmpty() || statvfs(QFile::encodeName(folder).constData(), &info) != 0) {
-        ZVLOG_WARNING("ERROR: Call to GetDiskFreeSpaceEx() failed.");
+        ZVLOG_WARNING_REPEATED("ERROR: Call to GetDiskFreeSpaceEx() failed.");
         return 0;
     }
     const uint64_t freeBytes = uint64_t(info.f_bfree) * uint64_t(info.f_frsize);

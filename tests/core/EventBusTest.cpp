@@ -577,6 +577,28 @@ TEST(EventBusInstanceDeathTest, RacingFirstCallsGetTheSameBus)
         ::testing::ExitedWithCode(0), "");
 }
 
+// A media worker's first notice may be what makes the bus: it still belongs to the application's
+// thread, so a lambda connected without a receiver (whose calls go to the bus's thread) is called.
+TEST(EventBusInstanceDeathTest, ABusFirstAskedForByAWorkerBelongsToTheApplicationsThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (EventManager::isDestroyed())
+                std::_Exit(2);
+            EventManager* bus = nullptr;
+            std::thread([&] { bus = EventManager::instance(); }).join();
+            bool heard = false;
+            QObject::connect(bus, &EventManager::NotifyMsg, [&](const QString&, int) { heard = true; });
+            std::thread([&] { emit bus->NotifyMsg(QStringLiteral("written"), 0); }).join();
+            QDeadlineTimer deadline(std::chrono::milliseconds(kDeliveryTimeout).count());
+            while (!heard && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::_Exit(heard && bus->thread() == QCoreApplication::instance()->thread() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 void checkBusGoneAtExit()
 {
     // Registered before the bus existed, so it runs after the bus was destroyed.

@@ -1,11 +1,13 @@
 // The main window's outputs with real peers: the live push of a service activity (service
 // stand-in, nginx with its RTMP module, ffprobe on nginx's recording), two MP4 lines sharing one
-// encoder, the audio-only recordings and their file names, the disk guard on injected free space,
-// the status bar texts, and the live table and combo box.
+// encoder, the audio-only recordings and their file names, the disk guards on injected free
+// space, recordings on a small disk that fills, the status bar texts, and the live table and
+// combo box.
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "tests/support/EventCatch.h"
 #include "core/ZvIniConfig.h"
+#include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
 #include "dialog/mp4_config/selectcoderdialog.h"
 #include "encoder/CZvEncoderInterface.h"
@@ -27,21 +29,30 @@
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/FfprobeReader.h"
 #include "tests/support/ProgrammeFeed.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/MediaDecoder.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
+#include "tests/support/NoticeLine.h"
+#include "tests/support/ProgramLog.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/SyntheticFrames.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ToolProcess.h"
 #include "tests/support/WaitFor.h"
 #include "tools/standin/ServiceStandIn.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegExp>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTimer>
@@ -585,45 +596,232 @@ TEST_F(OutputsTest, EmptyRecordingFoldersMeanFoldersUnderTheProgramFolder)
     }
 }
 
-TEST_F(OutputsTest, DiskGuardNoticesFollowTheFreeSpaceOfTheRecordingFolder)
+// The guards watch the folders running recordings write into, and only those: nothing records,
+// nothing is said however low the drive; a recording stopped is no longer watched, and one
+// started on a low drive is warned anew (not told to "resume" what never stopped).
+TEST_F(OutputsTest, DiskGuardNoticesFollowTheFreeSpaceOfTheFoldersRecordedTo)
 {
     ZVCorvanta& w = Start();
+    w.m_pStatusTimer->stop();  // the test runs the guards; the status bar measures a folder of its own
     zvtest::TempFolder media;
     SetRecordLine(0, QStringLiteral("2"), media.FilePath("mp4"));
     {
         QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
         ZvProjectModel::Instance()->GetMedia().SetRecordPath(media.FilePath("record"));
+        ZvProjectModel::Instance()->GetMedia().SetAudioRecordPath(media.FilePath("audio"));
+        ZvProjectModel::Instance()->GetMedia().SetAudioRecordFormat("aac");
     }
-    int mp4Free = 2000;
+    int freeMiB = 400;
     QStringList asked;
     ZVCorvanta::SetFreeSpaceProbeForTesting([&](const QString& folder) {
         asked << folder;
-        return folder == media.FilePath("mp4") ? mp4Free : 5000;
+        return freeMiB;
     });
+    // One answerer for the whole test: a status tick inside a box's loop must find it too.
+    zvtest::MessageBoxAnswerer boxes;
+    auto check = [&](int free) {
+        freeMiB = free;
+        const int before = boxes.Texts().size();
+        w.CheckRecordDiskSpace();
+        return boxes.Texts().mid(before);
+    };
+    const QString low = QStringLiteral("磁盘存储空间不足500M，停止录制");
+    const QString lowRecordDrive = QStringLiteral("“磁盘存储空间不足500M，停止录制");
+    const QString below1G = QStringLiteral("磁盘存储空间不足1G，即将停止录制，请清理磁盘或更改录像文件存储路径");
+
+    EXPECT_EQ(check(400), QStringList());
+    EXPECT_EQ(check(0), QStringList());
+    EXPECT_EQ(asked, QStringList()) << "no drive is measured while nothing records";
+
+    freeMiB = 2000;
+    w.ui.m_pStartRecordingPushButton->click();
+    ASSERT_TRUE(w.m_bRecording);
     struct Step {
         int free;
         QStringList notices;
     };
     const Step steps[] = {
         {2000, {}},
-        {800, {"磁盘存储空间不足1G，即将停止录制，请清理磁盘或更改录像文件存储路径"}},
-        {400, {"磁盘存储空间不足500M，停止录制"}},
-        {700, {"恢复录制", "磁盘存储空间不足1G，即将停止录制，请清理磁盘或更改录像文件存储路径"}},
+        {800, {below1G}},
+        {400, {low}},
+        {700, {"恢复录制", below1G}},
         {1100, {}},
         {1100, {}},
+        {300, {low}},
     };
-    for (const Step& step : steps) {
-        mp4Free = step.free;
-        zvtest::MessageBoxAnswerer boxes;
-        w.CheckRecordDiskSpace();
-        EXPECT_EQ(boxes.Texts(), step.notices) << step.free;
-    }
-    EXPECT_TRUE(asked.contains(media.FilePath("mp4")));
-    EXPECT_TRUE(asked.contains(media.FilePath("record")));
+    for (const Step& step : steps)
+        EXPECT_EQ(check(step.free), step.notices) << step.free;
+    EXPECT_EQ(asked.toSet(), QSet<QString>{media.FilePath("mp4")});
+
+    w.ui.m_pStartRecordingPushButton->click();  // stopped while the drive is low
+    ASSERT_FALSE(w.m_bRecording);
+    EXPECT_EQ(check(300), QStringList());
+    EXPECT_EQ(check(2000), QStringList()) << "nothing to resume";
+    freeMiB = 300;
+    w.ui.m_pStartRecordingPushButton->click();
+    ASSERT_TRUE(w.m_bRecording);
+    EXPECT_EQ(check(300), QStringList{low}) << "a recording started on a low drive is warned";
+    w.ui.m_pStartRecordingPushButton->click();
+
+    // The sound recording's folder is watched with the recording drive's texts.
+    asked.clear();
+    w.ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道2"));
+    w.ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道2"));
+    w.m_bAudioRecording = w.StartAudioRecord();
+    ASSERT_TRUE(w.m_bAudioRecording);
+    EXPECT_EQ(check(300), QStringList{lowRecordDrive});
+    EXPECT_EQ(asked.toSet(), QSet<QString>{media.FilePath("audio/2")});
+    w.ui.m_pStartAudioRecordingPushButton->click();
+    ASSERT_FALSE(w.m_bAudioRecording);
+    EXPECT_EQ(check(2000), QStringList());
 
     // The recording drive's own 500-MiB text.
     ZvRecordDiskGuard guard(ZvRecordDiskGuard::kRecordDrive);
     EXPECT_EQ(guard.Update(0), QStringList{"“磁盘存储空间不足500M，停止录制"});
+}
+
+// What ffmpeg reports while decoding all of `path`; empty when it decodes cleanly.
+QString DecodeErrors(const QString& path)
+{
+    const zvtest::ToolResult r = zvtest::ToolProcess::Run(
+        QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", path, "-f", "null", "-"});
+    QString errors = QString::fromUtf8(r.err).trimmed();
+    if (r.exitCode != 0 && errors.isEmpty())
+        errors = QStringLiteral("ffmpeg exited with %1").arg(r.exitCode);
+    return errors;
+}
+
+// The files below `folder`, the disk's own filler left out.
+QStringList RecordedFilesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (const QString file = it.next(); QFileInfo(file).fileName() != QLatin1String("filler"))
+            files << file;
+    return files;
+}
+
+// A recording into a folder on a small disk that fills: the write that no longer fits ends it.
+// It goes off by itself as its button would turn it off (button, running time, what the button
+// locked), the notice line says so once, the file plays up to the failure, the guard warned once
+// while it recorded on the low drive, and nothing is said when the space comes back.
+TEST_F(OutputsTest, RecordingsOnADiskThatFillsStopByThemselvesAndTheirFilesPlay)
+{
+    ZVCorvanta& w = Start();
+    QSignalSpy lamp(&w, &ZVCorvanta::signalRecord);
+    int64_t samples = 0;
+    auto feedSound = [&] {  // a second of tone, as channel 2's input delivers it
+        ZvFilter* writer = w.m_outputs.aac ? static_cast<ZvFilter*>(w.m_outputs.aac)
+                                           : static_cast<ZvFilter*>(w.m_outputs.mp3);
+        for (int i = 0; i < 50 && writer; ++i, samples += 960) {
+            ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, samples, 960, uint32_t(samples / 48), 8000);
+            writer->InputData(pcm);
+        }
+    };
+    auto startSound = [&](const char* format) {
+        return [&w, format](const QString& folder) {
+            {
+                QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
+                ZvProjectModel::Instance()->GetMedia().SetAudioRecordPath(folder);
+                ZvProjectModel::Instance()->GetMedia().SetAudioRecordFormat(format);
+            }
+            w.ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道2"));
+            w.ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道2"));
+            w.m_bAudioRecording = w.StartAudioRecord();  // as its button starts it, channel 2 being empty here
+        };
+    };
+    struct Case {
+        const char* name;
+        uint64_t left;  // bytes left free on the disk at the start
+        std::function<void(const QString&)> start;
+        std::function<void()> feed;
+        std::function<bool()> running;
+        QPushButton* button;
+        QLabel* time;
+        QWidget* locked;  // what the running recording disabled
+        QString warning;
+        QString codec;
+    };
+    const Case cases[] = {
+        {"programme", 96 * 1024,
+         [&](const QString& folder) {
+             SetRecordLine(0, QStringLiteral("2"), folder);
+             w.ui.m_pStartRecordingPushButton->click();
+         },
+         [] { FeedProgramme(1.0); }, [&] { return w.m_bRecording; }, w.ui.m_pStartRecordingPushButton,
+         w.ui.m_recordingTimeLabel, w.ui.m_pSettingRecordingButton, QStringLiteral("磁盘存储空间不足500M，停止录制"),
+         QStringLiteral("h264")},
+        {"sound, aac", 40 * 1024, startSound("aac"), feedSound, [&] { return w.m_bAudioRecording; },
+         w.ui.m_pStartAudioRecordingPushButton, w.ui.m_audiorecordingTimeLabel, w.ui.m_selectAudioRecordPushButton,
+         QStringLiteral("“磁盘存储空间不足500M，停止录制"), QStringLiteral("aac")},
+        {"sound, mp3", 40 * 1024, startSound("mp3"), feedSound, [&] { return w.m_bAudioRecording; },
+         w.ui.m_pStartAudioRecordingPushButton, w.ui.m_audiorecordingTimeLabel, w.ui.m_selectAudioRecordPushButton,
+         QStringLiteral("“磁盘存储空间不足500M，停止录制"), QStringLiteral("mp3")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::SmallDisk disk(4 << 20);
+        ASSERT_TRUE(disk.IsReady()) << disk.Error().toStdString();
+        ASSERT_TRUE(disk.FillLeaving(c.left));
+        const QString folder = disk.Path() + QStringLiteral("/rec");
+        zvtest::MessageBoxAnswerer boxes;
+        zvtest::NoticeLine notices;
+
+        c.start(folder);
+        ASSERT_TRUE(c.running());
+        w.UpdateSysteminfo();  // a status tick while it records on the low drive
+        for (int second = 0; second < 60 && c.running(); ++second) {
+            c.feed();
+            zvtest::WaitFor([&] { return !c.running(); }, 100);
+        }
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !c.running(); }, 20000)) << "still shown as recording";
+
+        EXPECT_TRUE(c.button->styleSheet().contains("studio69.png")) << "the button is still lit";
+        EXPECT_TRUE(c.locked->isEnabled());
+        disk.RemoveFiller();  // the space comes back
+        w.UpdateSysteminfo();
+        w.UpdateSysteminfo();
+        EXPECT_EQ(c.time->text(), QStringLiteral("00:00:00")) << "the running time goes on";
+        EXPECT_EQ(boxes.Texts(), QStringList{c.warning});
+
+        const QStringList files = RecordedFilesBelow(folder);
+        ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+        const QStringList told = notices.Texts();
+        EXPECT_EQ(notices.Starting(QStringLiteral("录制已停止：写入文件 ") + files[0]), 1) << told.join('\n').toStdString();
+        EXPECT_EQ(notices.Starting(QStringLiteral("录制已停止")), 1) << told.join('\n').toStdString();
+        EXPECT_EQ(DecodeErrors(files[0]), QString());
+        zvtest::FfprobeReader probe(files[0]);
+        const zvtest::FfprobeReader::Stream& stream = c.codec == "h264" ? probe.Video() : probe.Audio();
+        EXPECT_EQ(stream.codec, c.codec);
+        EXPECT_GT(QFileInfo(files[0]).size(), 8 * 1024) << "little was written before the disk was full";
+    }
+    QList<bool> told;
+    for (const QList<QVariant>& call : lamp)
+        told << call.at(0).toBool();
+    EXPECT_EQ(told, (QList<bool>{true, false})) << "the recording lamp follows the programme recording";
+}
+
+// A full drive reads as no free space, which is no failure; a reading that does fail is logged
+// once and then counted, not once per status tick.
+TEST_F(OutputsTest, AFullDriveReadsEmptyAndAFailedReadingIsLoggedOnce)
+{
+    zvtest::SmallDisk disk(1 << 20);
+    ASSERT_TRUE(disk.IsReady()) << disk.Error().toStdString();
+    ASSERT_TRUE(disk.FillLeaving(0));
+    zvtest::ProgramLog log;
+    const QString line = QStringLiteral("GetDiskFreeSpaceEx");
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(ZVCorvanta::GetDiskFreeSpaceW(disk.Path()), 0);
+    EXPECT_EQ(log.Count(line), 0);
+
+    QElapsedTimer spent;
+    spent.start();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(ZVCorvanta::GetDiskFreeSpaceW(QString()), 0);
+    const int lines = log.Count(line, ZV_LOG_WARNING);
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 2 + spent.elapsed() / 1000) << "a line per reading";
 }
 
 TEST_F(OutputsTest, StatusTextsTable)

@@ -1,0 +1,16 @@
+#pragma once
+// ZvRecordWriteFailure: how a file writer (programme, channel or sound recording) tells that its
+// recording stopped because a write failed (the disk is full, the file may not grow, the device is
+// gone): one WARNING line and one notice on the console's notice line (EventManager::NotifyMsg,
+// kind 0), both naming the file and the reason. The writer calls it once, after it has closed the
+// file and cut it back to its last whole write.
+//
+// Thread safety: any thread (the notice is queued to the GUI thread by the event bus).
+#include <QString>
+
+class ZvRecordWriteFailure {
+public:
+    // `recording` is the writer's filter name (e.g. "mp4-1"), `path` the file (or folder) that
+    // could not be written, `reason` the system's error text.
+    static void Report(const QString& recording, const QString& path, const QString& reason);
+};
