@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QMap>
 #include <QScrollArea>
@@ -46,6 +47,32 @@ QString Place(const QWidget* w)
     return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// Notes which of the widgets it watches have been painted since they were given to it.
+class PaintWatch : public QObject
+{
+public:
+    void Watch(QWidget* w)
+    {
+        m_painted.insert(w, false);
+        w->installEventFilter(this);
+    }
+    bool AllPainted() const
+    {
+        return !m_painted.isEmpty() && !m_painted.values().contains(false);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_painted.contains(watched))
+            m_painted[watched] = true;
+        return false;
+    }
+
+private:
+    QHash<QObject*, bool> m_painted;
+};
+
 } // namespace
 
 // The console as after a login, its corner-logo tab clicked; args: its program folder and the
@@ -62,9 +89,13 @@ ZV_CHILD_ENTRY(CornerLogoPageOnScreen, args)
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get(), 30000))
         return 2;
+    // The page is laid out and shown once every panel's picture-path field has been painted.
+    PaintWatch paints;
+    for (ZVCornerMarkBaseWidget* panel : window->m_listCornerMarks)
+        paints.Watch(panel->m_lePicPath);
     QTest::mouseClick(window->ui.cornerMarkPushButton, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QTest::qWait(200);  // painted
+    zvtest::WaitFor([&] { return paints.AllPainted(); }, 30000);
     window->repaint();
 
     Say(QStringLiteral("current %1").arg(window->ui.stackedWidget->currentWidget() == window->ui.cornerMaskPage));
@@ -135,15 +166,31 @@ TEST(CornerLogoPageOnScreenTest, FourPanelsStandWholeInThePageAndNoLayoutWarning
         },
         90000);
     ASSERT_TRUE(said.contains("shown\n")) << said.constData() << errors.constData();
-    const QImage screen = x.Screenshot();
+    const QMap<QString, QList<int>> r = Parse(said);
+    const std::string report = said.toStdString();
+    // The X server shows what the console painted once it has taken its drawing: read until each
+    // picture-path field's dark face is there (or the time is up, and the checks below say so).
+    const QColor pathFace(0x3a, 0x3a, 0x3a);
+    auto pathPoint = [&](int i) {
+        const QRect path = RectOf(r.value(QStringLiteral("path %1").arg(i)));
+        return QPoint(path.right() - 6, path.center().y());
+    };
+    QImage screen;
+    zvtest::WaitFor(
+        [&] {
+            screen = x.Screenshot();
+            for (int i = 1; i <= 4; ++i)
+                if (!screen.rect().contains(pathPoint(i)) || screen.pixelColor(pathPoint(i)) != pathFace)
+                    return false;
+            return true;
+        },
+        20000, 100);
     QFile stop(quit);
     ASSERT_TRUE(stop.open(QIODevice::WriteOnly));
     stop.close();
     EXPECT_TRUE(console.WaitForExit(30000));
     errors += console.readAllStandardError();
 
-    const QMap<QString, QList<int>> r = Parse(said);
-    const std::string report = said.toStdString();
     EXPECT_EQ(r.value(QStringLiteral("current")), QList<int>{1}) << report;
     const QRect stack = RectOf(r.value(QStringLiteral("stack")));
     const QRect area = RectOf(r.value(QStringLiteral("area")));
@@ -174,7 +221,7 @@ TEST(CornerLogoPageOnScreenTest, FourPanelsStandWholeInThePageAndNoLayoutWarning
         // of the placeholder text).
         const QRect path = RectOf(r.value(QStringLiteral("path %1").arg(i)));
         ASSERT_TRUE(panel.contains(path)) << report;
-        EXPECT_EQ(screen.pixelColor(path.right() - 6, path.center().y()), QColor(0x3a, 0x3a, 0x3a));
+        EXPECT_EQ(screen.pixelColor(pathPoint(i)), pathFace);
     }
     EXPECT_FALSE(errors.contains("QLayout")) << errors.constData();
     EXPECT_FALSE(errors.contains("already has a layout")) << errors.constData();

@@ -114,9 +114,10 @@ TEST_F(DelayControlsTest, DelayConfirmedOnTheSettingsPageIsTheDelayThatRuns)
     }
 }
 
-// The delay a project keeps is the one shown and started, at start and after every project
-// opened, without a visit to its page; one its page could not have confirmed is not taken.
-TEST_F(DelayControlsTest, TheProjectsDelayIsTakenAtStartAndAfterEveryOpen)
+// The delay a project keeps is the one shown and started, at start, after every project opened
+// and after "新建" (a new project's own delay), without a visit to its page; one its page could
+// not have confirmed is not taken.
+TEST_F(DelayControlsTest, TheProjectsDelayIsTakenAtStartAndAfterEveryOpenOrNew)
 {
     struct Case {
         const char* what;
@@ -177,6 +178,16 @@ TEST_F(DelayControlsTest, TheProjectsDelayIsTakenAtStartAndAfterEveryOpen)
                 m_window->OpenProjectFromMenu(m_program.FilePath("delay.xml"));
             }
             check(*m_window, c);
+        }
+        {
+            SCOPED_TRACE("after a new project");
+            // The window starts on the project, then makes a new one, whose delay is 10 s in memory.
+            OpenWindow(project(c), QStringLiteral("delay.xml"), 320, 180, 25);
+            {
+                zvtest::MessageBoxAnswerer answers({"No"});  // not saving the project
+                m_window->CreateProjectFromMenu(m_program.FilePath("new.xml"), 320, 180, 25);
+            }
+            check(*m_window, {"new", kDelaySaveMemory, 10000, false, "内存延时", "10s", 10000});
         }
     }
 }

@@ -1,15 +1,17 @@
 // The console under an operator's mistakes, on a real X server: each case runs the main window as
 // the program builds it, in a child process shown on a private Xvfb, and walks its windows as an
 // operator would. Bad values are refused with their message and change nothing; the full-screen
-// window, left by its own menu (a real right click and click, xdotool), stops the output and the
-// console goes on; an encoder that cannot start is reported and recording and push stay idle.
+// window, left by its own menu (a real right click and click, xdotool), stops the output once its
+// menu handler has returned and the console goes on; an encoder that cannot start is reported and recording and push stay idle.
 //
 // The child reports on its standard output: "box <text>" for every message box it answered (in
 // order), "<name> <value>" for what it found afterwards, then "done".
 #include "config/ZvMainConfiguration.h"
+#include "core/EventManager.h"
 #include "core/ZvIniConfig.h"
 #include "core/ZvProjectData.h"
 #include "core/ZvProjectModel.h"
+#include "core/events/OutputEvents.h"
 #include "dialog/MediaConfigDialog.h"
 #include "dialog/mp4_config/Mp4ConfigDialog.h"
 #include "dialog/mp4_config/selectcoderdialog.h"
@@ -220,8 +222,19 @@ void FullScreenCase(ZVCorvanta& w)
         }
     });
     menuWatch.start(20);
+    // The stop deletes the window: it must come after the window's menu handler has returned,
+    // not from inside the menu's exec() nor straight after it. This connection runs after the
+    // window's own (which shows the menu), and never once the window is gone; the one to the stop
+    // request runs after the main window's stop.
+    QObject watcher;
+    bool menuReturned = false;
+    bool menuReturnedAtStop = false;
+    QObject::connect(shown, &QWidget::customContextMenuRequested, &watcher, [&] { menuReturned = true; });
+    QObject::connect(EventManager::instance(), &EventManager::inputDisplayCardStop, &watcher,
+                     [&] { menuReturnedAtStop = menuReturned; });
     const bool stopped = zvtest::WaitFor([&] { return !w.m_outputs.display; }, 60000);
     SayValue(QStringLiteral("stopped"), stopped);
+    SayValue(QStringLiteral("menu-returned-at-stop"), menuReturnedAtStop);
     SayValue(QStringLiteral("lit-after"), w.ui.m_pbMultiShow->isChecked());
     // The console goes on: its event loop still runs timers.
     bool ticked = false;
@@ -378,7 +391,11 @@ const MistakeCase kCases[] = {
      {{"level-after-999", "100"}, {"level-after-150", "100"}}},
     {"FullScreen",
      {},
-     {{"lit-before", "true"}, {"stopped", "true"}, {"lit-after", "false"}, {"alive", "true"}}},
+     {{"lit-before", "true"},
+      {"stopped", "true"},
+      {"menu-returned-at-stop", "true"},
+      {"lit-after", "false"},
+      {"alive", "true"}}},
     {"FailingEncoder",
      {QStringLiteral("编码器启动失败，请检查编码器设置后进行录像"),
       QStringLiteral("编码器启动失败，请检查编码器设置后开始直播")},

@@ -5,6 +5,7 @@
 
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
+#include "core/ZvLogging.h"
 #include "core/events/CutControlEvents.h"
 #include "core/events/SoundConsoleEvents.h"
 #include "framework/ZvTotalFilterMap.h"
@@ -12,6 +13,7 @@
 
 #include "tests/mixing/EffectPictures.h"
 #include "tests/mixing/FrameSink.h"
+#include "tests/support/ProgramLog.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
 
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -506,6 +509,60 @@ TEST_F(ProgrammeMixerTest, PlanarPicturesAreConvertedAndABadPictureStaysBlack)
     Feed(I420Picture(1, 160, 120, 235, 128, 128));
     out = Compose();
     EXPECT_GE(PixelAt(out, 80, 45).g, 250) << "the scaler is made again after a failure";
+}
+
+// Pictures the programme cannot convert, as its picture or as the picture-in-picture, keep
+// coming at 25 a second for ten seconds: the failure is logged at once and then at most once a
+// second (with the count of the others), never once a picture.
+TEST_F(ProgrammeMixerTest, APictureThatCannotBeConvertedIsLoggedAtMostOnceASecond)
+{
+    auto unknownFormat = [](int64_t channel) {
+        ZvFrameHolder f = ChannelPicture(channel, 0, 16, 16, kRed);
+        f->m_iPixelFormat = ZV_PIXFMT_DEFAULT;
+        return f;
+    };
+    struct Case {
+        const char* what;
+        bool pictureInPicture;  // the bad picture is the preview's, shown in the programme
+        std::function<ZvFrameHolder()> bad;
+        const char* line;
+    } cases[] = {
+        {"a cut-short programme picture", false,
+         [] {
+             ZvFrameHolder f = I420Picture(1, 160, 120, 235, 128, 128);
+             f->m_iLength = 100;
+             return f;
+         },
+         "sws_scale error"},
+        {"a programme picture of no known format", false, [&] { return unknownFormat(1); },
+         "sws_getCachedContext error"},
+        {"a picture-in-picture of no known format", true, [&] { return unknownFormat(2); },
+         "sws_getCachedContext error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pgm = Make(160, 90);
+        CutControlEvents::AutoCutStart pip = Timed(0, 2, 500);
+        pip.fPipSize = 0.5f;
+        if (c.pictureInPicture)
+            Cut(pip);
+        zvtest::ProgramLog log;
+        for (int k = 0; k < 250; ++k) {
+            if (c.pictureInPicture)
+                Feed(ChannelPicture(1, clock.NowMs(), 160, 90, kRed));
+            Feed(c.bad());
+            ASSERT_TRUE(Compose());
+            clock.Advance(40);
+        }
+        const int lines = log.Count(QString::fromLatin1(c.line), ZV_LOG_WARNING);
+        EXPECT_GE(lines, 1);
+        EXPECT_LE(lines, 11) << "one a second over ten seconds, and the first";
+        if (c.pictureInPicture) {
+            pip.bStart = false;
+            Cut(pip);
+        }
+        pgm->Stop();
+    }
 }
 
 // A programme picture that is the channel's I420 picture unchanged carries that picture, so an

@@ -187,13 +187,15 @@ TEST_F(GraphicsCardOutputTest, TakesVideoOfTheSixPlayersOnlyAndShowsItInItsWindo
         EXPECT_EQ(menu->parent(), nullptr) << "the window's deletion must not take the menu with it";
     }
     // The request stops the output as the main window does, deleting the window: chosen in the
-    // running menu, the stop comes after the menu has closed, once.
+    // running menu, the stop comes once, after the window's menu call has returned (neither from
+    // inside the menu's exec() nor straight after it, while the window's handler still runs).
     int stopRequests = 0;
-    bool menuOpenAtStop = false;
+    bool inMenuCall = false;
+    bool stoppedInMenuCall = false;
     const QMetaObject::Connection stop = QObject::connect(
         EventManager::instance(), &EventManager::inputDisplayCardStop, [&](const OutputEvents::DisplayCardStop&) {
             ++stopRequests;
-            menuOpenAtStop = QApplication::activePopupWidget() != nullptr;
+            stoppedInMenuCall = inMenuCall;
             output.Stop();
         });
     QTimer chooser;
@@ -206,12 +208,19 @@ TEST_F(GraphicsCardOutputTest, TakesVideoOfTheSixPlayersOnlyAndShowsItInItsWindo
     });
     chooser.start(10);
     EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("Display"), 1), &output);
+    QObject menuCaller;
     QMetaObject::invokeMethod(
-        window, [window] { window->ShowContextMenu(QPoint(10, 10)); }, Qt::QueuedConnection);
+        &menuCaller,
+        [&] {
+            inMenuCall = true;
+            window->ShowContextMenu(QPoint(10, 10));
+            inMenuCall = false;
+        },
+        Qt::QueuedConnection);
     ASSERT_TRUE(zvtest::WaitFor([&] { return stopRequests > 0; }, 10000));
     QObject::disconnect(stop);
     EXPECT_EQ(stopRequests, 1);
-    EXPECT_FALSE(menuOpenAtStop);
+    EXPECT_FALSE(stoppedInMenuCall);
     EXPECT_FALSE(output.IsRunning());
     EXPECT_FALSE(output.Window());
     EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("Display"), 1), nullptr);

@@ -221,8 +221,11 @@ protected:
     void SetUp() override
     {
         const QString standIn = QCoreApplication::applicationDirPath() + QStringLiteral("/zv_service_standin");
-        if (!QFileInfo::exists(ConsoleFolder::BuiltProgram()) || !QFileInfo::exists(standIn))
-            GTEST_SKIP() << "the console or the stand-in is not built";
+        // Both are built with this test program: one missing is a broken build, not a reason to
+        // pass without running.
+        ASSERT_TRUE(QFileInfo::exists(ConsoleFolder::BuiltProgram()))
+            << "the console is not built: " << ConsoleFolder::BuiltProgram().toStdString();
+        ASSERT_TRUE(QFileInfo::exists(standIn)) << "the service stand-in is not built: " << standIn.toStdString();
         ASSERT_TRUE(folder.Ok());
         ASSERT_TRUE(QFile::copy(standIn, folder.FilePath(QStringLiteral("zv_service_standin"))));
         x.Start();

@@ -205,7 +205,10 @@ TEST(ScreenshotTest, EveryWindowOfTheCatalogueIsPhotographed)
         }
         EXPECT_GT(DistinctColours(shot), 20);
         // The picture is of its own window: the window's texts are drawn where its labels and
-        // buttons are (some ink in each text's box; headings drawn grey on grey count too).
+        // buttons are (some ink in each text's box; headings drawn grey on grey count too). A
+        // label or button shown with nothing of it visible (moved off its window, covered) is
+        // reported with a box of no size: a text not drawn. One only scrolled out of view in a
+        // scroll area is not reported.
         ASSERT_TRUE(texts.contains(name)) << "no picture reported";
         EXPECT_EQ(texts.value(name).isEmpty(), withoutTexts.contains(name)) << "texts shown: " << texts.value(name).size();
         int drawn = 0;

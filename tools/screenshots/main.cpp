@@ -7,8 +7,9 @@
 //        window's coordinates (tests find a label's box in the picture with it)
 //   zv_screenshots --out <folder> --texts [name...]
 //        also prints, after each "wrote", "text <x> <y> <w> <h> <text>" for every shown label and
-//        button with a text, its visible part in the window's coordinates (tests check that each
-//        picture shows its own window's texts)
+//        button with a text, its visible part in the window's coordinates, of no size when nothing
+//        of it shows (moved off its window, covered; one only scrolled out of view is left out);
+//        tests check that each picture shows its own window's texts
 //   zv_screenshots --show <name>
 //        shows one window at (100, 100), prints "ready <x> <y> <w> <h>" once it is on screen and
 //        "geometry <x> <y> <w> <h>" whenever it moves or resizes, and runs until it is closed,
@@ -20,6 +21,7 @@
 #include "tools/screenshots/ScreenshotCatalogue.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -77,7 +79,27 @@ QPixmap Picture(QWidget* window)
     return picture;
 }
 
+// Whether `w`, of which nothing shows, lies in the content of a scroll area and inside its
+// parents up to that content: it is then only scrolled out of view.
+bool OnlyScrolledAway(const QWidget* w, const QWidget* window)
+{
+    QRect inside = w->rect();
+    for (const QWidget* p = w; p && p != window; p = p->parentWidget()) {
+        inside &= p->rect();
+        if (inside.isEmpty())
+            return false;
+        const QWidget* parent = p->parentWidget();
+        const auto* area = parent ? qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) : nullptr;
+        if (area && area->viewport() == parent)
+            return true;
+        inside.translate(p->pos());
+    }
+    return false;
+}
+
 // The shown labels and buttons of `window` that carry a text, with the visible part of each.
+// One shown with nothing visible (off its window or its parent, of no size, covered) is listed
+// too, at its place and of no size, as a text not drawn; one only scrolled out of view is not.
 void PrintTexts(QWidget* window)
 {
     for (QWidget* w : window->findChildren<QWidget*>()) {
@@ -86,9 +108,14 @@ void PrintTexts(QWidget* window)
             text = label->text();
         else if (auto* button = qobject_cast<QAbstractButton*>(w))
             text = button->text();
-        const QRect visible = w->visibleRegion().boundingRect();
-        if (text.trimmed().isEmpty() || !w->isVisibleTo(window) || visible.isEmpty())
+        if (text.trimmed().isEmpty() || !w->isVisibleTo(window))
             continue;
+        QRect visible = w->visibleRegion().boundingRect();
+        if (visible.isEmpty()) {
+            if (OnlyScrolledAway(w, window))
+                continue;
+            visible = QRect(0, 0, 0, 0);
+        }
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         Print(QStringLiteral("text %1 %2").arg(Box(visible.translated(w->mapTo(window, QPoint(0, 0)))), text));
     }

@@ -290,12 +290,15 @@ void ZVChannel::RetireLoop()
         m_retireWake.wait_for(lock, std::chrono::milliseconds(500));
         if (m_bStopThreads || m_retiredSources.empty())
             continue;
+        // The source stays listed until it is stopped and gone: RetiredSourceCount() counts
+        // those not yet stopped, the one being stopped too. While this thread runs only it
+        // removes entries (others append), so the front is still this source afterwards.
         CZVInputSourceInterface* source = m_retiredSources.front().second;
-        m_retiredSources.erase(m_retiredSources.begin());
         lock.unlock();
         source->StopService();
         delete source;
         lock.lock();
+        m_retiredSources.erase(m_retiredSources.begin());
     }
 }
 

@@ -83,7 +83,8 @@ public:
     void SetRemoteGuest(bool guest, qint64 guestId);
     // Tests: the descriptor the next SlotsReloadSource opens; the strip's filters stay its own.
     void SetSourceInfoForTesting(const ZvInputSourceInfo& info);
-    // Sources closed and not yet stopped by the retire thread.
+    // Sources closed and not yet stopped by the retire thread (the one it is stopping included):
+    // 0 once every closed source has stopped.
     int RetiredSourceCount();
 
     ZVInputFilter* Input() const { return m_pInput; }
