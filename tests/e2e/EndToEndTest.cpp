@@ -130,7 +130,15 @@ struct Programme {
     std::vector<double> audioPts;  // s, per audio packet
     double audioStart = 0;         // s: the time of the first decoded sample
     std::vector<int> tones;        // per 10 ms from audioStart
+    // Pictures at the start made before channel 1's first picture came: the programme never
+    // waits for a source, it is black until then.
+    size_t leadingBlack = 0;
 };
+
+bool IsBlack(const Rgb& c)
+{
+    return c.r < 16 && c.g < 16 && c.b < 16;
+}
 
 Programme ReadProgramme(const QString& path, const Rgb& one, const Rgb& two)
 {
@@ -149,7 +157,10 @@ Programme ReadProgramme(const QString& path, const Rgb& one, const Rgb& two)
         p.audioPts.push_back(packet.pts);
     p.audioStart = p.audioPts.empty() ? 0 : p.audioPts.front();
     for (const QImage& picture : MediaDecoder::VideoFrames(path, 100000, kCheckSize)) {
-        p.share.push_back(ShareOfChannel2(MiddleColour(picture), one, two));
+        const Rgb colour = MiddleColour(picture);
+        if (p.share.size() == p.leadingBlack && IsBlack(colour))
+            ++p.leadingBlack;
+        p.share.push_back(ShareOfChannel2(colour, one, two));
         p.code.push_back(MediaFixtures::ReadFrameCode(picture));
     }
     p.tones = ToneWindows(MediaDecoder::AudioPcm(path));
@@ -173,7 +184,7 @@ bool Earlier(uint32_t a, uint32_t b)
 // go forward at the pace of the programme's own time, without freezing or jumping.
 void CheckLivePictures(const Programme& p, const std::vector<uint32_t>& encoded)
 {
-    size_t begin = 0;
+    size_t begin = p.leadingBlack;
     while (begin < p.share.size()) {
         const Shows shows = Classify(p.share[begin]);
         size_t end = begin + 1;
@@ -230,7 +241,8 @@ void CheckProgramme(const char* what, const Programme& p, const std::vector<uint
 
     // The pictures: channel 1 until the cut, channel 2 from the cut on (a picture made while the
     // cut was being made may still show channel 1), then the dissolve back, then channel 1.
-    size_t k = 0;
+    EXPECT_LE(p.leadingBlack, size_t(kFps)) << "channel 1's first picture comes within a second";
+    size_t k = p.leadingBlack;
     while (k < n && Earlier(encoded[k], actions.cutBefore)) {
         EXPECT_EQ(Classify(p.share[k]), Shows::One) << "picture " << k << " before the cut";
         ++k;
@@ -456,8 +468,14 @@ TEST(EndToEndTest, AWipeSplitsTheProgrammeBetweenTwoChannelsAsItsVariantSays)
 
     // Both buses run: the programme shows channel 1, the preview bus carries channel 2.
     ASSERT_TRUE(WaitFor([&] { return rows.Count() >= 10 && previewBusPictures.load() >= 10; }, kWaitMs));
-    for (const auto& row : rows.Take())
-        ASSERT_EQ(SplitColumn(row), 0) << "channel 1 alone before the wipe";
+    // The programme is black until channel 1's first picture comes (it never waits for a source).
+    const std::vector<std::vector<int>> before = rows.Take();
+    size_t first = 0;
+    while (first < before.size() && std::all_of(before[first].begin(), before[first].end(), [](int c) { return c == 0; }))
+        ++first;
+    ASSERT_LT(first, before.size()) << "channel 1's first picture";
+    for (size_t k = first; k < before.size(); ++k)
+        ASSERT_EQ(SplitColumn(before[k]), 0) << "channel 1 alone before the wipe";
 
     // A wipe from the left edge (wipe variant 1): channel 2 is uncovered from the left.
     std::atomic<bool> ended{false};

@@ -8,6 +8,7 @@
 #include "ui/guest/ZVConnectSubWidgetForChannel.h"
 #include "ui/guest/ZVDBConnectionDlg.h"
 #include "guest/ZVDBLXChannel.h"
+#include "guest/ZvGuestAudioLink.h"
 #include "mixing/ZvAudioMixFilter.h"
 #include "mainwindow/ZVCorvantaClass.h"
 #include "service/ZvJavaGlobal.h"
@@ -105,7 +106,7 @@ TEST_F(GuestPanelPageTest, AnFfmpegGuestIsLinkedFromTheWindowsPanelAndPlaysOnIts
     row->findChild<QPushButton*>(QStringLiteral("m_connectPushButton"))->click();
     ASSERT_TRUE(zvtest::WaitFor([&] { return row->GetLinkState() == 2; }, 10000));
     ASSERT_TRUE(zvtest::WaitFor([&] { return w.m_pDBLXChannel->HasLink(7); }, 10000));
-    EXPECT_NE(ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("player"), 7), nullptr);
+    EXPECT_NE(ZvTotalFilterMap::GetInstance()->GetFilter(ZvGuestAudioLink::PlayerName(7)), nullptr);
     EXPECT_TRUE(zvtest::WaitFor([&] { return w.m_pDBLXChannel->DeliveredFrames(7) > 0; }, 15000));
 
     // The window's emergency hang-up button ends the link and asks the guest to hang up.

@@ -14,8 +14,10 @@ namespace zvtest {
 
 void FeedProgramme(double seconds, int width, int height, int level)
 {
-    ZvFilter* source = ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("player-0"));
+    ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
+    ZvFilter* source = registry->GetFilter(QStringLiteral("player-0"));
     ASSERT_NE(source, nullptr);
+    registry->RemoveFilterNext(QStringLiteral("PGM-0"), source);
     const uint32_t start = platform::timeGetTime();
     int64_t samples = 0;
     const int pictures = int(seconds * 25);

@@ -2,6 +2,9 @@
 // Plays programme into whatever the programme source "player-0" delivers to, as the programme bus
 // would: 25 pictures a second (BGRA, a moving grey, or one grey `level` when given) and a
 // 1 kHz tone (48 kHz stereo), at about real time. Qt events are delivered between pictures.
+// The feed takes the place of the programme mixer "PGM-0", which makes a picture every tick
+// (black without a source): the mixer is unlinked from player-0 for good, so the pictures fed
+// are the only ones, in this call and the next.
 //
 //   zvtest::FeedProgramme(2.0);                  // two seconds, 1280 x 720
 //
