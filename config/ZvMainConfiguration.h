@@ -101,6 +101,9 @@ public:
     std::atomic<bool> m_exclusiveAudio{false};
     // The programme audio follows the programme picture at every cut and transition end.
     std::atomic<bool> m_audioFollowVideo{true};
+    // The programme mix runs its noise suppression and gain control ("启用AGC算法" of the sound
+    // console page): off at each start, as the page shows it, and kept when the buses are rebuilt.
+    std::atomic<bool> m_programmeAgc{false};
 
     // Chosen transition: 0 picture-in-picture, 1 stretch, 2 slide, 3 wipe, 4 dissolve, 7 none.
     std::atomic<int32_t> m_effectType{7};

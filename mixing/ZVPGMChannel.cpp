@@ -1,5 +1,6 @@
 #include "mixing/ZVPGMChannel.h"
 
+#include "config/ZvMainConfiguration.h"
 #include "core/ZvProjectRecords.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "mixing/ZVPGMFilter.h"
@@ -10,6 +11,10 @@ ZVPGMChannel::ZVPGMChannel(int32_t hostIndex, QWidget* parent) : ZvBusHost(hostI
 {
     m_pAudioMix = std::make_unique<ZvAudioMixFilter>(48000, 2, 16, 1024);
     m_pAudioMix->SetName(QStringLiteral("mix"), 0);
+    // The programme mix does what the sound console page shows (AGC off at a start), also when
+    // the buses are rebuilt for another project.
+    const ZvMainConfiguration* config = main_configuration();
+    m_pAudioMix->SlotsAGC(0, config && config->m_programmeAgc.load());
     m_pFilter = MakeMixer();
     CreatePlayer(ZVPlayerFilter::kAudioClockMode, false);
     StartPlayerThread();

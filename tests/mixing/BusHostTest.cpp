@@ -286,6 +286,19 @@ TEST_F(BusHostTest, BlackScreenAndSilenceReachThePlayerAndTheBusFilter)
     EXPECT_TRUE(layout.Player()->IsOutputSilenced());
 }
 
+// The sound console page shows AGC off at each start: the programme mix runs without it until the
+// operator confirms it on, and a programme bus built again (another project) keeps that choice.
+TEST_F(BusHostTest, TheProgrammeMixRunsAgcAsTheSoundConsolePageShows)
+{
+    {
+        ZVPGMChannel programme(0, &programmeArea);
+        EXPECT_FALSE(programme.AudioMix()->IsPreprocessOn()) << "off at a start";
+    }
+    cfg.m_programmeAgc = true;
+    ZVPGMChannel programme(0, &programmeArea);
+    EXPECT_TRUE(programme.AudioMix()->IsPreprocessOn()) << "the confirmed choice, on a bus built again";
+}
+
 TEST_F(BusHostTest, ShowBlackFrameSendsBlackDownTheProgramme)
 {
     PictureTap tap;

@@ -1,5 +1,6 @@
 #include "ui/channel/ZVTuneDlg.h"
 
+#include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 
 #include <QCheckBox>
@@ -75,6 +76,8 @@ void ZVTuneDlg::showEvent(QShowEvent* event)
 void ZVTuneDlg::canfirmPushButtonSlot()
 {
     m_bAgcEnabled = m_pUsingACGCheckBox->isChecked();
+    if (ZvMainConfiguration* config = main_configuration())
+        config->m_programmeAgc.store(m_bAgcEnabled);
     emit EventManager::instance()->inputAGC(0, m_bAgcEnabled);
     HideSettingsWindow();
 }

@@ -2,7 +2,8 @@
 // ZVTuneDlg: the "调音台设置" page of the system settings window: whether the programme audio mix
 // runs automatic gain control ("启用AGC算法"). Confirming sends the choice to the programme mix on
 // the bus and closes the settings window; cancelling closes it and forgets the change. The choice
-// lives only here and in the mix filter: it is not stored.
+// lives only here, in the switching state (so a programme mix rebuilt for another project takes
+// it) and in the mix filter: it is not stored, and each start begins with it off.
 //
 // GUI thread only.
 #include <QWidget>
