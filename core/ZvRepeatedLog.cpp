@@ -24,7 +24,7 @@ bool ZvRepeatedLog::Admit(uint64_t& previousLineMs)
 {
     const uint64_t now = platform::GetTickCount64();
     uint64_t next = m_nextLineMs.load(std::memory_order_relaxed);
-    if (now >= next && m_nextLineMs.compare_exchange_strong(next, now + kPeriodMs)) {
+    if (now >= next && m_nextLineMs.compare_exchange_strong(next, now + m_periodMs)) {
         previousLineMs = m_lastLineMs.exchange(now);
         List();
         return true;

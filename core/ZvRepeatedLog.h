@@ -15,7 +15,15 @@
 // ("[17 more of this line in the last 600 ms, not logged]", under the statement's own source,
 // operation and line) by the next line the program logs after that second, or when the logs
 // are flushed (ZvFlushLogs, which the console runs when it closes). So a statement writes at
-// most two lines a second whatever its rate, and no occurrence goes uncounted.
+// most two lines a period (a second unless it names its own) whatever its rate, and no
+// occurrence goes uncounted.
+//
+// A statement that comes at a slower pace but still as long as its cause lasts (an attempt every
+// few seconds while a server stays away) takes a longer period of its own:
+//
+//     ZVLOG_WARNING_REPEATED_EVERY(10000, "CheckActivityTime");
+//
+// writes its first occurrence and then at most one line (and one count) every 10 s.
 //
 // The arguments are evaluated only for an occurrence that is written. One statement counts
 // all its occurrences together, whichever object or thread they come from (the lines a second
@@ -37,8 +45,9 @@ class ZvRepeatedLog
 public:
     static constexpr uint64_t kPeriodMs = 1000;
 
-    constexpr ZvRepeatedLog(int severity, const char* source, const char* operation, int line)
-        : m_severity(severity), m_source(source), m_operation(operation), m_line(line)
+    constexpr ZvRepeatedLog(int severity, const char* source, const char* operation, int line,
+                            uint64_t periodMs = kPeriodMs)
+        : m_severity(severity), m_source(source), m_operation(operation), m_line(line), m_periodMs(periodMs)
     {
     }
     ZvRepeatedLog(const ZvRepeatedLog&) = delete;
@@ -69,6 +78,7 @@ private:
     const char* const m_source;
     const char* const m_operation;
     const int m_line;
+    const uint64_t m_periodMs;  // occurrences within this time after a written one are counted
     std::atomic<uint64_t> m_nextLineMs{0};  // occurrences before this time are counted
     std::atomic<uint64_t> m_lastLineMs{0};  // when the last line of the site was written
     std::atomic<uint64_t> m_counted{0};     // occurrences not written since that line
@@ -76,16 +86,19 @@ private:
     ZvRepeatedLog* m_nextListed = nullptr;  // written once, before the site is published
 };
 
-#define ZVLOG_REPEATED_AT(sev, ...)                                                              \
+#define ZVLOG_REPEATED_AT_EVERY(sev, periodMs, ...)                                             \
     do {                                                                                         \
         if (ZvLogEnabled(sev)) {                                                                 \
-            static ZvRepeatedLog zvRepeatedSite(sev, __FILE__, __PRETTY_FUNCTION__, __LINE__);   \
+            static ZvRepeatedLog zvRepeatedSite(sev, __FILE__, __PRETTY_FUNCTION__, __LINE__,    \
+                                                periodMs);                                       \
             uint64_t zvRepeatedSince = 0;                                                        \
             if (zvRepeatedSite.Admit(zvRepeatedSince))                                           \
                 zvRepeatedSite.Write(zvRepeatedSince, __VA_ARGS__);                              \
         }                                                                                        \
     } while (0)
+#define ZVLOG_REPEATED_AT(sev, ...) ZVLOG_REPEATED_AT_EVERY(sev, ZvRepeatedLog::kPeriodMs, __VA_ARGS__)
 
 #define ZVLOG_INFO_REPEATED(...) ZVLOG_REPEATED_AT(ZV_LOG_INFO, __VA_ARGS__)
 #define ZVLOG_WARNING_REPEATED(...) ZVLOG_REPEATED_AT(ZV_LOG_WARNING, __VA_ARGS__)
 #define ZVLOG_ERROR_REPEATED(...) ZVLOG_REPEATED_AT(ZV_LOG_ERROR, __VA_ARGS__)
+#define ZVLOG_WARNING_REPEATED_EVERY(periodMs, ...) ZVLOG_REPEATED_AT_EVERY(ZV_LOG_WARNING, periodMs, __VA_ARGS__)

@@ -15,6 +15,14 @@
 
 #include <algorithm>
 
+// A line about connecting and opening: not logged by a quiet retry that has not opened (member
+// functions only).
+#define ZV_ATTEMPT_LOG(...)                 \
+    do {                                    \
+        if (LogsAttempt())                  \
+            ZVLOG_WARNING(__VA_ARGS__);     \
+    } while (0)
+
 namespace {
 
 constexpr int32_t kModeZeroBufferMs = 700;
@@ -77,7 +85,7 @@ CInputRtmpUrlSource::~CInputRtmpUrlSource()
 
 void CInputRtmpUrlSource::StartService()
 {
-    ZVLOG_WARNING("CInputRtmpUrlSource StartService");
+    ZV_ATTEMPT_LOG("CInputRtmpUrlSource StartService");
     if (m_readThread.joinable() || m_bStop)
         return; // a source is started once
     m_audioQueue.Clear();
@@ -92,7 +100,7 @@ void CInputRtmpUrlSource::StopService()
         m_bStop = true;
         return;
     }
-    ZVLOG_WARNING("CInputRtmpUrlSource StopService");
+    ZV_ATTEMPT_LOG("CInputRtmpUrlSource StopService");
     m_bStop = true;
     {
         // A read blocked in librtmp returns at once when its socket is shut down.
@@ -112,7 +120,7 @@ void CInputRtmpUrlSource::StopService()
     CloseInput();
     ClearData();
     m_iVideoStream = -1;
-    ZVLOG_WARNING("ZvMediaUrlPlayer ( channal : %d )stop", static_cast<int>(m_uiIndex));
+    ZV_ATTEMPT_LOG("ZvMediaUrlPlayer ( channal : %d )stop", static_cast<int>(m_uiIndex));
 }
 
 int32_t CInputRtmpUrlSource::Open()
@@ -192,7 +200,7 @@ int32_t CInputRtmpUrlSource::ConnectRtmp()
     m_llLastWait = 0;
     m_strPath = m_stSourceInfo.m_strPath;
     m_connectUrl = (m_strPath + QStringLiteral(" live=1")).toUtf8();
-    ZVLOG_WARNING("ConnectRtmp url = %s", MaskUrl(m_strPath).toUtf8().constData());
+    ZV_ATTEMPT_LOG("ConnectRtmp url = %s", MaskUrl(m_strPath).toUtf8().constData());
 
     // The library writes with plain send(), also after our stop has shut the socket down: that
     // write must fail, not end the process.
@@ -207,18 +215,18 @@ int32_t CInputRtmpUrlSource::ConnectRtmp()
         m_pRtmp = rtmp;
     }
     if (!RTMP_SetupURL(rtmp, m_connectUrl.data())) {
-        ZVLOG_WARNING("SetupURL Err");
+        ZV_ATTEMPT_LOG("SetupURL Err");
         FreeRtmp();
         return -1;
     }
     RTMP_SetBufferMS(rtmp, kRtmpBufferMs);
     if (m_bStop || !RTMP_Connect(rtmp, nullptr)) {
-        ZVLOG_WARNING("Connect Err");
+        ZV_ATTEMPT_LOG("Connect Err");
         FreeRtmp();
         return -1;
     }
     if (m_bStop || !RTMP_ConnectStream(rtmp, 0)) {
-        ZVLOG_WARNING("ConnectStream Err");
+        ZV_ATTEMPT_LOG("ConnectStream Err");
         FreeRtmp();
         return -1;
     }
@@ -287,22 +295,22 @@ int CInputRtmpUrlSource::OpenInputFmtCtx()
     m_pFormat->interrupt_callback.opaque = this;
     if (avformat_open_input(&m_pFormat, "nothing", nullptr, nullptr) < 0) {
         m_pFormat = nullptr; // freed by avformat_open_input
-        ZVLOG_WARNING("open fmtctx error ( channal : %d )", channel);
+        ZV_ATTEMPT_LOG("open fmtctx error ( channal : %d )", channel);
         return fail();
     }
     m_pFormat->max_analyze_duration = kLongestKeyIntervalUs;
     if (avformat_find_stream_info(m_pFormat, nullptr) < 0) {
-        ZVLOG_WARNING("find stream info ( channal : %d ) ", channel);
+        ZV_ATTEMPT_LOG("find stream info ( channal : %d ) ", channel);
         return fail();
     }
     m_iStreamCount = static_cast<int>(m_pFormat->nb_streams);
 
     m_iAudioStream = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (m_iAudioStream < 0)
-        ZVLOG_WARNING("Can't find audio stream in input file");
+        ZV_ATTEMPT_LOG("Can't find audio stream in input file");
     m_iVideoStream = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m_iVideoStream < 0)
-        ZVLOG_WARNING("Can't find video stream in input file");
+        ZV_ATTEMPT_LOG("Can't find video stream in input file");
     if (m_iAudioStream < 0 || m_iVideoStream < 0)
         return fail();
 
@@ -310,11 +318,11 @@ int CInputRtmpUrlSource::OpenInputFmtCtx()
         const AVStream* st = m_pFormat->streams[stream];
         ZvStreamDecoder& decoder = stream == m_iAudioStream ? m_audioDecoder : m_videoDecoder;
         if (!avcodec_find_decoder(st->codecpar->codec_id)) {
-            ZVLOG_WARNING("avcodec_find_decoder failed.");
+            ZV_ATTEMPT_LOG("avcodec_find_decoder failed.");
             return fail();
         }
         if (!decoder.Open(st)) {
-            ZVLOG_WARNING("avcodec_open2 failed.");
+            ZV_ATTEMPT_LOG("avcodec_open2 failed.");
             return fail();
         }
     }

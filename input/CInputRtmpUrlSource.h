@@ -5,6 +5,8 @@
 // (48000 Hz, stereo, signed 16-bit) in two queues of its own and releases them to the channel's
 // input filter by its own clock, once a pre-buffer of m_iBufferMs (700 ms in buffer mode 0)
 // has filled.
+// A quiet retry (the channel retrying a stream that keeps failing) logs nothing of connecting,
+// opening and stopping unless the stream opens.
 //
 // Flow control on the read side: buffer mode 1 holds reading back while both queues span more
 // than buffer + 2000 ms; buffer mode 0 trims both queues by (smaller span - 1000 ms) once both
@@ -88,6 +90,9 @@ public:
     static constexpr int32_t kQueueLimitExtraMs = 10000;
 
 private:
+    // Whether the lines of connecting and opening are logged: always, except by a quiet retry
+    // (m_bQuietRetry) that has not opened the stream.
+    bool LogsAttempt() const { return !m_bQuietRetry.load() || m_bOpened.load(); }
     static int ReadCallback(void* opaque, uint8_t* buffer, int size);
     static int InterruptCallback(void* opaque);
     int OpenInputFmtCtx();

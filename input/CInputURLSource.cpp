@@ -11,6 +11,14 @@
 #include <algorithm>
 #include <cstring>
 
+// A line about opening or closing: not logged by a quiet retry that has not opened (member
+// functions only).
+#define ZV_ATTEMPT_LOG(...)                 \
+    do {                                    \
+        if (LogsAttempt())                  \
+            ZVLOG_WARNING(__VA_ARGS__);     \
+    } while (0)
+
 namespace {
 
 constexpr int32_t kModeZeroBufferMs = 700;
@@ -89,10 +97,10 @@ void CInputURLSource::ClearData()
     m_pInput = nullptr;
     m_iAbort = 1;
     m_bStop = true;
-    ZVLOG_WARNING("clear data begin");
+    ZV_ATTEMPT_LOG("clear data begin");
     m_videoPreBuffer.Clear();
     m_audioPreBuffer.Clear();
-    ZVLOG_WARNING("clear data end");
+    ZV_ATTEMPT_LOG("clear data end");
 }
 
 int32_t CInputURLSource::Close()
@@ -165,13 +173,13 @@ void CInputURLSource::OpenLoop()
         else
             platform::Sleep(2);
     }
-    ZVLOG_WARNING("url open. index %lld", static_cast<long long>(m_uiIndex));
+    ZV_ATTEMPT_LOG("url open. index %lld", static_cast<long long>(m_uiIndex));
 }
 
 int32_t CInputURLSource::Open()
 {
     m_bBuffered = false;
-    ZVLOG_WARNING("URLOPENSTART");
+    ZV_ATTEMPT_LOG("URLOPENSTART");
     m_bOpenRequest = false;
     // A stream opened before is read no more.
     m_reader.End();
@@ -185,12 +193,13 @@ int32_t CInputURLSource::Open()
     settings.channel = m_uiIndex;
     settings.interrupt = &CInputURLSource::InterruptCallback;
     settings.interruptOpaque = this;
+    settings.quiet = !LogsAttempt();
 
     std::unique_lock<std::mutex> read(m_readMutex);
     if (m_stream.Open(settings) != 0) {
         read.unlock();
-        ZVLOG_WARNING("url close. the index is: %lld, %s", static_cast<long long>(m_uiIndex),
-                      Masked(m_strPath).constData());
+        ZV_ATTEMPT_LOG("url close. the index is: %lld, %s", static_cast<long long>(m_uiIndex),
+                       Masked(m_strPath).constData());
         m_bNeedReload = true;
         return -1;
     }

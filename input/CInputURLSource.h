@@ -17,6 +17,8 @@
 //  - asks the channel to reload it (NeedReload) when the address does not open, the stream
 //    ends or fails, gains or loses a stream, changes its picture size, or steps back in time
 //    five pictures in a row.
+// A quiet retry (the channel retrying a stream that keeps failing) logs nothing of opening and
+// closing unless the stream opens.
 // While the record switch is on, the received packets are also saved to MP4
 // (ZvReceivedStreamRecorder, network-stream variant); the destructor finishes an open file.
 //
@@ -79,6 +81,9 @@ public:
 private:
     enum class Step { Continue, End };
 
+    // Whether the lines of opening and closing are logged: always, except by a quiet retry
+    // (m_bQuietRetry) that has not opened the stream.
+    bool LogsAttempt() const { return !m_bQuietRetry.load() || m_bOpened.load(); }
     static int InterruptCallback(void* opaque);
     void OpenLoop();
     Step ReadStep();

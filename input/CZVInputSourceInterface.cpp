@@ -47,6 +47,12 @@ void CZVInputSourceInterface::SetRecordSwitch(bool bRecord)
         m_pSource->m_bRecordSwitch.store(bRecord);
 }
 
+void CZVInputSourceInterface::SetQuietRetry(bool quiet)
+{
+    if (m_pSource)
+        m_pSource->m_bQuietRetry.store(quiet);
+}
+
 ZvFrameHolder CZVInputSourceInterface::GetAudioFrame()
 {
     return m_pSource ? m_pSource->GetAudioFrame() : ZvFrameHolder();

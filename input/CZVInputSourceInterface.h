@@ -38,6 +38,9 @@ public:
     bool NeedReload();
     void SetNeedReload(bool bReload);
     void SetRecordSwitch(bool bRecord);
+    // Before StartService: the start retries a network stream that keeps failing, so the
+    // attempt's lines are not logged unless it opens (see ZVInputSource::m_bQuietRetry).
+    void SetQuietRetry(bool quiet);
     ZvFrameHolder GetAudioFrame();
     ZvFrameHolder GetVideoFrame();
     int32_t GetWidth();

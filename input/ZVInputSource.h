@@ -14,7 +14,8 @@
 // takes no lock; each source guards the state its own threads share with these
 // calls. Sources deliver frames into m_stSourceInfo.m_pInputFilter on their own
 // or driver threads, never on the caller's thread. m_bRecordSwitch is atomic
-// because the owner writes it while the source's threads read it.
+// because the owner writes it while the source's threads read it, and so is
+// m_bQuietRetry.
 //
 // Every virtual operation except StartService/StopService has a harmless
 // default, listed beside it; a source overrides what it supports.
@@ -70,6 +71,11 @@ protected:
     // Recording of the received stream while set; written only through
     // CZVInputSourceInterface::SetRecordSwitch.
     std::atomic<bool> m_bRecordSwitch{false};
+    // This source retries a network stream that keeps failing, whose first attempt the channel
+    // logged in full: a network source logs nothing of an attempt that fails (the channel counts
+    // them), and logs as usual once it has opened. Written only through
+    // CZVInputSourceInterface::SetQuietRetry, before StartService.
+    std::atomic<bool> m_bQuietRetry{false};
     // The source's own copy of its descriptor (path, devices, sizes, flags, and
     // the player and input filters it talks to). Written only by the constructor.
     ZvInputSourceInfo m_stSourceInfo;

@@ -5,6 +5,13 @@
 #include "core/ZvUrlMask.h"
 #include "input/ZvFFmpegPtr.h"
 
+// A line of opening: not written by a quiet retry (member functions only).
+#define ZV_OPEN_LOG(severity, ...)                 \
+    do {                                           \
+        if (!m_bQuiet)                             \
+            ZVLOG_AT(severity, __VA_ARGS__);       \
+    } while (0)
+
 ZvNetworkStream::ZvNetworkStream() = default;
 
 ZvNetworkStream::~ZvNetworkStream()
@@ -37,11 +44,11 @@ bool ZvNetworkStream::OpenDecoder(int stream, ZvStreamDecoder& decoder)
 {
     const AVStream* st = m_pFormat->streams[stream];
     if (!avcodec_find_decoder(st->codecpar->codec_id)) {
-        ZVLOG_ERROR("avcodec_find_decoder failed.");
+        ZV_OPEN_LOG(ZV_LOG_ERROR, "avcodec_find_decoder failed.");
         return false;
     }
     if (!decoder.Open(st)) {
-        ZVLOG_ERROR("avcodec_open2 failed.");
+        ZV_OPEN_LOG(ZV_LOG_ERROR, "avcodec_open2 failed.");
         return false;
     }
     return true;
@@ -52,6 +59,7 @@ int ZvNetworkStream::Open(const Settings& settings)
     Close();
     m_llChannel = settings.channel;
     m_maskedUrl = MaskUrl(settings.url).toUtf8();
+    m_bQuiet = settings.quiet;
     const int channel = static_cast<int>(settings.channel);
     auto fail = [this]() {
         Close();
@@ -74,15 +82,15 @@ int ZvNetworkStream::Open(const Settings& settings)
     if (opened < 0) {
         // avformat_open_input frees the context when it fails.
         m_pFormat = nullptr;
-        ZVLOG_WARNING("open fmtctx error ( channal : %d )", channel);
+        ZV_OPEN_LOG(ZV_LOG_WARNING, "open fmtctx error ( channal : %d )", channel);
         return fail();
     }
     if (avformat_find_stream_info(m_pFormat, nullptr) < 0) {
-        ZVLOG_WARNING("find stream info ( channal : %d ) ", channel);
+        ZV_OPEN_LOG(ZV_LOG_WARNING, "find stream info ( channal : %d ) ", channel);
         return fail();
     }
     m_uiStreamCount = m_pFormat->nb_streams;
-    ZVLOG_WARNING("the nbstreams is:%d", static_cast<int>(m_uiStreamCount));
+    ZV_OPEN_LOG(ZV_LOG_WARNING, "the nbstreams is:%d", static_cast<int>(m_uiStreamCount));
 
     for (unsigned i = 0; i < m_pFormat->nb_streams; ++i) {
         const AVMediaType type = m_pFormat->streams[i]->codecpar->codec_type;
@@ -92,7 +100,7 @@ int ZvNetworkStream::Open(const Settings& settings)
             m_iAudioStream = static_cast<int>(i);
     }
     if (m_iVideoStream < 0 && m_iAudioStream < 0) {
-        ZVLOG_WARNING("audio index and video index is null");
+        ZV_OPEN_LOG(ZV_LOG_WARNING, "audio index and video index is null");
         return fail();
     }
 
@@ -105,7 +113,7 @@ int ZvNetworkStream::Open(const Settings& settings)
         m_iHeight = ctx->height;
         const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
         m_iFrameRate = rate.den != 0 ? rate.num / rate.den : 0;
-        ZVLOG_WARNING("the width is:%d, the height is:%d", m_iWidth, m_iHeight);
+        ZV_OPEN_LOG(ZV_LOG_WARNING, "the width is:%d, the height is:%d", m_iWidth, m_iHeight);
         if (m_iWidth < 1 || m_iHeight < 1)
             return fail();
     }

@@ -38,6 +38,7 @@ public:
         int64_t maxAnalyzeDurationUs = 0;   // 0: FFmpeg's default
         int (*interrupt)(void*) = nullptr;  // non-zero makes FFmpeg's blocking calls give up
         void* interruptOpaque = nullptr;
+        bool quiet = false;                 // a retry: the opening writes no log line
     };
 
     ZvNetworkStream();
@@ -105,6 +106,7 @@ private:
     double m_dDuration = 0.0;
     int64_t m_llChannel = 0;  // of the last Open, for the read steps' lines
     QByteArray m_maskedUrl;   // likewise
+    bool m_bQuiet = false;    // the last Open's Settings::quiet, for the lines of opening
 
     ZvPictureConverter m_pictureConverter{ZvPictureConverter::Target::I420, ZvPictureConverter::Quality::Point};
     ZvAudioConverter m_audioConverter;

@@ -560,9 +560,13 @@ void ZvAudioMixFilter::SlotsNotifyMixAudioClearData(qlonglong mixIndex, qlonglon
     std::lock_guard<std::mutex> lock(m_mixLock);
     auto q = m_queues.find(channel);
     if (q != m_queues.end()) {
+        // A channel retrying a stream that keeps failing is cleared at every attempt with
+        // nothing queued: only a clear that drops sound is logged.
+        const bool dropsSound = q->second->Count() > 0;
         q->second->Clear();
         m_timeLines.erase(channel);
-        ZVLOG_WARNING("clear %d  pstQueue ", int(channel));
+        if (dropsSound)
+            ZVLOG_WARNING("clear %d  pstQueue ", int(channel));
     }
     m_kept.erase(channel);
     for (auto& leaving : m_leaving)

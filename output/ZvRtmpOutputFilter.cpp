@@ -6,6 +6,7 @@
 #include "output/ZvOutputLog.h"
 #include "output/ZvRtmpPusher.h"
 #include "output/ZvRtmpSendThread.h"
+#include "platform/ZvClock.h"
 
 // The thinning is part of taking a packet in: its lines carry that operation's name.
 #define ZV_INPUT_LOG(...) ZVLOG_WARNING_AS("ZvRtmpOutputFilter", "ZvRtmpOutputFilter::InputData", __VA_ARGS__)
@@ -72,7 +73,16 @@ bool ZvRtmpOutputFilter::DropForKeyFrame(size_t videoCount)
     std::deque<ZvFrameHolder>& video = m_videoQueue.packets;
     std::deque<ZvFrameHolder>& audio = m_audioQueue.packets;
     m_bWaitingForKey = true;
-    ZV_INPUT_LOG("ZvRtmpOutputFilter Begin lost video");
+    // While nothing drains the queues (a push that cannot connect) this comes back every few
+    // seconds: the first drop of a run is logged in full, the rest counted.
+    const uint64_t now = platform::GetTickCount64();
+    const ZvFailureRun::Log log = m_thinning.Failed(now);
+    const bool full = log == ZvFailureRun::Log::Full;
+    if (log == ZvFailureRun::Log::Summary)
+        ZV_INPUT_LOG("ZvRtmpOutputFilter push %d still losing packets: %d drops in %llu s", m_iIndex,
+                     m_thinning.Failures(), m_thinning.Seconds(now));
+    if (full)
+        ZV_INPUT_LOG("ZvRtmpOutputFilter Begin lost video");
     m_iHealthyInputs = 0;
 
     const size_t half = videoCount / 2;
@@ -85,18 +95,30 @@ bool ZvRtmpOutputFilter::DropForKeyFrame(size_t videoCount)
         }
         video.pop_front();
     }
-    ZV_INPUT_LOG("ZvRtmpOutputFilter end lost video");
+    if (full)
+        ZV_INPUT_LOG("ZvRtmpOutputFilter end lost video");
 
     if (video.empty()) {
         audio.clear();
         return true;
     }
-    ZV_INPUT_LOG("ZvRtmpOutputFilter Begin lost audio");
+    if (full)
+        ZV_INPUT_LOG("ZvRtmpOutputFilter Begin lost audio");
     const uint32_t videoStart = video.front()->m_uiTimestamp;
     while (!audio.empty() && (!audio.front() || audio.front()->m_uiTimestamp < videoStart))
         audio.pop_front();
-    ZV_INPUT_LOG("ZvRtmpOutputFilter end lost audio");
+    if (full)
+        ZV_INPUT_LOG("ZvRtmpOutputFilter end lost audio");
     return true;
+}
+
+void ZvRtmpOutputFilter::EndThinningRun()
+{
+    if (!m_thinning.IsFailing())
+        return;
+    ZV_INPUT_LOG("ZvRtmpOutputFilter push %d loses no more packets, after %d drops in %llu s", m_iIndex,
+                 m_thinning.Failures(), m_thinning.Seconds(platform::GetTickCount64()));
+    m_thinning.Succeeded();
 }
 
 int ZvRtmpOutputFilter::InputData(ZvFrameHolder& frame)
@@ -116,8 +138,10 @@ int ZvRtmpOutputFilter::InputData(ZvFrameHolder& frame)
         const size_t videoCount = m_videoQueue.packets.size();
         const bool isVideo = frame->m_iMediaType == ZV_MEDIA_VIDEO;
         if (videoCount <= kVideoQueueLimit) {
-            if (m_iHealthyInputs < kHealthyInputMark && ++m_iHealthyInputs == kHealthyInputMark)
+            if (m_iHealthyInputs < kHealthyInputMark && ++m_iHealthyInputs == kHealthyInputMark) {
                 healthy = true;
+                EndThinningRun();
+            }
         } else if (isVideo) {
             lost = DropForKeyFrame(videoCount);
         }

@@ -19,6 +19,8 @@
 // is dropped, then every packet up to the next key frame, then the audio older than the oldest
 // remaining video; until a key frame is queued again every other packet is refused. The drop
 // emits BeginLostData(true) on the event bus; 600 inputs without a drop emit BeginLostData(false).
+// The log tells a run of drops (from the first to the 600 clean inputs that end it) once: the
+// first drop in full, then one count at most every 10 s (ZvFailureRun), and the end in one line.
 // Packets offered before Start or after Stop are dropped.
 //
 // Threads and locks:
@@ -29,7 +31,9 @@
 //    IsAudioQueueEmpty the audio queue's only (the send loop).
 //  - Start, Stop and the destructor run on the owner's thread. m_bAccepting is atomic; the send
 //    thread pointer is written only by Start, Stop and the destructor.
-//  - m_bWaitingForKey and m_iHealthyInputs are guarded by both queue mutexes (InputData only).
+//  - m_bWaitingForKey, m_iHealthyInputs and m_thinning are guarded by both queue mutexes
+//    (InputData only).
+#include "core/ZvFailureRun.h"
 #include "framework/ZvFilter.h"
 #include "output/ZvPushPacketQueue.h"
 
@@ -70,6 +74,8 @@ public:
 private:
     // Both queue mutexes held. Returns true when a drop happened.
     bool DropForKeyFrame(size_t videoCount);
+    // The clean inputs after drops reached the mark: the run of drops is over (both mutexes held).
+    void EndThinningRun();
     // Ends queueing, stops and deletes the send thread, empties the queues.
     void StopSendThread();
 
@@ -85,4 +91,5 @@ private:
     const QString m_strPassword;
     QString m_strStreamName;
     int m_iHealthyInputs = 0;
+    ZvFailureRun m_thinning;  // the log's run of drops
 };

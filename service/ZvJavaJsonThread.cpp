@@ -4,6 +4,7 @@
 
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "core/events/ActivityEvents.h"
 #include "core/events/LoginEvents.h"
 #include "service/ZvJavaGlobal.h"
@@ -227,7 +228,8 @@ void ZvJavaJsonThread::slotsCheckoutActivity()
 {
     if (Session()->GetIsPrivate() != 0)
         return;
-    ZVLOG_WARNING("CheckActivityTime");
+    // A push asks before each of its connect attempts, every 2 s while its server stays away.
+    ZVLOG_WARNING_REPEATED_EVERY(10000, "CheckActivityTime");
     if (m_checkActivity.CheckActivity() != -1)
         return;
     ZVLOG_WARNING("CheckActivityTime Timeout");

@@ -39,6 +39,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
@@ -655,7 +656,12 @@ TEST_F(OperatorFailuresXvfbTest, FailuresAreToldOnceAndTheirButtonsStayOff)
                     op.Type(QStringLiteral("ZVNetFlowInputDlg/m_pInputLineEdit"), refused) &&
                     op.Click(QStringLiteral("ZVNetFlowInputDlg/m_pSureButton"));
          },
-         [&] { return ConsoleLog(program.Path()).count(QStringLiteral("ConnectRtmp url")) >= 3; },
+         // The retries are counted, not logged one by one: the strip's count comes after ten
+         // seconds of failed attempts.
+         [&] {
+             static const QRegularExpression kCount(QStringLiteral("channel 2: network stream \\S+ still failing: "));
+             return ConsoleLog(program.Path()).contains(kCount);
+         },
          QStringLiteral("通道2：网络流无法连接，正在重试"), QStringLiteral("strip2/m_pbStartButton"),
          QStringLiteral("1")},
         {"a push the server refuses",
@@ -673,7 +679,10 @@ TEST_F(OperatorFailuresXvfbTest, FailuresAreToldOnceAndTheirButtonsStayOff)
                     op.Click(QStringLiteral("selectcoderdialog/m_pOkPushButton"));
          },
          // The push's summary line comes after ten seconds of failed attempts.
-         [&] { return ConsoleLog(program.Path()).contains(QStringLiteral("still failing")); },
+         [&] {
+             static const QRegularExpression kCount(QStringLiteral("connect failed, \\S+ \\(still failing: "));
+             return ConsoleLog(program.Path()).contains(kCount);
+         },
          QStringLiteral("推流1连接失败，正在重试"), QStringLiteral("m_pStartLiveButton"), QString()},
     };
     for (const SourceCase& c : sourceCases) {

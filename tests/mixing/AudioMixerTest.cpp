@@ -3,11 +3,13 @@
 #include "mixing/ZvAudioMixFilter.h"
 
 #include "core/EventManager.h"
+#include "core/ZvLogging.h"
 #include "core/events/SoundConsoleEvents.h"
 #include "mixing/ZvAudioMinExFilter.h"
 #include "platform/ZvClock.h"
 
 #include "tests/mixing/FrameSink.h"
+#include "tests/support/ProgramLog.h"
 #include "tests/support/ToneDetector.h"
 #include "tests/support/WaitFor.h"
 
@@ -447,6 +449,22 @@ TEST_F(AudioMixerTest, MixSelectionRemovesBeforeItAddsAndHonoursTheMixerIndex)
     Build(102);
     Emit(MixChange(102, {3}, {}));
     EXPECT_EQ(mixer->MixedChannels(), (std::vector<int64_t>{3}));
+}
+
+// A channel retrying a stream that keeps failing clears its empty queue at every attempt: only a
+// clear that drops sound is logged.
+TEST_F(AudioMixerTest, AClearIsLoggedOnlyWhenItDropsSound)
+{
+    zvtest::ProgramLog log;
+    Emit(MixChange(0, {1}, {}));
+    for (int attempt = 0; attempt < 20; ++attempt)
+        emit EventManager::instance()->NotifyMixAudioClearData(0, 1);
+    EXPECT_EQ(log.Count(QStringLiteral("clear 1  pstQueue"), ZV_LOG_WARNING), 0);
+    ZvFrameHolder f = AudioFrame(1, kStart, std::vector<int16_t>(2048, 1));
+    mixer->InputData(f);
+    emit EventManager::instance()->NotifyMixAudioClearData(0, 1);
+    EXPECT_EQ(mixer->QueuedFrames(1), 0);
+    EXPECT_EQ(log.Count(QStringLiteral("clear 1  pstQueue"), ZV_LOG_WARNING), 1);
 }
 
 TEST_F(AudioMixerTest, QueueInTheMixFormatStopsGrowingBeyondOneSecond)

@@ -355,6 +355,72 @@ TEST(PushReconnectTest, AnAudioOnlyPushWhoseServerIsDownIsPacedAndLoggedOnce)
     EXPECT_TRUE(notices.Texts().first().startsWith(QStringLiteral("音频推流连接失败，正在重试：rtmp://127.0.0.1:")));
 }
 
+// A push whose server is gone queues the programme and thins its queue every few seconds: the log
+// has the first drop in full, then one count at most every 10 s, and one line once the server is
+// back and 600 packets came without a drop.
+TEST(PushReconnectTest, AQueueThinnedWhileThePushFailsIsLoggedOnceThenCountedAndItsEndOnce)
+{
+    platform::ManualClock clock(6000000);
+    platform::ScopedTestClock useClock(&clock);
+    zvtest::ProgramLog log;
+    ScopedPushProject project("enc1", 320, 240);
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    const QString url = nginx.RtmpUrl("live", "cam");
+    nginx.Stop();  // the port refuses until the server comes back
+    std::atomic<int> drops{0};
+    QObject context;
+    QObject::connect(EventManager::instance(), &EventManager::BeginLostData, &context,
+                     [&](bool lost) { drops += lost ? 1 : 0; }, Qt::DirectConnection);
+    ZvRtmpOutputFilter filter(1, url, "enc1", "", "", "");
+    ASSERT_EQ(filter.Start(), 0);
+
+    // A minute of programme, a second at a time, while nothing is sent.
+    const auto second = EncodePackets(320, 240, 25, 1.0, 0);
+    for (int s = 0; s < 60; ++s) {
+        FeedAll(filter, Shifted(second, uint32_t(s) * 1000));
+        clock.Advance(1000);
+    }
+    ASSERT_GE(drops.load(), 8);
+    const int dropsWhileDown = drops.load();
+
+    // The server is back; the queue is sent and then keeps up.
+    nginx.Start();
+    clock.Advance(ZvReconnectPacer::kMaxDelayMs);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return filter.SendThread()->ConnectionState() == 0; }, 10000));
+    const QString end = QStringLiteral("ZvRtmpOutputFilter push 1 loses no more packets, after ");
+    for (int s = 60; s < 75 && !log.Text(ZV_LOG_WARNING).contains(end); ++s) {
+        ASSERT_TRUE(zvtest::WaitFor([&] { return filter.VideoQueueSize() < 100; }, 10000));
+        FeedAll(filter, Shifted(second, uint32_t(s) * 1000));
+    }
+    filter.Stop();
+    EXPECT_EQ(drops.load(), dropsWhileDown);
+
+    const QStringList lines = LinesAfter(log, 0);
+    const QString all = lines.join('\n');
+    EXPECT_EQ(CountContaining(lines, "ZvRtmpOutputFilter Begin lost video"), 1) << all.toStdString();
+    EXPECT_EQ(CountContaining(lines, "ZvRtmpOutputFilter end lost video"), 1);
+    EXPECT_LE(CountContaining(lines, "ZvRtmpOutputFilter Begin lost audio"), 1);
+    // One count at most every 10 s, each with more drops than the one before.
+    static const QRegularExpression kCount(QStringLiteral("push 1 still losing packets: (\\d+) drops in (\\d+) s$"));
+    int counts = 0;
+    int lastDrops = 1;
+    int lastSeconds = -10;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = kCount.match(line);
+        if (!m.hasMatch())
+            continue;
+        ++counts;
+        EXPECT_GT(m.captured(1).toInt(), lastDrops) << line.toStdString();
+        EXPECT_GE(m.captured(2).toInt(), lastSeconds + 10) << line.toStdString();
+        lastDrops = m.captured(1).toInt();
+        lastSeconds = m.captured(2).toInt();
+    }
+    EXPECT_GE(counts, 3) << all.toStdString();
+    EXPECT_LE(counts, 6) << all.toStdString();
+    EXPECT_EQ(CountContaining(lines, end + QString::number(dropsWhileDown) + " drops in "), 1) << all.toStdString();
+}
+
 TEST(PushReconnectTest, LogLinesNameThePublishersOperations)
 {
     zvtest::ProgramLog log;

@@ -13,6 +13,8 @@
 #include "core/events/LoginEvents.h"
 #include "service/ZvJavaInterActiveFilter.h"
 #include "service/ZvJavaJsonThread.h"
+#include "platform/ZvClock.h"
+#include "tests/support/ProgramLog.h"
 #include "tests/support/WaitFor.h"
 
 #include <glog/logging.h>
@@ -203,6 +205,39 @@ TEST_F(ServiceWorkerTest, AnImmediateCheckStopsAnActivityWhoseTimeIsOver)
     EXPECT_EQ(events.Events(), QStringList("inputStopActivity 0"));
     EXPECT_FALSE(Session()->IsActivityLive());
     EXPECT_EQ(standIn.Count(kLiveTime), 2);
+}
+
+// A push whose server stays away asks for the check before each of its connect attempts, every
+// 2 s: each is made, and the log says so once, then with one count every 10 s.
+TEST_F(ServiceWorkerTest, ChecksAskedByAFailingPushAreAllMadeAndLoggedOnceThenCountedEveryTenSeconds)
+{
+    platform::ManualClock clock(9000000);
+    platform::ScopedTestClock useClock(&clock);
+    zvtest::ProgramLog log;
+    SetExeDirectoryForTesting(folder.Path().toStdString());  // the log stays where it started
+    ZvJavaJsonThread worker;
+    AskForLogin("abc", "pw-abc-1");
+    worker.slotsJavaJson();
+    const quint64 id = standIn.Service().AddActivity({});
+    worker.slotsSendActivity(Start(OnAir(id, 0, 0)));
+    const int checksBefore = standIn.Count(kLiveTime);
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        worker.slotsCheckoutActivity();
+        clock.Advance(2000);
+    }
+    EXPECT_EQ(standIn.Count(kLiveTime) - checksBefore, 30);
+    QStringList lines;
+    for (const QString& line : log.Text(ZV_LOG_WARNING).split('\n'))
+        if (line.contains(QStringLiteral("ZvJavaJsonThread::slotsCheckoutActivity:")))
+            lines << line;
+    // At 0, 10, 20, 30, 40 and 50 s, each after the first with the 4 checks before it; the flush
+    // writes the count of the last period.
+    ASSERT_EQ(lines.size(), 7) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("] CheckActivityTime"))) << lines[0].toStdString();
+    for (int i = 1; i < 6; ++i)
+        EXPECT_TRUE(lines[i].endsWith(QStringLiteral("] CheckActivityTime [and 4 more like it in the last 10000 ms, not logged]")))
+            << lines[i].toStdString();
+    EXPECT_TRUE(lines[6].contains(QStringLiteral("[4 more of this line in the last "))) << lines[6].toStdString();
 }
 
 TEST_F(ServiceWorkerTest, ALostSessionEndsOnceAndStopsTheKeepAlives)

@@ -350,6 +350,7 @@ void ZVChannel::OpenFromDescriptor()
     m_iOpenedType = type;
     m_strOpenedPath = path;
     m_pSource = new CZVInputSourceInterface(m_stSourceInfo);
+    m_pSource->SetQuietRetry(m_streamRetryLog.Opening(type, path));
     m_pSource->StartService();
     // A file or picture opens at once or not at all: without a notice the strip would just stay
     // dark, as if the file were playing black.
@@ -440,6 +441,7 @@ void ZVChannel::CloseToEmptyLocked()
     m_iOpenedType = -1;
     m_strOpenedPath.clear();
     m_bStreamFailureTold = false;
+    m_streamRetryLog.Closed();
     if (m_pPlayer) {
         m_pPlayer->ClearData();
         m_pPlayer->SetDropLateAudio(false);

@@ -17,6 +17,7 @@
 // box is ever shown while one of them is held.
 // m_bPlaying, m_bRecording and the playlist modes are atomics: the monitor reads them.
 #include "framework/ZvInputSourceInfo.h"
+#include "input/ZvStreamRetryLog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -273,6 +274,9 @@ private:
     int m_iOpenedType = -1;
     QString m_strOpenedPath;
     std::atomic<bool> m_bStreamFailureTold{false};
+    // The log's account of a stream that keeps failing: quiet retries, one count a period, one
+    // line when it is back (m_mutexSource).
+    ZvStreamRetryLog m_streamRetryLog{m_nChannelIndex};
 
     // Retirement of network sources, whose stop may take a while, off the GUI thread.
     std::mutex m_mutexRetire;

@@ -107,6 +107,8 @@ void ZVChannel::MonitorPass()
         opened = m_pSource && m_pSource->IsOpened();
         stream = m_pSource && m_iOpenedType == ZV_SOURCE_URL;
         path = m_strOpenedPath;
+        if (m_pSource)
+            m_streamRetryLog.Observe(reload, opened);
     }
     if (stream)
         NoticeStreamState(reload, opened, path);
