@@ -10,7 +10,9 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "mainwindow/ZVCorvanta.h"
 #include "platform/ZvInstanceMutex.h"
+#include "shell/ZVNewProjectDlg.h"
 #include "shell/ZVPushButton.h"
+#include "shell/ZvStartProject.h"
 #include "tests/support/FileDialogAnswerer.h"
 #include "tests/support/FilterLinks.h"
 #include "tests/support/MessageBoxAnswerer.h"
@@ -417,6 +419,34 @@ TEST_F(MainWindowStartTest, SlotsTheStartLeavesUnopenedComeBackAfterSaves)
     EXPECT_TRUE(saved[1].startsWith(QStringLiteral("type 0 video ") + picture)) << saved[1].toStdString();
     EXPECT_EQ(saved[2], written[2]);
     EXPECT_EQ(saved[3], written[3]);
+}
+
+// "另存为" puts the new file at the head of the recent list, as opening it would: the next start
+// (which takes the head of that list) opens it.
+TEST_F(MainWindowStartTest, SaveAsIsTheProjectTheNextStartOpens)
+{
+    const QString first = WriteProject(m_program.FilePath("first.xml"), {});
+    const QString other = m_program.FilePath("other.xml");
+    {
+        ZVCorvanta& w = Start(first);
+        zvtest::AnswerFileDialog(other);
+        w.SlotSaveOther();
+        EXPECT_EQ(w.ProjectPath(), other);
+        EXPECT_EQ(Recent("file1"), other);
+        EXPECT_EQ(Recent("file2"), first);
+        zvtest::MessageBoxAnswerer boxes({"Yes", "Yes"});
+        w.close();
+    }
+    m_window.reset();
+
+    // The program's start: the recent list's head, or default.xml without one.
+    ZVNewProjectDlg chooser(nullptr);
+    ZvStartProject start(chooser.GetSelectedProject(), m_program.FilePath("default.xml"));
+    ASSERT_TRUE(start.Run());
+    EXPECT_EQ(start.Path(), other);
+    ZVCorvanta& w = Start(start.Path());
+    EXPECT_EQ(w.ProjectPath(), other);
+    EXPECT_EQ(w.ui.m_pbProject->toolTip(), "other");
 }
 
 TEST_F(MainWindowStartTest, NewProjectEmptiesTheProgrammeMix)
