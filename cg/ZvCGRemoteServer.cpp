@@ -7,6 +7,7 @@
 #include "core/ZvProtectedIni.h"
 #include "platform/ZvClock.h"
 
+#include <QList>
 #include <QPointer>
 #include <QSettings>
 #include <QTcpServer>
@@ -40,6 +41,10 @@ bool IniHasKey(const QString& path, const QString& group, const QString& key)
     return false;
 }
 
+// The ports the servers of this process listen on, one entry per listening server.
+QMutex g_portsMutex;
+QList<quint16> g_listeningPorts; // guarded by g_portsMutex
+
 } // namespace
 
 ZvCGRemoteServer::ZvCGRemoteServer(int width, int height, QObject* parent)
@@ -57,11 +62,28 @@ ZvCGRemoteServer::~ZvCGRemoteServer()
     for (const auto& connection : m_connections)
         disconnect(connection->socket, nullptr, this, nullptr);
     delete m_server; // closes the remaining sockets, its children
+    if (m_listeningPort != 0) {
+        QMutexLocker lock(&g_portsMutex);
+        g_listeningPorts.removeOne(m_listeningPort);
+    }
 }
 
 bool ZvCGRemoteServer::Listen(quint16 port)
 {
-    return m_server->listen(QHostAddress::AnyIPv4, port);
+    if (!m_server->listen(QHostAddress::AnyIPv4, port))
+        return false;
+    if (m_listeningPort == 0) {
+        m_listeningPort = m_server->serverPort();
+        QMutexLocker lock(&g_portsMutex);
+        g_listeningPorts.append(m_listeningPort);
+    }
+    return true;
+}
+
+bool ZvCGRemoteServer::ServedInThisProcess(quint16 port)
+{
+    QMutexLocker lock(&g_portsMutex);
+    return g_listeningPorts.contains(port);
 }
 
 bool ZvCGRemoteServer::IsListening() const

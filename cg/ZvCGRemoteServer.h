@@ -22,7 +22,8 @@
 //
 // Threads: lives on the thread of its overlay filter (the GUI thread); every
 // slot and socket signal runs there. The connection mutex guards the connection
-// list where the list is changed on closing.
+// list where the list is changed on closing. A mutex of the file guards the
+// process-wide list of ports its servers listen on (ServedInThisProcess).
 #include "cg/ZvCGRemoteProtocol.h"
 
 #include <QAbstractSocket>
@@ -62,8 +63,10 @@ public:
     ZvCGRemoteServer(int width, int height, QObject* parent = nullptr);
     ~ZvCGRemoteServer() override;
 
-    // Listens on every IPv4 address; false when the port is taken.
+    // Listens on every IPv4 address; false when the port is taken. Called once per server.
     bool Listen(quint16 port);
+    // Whether a server of this process listens on `port` now (any thread).
+    static bool ServedInThisProcess(quint16 port);
     bool IsListening() const;
     quint16 Port() const;
     int ConnectionCount();
@@ -106,6 +109,7 @@ private:
     int m_width;
     int m_height;
     QTcpServer* m_server = nullptr; // child
+    quint16 m_listeningPort = 0;    // the port Listen took; 0 before (or without) one
     QMutex m_connectionMutex;
     std::deque<std::shared_ptr<ZvCGConnection>> m_connections;
     QHash<QString, Failures> m_failures; // by address text

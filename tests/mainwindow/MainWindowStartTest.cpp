@@ -1,6 +1,7 @@
 // The main window built as the program builds it, in a temporary program folder: the start-up
 // project, the graph in the filter registry for a table of channel-role layouts, the project
-// commands with their refusals, what a save and the next start give back, the close sequence.
+// commands with their refusals, what a save and the next start give back, the close sequence,
+// and a title port another program holds.
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "core/ZvIniConfig.h"
@@ -15,7 +16,9 @@
 #include "shell/ZvStartProject.h"
 #include "tests/support/FileDialogAnswerer.h"
 #include "tests/support/FilterLinks.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/NoticeLine.h"
 #include "tests/support/PacketSink.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
@@ -28,6 +31,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSet>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -447,6 +451,40 @@ TEST_F(MainWindowStartTest, SaveAsIsTheProjectTheNextStartOpens)
     ZVCorvanta& w = Start(start.Path());
     EXPECT_EQ(w.ProjectPath(), other);
     EXPECT_EQ(w.ui.m_pbProject->toolTip(), "other");
+}
+
+// With the title port held by another program the console says so once (notice line and log:
+// which port, remote titles off), keeps running, and says nothing more when a project change
+// rebuilds the buses on the same port.
+TEST_F(MainWindowStartTest, ATitlePortHeldElsewhereIsToldOnceAndTheConsoleRunsOn)
+{
+    QTcpServer holder;
+    quint16 port = 0;
+    do {
+        port = zvtest::LoopbackPort::Pick();
+    } while (!holder.listen(QHostAddress::AnyIPv4, port));
+    WriteIniValue(m_program.FilePath("config.ini"), "config", "CG_PORT", QString::number(port));
+    const QString notice = QStringLiteral("远程CG端口%1被其他程序占用，远程CG已关闭").arg(port);
+    zvtest::NoticeLine notices;
+
+    const QString path = WriteProject(m_program.FilePath("p.xml"), {"PGM"});
+    ZVCorvanta& w = Start(path);
+    EXPECT_EQ(notices.Starting(notice), 1) << notices.Texts().join('|').toStdString();
+    EXPECT_EQ(w.ui.m_pbNotifyMsg->text(), notice);
+
+    // The console runs on: the programme sends pictures, a project opens and rebuilds its buses.
+    zvtest::PacketSink programme;
+    ZvTotalFilterMap::GetInstance()->AddFilterNext(QStringLiteral("player"), 0, &programme);
+    EXPECT_TRUE(zvtest::WaitFor([&] { return programme.VideoCount() >= 3; }, 10000));
+    ZvTotalFilterMap::GetInstance()->RemoveFilterNext(QStringLiteral("player"), 0, &programme);
+    {
+        zvtest::MessageBoxAnswerer boxes({"No"});
+        w.OpenProjectFromMenu(WriteProject(m_program.FilePath("q.xml"), {"", "PGM"}));
+    }
+    EXPECT_EQ(w.ProjectPath(), m_program.FilePath("q.xml"));
+    EXPECT_EQ(main_configuration()->m_iPGMIndex.load(), 2);
+    EXPECT_EQ(notices.Starting(notice), 1) << notices.Texts().join('|').toStdString();
+    EXPECT_EQ(notices.Starting(QStringLiteral("远程CG端口")), 1);
 }
 
 TEST_F(MainWindowStartTest, NewProjectEmptiesTheProgrammeMix)
