@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -40,6 +41,9 @@ bool IniHasKey(const QString& path, const QString& group, const QString& key)
     }
     return false;
 }
+
+// Tests: the port used when config.ini names none (0: the caller's default).
+std::atomic<int> g_testDefaultPort{0};
 
 // The ports the servers of this process listen on, one entry per listening server.
 QMutex g_portsMutex;
@@ -112,8 +116,15 @@ QString ZvCGRemoteServer::DefaultPassword()
     return QStringLiteral("790358");
 }
 
+void ZvCGRemoteServer::SetDefaultPortForTesting(int port)
+{
+    g_testDefaultPort = port;
+}
+
 int ZvCGRemoteServer::ReadPort(int defaultPort)
 {
+    if (g_testDefaultPort > 0)
+        defaultPort = g_testDefaultPort;
     const QString text = ReadIniValue(ConfigPath(), kGroup, kPortKey);
     if (text.isEmpty())
         return defaultPort;

@@ -73,6 +73,10 @@ public:
 
     // CG_PORT of "config.ini" by the rules above.
     static int ReadPort(int defaultPort = kDefaultPort);
+    // Tests: the port ReadPort gives when the settings name none, in place of the caller's
+    // default (0 gives the caller's default again). Test programs run side by side each take a
+    // port of their own, as consoles on one machine would by their settings.
+    static void SetDefaultPortForTesting(int port);
     // The password a login must present; `refuseAll` is set when none may pass.
     static QString ReadPassword(bool* refuseAll);
     // Stores the password protected under CG_PWD (the link settings page).

@@ -373,6 +373,8 @@ TEST_F(RemoteTitleServerTest, RefusalsAreForgottenAfterAQuietWhile)
 
 TEST_F(RemoteTitleServerTest, PortSetting)
 {
+    // The console's own default, not the test program's.
+    ZvCGRemoteServer::SetDefaultPortForTesting(0);
     const QString ini = ZvCGRemoteServer::ConfigPath();
     const std::pair<const char*, int> cases[] = {{"", 19999}, {"0", 19999}, {"-5", 19999}, {"abc", 19999},
                                                  {"20001", 20001}, {"70000", 19999}};
@@ -382,6 +384,7 @@ TEST_F(RemoteTitleServerTest, PortSetting)
     }
     QFile::remove(ini);
     EXPECT_EQ(ZvCGRemoteServer::ReadPort(), 19999);
+    ZvCGRemoteServer::SetDefaultPortForTesting(zvtest::LoopbackPort::Pick());
 }
 
 TEST_F(RemoteTitleServerTest, OneServerPerPortAndOnlyWithTheFlag)
