@@ -191,7 +191,7 @@ void ZVCorvanta::LoadStartProject(const QString& path)
             static_cast<ZvProjectData&>(*m_pProjectModel) = fresh;
         }
         ZVLOG_WARNING("start project %s could not be read; a new project is used", qPrintable(path));
-        ui.m_pbNotifyMsg->setText(QStringLiteral("工程文件无法读取，已使用新建工程(1280x720, 25帧)，原文件未改动."));
+        SlotNotifyMsg(QStringLiteral("工程文件无法读取，已使用新建工程(1280x720, 25帧)，原文件未改动."), 0);
         return;
     }
     NewProject(path);
@@ -408,6 +408,13 @@ void ZVCorvanta::SlotNotifyMsg(const QString& text, int type)
 {
     if (type != 0 || text.isEmpty())
         return;
+    if (!m_bReady) {
+        m_strNoticeBeforeLogin = text;
+    } else if (!m_strNoticeBeforeLogin.isEmpty()) {
+        ui.m_pbNotifyMsg->setText(m_strNoticeBeforeLogin);
+        m_strNoticeBeforeLogin.clear();
+        return;
+    }
     ui.m_pbNotifyMsg->setText(text);
 }
 

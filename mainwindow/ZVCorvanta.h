@@ -301,6 +301,9 @@ public slots:
 
     void slotsRemoteLogin();
     void slotsinputSetUI();
+    // A notice of type 0 on the notice line. The window is hidden until the login: the last
+    // notice given before it (one of the start, such as a title port held elsewhere) is shown in
+    // place of the first notice after it (the login's own), so that the operator sees it.
     void SlotNotifyMsg(const QString& text, int type);
     void slotsSetBtnText(QString text);
     void TabSwitchSlot();
@@ -430,6 +433,7 @@ private:
     int m_iProjectFps = 25;
     QString m_strProjectPath;
     bool m_bReady = false;
+    QString m_strNoticeBeforeLogin; // the last notice given while not ready; shown once ready
     bool m_bPGMMonitorSilence = true;
     ZvCpuUsage m_cpuUsage;
     QMenu m_projectMenu;
