@@ -359,6 +359,7 @@ bool ZVCorvanta::CheckSingleInstance(const QString& instanceName)
 
 void ZVCorvanta::ShowLogin()
 {
+    m_bLoginShown = true;
     hide();
     m_pLoginDlg->exec();
 }
@@ -408,11 +409,11 @@ void ZVCorvanta::SlotNotifyMsg(const QString& text, int type)
 {
     if (type != 0 || text.isEmpty())
         return;
-    if (!m_bReady) {
-        m_strNoticeBeforeLogin = text;
-    } else if (!m_strNoticeBeforeLogin.isEmpty()) {
-        ui.m_pbNotifyMsg->setText(m_strNoticeBeforeLogin);
-        m_strNoticeBeforeLogin.clear();
+    if (!m_bLoginShown) {
+        m_strStartNotice = text;
+    } else if (m_bReady && !m_strStartNotice.isEmpty()) {
+        ui.m_pbNotifyMsg->setText(m_strStartNotice);
+        m_strStartNotice.clear();
         return;
     }
     ui.m_pbNotifyMsg->setText(text);

@@ -700,7 +700,8 @@ TEST_F(OperatorFailuresXvfbTest, FailuresAreToldOnceAndTheirButtonsStayOff)
 }
 
 // The title port held by another program: once logged in the operator sees it on the notice line
-// (told once, in place of the login's own notice), and the console works on.
+// (told once, in place of the login's own notice; a refused login before it changes nothing), and
+// the console works on.
 TEST_F(OperatorFailuresXvfbTest, ATitlePortHeldElsewhereIsSeenAfterTheLogin)
 {
     QTcpServer holder;
@@ -713,6 +714,14 @@ TEST_F(OperatorFailuresXvfbTest, ATitlePortHeldElsewhereIsSeenAfterTheLogin)
     const QString notice = QStringLiteral("远程CG端口%1被其他程序占用，远程CG已关闭").arg(port);
 
     Operator op(x, ConsoleEnvironment(), program.Path(), project);
+    ASSERT_TRUE(WaitFor([&] { return op.Where(QStringLiteral("ZVLogInDlg")).found || op.Ended(); }, 120000));
+    ASSERT_TRUE(op.Type(QStringLiteral("ZVLogInDlg/m_UserNameLineEdit"), QStringLiteral("operator")));
+    ASSERT_TRUE(op.Type(QStringLiteral("ZVLogInDlg/m_PwdLineEdit"), QStringLiteral("wrong")));
+    ASSERT_TRUE(op.Click(QStringLiteral("ZVLogInDlg/m_LoginButton")));
+    // The login's box answers with "Yes".
+    ASSERT_TRUE(WaitFor([&] { return op.Boxes().contains(QStringLiteral("operator登录失败，账号或密码错误")); }, 60000))
+        << op.Boxes().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(op.ClickUntil(QStringLiteral("modal/Yes"), [&] { return !op.Where(QStringLiteral("modal/Yes")).found; }));
     ASSERT_TRUE(op.Ready());
     ASSERT_TRUE(op.WaitForNotice(QStringLiteral("用户 operator 登录成功.")))
         << op.Notices().join(QLatin1Char('|')).toStdString();
@@ -733,7 +742,7 @@ TEST_F(OperatorFailuresXvfbTest, ATitlePortHeldElsewhereIsSeenAfterTheLogin)
     EXPECT_TRUE(WaitFor([&] { return op.Checked(QStringLiteral("strip1/m_pbStartButton")) == QStringLiteral("1"); },
                         20000, 100));
     EXPECT_EQ(op.NoticesStartingWith(QStringLiteral("远程CG端口")), 1);
-    EXPECT_TRUE(op.Boxes().isEmpty()) << op.Boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(op.Boxes().size(), 1) << op.Boxes().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(op.Quit());
 }
 
