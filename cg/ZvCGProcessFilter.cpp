@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 
 #include <cstring>
 
@@ -66,12 +67,8 @@ ZvCGProcessFilter::ZvCGProcessFilter(const QString& pathName, int width, int hei
 
     const int port = ZvCGRemoteServer::ReadPort(defaultPort);
     ZVLOG_WARNING("The port is :%d", port);
-    if (m_serverFlag) {
-        // A port in use leaves the instance without a server, silently: the
-        // picture-in-picture instances try the programme's port after it.
-        m_remoteServer = new ZvCGRemoteServer(width, height, this);
-        m_remoteServer->Listen(quint16(port));
-    }
+    if (m_serverFlag)
+        OpenRemoteServer(port);
     m_localTitles = std::make_unique<ZvCGLocalTitles>(m_programmeBus, &m_pageMutex, &m_pages);
 
     EventManager* bus = EventManager::instance();
@@ -87,6 +84,26 @@ ZvCGProcessFilter::ZvCGProcessFilter(const QString& pathName, int width, int hei
         connect(bus, &EventManager::inputPGMCGCancle, this, &ZvCGProcessFilter::SlotsDelPGMCG);
     }
     connect(bus, &EventManager::InputLocalCGInfo, this, &ZvCGProcessFilter::slotsInputLocalCGInfo);
+}
+
+void ZvCGProcessFilter::OpenRemoteServer(int port)
+{
+    // The port the operator was last told is held elsewhere (0: none); told again only after a
+    // server of this process listened on it.
+    static std::atomic<int> s_toldPort{0};
+    m_remoteServer = new ZvCGRemoteServer(m_width, m_height, this);
+    if (m_remoteServer->Listen(quint16(port))) {
+        int told = port;
+        s_toldPort.compare_exchange_strong(told, 0);
+        return;
+    }
+    // The picture-in-picture instances try the programme's port after it: their failure is the
+    // rule and stays silent. Any other holder keeps remote title editors out.
+    if (ZvCGRemoteServer::ServedInThisProcess(quint16(port)) || s_toldPort.exchange(port) == port)
+        return;
+    ZVLOG_WARNING("title server: port %d is taken by another program; remote titles are off", port);
+    if (EventManager* bus = EventManager::instance())
+        emit bus->NotifyMsg(QStringLiteral("远程CG端口%1被其他程序占用，远程CG已关闭").arg(port), 0);
 }
 
 ZvCGProcessFilter::~ZvCGProcessFilter()

@@ -94,6 +94,10 @@ public slots:
     void slotDelConnect(QString peer);
 
 private:
+    // Makes the remote title server and listens on `port`. A port another program holds is told
+    // once, in the log and on the notice line (through the event bus); the filter works on without
+    // remote titles. The port held by this process's programme overlay is no news.
+    void OpenRemoteServer(int port);
     void Send(const QString& path, const QByteArray& page, const QUuid& id);
     void Cancel(const QString& path, const QUuid& id);
     // Takes every entry off the list; the caller releases them.

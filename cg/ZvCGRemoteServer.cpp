@@ -7,6 +7,7 @@
 #include "core/ZvProtectedIni.h"
 #include "platform/ZvClock.h"
 
+#include <QList>
 #include <QPointer>
 #include <QSettings>
 #include <QTcpServer>
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -40,6 +42,13 @@ bool IniHasKey(const QString& path, const QString& group, const QString& key)
     return false;
 }
 
+// Tests: the port used when config.ini names none (0: the caller's default).
+std::atomic<int> g_testDefaultPort{0};
+
+// The ports the servers of this process listen on, one entry per listening server.
+QMutex g_portsMutex;
+QList<quint16> g_listeningPorts; // guarded by g_portsMutex
+
 } // namespace
 
 ZvCGRemoteServer::ZvCGRemoteServer(int width, int height, QObject* parent)
@@ -57,11 +66,28 @@ ZvCGRemoteServer::~ZvCGRemoteServer()
     for (const auto& connection : m_connections)
         disconnect(connection->socket, nullptr, this, nullptr);
     delete m_server; // closes the remaining sockets, its children
+    if (m_listeningPort != 0) {
+        QMutexLocker lock(&g_portsMutex);
+        g_listeningPorts.removeOne(m_listeningPort);
+    }
 }
 
 bool ZvCGRemoteServer::Listen(quint16 port)
 {
-    return m_server->listen(QHostAddress::AnyIPv4, port);
+    if (!m_server->listen(QHostAddress::AnyIPv4, port))
+        return false;
+    if (m_listeningPort == 0) {
+        m_listeningPort = m_server->serverPort();
+        QMutexLocker lock(&g_portsMutex);
+        g_listeningPorts.append(m_listeningPort);
+    }
+    return true;
+}
+
+bool ZvCGRemoteServer::ServedInThisProcess(quint16 port)
+{
+    QMutexLocker lock(&g_portsMutex);
+    return g_listeningPorts.contains(port);
 }
 
 bool ZvCGRemoteServer::IsListening() const
@@ -90,8 +116,15 @@ QString ZvCGRemoteServer::DefaultPassword()
     return QStringLiteral("790358");
 }
 
+void ZvCGRemoteServer::SetDefaultPortForTesting(int port)
+{
+    g_testDefaultPort = port;
+}
+
 int ZvCGRemoteServer::ReadPort(int defaultPort)
 {
+    if (g_testDefaultPort > 0)
+        defaultPort = g_testDefaultPort;
     const QString text = ReadIniValue(ConfigPath(), kGroup, kPortKey);
     if (text.isEmpty())
         return defaultPort;

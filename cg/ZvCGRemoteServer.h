@@ -22,7 +22,8 @@
 //
 // Threads: lives on the thread of its overlay filter (the GUI thread); every
 // slot and socket signal runs there. The connection mutex guards the connection
-// list where the list is changed on closing.
+// list where the list is changed on closing. A mutex of the file guards the
+// process-wide list of ports its servers listen on (ServedInThisProcess).
 #include "cg/ZvCGRemoteProtocol.h"
 
 #include <QAbstractSocket>
@@ -62,14 +63,20 @@ public:
     ZvCGRemoteServer(int width, int height, QObject* parent = nullptr);
     ~ZvCGRemoteServer() override;
 
-    // Listens on every IPv4 address; false when the port is taken.
+    // Listens on every IPv4 address; false when the port is taken. Called once per server.
     bool Listen(quint16 port);
+    // Whether a server of this process listens on `port` now (any thread).
+    static bool ServedInThisProcess(quint16 port);
     bool IsListening() const;
     quint16 Port() const;
     int ConnectionCount();
 
     // CG_PORT of "config.ini" by the rules above.
     static int ReadPort(int defaultPort = kDefaultPort);
+    // Tests: the port ReadPort gives when the settings name none, in place of the caller's
+    // default (0 gives the caller's default again). Test programs run side by side each take a
+    // port of their own, as consoles on one machine would by their settings.
+    static void SetDefaultPortForTesting(int port);
     // The password a login must present; `refuseAll` is set when none may pass.
     static QString ReadPassword(bool* refuseAll);
     // Stores the password protected under CG_PWD (the link settings page).
@@ -106,6 +113,7 @@ private:
     int m_width;
     int m_height;
     QTcpServer* m_server = nullptr; // child
+    quint16 m_listeningPort = 0;    // the port Listen took; 0 before (or without) one
     QMutex m_connectionMutex;
     std::deque<std::shared_ptr<ZvCGConnection>> m_connections;
     QHash<QString, Failures> m_failures; // by address text

@@ -191,7 +191,7 @@ void ZVCorvanta::LoadStartProject(const QString& path)
             static_cast<ZvProjectData&>(*m_pProjectModel) = fresh;
         }
         ZVLOG_WARNING("start project %s could not be read; a new project is used", qPrintable(path));
-        ui.m_pbNotifyMsg->setText(QStringLiteral("工程文件无法读取，已使用新建工程(1280x720, 25帧)，原文件未改动."));
+        SlotNotifyMsg(QStringLiteral("工程文件无法读取，已使用新建工程(1280x720, 25帧)，原文件未改动."), 0);
         return;
     }
     NewProject(path);
@@ -359,6 +359,7 @@ bool ZVCorvanta::CheckSingleInstance(const QString& instanceName)
 
 void ZVCorvanta::ShowLogin()
 {
+    m_bLoginShown = true;
     hide();
     m_pLoginDlg->exec();
 }
@@ -408,6 +409,13 @@ void ZVCorvanta::SlotNotifyMsg(const QString& text, int type)
 {
     if (type != 0 || text.isEmpty())
         return;
+    if (!m_bLoginShown) {
+        m_strStartNotice = text;
+    } else if (m_bReady && !m_strStartNotice.isEmpty()) {
+        ui.m_pbNotifyMsg->setText(m_strStartNotice);
+        m_strStartNotice.clear();
+        return;
+    }
     ui.m_pbNotifyMsg->setText(text);
 }
 

@@ -310,6 +310,10 @@ public slots:
 
     void slotsRemoteLogin();
     void slotsinputSetUI();
+    // A notice of type 0 on the notice line. The window is hidden until the login: the last
+    // notice the start gave before the login showed (such as a title port held elsewhere) is
+    // shown in place of the first notice after the login (the login's own), so that the operator
+    // sees it.
     void SlotNotifyMsg(const QString& text, int type);
     void slotsSetBtnText(QString text);
     void TabSwitchSlot();
@@ -439,6 +443,8 @@ private:
     int m_iProjectFps = 25;
     QString m_strProjectPath;
     bool m_bReady = false;
+    bool m_bLoginShown = false;  // ShowLogin ran
+    QString m_strStartNotice;    // the last notice given before the login showed; shown once ready
     bool m_bPGMMonitorSilence = true;
     ZvCpuUsage m_cpuUsage;
     QMenu m_projectMenu;

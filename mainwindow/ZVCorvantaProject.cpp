@@ -258,10 +258,13 @@ void ZVCorvanta::SlotSaveOther()
     if (path.isEmpty())
         return;
     // The same content as "保存" (the channels' sources and the corner logos), under the new name,
-    // which becomes the project's and is shown in the top bar.
+    // which becomes the project's, is shown in the top bar and heads the recent list as an opened
+    // project would: the next start opens it.
     CollectPanelsIntoProject();
-    if (SaveProjectTo(path))
-        ShowProjectName(path);
+    if (!SaveProjectTo(path))
+        return;
+    ShowProjectName(path);
+    UpdateRecentList(path, 5);
 }
 
 void ZVCorvanta::AskSaveCurrentProject()

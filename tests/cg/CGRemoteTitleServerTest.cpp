@@ -11,6 +11,8 @@
 #include "platform/ZvClock.h"
 #include "tests/support/CgTestEnvironment.h"
 #include "tests/support/LoopbackPort.h"
+#include "tests/support/NoticeLine.h"
+#include "tests/support/ProgramLog.h"
 #include "tests/support/RemoteTitleClient.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QHostAddress>
+#include <QTcpServer>
 #include <QJsonArray>
 #include <QtEndian>
 #include <QFile>
@@ -370,6 +373,8 @@ TEST_F(RemoteTitleServerTest, RefusalsAreForgottenAfterAQuietWhile)
 
 TEST_F(RemoteTitleServerTest, PortSetting)
 {
+    // The console's own default, not the test program's.
+    ZvCGRemoteServer::SetDefaultPortForTesting(0);
     const QString ini = ZvCGRemoteServer::ConfigPath();
     const std::pair<const char*, int> cases[] = {{"", 19999}, {"0", 19999}, {"-5", 19999}, {"abc", 19999},
                                                  {"20001", 20001}, {"70000", 19999}};
@@ -379,6 +384,7 @@ TEST_F(RemoteTitleServerTest, PortSetting)
     }
     QFile::remove(ini);
     EXPECT_EQ(ZvCGRemoteServer::ReadPort(), 19999);
+    ZvCGRemoteServer::SetDefaultPortForTesting(zvtest::LoopbackPort::Pick());
 }
 
 TEST_F(RemoteTitleServerTest, OneServerPerPortAndOnlyWithTheFlag)
@@ -392,6 +398,55 @@ TEST_F(RemoteTitleServerTest, OneServerPerPortAndOnlyWithTheFlag)
     auto client = Client();
     client->Send(Login("790358"));
     EXPECT_TRUE(client->ExpectReply(kAccepted1080));
+}
+
+// The console's overlays with a server (the programme's first, then the two picture-in-picture
+// ones) on a port another program holds: one notice and one log line name the port, none listens;
+// a bus rebuilt on the same port says nothing more. Once the port is free the programme's overlay
+// serves it, and the later ones stay quiet: their port is their own process's.
+TEST_F(RemoteTitleServerTest, APortHeldByAnotherProgramIsToldOnce)
+{
+    zvtest::ProgramLog log;
+    WriteIniValue(ZvCGRemoteServer::ConfigPath(), "config", "CG_PORT", QString::number(m_port));
+    auto holder = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(holder->listen(QHostAddress::AnyIPv4, m_port));
+    zvtest::NoticeLine notices;
+    const QString notice = QStringLiteral("远程CG端口%1被其他程序占用，远程CG已关闭").arg(m_port);
+    const QString logLine = QStringLiteral("title server: port %1 is taken by another program; remote titles are off")
+                                .arg(m_port);
+    auto busOverlays = [] {
+        std::vector<std::unique_ptr<ZvCGProcessFilter>> overlays;
+        for (const char* path : {"PGM", "PIP", "PIP"})
+            overlays.push_back(std::make_unique<ZvCGProcessFilter>(path, 1920, 1080, 4, 25, true, true, 19999));
+        return overlays;
+    };
+    struct Round {
+        const char* what;
+        bool portFree;
+        bool served;
+        int notices;
+    } rounds[] = {
+        {"held elsewhere", false, false, 1},
+        {"rebuilt, still held elsewhere", false, false, 1},
+        {"free again", true, true, 1},
+    };
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.what);
+        if (r.portFree)
+            holder.reset();
+        auto overlays = busOverlays();
+        EXPECT_EQ(overlays[0]->GetRemoteServer()->IsListening(), r.served);
+        EXPECT_FALSE(overlays[1]->GetRemoteServer()->IsListening());
+        EXPECT_FALSE(overlays[2]->GetRemoteServer()->IsListening());
+        EXPECT_EQ(notices.Starting(notice), r.notices) << notices.Texts().join('|').toStdString();
+        EXPECT_EQ(notices.Texts().size(), r.notices);
+        EXPECT_EQ(log.Count(logLine), r.notices);
+        if (r.served) {
+            auto client = Client();
+            client->Send(Login("790358"));
+            EXPECT_TRUE(client->ExpectReply(kAccepted1080));
+        }
+    }
 }
 
 TEST_F(RemoteTitleServerTest, AConnectionIsClosedByItsPeerText)

@@ -1,6 +1,7 @@
 // The main window built as the program builds it, in a temporary program folder: the start-up
 // project, the graph in the filter registry for a table of channel-role layouts, the project
-// commands with their refusals, and the close sequence.
+// commands with their refusals, what a save and the next start give back, the close sequence,
+// and a title port another program holds.
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "core/ZvIniConfig.h"
@@ -10,19 +11,27 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "mainwindow/ZVCorvanta.h"
 #include "platform/ZvInstanceMutex.h"
+#include "shell/ZVNewProjectDlg.h"
 #include "shell/ZVPushButton.h"
+#include "shell/ZvStartProject.h"
+#include "tests/support/FileDialogAnswerer.h"
 #include "tests/support/FilterLinks.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/NoticeLine.h"
 #include "tests/support/PacketSink.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
+#include "ui/channel/ZVChannel.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSet>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -47,6 +56,25 @@ QString WriteProject(const QString& path, const QStringList& roles, int channels
         data.GetChannels()[i].SetRole(roles[i]);
     EXPECT_TRUE(data.SaveProject(path));
     return path;
+}
+
+// A channel slot as the project file holds it.
+QString SlotText(const ZvChannelSlot& slot)
+{
+    return QStringLiteral("type %1 video %2 audio %3 list %4 audio list %5 role %6")
+        .arg(slot.Type)
+        .arg(slot.VideoName, slot.AudioName, slot.VideoList.join(QLatin1Char('|')),
+             slot.AudioList.join(QLatin1Char('|')), slot.ConnectionType);
+}
+
+QStringList SlotsInFile(const QString& path)
+{
+    ZvProjectData data;
+    EXPECT_TRUE(data.LoadProject(path)) << path.toStdString();
+    QStringList out;
+    for (const ZvChannelSlot& slot : data.GetChannels())
+        out << SlotText(slot);
+    return out;
 }
 
 class MainWindowStartTest : public ::testing::Test
@@ -330,6 +358,133 @@ TEST_F(MainWindowStartTest, ProjectCommandsAndTheirRefusals)
     EXPECT_EQ(w.ProjectPath(), copy);
     EXPECT_TRUE(saved.LoadProject(copy));
     EXPECT_EQ(saved.GetMedia().GetWidth(), 1920);
+}
+
+// A stream channel and a guest channel are not opened at the start; saving leaves their slots as
+// the file has them (by "保存" and by the close's save), beside the slots the start did open,
+// until the operator clears the channel or gives it a source.
+TEST_F(MainWindowStartTest, SlotsTheStartLeavesUnopenedComeBackAfterSaves)
+{
+    const QString path = m_program.FilePath("slots.xml");
+    const QString stream = QStringLiteral("rtmp://127.0.0.1:1/live/camera");
+    const QString guest = QStringLiteral("http://127.0.0.1:1/live/guest1.flv");
+    const QString missing = m_program.FilePath("gone.mp4");
+    {
+        // As the console saved them: a typed address with its playlist, a guest's live chosen
+        // as device input (no playlist), a file that has gone since, an empty channel.
+        ZvProjectData data;
+        data.InitNewProject(4, 2, 1280, 720, 25);
+        auto fill = [&](int i, int type, const QString& video, const QString& audio, const QStringList& list,
+                        const QString& role) {
+            ZvChannelSlot& slot = data.GetChannels()[i];
+            slot.Type = type;
+            slot.VideoName = video;
+            slot.AudioName = audio;
+            slot.VideoList = slot.AudioList = list;
+            slot.ConnectionType = role;
+        };
+        fill(0, 3, stream, QString(), {stream}, "PGM");
+        fill(1, 3, guest, guest, {}, "PVM");
+        fill(2, 2, missing, QString(), {missing}, "");
+        ASSERT_TRUE(data.SaveProject(path));
+    }
+    const QStringList written = SlotsInFile(path);
+
+    {
+        ZVCorvanta& w = Start(path);
+        EXPECT_EQ(w.m_listChannels.at(0)->GetSourceType(), -1) << "a stream is not opened at the start";
+        w.SlotSaveFile();
+        EXPECT_EQ(SlotsInFile(path), written) << "saved untouched";
+        zvtest::MessageBoxAnswerer boxes({"Yes", "Yes"});
+        w.close();
+        EXPECT_EQ(boxes.Texts(), (QStringList{"是否确认关闭程序？", "是否需要保存当前配置"}));
+    }
+    m_window.reset();
+    EXPECT_EQ(SlotsInFile(path), written) << "saved by the close";
+
+    // The next start: the operator clears the stream channel and gives the guest's a picture.
+    ZVCorvanta& w = Start(path);
+    const QString picture = m_program.FilePath("still.png");
+    QImage image(64, 36, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(picture));
+    {
+        zvtest::MessageBoxAnswerer boxes({"Yes"});
+        w.m_listChannels.at(0)->SlotsCloseSourceEx();
+        EXPECT_EQ(boxes.Texts(), QStringList{"是否清空PGM通道？"});
+    }
+    zvtest::AnswerFileDialog(picture);
+    w.m_listChannels.at(1)->SlotsOpenImageFile();
+    ASSERT_EQ(w.m_listChannels.at(1)->GetSourceType(), 0);
+    w.SlotSaveFile();
+    const QStringList saved = SlotsInFile(path);
+    ASSERT_EQ(saved.size(), 4);
+    EXPECT_EQ(saved[0], QStringLiteral("type -1 video  audio  list  audio list  role PGM"));
+    EXPECT_TRUE(saved[1].startsWith(QStringLiteral("type 0 video ") + picture)) << saved[1].toStdString();
+    EXPECT_EQ(saved[2], written[2]);
+    EXPECT_EQ(saved[3], written[3]);
+}
+
+// "另存为" puts the new file at the head of the recent list, as opening it would: the next start
+// (which takes the head of that list) opens it.
+TEST_F(MainWindowStartTest, SaveAsIsTheProjectTheNextStartOpens)
+{
+    const QString first = WriteProject(m_program.FilePath("first.xml"), {});
+    const QString other = m_program.FilePath("other.xml");
+    {
+        ZVCorvanta& w = Start(first);
+        zvtest::AnswerFileDialog(other);
+        w.SlotSaveOther();
+        EXPECT_EQ(w.ProjectPath(), other);
+        EXPECT_EQ(Recent("file1"), other);
+        EXPECT_EQ(Recent("file2"), first);
+        zvtest::MessageBoxAnswerer boxes({"Yes", "Yes"});
+        w.close();
+    }
+    m_window.reset();
+
+    // The program's start: the recent list's head, or default.xml without one.
+    ZVNewProjectDlg chooser(nullptr);
+    ZvStartProject start(chooser.GetSelectedProject(), m_program.FilePath("default.xml"));
+    ASSERT_TRUE(start.Run());
+    EXPECT_EQ(start.Path(), other);
+    ZVCorvanta& w = Start(start.Path());
+    EXPECT_EQ(w.ProjectPath(), other);
+    EXPECT_EQ(w.ui.m_pbProject->toolTip(), "other");
+}
+
+// With the title port held by another program the console says so once (notice line and log:
+// which port, remote titles off), keeps running, and says nothing more when a project change
+// rebuilds the buses on the same port.
+TEST_F(MainWindowStartTest, ATitlePortHeldElsewhereIsToldOnceAndTheConsoleRunsOn)
+{
+    QTcpServer holder;
+    quint16 port = 0;
+    do {
+        port = zvtest::LoopbackPort::Pick();
+    } while (!holder.listen(QHostAddress::AnyIPv4, port));
+    WriteIniValue(m_program.FilePath("config.ini"), "config", "CG_PORT", QString::number(port));
+    const QString notice = QStringLiteral("远程CG端口%1被其他程序占用，远程CG已关闭").arg(port);
+    zvtest::NoticeLine notices;
+
+    const QString path = WriteProject(m_program.FilePath("p.xml"), {"PGM"});
+    ZVCorvanta& w = Start(path);
+    EXPECT_EQ(notices.Starting(notice), 1) << notices.Texts().join('|').toStdString();
+    EXPECT_EQ(w.ui.m_pbNotifyMsg->text(), notice);
+
+    // The console runs on: the programme sends pictures, a project opens and rebuilds its buses.
+    zvtest::PacketSink programme;
+    ZvTotalFilterMap::GetInstance()->AddFilterNext(QStringLiteral("player"), 0, &programme);
+    EXPECT_TRUE(zvtest::WaitFor([&] { return programme.VideoCount() >= 3; }, 10000));
+    ZvTotalFilterMap::GetInstance()->RemoveFilterNext(QStringLiteral("player"), 0, &programme);
+    {
+        zvtest::MessageBoxAnswerer boxes({"No"});
+        w.OpenProjectFromMenu(WriteProject(m_program.FilePath("q.xml"), {"", "PGM"}));
+    }
+    EXPECT_EQ(w.ProjectPath(), m_program.FilePath("q.xml"));
+    EXPECT_EQ(main_configuration()->m_iPGMIndex.load(), 2);
+    EXPECT_EQ(notices.Starting(notice), 1) << notices.Texts().join('|').toStdString();
+    EXPECT_EQ(notices.Starting(QStringLiteral("远程CG端口")), 1);
 }
 
 TEST_F(MainWindowStartTest, NewProjectEmptiesTheProgrammeMix)

@@ -18,6 +18,7 @@
 #include "tests/support/ChildEntry.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FfprobeReader.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/NginxRtmpServer.h"
 #include "tests/support/PulseAudioServer.h"
@@ -41,6 +42,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSocketNotifier>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -703,6 +705,53 @@ TEST_F(OperatorFailuresXvfbTest, FailuresAreToldOnceAndTheirButtonsStayOff)
     for (const SourceCase& c : sourceCases)
         EXPECT_EQ(op.NoticesStartingWith(c.notice), 1) << c.what;
     EXPECT_EQ(op.Boxes().size(), 4) << op.Boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(op.Quit());
+}
+
+// The title port held by another program: once logged in the operator sees it on the notice line
+// (told once, in place of the login's own notice; a refused login before it changes nothing), and
+// the console works on.
+TEST_F(OperatorFailuresXvfbTest, ATitlePortHeldElsewhereIsSeenAfterTheLogin)
+{
+    QTcpServer holder;
+    quint16 port = 0;
+    do {
+        port = LoopbackPort::Pick();
+    } while (!holder.listen(QHostAddress::AnyIPv4, port));
+    WriteIniValue(program.FilePath(QStringLiteral("config.ini")), QStringLiteral("config"), QStringLiteral("CG_PORT"),
+                  QString::number(port));
+    const QString notice = QStringLiteral("远程CG端口%1被其他程序占用，远程CG已关闭").arg(port);
+
+    Operator op(x, ConsoleEnvironment(), program.Path(), project);
+    ASSERT_TRUE(WaitFor([&] { return op.Where(QStringLiteral("ZVLogInDlg")).found || op.Ended(); }, 120000));
+    ASSERT_TRUE(op.Type(QStringLiteral("ZVLogInDlg/m_UserNameLineEdit"), QStringLiteral("operator")));
+    ASSERT_TRUE(op.Type(QStringLiteral("ZVLogInDlg/m_PwdLineEdit"), QStringLiteral("wrong")));
+    ASSERT_TRUE(op.Click(QStringLiteral("ZVLogInDlg/m_LoginButton")));
+    // The login's box answers with "Yes".
+    ASSERT_TRUE(WaitFor([&] { return op.Boxes().contains(QStringLiteral("operator登录失败，账号或密码错误")); }, 60000))
+        << op.Boxes().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(op.ClickUntil(QStringLiteral("modal/Yes"), [&] { return !op.Where(QStringLiteral("modal/Yes")).found; }));
+    ASSERT_TRUE(op.Ready());
+    ASSERT_TRUE(op.WaitForNotice(QStringLiteral("用户 operator 登录成功.")))
+        << op.Notices().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(op.Text(QStringLiteral("m_pbNotifyMsg")), notice);
+    EXPECT_EQ(op.NoticesStartingWith(QStringLiteral("远程CG端口")), 1) << op.Notices().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ConsoleLog(program.Path())
+                    .contains(QStringLiteral("title server: port %1 is taken by another program; remote titles are off")
+                                  .arg(port)));
+
+    // The console works on: a clip plays on its channel.
+    MediaFixtures media;
+    MediaFixtures::VideoParams clip;
+    clip.width = 320;
+    clip.height = 180;
+    clip.seconds = 30;
+    ASSERT_TRUE(StripEntry(op, 1, QStringLiteral("音视频文件输入")));
+    ASSERT_TRUE(ChooseFile(op, media.Video(QStringLiteral("clip.mp4"), clip.Solid(Qt::red))));
+    EXPECT_TRUE(WaitFor([&] { return op.Checked(QStringLiteral("strip1/m_pbStartButton")) == QStringLiteral("1"); },
+                        20000, 100));
+    EXPECT_EQ(op.NoticesStartingWith(QStringLiteral("远程CG端口")), 1);
+    EXPECT_EQ(op.Boxes().size(), 1) << op.Boxes().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(op.Quit());
 }
 

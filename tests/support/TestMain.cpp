@@ -6,9 +6,13 @@
 // whichever folder the program was started from.
 // Run with "--zv-child <name> ..." it is a test's child process instead
 // (tests/support/ChildEntry.h) and runs no test.
+// Each process gives its title servers a free port of its own where the settings name none: test
+// programs run side by side, and a port taken by another one is told as a fault.
+#include "cg/ZvCGRemoteServer.h"
 #include "encoder/ZvEncoderInterfaceBuilder.h"
 #include "shell/ZvUiEnvironment.h"
 #include "tests/support/ChildEntry.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/TempFolder.h"
 
 #include <QApplication>
@@ -21,6 +25,7 @@ int main(int argc, char** argv)
     // Test discovery runs the program outside CTest's environment too.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ZvCGRemoteServer::SetDefaultPortForTesting(zvtest::LoopbackPort::Pick());
     if (zvtest::ChildEntry::IsChildCommandLine(argc, argv)) {
         QApplication app(argc, argv);
         return zvtest::ChildEntry::Run(argc, argv);

@@ -349,6 +349,7 @@ void ZVChannel::OpenFromDescriptor()
         m_bStreamFailureTold = false;
     m_iOpenedType = type;
     m_strOpenedPath = path;
+    m_bKeepSavedSlot = false;
     m_pSource = new CZVInputSourceInterface(m_stSourceInfo);
     m_pSource->SetQuietRetry(m_streamRetryLog.Opening(type, path));
     m_pSource->StartService();
@@ -438,6 +439,7 @@ void ZVChannel::SlotsReloadSource()
 void ZVChannel::CloseToEmptyLocked()
 {
     CloseCurrentSource();
+    m_bKeepSavedSlot = false;
     m_iOpenedType = -1;
     m_strOpenedPath.clear();
     m_bStreamFailureTold = false;
@@ -604,6 +606,11 @@ bool ZVChannel::LoadFromProject()
         slot = channels.at(int(m_nChannelIndex) - 1);
         fps = model->GetMedia().Fps;
     }
+    {
+        // A stream or a guest's live is not opened at the start: its slot stays as the file has it.
+        QMutexLocker lock(&m_mutexSource);
+        m_bKeepSavedSlot = slot.Type == ZV_SOURCE_URL;
+    }
     if (slot.Type == ZV_SOURCE_URL)
         return true;
     m_stSourceInfo.m_iSourceType = slot.Type;
@@ -654,12 +661,19 @@ void ZVChannel::SaveToProject()
         return;
     ZvChannelSlot slot = channels.at(int(m_nChannelIndex) - 1);
     slot.Id = int(m_nChannelIndex);
-    slot.Type = m_stSourceInfo.m_iSourceType;
-    const QList<QString> list = PlayList();
-    slot.VideoList = list;
-    slot.AudioList = list;
-    slot.VideoName = m_stSourceInfo.m_strPath;
-    slot.AudioName = m_stSourceInfo.m_strAudioDevice;
+    bool keep = false;
+    {
+        QMutexLocker lock(&m_mutexSource);
+        keep = m_bKeepSavedSlot;
+    }
+    if (!keep) {
+        slot.Type = m_stSourceInfo.m_iSourceType;
+        const QList<QString> list = PlayList();
+        slot.VideoList = list;
+        slot.AudioList = list;
+        slot.VideoName = m_stSourceInfo.m_strPath;
+        slot.AudioName = m_stSourceInfo.m_strAudioDevice;
+    }
     if (ZvMainConfiguration* config = main_configuration()) {
         if (config->m_iPGMIndex.load() == m_nChannelIndex)
             slot.ConnectionType = QStringLiteral("PGM");

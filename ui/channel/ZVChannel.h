@@ -63,9 +63,11 @@ public:
     // Creates and starts input-<i> and player-<i> and links them; the player once.
     void InitFilterGraph();
     // The strip's descriptor and playlist from its project slot. True, restoring nothing, for a
-    // network-stream slot (source type 3); false otherwise.
+    // network-stream slot (source type 3: an address or a guest's live); false otherwise.
     bool LoadFromProject();
-    // Writes the strip's descriptor, playlist and bus role into its project slot.
+    // Writes the strip's descriptor, playlist and bus role into its project slot. A slot whose
+    // stream LoadFromProject left unopened keeps its source as it is (only the role is written)
+    // until the strip opens a source or is cleared.
     void SaveToProject();
     bool IsRecording() const { return m_bRecording; }
     bool IsPlaying() const { return m_bPlaying; }
@@ -277,6 +279,9 @@ private:
     // The log's account of a stream that keeps failing: quiet retries, one count a period, one
     // line when it is back (m_mutexSource).
     ZvStreamRetryLog m_streamRetryLog{m_nChannelIndex};
+    // The project slot holds a stream the start did not open (m_mutexSource): SaveToProject leaves
+    // its source alone. Set by LoadFromProject; an opened source or a clear ends it.
+    bool m_bKeepSavedSlot = false;
 
     // Retirement of network sources, whose stop may take a while, off the GUI thread.
     std::mutex m_mutexRetire;
