@@ -2,6 +2,7 @@
 // capture device) play through the real graph; the clip player's commands and the end-of-file
 // modes; a network stream whose publisher goes away and comes back; per-channel recording of a
 // capture device to MP4 (checked with ffprobe).
+#include "BusEnd.h"
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "core/ZvIniConfig.h"
@@ -70,14 +71,6 @@
 using zvtest::WaitFor;
 
 namespace {
-
-// A bus input ("PGM"-0, "PVM"-5): frames given to it are dropped.
-class BusEnd : public ZvFilter
-{
-public:
-    BusEnd(const QString& prefix, int index) { SetName(prefix, index); }
-    int InputData(ZvFrameHolder&) override { return 0; }
-};
 
 // Counts the pictures a player passes on.
 class PictureTap : public ZvFilter

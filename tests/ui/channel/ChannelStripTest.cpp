@@ -1,5 +1,6 @@
 // The channel strip over the real filter registry: its look by bus, its filter chain, its project
 // slot, selection and cut (links, switcher indices and events) and the notices to a guest.
+#include "BusEnd.h"
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "core/ZvProjectModel.h"
@@ -39,14 +40,6 @@ namespace {
 using zvtest::FeedersOf;
 using zvtest::NextOf;
 using zvtest::WaitFor;
-
-// A bus input ("PGM"-0, "PVM"-5) as the registry sees it: frames given to it are dropped.
-class BusEnd : public ZvFilter
-{
-public:
-    BusEnd(const QString& prefix, int index) { SetName(prefix, index); }
-    int InputData(ZvFrameHolder&) override { return 0; }
-};
 
 // Clients of nginx that play (rather than publish) a stream.
 int Players(const zvtest::NginxRtmpServer& nginx)

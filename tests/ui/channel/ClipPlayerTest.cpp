@@ -1,5 +1,6 @@
 // The clip player panel and its playlist pages: the records each user action sends, the strip's
 // reports the page follows, and the drag that exchanges two rows.
+#include "BusEnd.h"
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "core/events/PlayControlEvents.h"
@@ -416,14 +417,6 @@ TEST_F(ClipPlayer, DraggingARowOntoAnotherExchangesTheTwoOnly)
 }
 
 namespace {
-
-// A bus input ("PGM"-0, "PVM"-5) for the strip's links: frames given to it are dropped.
-class BusEnd : public ZvFilter
-{
-public:
-    BusEnd(const QString& prefix, int index) { SetName(prefix, index); }
-    int InputData(ZvFrameHolder&) override { return 0; }
-};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // publisher), at a server that takes the connection and never answers, and at an RTSP port that
 // refuses. The platform clock runs in real time and the test moves it ahead, so that the retries
 // span several log periods in half a minute.
+#include "BusEnd.h"
 #include "PictureTap.h"
 #include "SmallProject.h"
 
@@ -38,14 +39,6 @@
 using zvtest::WaitFor;
 
 namespace {
-
-// A bus input ("PGM"-0, "PVM"-5): frames given to it are dropped.
-class BusEnd : public ZvFilter
-{
-public:
-    BusEnd(const QString& prefix, int index) { SetName(prefix, index); }
-    int InputData(ZvFrameHolder&) override { return 0; }
-};
 
 // The monotonic clock, which the test moves ahead: it never goes back, so threads that read it
 // before it was installed keep their order.
