@@ -53,7 +53,8 @@ private:
         void operator()(FILE* f) const { std::fclose(f); }
     };
 
-    // Closes the file after a failed write and cuts it back to m_llGoodSize; reports once.
+    // Closes the file after a failed write and cuts it back to m_llGoodSize (removes it when no
+    // frame landed); reports once.
     void EndAfterFailedWrite(int error);
 
     std::mutex m_mutex;

@@ -43,6 +43,7 @@ struct Mp3Session {
     bool headerWritten = false;
     int writeError = 0;     // a write into the file failed: no trailer, which could not land either
     int64_t goodSize = 0;   // the file's size up to its last whole write
+    int64_t headerSize = 0; // of which the file's head, before any frame
 
     ~Mp3Session()
     {
@@ -245,6 +246,7 @@ void ZvMp3Filter::Mp3Process()
         return;
     }
     s.headerWritten = true;
+    s.headerSize = s.goodSize;
 
     if (swr_alloc_set_opts2(&s.resampler, &s.codec->ch_layout, AV_SAMPLE_FMT_S16P, m_iSampleRate, &s.codec->ch_layout,
                             AV_SAMPLE_FMT_S16, m_iSampleRate, 0, nullptr) < 0 ||
@@ -343,13 +345,18 @@ void ZvMp3Filter::Mp3Process()
         EncodeAndWrite(s, nullptr);  // drain: the codec's delayed frames reach the file
     m_iWriteError = s.writeError;
     m_llGoodSize = s.goodSize;
+    m_llHeaderSize = s.headerSize;
 }
 
 void ZvMp3Filter::EndAfterFailedWrite()
 {
     QFile file(m_strPath);
-    if (file.exists() && file.size() > m_llGoodSize)
+    const bool keptSome = m_llGoodSize > m_llHeaderSize;
+    if (!keptSome)
+        file.remove();  // not a frame landed: the head alone does not play
+    else if (file.size() > m_llGoodSize)
         file.resize(m_llGoodSize);
     m_bWriteFailed = true;
-    ZvRecordWriteFailure::Report(QStringLiteral("sound ") + m_strName, m_strPath, QString::fromUtf8(ErrorText(m_iWriteError)));
+    ZvRecordWriteFailure::Report(QStringLiteral("sound ") + m_strName, keptSome ? m_strPath : m_strFolder,
+                                 QString::fromUtf8(ErrorText(m_iWriteError)), keptSome);
 }

@@ -54,7 +54,8 @@ public:
 
 private:
     void Mp3Process();
-    // Worker, after Mp3Process has closed the file: cuts it back to m_llGoodSize and reports.
+    // Worker, after Mp3Process has closed the file: cuts it back to m_llGoodSize (removes it when
+    // no frame landed) and reports.
     void EndAfterFailedWrite();
 
     std::thread m_worker;
@@ -73,5 +74,6 @@ private:
     std::atomic<bool> m_bWriteFailed{false};
     int m_iWriteError = 0;     // worker: the failed write's error
     int64_t m_llGoodSize = 0;  // worker: the file's size up to its last whole write
+    int64_t m_llHeaderSize = 0;  // worker: of which the file's head
     bool m_bStarted = false;  // owner's thread
 };

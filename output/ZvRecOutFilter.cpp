@@ -127,6 +127,7 @@ struct ZvRecOutFilter::Writer {
     bool inputOpen = false;
     AVBSFContext* bsf = nullptr;      // aac_adtstoasc
     int64_t goodSize = 0;             // bytes of the current file known to be on disk whole
+    int64_t headerSize = 0;           // of which the file's head, before any picture or sound
     int refusedPackets = 0;
 
     ~Writer()
@@ -375,6 +376,7 @@ int ZvRecOutFilter::InitRecordFile()
     // behind ends at a whole packet, and a write that fails is seen at once.
     w.out->flags |= AVFMT_FLAG_FLUSH_PACKETS;
     w.goodSize = 0;
+    w.headerSize = 0;
 
     if (HasAudio()) {
         AVStream* st = avformat_new_stream(w.out, nullptr);
@@ -480,6 +482,7 @@ bool ZvRecOutFilter::WriteHeader(const ZvFrameHolder& key)
     }
     w.headerWritten = true;
     NoteGoodSize();
+    w.headerSize = w.goodSize;
     return true;
 }
 
@@ -512,8 +515,9 @@ bool ZvRecOutFilter::FinishRecordFile()
         if (QFileInfo(m_strCurrentPath).size() > w.goodSize)
             QFile(m_strCurrentPath).resize(w.goodSize);
     }
-    if (!w.headerWritten) {
-        // Stopped before anything could be recorded: leave no empty file behind.
+    // Stopped before anything could be recorded, or a disk full before the first fragment landed
+    // (the head alone does not play): leave no empty file behind.
+    if (!w.headerWritten || (!complete && w.goodSize <= w.headerSize)) {
         QFile::remove(m_strCurrentPath);
         std::lock_guard<std::mutex> lock(m_filesMutex);
         m_files.removeAll(m_strCurrentPath);
@@ -525,11 +529,13 @@ bool ZvRecOutFilter::FinishRecordFile()
 void ZvRecOutFilter::ReportWriteFailure(const QString& path, int error)
 {
     const QString reason = ErrorText(error);
+    bool keptSome = false;
     {
         std::lock_guard<std::mutex> lock(m_filesMutex);
         m_strFailure = reason;
+        keptSome = !m_files.isEmpty();
     }
-    ZvRecordWriteFailure::Report(GetName(), path, reason);
+    ZvRecordWriteFailure::Report(GetName(), path, reason, keptSome);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -856,7 +862,7 @@ int ZvRecOutFilter::ProcessFrame()
     av_bsf_free(&w.bsf);
     if (m_iWriteError < 0) {
         // The recording ends here; the encoder and the other outputs go on without it.
-        ReportWriteFailure(hadFile ? lastPath : m_strFolder, m_iWriteError);
+        ReportWriteFailure(hadFile && QFileInfo::exists(lastPath) ? lastPath : m_strFolder, m_iWriteError);
         result = -1;
     }
     return result;

@@ -11,6 +11,7 @@
 class ZvRecordWriteFailure {
 public:
     // `recording` is the writer's filter name (e.g. "mp4-1"), `path` the file (or folder) that
-    // could not be written, `reason` the system's error text.
-    static void Report(const QString& recording, const QString& path, const QString& reason);
+    // could not be written, `reason` the system's error text; `keptSome` says whether anything
+    // recorded before the failure stays in a file (a disk full before the first picture keeps none).
+    static void Report(const QString& recording, const QString& path, const QString& reason, bool keptSome = true);
 };

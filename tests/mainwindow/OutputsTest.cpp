@@ -768,6 +768,7 @@ TEST_F(OutputsTest, RecordingsOnADiskThatFillsStopByThemselvesAndTheirFilesPlay)
         zvtest::MessageBoxAnswerer boxes;
         zvtest::NoticeLine notices;
 
+        zvtest::TakeProgrammeFeed();  // the recording's first picture is the first one fed
         c.start(folder);
         ASSERT_TRUE(c.running());
         w.UpdateSysteminfo();  // a status tick while it records on the low drive
@@ -800,6 +801,80 @@ TEST_F(OutputsTest, RecordingsOnADiskThatFillsStopByThemselvesAndTheirFilesPlay)
     for (const QList<QVariant>& call : lamp)
         told << call.at(0).toBool();
     EXPECT_EQ(told, (QList<bool>{true, false})) << "the recording lamp follows the programme recording";
+}
+
+// The disk fills before the first picture or sound lands (after the MP4's head, which alone does
+// not play): no file is left, and the one notice names the folder (not a file that is gone) and
+// says that nothing was recorded.
+TEST_F(OutputsTest, ARecordingWhoseDiskFillsBeforeItsFirstFrameLeavesNoEmptyFile)
+{
+    ZVCorvanta& w = Start();
+    auto startSound = [&w](const char* format) {
+        return [&w, format](const QString& folder) {
+            {
+                QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
+                ZvProjectModel::Instance()->GetMedia().SetAudioRecordPath(folder);
+                ZvProjectModel::Instance()->GetMedia().SetAudioRecordFormat(format);
+            }
+            w.ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道2"));
+            w.ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道2"));
+            w.m_bAudioRecording = w.StartAudioRecord();
+        };
+    };
+    int64_t samples = 0;
+    auto feedSound = [&] {
+        ZvFilter* writer = w.m_outputs.aac ? static_cast<ZvFilter*>(w.m_outputs.aac)
+                                           : static_cast<ZvFilter*>(w.m_outputs.mp3);
+        for (int i = 0; i < 50 && writer; ++i, samples += 960) {
+            ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, samples, 960, uint32_t(samples / 48), 8000);
+            writer->InputData(pcm);
+        }
+    };
+    struct Case {
+        const char* name;
+        uint64_t left;  // bytes left free: room for the MP4's head, none for sound
+        std::function<void(const QString&)> start;
+        std::function<void()> feed;
+        std::function<bool()> running;
+    };
+    const Case cases[] = {
+        {"programme", 4096,
+         [&](const QString& folder) {
+             SetRecordLine(0, QStringLiteral("2"), folder);
+             w.ui.m_pStartRecordingPushButton->click();
+         },
+         [] { FeedProgramme(1.0); }, [&] { return w.m_bRecording; }},
+        {"sound, aac", 0, startSound("aac"), feedSound, [&] { return w.m_bAudioRecording; }},
+        {"sound, mp3", 0, startSound("mp3"), feedSound, [&] { return w.m_bAudioRecording; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::SmallDisk disk(1 << 20);
+        ASSERT_TRUE(disk.IsReady()) << disk.Error().toStdString();
+        const QString folder = disk.Path() + QStringLiteral("/rec");
+        ASSERT_TRUE(QDir().mkpath(folder + "/2"));  // the folders fit; the files do not
+        ASSERT_TRUE(disk.FillLeaving(c.left));
+        zvtest::MessageBoxAnswerer boxes;
+        zvtest::NoticeLine notices;
+
+        c.start(folder);
+        ASSERT_TRUE(c.running());
+        for (int second = 0; second < 10 && c.running(); ++second) {
+            c.feed();
+            zvtest::WaitFor([&] { return !c.running(); }, 100);
+        }
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !c.running(); }, 20000)) << "still shown as recording";
+        EXPECT_EQ(RecordedFilesBelow(folder), QStringList());
+        const QStringList told = notices.Texts();
+        ASSERT_EQ(notices.Starting(QStringLiteral("录制已停止")), 1) << told.join('\n').toStdString();
+        const QString notice = *std::find_if(told.begin(), told.end(), [](const QString& t) {
+            return t.startsWith(QStringLiteral("录制已停止"));
+        });
+        EXPECT_TRUE(notice.startsWith(QStringLiteral("录制已停止：写入文件 ") + QDir::toNativeSeparators(folder)))
+            << notice.toStdString();
+        EXPECT_FALSE(notice.contains(QStringLiteral(".mp"))) << notice.toStdString();
+        EXPECT_TRUE(notice.endsWith(QStringLiteral("未录下任何内容。"))) << notice.toStdString();
+    }
 }
 
 // A full drive reads as no free space, which is no failure; a reading that does fail is logged

@@ -12,13 +12,27 @@
 
 namespace zvtest {
 
-void FeedProgramme(double seconds, int width, int height, int level)
+void TakeProgrammeFeed()
 {
     ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
     ZvFilter* source = registry->GetFilter(QStringLiteral("player-0"));
     ASSERT_NE(source, nullptr);
     registry->RemoveFilterNext(QStringLiteral("PGM-0"), source);
-    const uint32_t start = platform::timeGetTime();
+}
+
+void FeedProgramme(double seconds, int width, int height, int level)
+{
+    TakeProgrammeFeed();
+    ZvFilter* source = ZvTotalFilterMap::GetInstance()->GetFilter(QStringLiteral("player-0"));
+    if (!source)
+        return;
+    // Calls in a row make one programme: a call that comes sooner than its predecessor's last
+    // picture plus a frame continues its time line, so no two pictures are closer than a frame.
+    static uint32_t s_next = 0;
+    static bool s_fed = false;
+    uint32_t start = platform::timeGetTime();
+    if (s_fed && int32_t(s_next - start) > 0)
+        start = s_next;
     int64_t samples = 0;
     const int pictures = int(seconds * 25);
     for (int i = 0; i < pictures; ++i) {
@@ -38,6 +52,8 @@ void FeedProgramme(double seconds, int width, int height, int level)
         }
         WaitFor([] { return false; }, 35, 5);
     }
+    s_next = start + uint32_t(pictures * 40);
+    s_fed = true;
 }
 
 } // namespace zvtest
