@@ -130,6 +130,32 @@ protected:
         ReplaceOutputRecords(ZvProjectModel::Instance(), records);
     }
 
+    // Channel 2's sound recording into `folder` as `format` ("aac", "mp3"), started as its button
+    // starts it (channel 2 being empty here).
+    void StartSoundRecording(const QString& folder, const char* format)
+    {
+        {
+            QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
+            ZvProjectModel::Instance()->GetMedia().SetAudioRecordPath(folder);
+            ZvProjectModel::Instance()->GetMedia().SetAudioRecordFormat(format);
+        }
+        m_window->ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道2"));
+        m_window->ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道2"));
+        m_window->m_bAudioRecording = m_window->StartAudioRecord();
+    }
+    // A second of tone into the running sound recording, as channel 2's input delivers it.
+    void FeedSoundRecording()
+    {
+        ZvFilter* writer = m_window->m_outputs.aac ? static_cast<ZvFilter*>(m_window->m_outputs.aac)
+                                                   : static_cast<ZvFilter*>(m_window->m_outputs.mp3);
+        for (int i = 0; i < 50 && writer; ++i, m_soundSamples += 960) {
+            ZvFrameHolder pcm =
+                zvtest::TonePcm(1000, 48000, 2, m_soundSamples, 960, uint32_t(m_soundSamples / 48), 8000);
+            writer->InputData(pcm);
+        }
+    }
+
+    int64_t m_soundSamples = 0;
     zvtest::TempFolder m_program;
     ZvInstanceMutex m_mutex{QStringLiteral("ZvOutputsTest")};
     std::unique_ptr<ZVCorvanta> m_window;
@@ -710,27 +736,10 @@ TEST_F(OutputsTest, RecordingsOnADiskThatFillsStopByThemselvesAndTheirFilesPlay)
 {
     ZVCorvanta& w = Start();
     QSignalSpy lamp(&w, &ZVCorvanta::signalRecord);
-    int64_t samples = 0;
-    auto feedSound = [&] {  // a second of tone, as channel 2's input delivers it
-        ZvFilter* writer = w.m_outputs.aac ? static_cast<ZvFilter*>(w.m_outputs.aac)
-                                           : static_cast<ZvFilter*>(w.m_outputs.mp3);
-        for (int i = 0; i < 50 && writer; ++i, samples += 960) {
-            ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, samples, 960, uint32_t(samples / 48), 8000);
-            writer->InputData(pcm);
-        }
+    auto startSound = [this](const char* format) {
+        return [this, format](const QString& folder) { StartSoundRecording(folder, format); };
     };
-    auto startSound = [&](const char* format) {
-        return [&w, format](const QString& folder) {
-            {
-                QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
-                ZvProjectModel::Instance()->GetMedia().SetAudioRecordPath(folder);
-                ZvProjectModel::Instance()->GetMedia().SetAudioRecordFormat(format);
-            }
-            w.ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道2"));
-            w.ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道2"));
-            w.m_bAudioRecording = w.StartAudioRecord();  // as its button starts it, channel 2 being empty here
-        };
-    };
+    auto feedSound = [this] { FeedSoundRecording(); };
     struct Case {
         const char* name;
         uint64_t left;  // bytes left free on the disk at the start
@@ -809,27 +818,10 @@ TEST_F(OutputsTest, RecordingsOnADiskThatFillsStopByThemselvesAndTheirFilesPlay)
 TEST_F(OutputsTest, ARecordingWhoseDiskFillsBeforeItsFirstFrameLeavesNoEmptyFile)
 {
     ZVCorvanta& w = Start();
-    auto startSound = [&w](const char* format) {
-        return [&w, format](const QString& folder) {
-            {
-                QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
-                ZvProjectModel::Instance()->GetMedia().SetAudioRecordPath(folder);
-                ZvProjectModel::Instance()->GetMedia().SetAudioRecordFormat(format);
-            }
-            w.ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道2"));
-            w.ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道2"));
-            w.m_bAudioRecording = w.StartAudioRecord();
-        };
+    auto startSound = [this](const char* format) {
+        return [this, format](const QString& folder) { StartSoundRecording(folder, format); };
     };
-    int64_t samples = 0;
-    auto feedSound = [&] {
-        ZvFilter* writer = w.m_outputs.aac ? static_cast<ZvFilter*>(w.m_outputs.aac)
-                                           : static_cast<ZvFilter*>(w.m_outputs.mp3);
-        for (int i = 0; i < 50 && writer; ++i, samples += 960) {
-            ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, samples, 960, uint32_t(samples / 48), 8000);
-            writer->InputData(pcm);
-        }
-    };
+    auto feedSound = [this] { FeedSoundRecording(); };
     struct Case {
         const char* name;
         uint64_t left;  // bytes left free: room for the MP4's head, none for sound
