@@ -26,6 +26,7 @@
 #include "tests/support/ProgramLog.h"
 #include "tests/support/WaitFor.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -204,6 +205,7 @@ TEST(PushReconnectTest, APushBackFromATenSecondOutageRecordsCleanlyAfterFewAttem
     ZvRtmpSendThread& push = *filter.SendThread();
     FeedAll(filter, before);
     ASSERT_TRUE(nginx.WaitForPublishing("live", "cam", 10000));
+    const qint64 firstPublishSecond = QDateTime::currentSecsSinceEpoch();
     ASSERT_TRUE(zvtest::WaitFor([&] { return filter.VideoQueueSize() == 0; }, 10000));
 
     // The server goes away; the push notices at its next sends.
@@ -220,7 +222,10 @@ TEST(PushReconnectTest, APushBackFromATenSecondOutageRecordsCleanlyAfterFewAttem
     EXPECT_LE(outageAttempts, 20);
     EXPECT_EQ(outageAttempts, 9);  // 0, 0, 0.25, 0.75, 1.75, 3.75, 5.75, 7.75, 9.75 s
 
-    // The server is back: the push follows within the longest wait.
+    // The server is back: the push follows within the longest wait. (The outage runs on the test's
+    // clock, in less than a real second: the second publish waits for the next wall-clock second,
+    // which names its recording apart from the first.)
+    ASSERT_TRUE(zvtest::WaitFor([&] { return QDateTime::currentSecsSinceEpoch() > firstPublishSecond; }, 3000));
     nginx.Start();
     clock.Set(lost + 10000);
     const uint64_t next = push.NextConnectAttemptMs();

@@ -13,7 +13,8 @@
 //
 // Each application records what is published to it as <stream>.flv in
 // RecordFolder(app) (with record_unique: <stream>-<unix time>.flv, one file per
-// publish). The HTTP port serves "/stat" (the RTMP module's statistics XML)
+// publish; two publishes of a stream within one wall-clock second share the name, and
+// the second overwrites the first). The HTTP port serves "/stat" (the RTMP module's statistics XML)
 // and the files placed in WwwFolder() under "/files/".
 // Main thread only.
 #include <QByteArray>
