@@ -164,8 +164,7 @@ int ZvCGProcessFilter::Stop()
     // the mixer deletes it.
     ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
     registry->UnlinkFromAll(this);
-    registry->RemoveFilterIfSame(GetName(), this);
-    return 0;
+    return ZvFilter::Stop();
 }
 
 // --- Pages on and off the air (GUI thread) ---

@@ -30,13 +30,6 @@ int ZvTotalFilterMap::AddFilter(ZvFilter* f)
     return -1;
 }
 
-int ZvTotalFilterMap::RemoveFilter(const QString& name)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_mapFilters.erase(name);
-    return 0;
-}
-
 int ZvTotalFilterMap::RemoveFilter(ZvFilter* f)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -42,8 +42,6 @@ public:
     // A name held by another filter: the entry stays, the refusal is logged at WARNING ("have
     // the filter : <name>"), and -1.
     int AddFilter(ZvFilter* f);
-    // Erases the entry under the name, whichever filter it points to. Returns 0.
-    int RemoveFilter(const QString& name);
     // Erases every entry that points at f, whatever name f has now (a filter renamed after its
     // start still leaves). Returns the number erased. Filters leave through this.
     int RemoveFilter(ZvFilter* f);

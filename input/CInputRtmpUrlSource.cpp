@@ -15,14 +15,6 @@
 
 #include <algorithm>
 
-// A line about connecting and opening: not logged by a quiet retry that has not opened (member
-// functions only).
-#define ZV_ATTEMPT_LOG(...)                 \
-    do {                                    \
-        if (LogsAttempt())                  \
-            ZVLOG_WARNING(__VA_ARGS__);     \
-    } while (0)
-
 namespace {
 
 constexpr int32_t kModeZeroBufferMs = 700;

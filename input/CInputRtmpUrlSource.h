@@ -90,9 +90,6 @@ public:
     static constexpr int32_t kQueueLimitExtraMs = 10000;
 
 private:
-    // Whether the lines of connecting and opening are logged: always, except by a quiet retry
-    // (m_bQuietRetry) that has not opened the stream.
-    bool LogsAttempt() const { return !m_bQuietRetry.load() || m_bOpened.load(); }
     static int ReadCallback(void* opaque, uint8_t* buffer, int size);
     static int InterruptCallback(void* opaque);
     int OpenInputFmtCtx();

@@ -81,9 +81,6 @@ public:
 private:
     enum class Step { Continue, End };
 
-    // Whether the lines of opening and closing are logged: always, except by a quiet retry
-    // (m_bQuietRetry) that has not opened the stream.
-    bool LogsAttempt() const { return !m_bQuietRetry.load() || m_bOpened.load(); }
     static int InterruptCallback(void* opaque);
     void OpenLoop();
     Step ReadStep();

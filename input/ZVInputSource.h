@@ -19,6 +19,7 @@
 //
 // Every virtual operation except StartService/StopService has a harmless
 // default, listed beside it; a source overrides what it supports.
+#include "core/ZvLogging.h"
 #include "framework/CFrameHolder.h"
 #include "framework/ZvInputSourceInfo.h"
 
@@ -26,6 +27,14 @@
 
 #include <atomic>
 #include <cstdint>
+
+// A line of a network source's attempt to open (connecting, opening, stopping): not written by a
+// quiet retry that has not opened (member functions of a source only; see LogsAttempt).
+#define ZV_ATTEMPT_LOG(...)                 \
+    do {                                    \
+        if (LogsAttempt())                  \
+            ZVLOG_WARNING(__VA_ARGS__);     \
+    } while (0)
 
 class CZVInputSourceInterface;
 
@@ -76,6 +85,9 @@ protected:
     // them), and logs as usual once it has opened. Written only through
     // CZVInputSourceInterface::SetQuietRetry, before StartService.
     std::atomic<bool> m_bQuietRetry{false};
+    // Whether the lines of an attempt to open are logged: always, except by a quiet retry that
+    // has not opened.
+    bool LogsAttempt() { return !m_bQuietRetry.load() || IsOpened(); }
     // The source's own copy of its descriptor (path, devices, sizes, flags, and
     // the player and input filters it talks to). Written only by the constructor.
     ZvInputSourceInfo m_stSourceInfo;

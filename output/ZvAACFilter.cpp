@@ -94,12 +94,7 @@ int ZvAACFilter::InputData(ZvFrameHolder& frame)
 void ZvAACFilter::EndAfterFailedWrite(int error)
 {
     m_file.reset();  // whatever the buffer still held cannot land either
-    QFile file(m_strPath);
-    const bool keptSome = m_llGoodSize > 0;
-    if (!keptSome)
-        file.remove();  // not a frame landed: leave no empty file
-    else if (file.size() > m_llGoodSize)
-        file.resize(m_llGoodSize);
+    const bool keptSome = ZvRecordWriteFailure::CutBack(m_strPath, m_llGoodSize);
     m_bWriteFailed = true;
     ZvRecordWriteFailure::Report(QStringLiteral("sound ") + m_strName, keptSome ? m_strPath : m_strFolder,
                                  QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO)), keptSome);

@@ -4,8 +4,6 @@
 #include "output/ZvAudioRecordPath.h"
 #include "output/ZvRecordWriteFailure.h"
 
-#include <QFile>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -350,12 +348,7 @@ void ZvMp3Filter::Mp3Process()
 
 void ZvMp3Filter::EndAfterFailedWrite()
 {
-    QFile file(m_strPath);
-    const bool keptSome = m_llGoodSize > m_llHeaderSize;
-    if (!keptSome)
-        file.remove();  // not a frame landed: the head alone does not play
-    else if (file.size() > m_llGoodSize)
-        file.resize(m_llGoodSize);
+    const bool keptSome = ZvRecordWriteFailure::CutBack(m_strPath, m_llGoodSize, m_llHeaderSize);
     m_bWriteFailed = true;
     ZvRecordWriteFailure::Report(QStringLiteral("sound ") + m_strName, keptSome ? m_strPath : m_strFolder,
                                  QString::fromUtf8(ErrorText(m_iWriteError)), keptSome);

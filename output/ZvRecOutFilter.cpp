@@ -509,16 +509,14 @@ bool ZvRecOutFilter::FinishRecordFile()
         avio_closep(&w.out->pb);
     avformat_free_context(w.out);
     w.out = nullptr;
-    if (!complete) {
-        // A write cut off by a full disk leaves half a packet (or half a fragment) at the end,
-        // which players report as damage: cut the file back to the last whole write.
-        if (QFileInfo(m_strCurrentPath).size() > w.goodSize)
-            QFile(m_strCurrentPath).resize(w.goodSize);
-    }
-    // Stopped before anything could be recorded, or a disk full before the first fragment landed
-    // (the head alone does not play): leave no empty file behind.
-    if (!w.headerWritten || (!complete && w.goodSize <= w.headerSize)) {
+    // Stopped before anything could be recorded: no empty file is left. A write cut off by a full
+    // disk: the file ends at its last whole write, or goes when not even its first fragment landed.
+    bool stays = w.headerWritten;
+    if (!w.headerWritten)
         QFile::remove(m_strCurrentPath);
+    else if (!complete)
+        stays = ZvRecordWriteFailure::CutBack(m_strCurrentPath, w.goodSize, w.headerSize);
+    if (!stays) {
         std::lock_guard<std::mutex> lock(m_filesMutex);
         m_files.removeAll(m_strCurrentPath);
     }

@@ -4,6 +4,7 @@
 #include "core/ZvLogging.h"
 
 #include <QDir>
+#include <QFile>
 
 void ZvRecordWriteFailure::Report(const QString& recording, const QString& path, const QString& reason,
                                   bool keptSome)
@@ -14,4 +15,16 @@ void ZvRecordWriteFailure::Report(const QString& recording, const QString& path,
                                   : QStringLiteral("录制已停止：写入文件 %1 失败（%2），未录下任何内容。");
     if (EventManager* events = EventManager::instance())
         emit events->NotifyMsg(text.arg(QDir::toNativeSeparators(path), reason), 0);
+}
+
+bool ZvRecordWriteFailure::CutBack(const QString& path, int64_t goodSize, int64_t headSize)
+{
+    QFile file(path);
+    if (goodSize <= headSize) {
+        file.remove();
+        return false;
+    }
+    if (file.size() > goodSize)
+        file.resize(goodSize);
+    return true;
 }

@@ -545,6 +545,23 @@ protected:
         return WaitFor([&] { return !op.Where(QStringLiteral("modal/fileNameEdit")).found; }, 20000, 100);
     }
 
+    // Gives channel 1 the clip `video` through its menu and waits until it plays.
+    static bool PlayOnChannel1(Operator& op, const QString& video)
+    {
+        return StripEntry(op, 1, QStringLiteral("音视频文件输入")) && ChooseFile(op, video) &&
+               WaitFor([&] { return op.Checked(QStringLiteral("strip1/m_pbStartButton")) == QStringLiteral("1"); },
+                       20000, 100);
+    }
+    // A red 320 x 180 clip of `seconds` in `media`.
+    static QString RedClip(MediaFixtures& media, int seconds)
+    {
+        MediaFixtures::VideoParams clip;
+        clip.width = 320;
+        clip.height = 180;
+        clip.seconds = seconds;
+        return media.Video(QStringLiteral("clip.mp4"), clip.Solid(Qt::red));
+    }
+
     XvfbServer x{QSize(1920, 1080)};
     PulseAudioServer pulse{QStringLiteral("zv_test_sink")};
     zvstandin::ServiceStandIn standIn;
@@ -742,14 +759,7 @@ TEST_F(OperatorFailuresXvfbTest, ATitlePortHeldElsewhereIsSeenAfterTheLogin)
 
     // The console works on: a clip plays on its channel.
     MediaFixtures media;
-    MediaFixtures::VideoParams clip;
-    clip.width = 320;
-    clip.height = 180;
-    clip.seconds = 30;
-    ASSERT_TRUE(StripEntry(op, 1, QStringLiteral("音视频文件输入")));
-    ASSERT_TRUE(ChooseFile(op, media.Video(QStringLiteral("clip.mp4"), clip.Solid(Qt::red))));
-    EXPECT_TRUE(WaitFor([&] { return op.Checked(QStringLiteral("strip1/m_pbStartButton")) == QStringLiteral("1"); },
-                        20000, 100));
+    EXPECT_TRUE(PlayOnChannel1(op, RedClip(media, 30)));
     EXPECT_EQ(op.NoticesStartingWith(QStringLiteral("远程CG端口")), 1);
     EXPECT_EQ(op.Boxes().size(), 1) << op.Boxes().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(op.Quit());
@@ -823,14 +833,7 @@ TEST_F(OperatorFailuresXvfbTest, TheDelayAndTheRecordingEncoderSavedAreInForceAf
 
     // The programme recording records with the saved encoder: 960 x 540 of the clip on air.
     MediaFixtures media;
-    MediaFixtures::VideoParams clip;
-    clip.width = 320;
-    clip.height = 180;
-    clip.seconds = 60;
-    ASSERT_TRUE(StripEntry(op, 1, QStringLiteral("音视频文件输入")));
-    ASSERT_TRUE(ChooseFile(op, media.Video(QStringLiteral("clip.mp4"), clip.Solid(Qt::red))));
-    ASSERT_TRUE(WaitFor([&] { return op.Checked(QStringLiteral("strip1/m_pbStartButton")) == QStringLiteral("1"); },
-                        20000, 100));
+    ASSERT_TRUE(PlayOnChannel1(op, RedClip(media, 60)));
     const QString folder = program.FilePath(QStringLiteral("mp4"));
     ASSERT_TRUE(op.Click(QStringLiteral("m_pStartRecordingPushButton")));
     ASSERT_TRUE(WaitFor(
@@ -858,11 +861,7 @@ TEST_F(OperatorFailuresXvfbTest, TheDelayAndTheRecordingEncoderSavedAreInForceAf
 TEST_F(OperatorFailuresXvfbTest, SaveAsSavesWhatSaveSavesAndAFailedOpenKeepsTheProject)
 {
     MediaFixtures media;
-    MediaFixtures::VideoParams clip;
-    clip.width = 320;
-    clip.height = 180;
-    clip.seconds = 60;
-    const QString video = media.Video(QStringLiteral("clip.mp4"), clip.Solid(Qt::red));
+    const QString video = RedClip(media, 60);
     const QString notProject = media.Folder() + QStringLiteral("/notes.xml");
     {
         QFile f(notProject);
@@ -873,10 +872,7 @@ TEST_F(OperatorFailuresXvfbTest, SaveAsSavesWhatSaveSavesAndAFailedOpenKeepsTheP
 
     Operator op(x, ConsoleEnvironment(), program.Path(), project);
     ASSERT_TRUE(op.Ready());
-    ASSERT_TRUE(StripEntry(op, 1, QStringLiteral("音视频文件输入")));
-    ASSERT_TRUE(ChooseFile(op, video));
-    ASSERT_TRUE(WaitFor([&] { return op.Checked(QStringLiteral("strip1/m_pbStartButton")) == QStringLiteral("1"); },
-                        20000, 100));
+    ASSERT_TRUE(PlayOnChannel1(op, video));
 
     struct Step {
         const char* what;

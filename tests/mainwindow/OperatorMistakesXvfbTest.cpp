@@ -2,7 +2,8 @@
 // the program builds it, in a child process shown on a private Xvfb, and walks its windows as an
 // operator would. Bad values are refused with their message and change nothing; the full-screen
 // window, left by its own menu (a real right click and click, xdotool), stops the output once its
-// menu handler has returned and the console goes on; an encoder that cannot start is reported and recording and push stay idle.
+// menu handler has returned and the console goes on; an encoder that cannot start is reported and
+// recording and push stay idle.
 //
 // The child reports on its standard output: "box <text>" for every message box it answered (in
 // order), "<name> <value>" for what it found afterwards, then "done".

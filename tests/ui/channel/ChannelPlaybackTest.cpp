@@ -166,23 +166,17 @@ protected:
     void SetUp() override
     {
         channeltest::UseSmallProject(m_records.Path());
-        if (!main_configuration())
-            new ZvMainConfiguration;
-        main_configuration()->m_iPGMIndex = 0;
-        main_configuration()->m_iPVMIndex = 0;
+        m_ends = std::make_unique<BusEnds>();
         main_configuration()->m_audioFollowVideo = true;
         m_strip = std::make_unique<ZVChannel>(1);
         m_strip->InitFilterGraph();
-        for (auto* end : {&m_pgm, &m_pvw})
-            (*end)->Start();
         ZvTotalFilterMap::GetInstance()->AddFilterNext(QStringLiteral("player"), 1, &m_tap);
     }
     void TearDown() override
     {
         ZvTotalFilterMap::GetInstance()->RemoveFilterNext(QStringLiteral("player"), 1, &m_tap);
         m_strip.reset();
-        for (auto* end : {&m_pgm, &m_pvw})
-            (*end)->Stop();
+        m_ends.reset();
     }
 
     QString Clip(const QString& name, double seconds, int toneHz = 1000)
@@ -243,8 +237,7 @@ protected:
 
     zvtest::TempFolder m_records;
     zvtest::MediaFixtures m_media;
-    std::unique_ptr<BusEnd> m_pgm = std::make_unique<BusEnd>(QStringLiteral("PGM"), 0);
-    std::unique_ptr<BusEnd> m_pvw = std::make_unique<BusEnd>(QStringLiteral("PVM"), 5);
+    std::unique_ptr<BusEnds> m_ends;
     PictureTap m_tap;
     std::unique_ptr<ZVChannel> m_strip;
 };

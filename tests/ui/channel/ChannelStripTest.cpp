@@ -60,7 +60,7 @@ protected:
     {
         channeltest::UseSmallProject();
         if (!main_configuration())
-            s_config = new ZvMainConfiguration;
+            new ZvMainConfiguration;
         main_configuration()->m_iPGMIndex = 0;
         main_configuration()->m_iPVMIndex = 0;
         main_configuration()->m_audioFollowVideo = true;
@@ -69,9 +69,7 @@ protected:
     void TearDown() override
     {
         m_strips.clear();
-        for (auto& end : m_ends)
-            end->Stop();
-        m_ends.clear();
+        m_ends.reset();
     }
 
     // Four strips with their chains, and the two bus inputs.
@@ -81,10 +79,7 @@ protected:
             m_strips.push_back(std::make_unique<ZVChannel>(i));
             m_strips.back()->InitFilterGraph();
         }
-        m_ends.push_back(std::make_unique<BusEnd>(QStringLiteral("PGM"), 0));
-        m_ends.push_back(std::make_unique<BusEnd>(QStringLiteral("PVM"), 5));
-        for (auto& end : m_ends)
-            end->Start();
+        m_ends = std::make_unique<BusEnds>();
     }
     // Gives strip `channel` a file descriptor (a file strip may be selected without a source).
     void MakeFileStrip(int channel)
@@ -112,10 +107,8 @@ protected:
     }
 
     std::vector<std::unique_ptr<ZVChannel>> m_strips;
-    std::vector<std::unique_ptr<BusEnd>> m_ends;
-    static ZvMainConfiguration* s_config;
+    std::unique_ptr<BusEnds> m_ends;
 };
-ZvMainConfiguration* ChannelStrip::s_config = nullptr;
 
 struct Cuts : QObject {
     Cuts()

@@ -425,10 +425,7 @@ TEST_F(ClipPlayer, PageAndRealStripStayInStep)
 {
     using zvtest::WaitFor;
     channeltest::UseSmallProject();
-    main_configuration()->m_iPVMIndex = 0;
-    BusEnd pgmEnd(QStringLiteral("PGM"), 0), pvwEnd(QStringLiteral("PVM"), 5);
-    pgmEnd.Start();
-    pvwEnd.Start();
+    BusEnds ends;
     zvtest::MediaFixtures media;
     zvtest::MediaFixtures::VideoParams params;
     params.width = 160;
@@ -504,6 +501,4 @@ TEST_F(ClipPlayer, PageAndRealStripStayInStep)
         EXPECT_TRUE(page.Rows().isEmpty());
         EXPECT_TRUE(WaitFor([&] { return strip.PlayList().isEmpty() && strip.IsSourceEmpty(); }, 3000));
     }
-    pgmEnd.Stop();
-    pvwEnd.Stop();
 }

@@ -83,12 +83,7 @@ protected:
     void SetUp() override
     {
         channeltest::UseSmallProject(m_records.Path());
-        if (!main_configuration())
-            new ZvMainConfiguration;
-        main_configuration()->m_iPGMIndex = 0;
-        main_configuration()->m_iPVMIndex = 0;
-        for (auto* end : {&m_pgm, &m_pvw})
-            (*end)->Start();
+        m_ends = std::make_unique<BusEnds>();
         for (int i = 1; i <= 3; ++i) {
             m_strips.push_back(std::make_unique<ZVChannel>(i));
             m_strips.back()->InitFilterGraph();
@@ -99,8 +94,7 @@ protected:
     {
         ZvTotalFilterMap::GetInstance()->RemoveFilterNext(QStringLiteral("player"), 1, &m_tap);
         m_strips.clear();
-        for (auto* end : {&m_pgm, &m_pvw})
-            (*end)->Stop();
+        m_ends.reset();
     }
 
     // Installed before the strips start and removed after they are gone.
@@ -108,8 +102,7 @@ protected:
     platform::ScopedTestClock m_useClock{&m_clock};
     zvtest::TempFolder m_records;
     zvtest::MediaFixtures m_media;
-    std::unique_ptr<BusEnd> m_pgm = std::make_unique<BusEnd>(QStringLiteral("PGM"), 0);
-    std::unique_ptr<BusEnd> m_pvw = std::make_unique<BusEnd>(QStringLiteral("PVM"), 5);
+    std::unique_ptr<BusEnds> m_ends;
     PictureTap m_tap;
     std::vector<std::unique_ptr<ZVChannel>> m_strips;
 };
