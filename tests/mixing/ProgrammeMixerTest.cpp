@@ -956,10 +956,27 @@ TEST(ProgrammeMixerThreads, ClockResendsTheLatestPictureAtTheFrameRate)
     ASSERT_EQ(pgm.Start(), 0);
     ZvFrameHolder f = ChannelPicture(3, 1, 32, 18, kRed);
     pgm.InputData(f);
-    ASSERT_TRUE(zvtest::WaitFor([&] { return sink.Count() >= 4; }, 10000));
+    // The clock may tick before the picture is taken in: until then the
+    // programme is black, and from the first red picture on it stays red.
+    std::vector<FrameSink::Arrival> got;
+    auto reds = [&] {
+        return std::count_if(got.begin(), got.end(),
+                             [](const FrameSink::Arrival& a) { return PixelAt(a.frame, 16, 9) == kRed; });
+    };
+    ASSERT_TRUE(zvtest::WaitFor(
+        [&] {
+            for (auto& a : sink.Take())
+                got.push_back(std::move(a));
+            return reds() >= 4;
+        },
+        10000));
     pgm.Stop();
-    for (const auto& a : sink.Take())
-        EXPECT_EQ(PixelAt(a.frame, 16, 9), kRed);
+    const auto firstRed = std::find_if(got.begin(), got.end(),
+                                       [](const FrameSink::Arrival& a) { return PixelAt(a.frame, 16, 9) == kRed; });
+    for (auto it = got.begin(); it != firstRed; ++it)
+        EXPECT_EQ(PixelAt(it->frame, 16, 9), kNone) << "before the picture came in";
+    for (auto it = firstRed; it != got.end(); ++it)
+        EXPECT_EQ(PixelAt(it->frame, 16, 9), kRed) << "the latest picture, resent";
 }
 
 } // namespace
