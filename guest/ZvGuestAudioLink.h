@@ -2,9 +2,10 @@
 // ZvGuestAudioLink: one accepted guest link. It opens the guest's stream (a guest-link source on
 // the guest's watch address, which the source opens with the network protocol whitelist) and
 // hands the stream's audio to the guest mix "mixapp" (102) through a player of its own,
-// "guestplayer-<guest id in hexadecimal>" (see PlayerName) -- and to the player's local monitor while the operator has that on -- with
-// the operator's volume applied. The first frame raises the notice that the call is connected.
-// A stream that fails or ends is reopened after a second, for as long as the link lives.
+// "guestplayer-<guest id in hexadecimal>" (see PlayerName) -- and to the player's local monitor
+// while the operator has that on -- with the operator's volume applied. The first frame raises
+// the notice that the call is connected. A stream that fails or ends is reopened after a second,
+// for as long as the link lives.
 //
 // Threads: construction and destruction on whichever thread owns the link (the GUI thread builds
 // it, the channel's retire thread destroys it). The worker (5-ms cycles) pulls and delivers; the

@@ -392,9 +392,10 @@ void ZVCorvanta::CheckRecordDiskSpace()
     // Each guard measures the folders its running recordings write into; a drive nothing records
     // to is not watched, so no notice tells of a recording that does not run.
     QStringList mp4Folders;
-    for (const ZvOutputLine& line : m_outputs.lines)
-        if (m_bRecording && line.mp4Output && line.mp4Output->IsWriting() && !line.recordFolder.isEmpty())
-            mp4Folders << line.recordFolder;
+    if (m_bRecording)
+        for (const ZvOutputLine& line : m_outputs.lines)
+            if (line.mp4Output && line.mp4Output->IsWriting() && !line.recordFolder.isEmpty())
+                mp4Folders << line.recordFolder;
     QStringList recordFolders;
     bool channelRecords = false;
     for (ZVChannel* channel : m_listChannels)

@@ -62,6 +62,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -153,6 +154,42 @@ protected:
                 zvtest::TonePcm(1000, 48000, 2, m_soundSamples, 960, uint32_t(m_soundSamples / 48), 8000);
             writer->InputData(pcm);
         }
+    }
+
+    // A recording the disk tests run: how it starts into a folder, a second of what it records,
+    // and whether it is shown as running.
+    struct RecordingKind {
+        const char* name;
+        std::function<void(const QString&)> start;
+        std::function<void()> feed;
+        std::function<bool()> running;
+    };
+    // The programme recording (output line 0 with setting "2"), channel 2's sound as AAC and as MP3.
+    std::vector<RecordingKind> RecordingKinds()
+    {
+        ZVCorvanta& w = *m_window;
+        auto sound = [this](const char* format) {
+            return RecordingKind{format, [this, format](const QString& folder) { StartSoundRecording(folder, format); },
+                                 [this] { FeedSoundRecording(); }, [this] { return m_window->m_bAudioRecording; }};
+        };
+        const RecordingKind programme{"programme",
+                                      [this, &w](const QString& folder) {
+                                          zvtest::TakeProgrammeFeed();  // its first picture is the first one fed
+                                          SetRecordLine(0, QStringLiteral("2"), folder);
+                                          w.ui.m_pStartRecordingPushButton->click();
+                                      },
+                                      [] { FeedProgramme(1.0); }, [this] { return m_window->m_bRecording; }};
+        return {programme, sound("aac"), sound("mp3")};
+    }
+    // Feeds a started recording a second at a time, for at most `seconds`, until it stops by
+    // itself; true once it is no longer shown as running.
+    static bool FeedUntilItStops(const RecordingKind& kind, int seconds)
+    {
+        for (int second = 0; second < seconds && kind.running(); ++second) {
+            kind.feed();
+            zvtest::WaitFor([&] { return !kind.running(); }, 100);
+        }
+        return zvtest::WaitFor([&] { return !kind.running(); }, 20000);
     }
 
     int64_t m_soundSamples = 0;
@@ -634,8 +671,6 @@ TEST_F(OutputsTest, DiskGuardNoticesFollowTheFreeSpaceOfTheFoldersRecordedTo)
     {
         QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
         ZvProjectModel::Instance()->GetMedia().SetRecordPath(media.FilePath("record"));
-        ZvProjectModel::Instance()->GetMedia().SetAudioRecordPath(media.FilePath("audio"));
-        ZvProjectModel::Instance()->GetMedia().SetAudioRecordFormat("aac");
     }
     int freeMiB = 400;
     QStringList asked;
@@ -677,7 +712,7 @@ TEST_F(OutputsTest, DiskGuardNoticesFollowTheFreeSpaceOfTheFoldersRecordedTo)
     };
     for (const Step& step : steps)
         EXPECT_EQ(check(step.free), step.notices) << step.free;
-    EXPECT_EQ(asked.toSet(), QSet<QString>{media.FilePath("mp4")});
+    EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()), QSet<QString>{media.FilePath("mp4")});
 
     w.ui.m_pStartRecordingPushButton->click();  // stopped while the drive is low
     ASSERT_FALSE(w.m_bRecording);
@@ -691,12 +726,10 @@ TEST_F(OutputsTest, DiskGuardNoticesFollowTheFreeSpaceOfTheFoldersRecordedTo)
 
     // The sound recording's folder is watched with the recording drive's texts.
     asked.clear();
-    w.ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道2"));
-    w.ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道2"));
-    w.m_bAudioRecording = w.StartAudioRecord();
+    StartSoundRecording(media.FilePath("audio"), "aac");
     ASSERT_TRUE(w.m_bAudioRecording);
     EXPECT_EQ(check(300), QStringList{lowRecordDrive});
-    EXPECT_EQ(asked.toSet(), QSet<QString>{media.FilePath("audio/2")});
+    EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()), QSet<QString>{media.FilePath("audio/2")});
     w.ui.m_pStartAudioRecordingPushButton->click();
     ASSERT_FALSE(w.m_bAudioRecording);
     EXPECT_EQ(check(2000), QStringList());
@@ -736,16 +769,10 @@ TEST_F(OutputsTest, RecordingsOnADiskThatFillsStopByThemselvesAndTheirFilesPlay)
 {
     ZVCorvanta& w = Start();
     QSignalSpy lamp(&w, &ZVCorvanta::signalRecord);
-    auto startSound = [this](const char* format) {
-        return [this, format](const QString& folder) { StartSoundRecording(folder, format); };
-    };
-    auto feedSound = [this] { FeedSoundRecording(); };
+    const std::vector<RecordingKind> kinds = RecordingKinds();
     struct Case {
-        const char* name;
+        const RecordingKind& kind;
         uint64_t left;  // bytes left free on the disk at the start
-        std::function<void(const QString&)> start;
-        std::function<void()> feed;
-        std::function<bool()> running;
         QPushButton* button;
         QLabel* time;
         QWidget* locked;  // what the running recording disabled
@@ -753,23 +780,15 @@ TEST_F(OutputsTest, RecordingsOnADiskThatFillsStopByThemselvesAndTheirFilesPlay)
         QString codec;
     };
     const Case cases[] = {
-        {"programme", 96 * 1024,
-         [&](const QString& folder) {
-             SetRecordLine(0, QStringLiteral("2"), folder);
-             w.ui.m_pStartRecordingPushButton->click();
-         },
-         [] { FeedProgramme(1.0); }, [&] { return w.m_bRecording; }, w.ui.m_pStartRecordingPushButton,
-         w.ui.m_recordingTimeLabel, w.ui.m_pSettingRecordingButton, QStringLiteral("磁盘存储空间不足500M，停止录制"),
-         QStringLiteral("h264")},
-        {"sound, aac", 40 * 1024, startSound("aac"), feedSound, [&] { return w.m_bAudioRecording; },
-         w.ui.m_pStartAudioRecordingPushButton, w.ui.m_audiorecordingTimeLabel, w.ui.m_selectAudioRecordPushButton,
-         QStringLiteral("“磁盘存储空间不足500M，停止录制"), QStringLiteral("aac")},
-        {"sound, mp3", 40 * 1024, startSound("mp3"), feedSound, [&] { return w.m_bAudioRecording; },
-         w.ui.m_pStartAudioRecordingPushButton, w.ui.m_audiorecordingTimeLabel, w.ui.m_selectAudioRecordPushButton,
-         QStringLiteral("“磁盘存储空间不足500M，停止录制"), QStringLiteral("mp3")},
+        {kinds[0], 96 * 1024, w.ui.m_pStartRecordingPushButton, w.ui.m_recordingTimeLabel,
+         w.ui.m_pSettingRecordingButton, QStringLiteral("磁盘存储空间不足500M，停止录制"), QStringLiteral("h264")},
+        {kinds[1], 40 * 1024, w.ui.m_pStartAudioRecordingPushButton, w.ui.m_audiorecordingTimeLabel,
+         w.ui.m_selectAudioRecordPushButton, QStringLiteral("“磁盘存储空间不足500M，停止录制"), QStringLiteral("aac")},
+        {kinds[2], 40 * 1024, w.ui.m_pStartAudioRecordingPushButton, w.ui.m_audiorecordingTimeLabel,
+         w.ui.m_selectAudioRecordPushButton, QStringLiteral("“磁盘存储空间不足500M，停止录制"), QStringLiteral("mp3")},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.kind.name);
         zvtest::SmallDisk disk(4 << 20);
         ASSERT_TRUE(disk.IsReady()) << disk.Error().toStdString();
         ASSERT_TRUE(disk.FillLeaving(c.left));
@@ -777,15 +796,10 @@ TEST_F(OutputsTest, RecordingsOnADiskThatFillsStopByThemselvesAndTheirFilesPlay)
         zvtest::MessageBoxAnswerer boxes;
         zvtest::NoticeLine notices;
 
-        zvtest::TakeProgrammeFeed();  // the recording's first picture is the first one fed
-        c.start(folder);
-        ASSERT_TRUE(c.running());
+        c.kind.start(folder);
+        ASSERT_TRUE(c.kind.running());
         w.UpdateSysteminfo();  // a status tick while it records on the low drive
-        for (int second = 0; second < 60 && c.running(); ++second) {
-            c.feed();
-            zvtest::WaitFor([&] { return !c.running(); }, 100);
-        }
-        ASSERT_TRUE(zvtest::WaitFor([&] { return !c.running(); }, 20000)) << "still shown as recording";
+        ASSERT_TRUE(FeedUntilItStops(c.kind, 60)) << "still shown as recording";
 
         EXPECT_TRUE(c.button->styleSheet().contains("studio69.png")) << "the button is still lit";
         EXPECT_TRUE(c.locked->isEnabled());
@@ -817,30 +831,14 @@ TEST_F(OutputsTest, RecordingsOnADiskThatFillsStopByThemselvesAndTheirFilesPlay)
 // says that nothing was recorded.
 TEST_F(OutputsTest, ARecordingWhoseDiskFillsBeforeItsFirstFrameLeavesNoEmptyFile)
 {
-    ZVCorvanta& w = Start();
-    auto startSound = [this](const char* format) {
-        return [this, format](const QString& folder) { StartSoundRecording(folder, format); };
-    };
-    auto feedSound = [this] { FeedSoundRecording(); };
+    Start();
+    const std::vector<RecordingKind> kinds = RecordingKinds();
     struct Case {
-        const char* name;
+        const RecordingKind& kind;
         uint64_t left;  // bytes left free: room for the MP4's head, none for sound
-        std::function<void(const QString&)> start;
-        std::function<void()> feed;
-        std::function<bool()> running;
-    };
-    const Case cases[] = {
-        {"programme", 4096,
-         [&](const QString& folder) {
-             SetRecordLine(0, QStringLiteral("2"), folder);
-             w.ui.m_pStartRecordingPushButton->click();
-         },
-         [] { FeedProgramme(1.0); }, [&] { return w.m_bRecording; }},
-        {"sound, aac", 0, startSound("aac"), feedSound, [&] { return w.m_bAudioRecording; }},
-        {"sound, mp3", 0, startSound("mp3"), feedSound, [&] { return w.m_bAudioRecording; }},
-    };
+    } const cases[] = {{kinds[0], 4096}, {kinds[1], 0}, {kinds[2], 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.kind.name);
         zvtest::SmallDisk disk(1 << 20);
         ASSERT_TRUE(disk.IsReady()) << disk.Error().toStdString();
         const QString folder = disk.Path() + QStringLiteral("/rec");
@@ -849,13 +847,9 @@ TEST_F(OutputsTest, ARecordingWhoseDiskFillsBeforeItsFirstFrameLeavesNoEmptyFile
         zvtest::MessageBoxAnswerer boxes;
         zvtest::NoticeLine notices;
 
-        c.start(folder);
-        ASSERT_TRUE(c.running());
-        for (int second = 0; second < 10 && c.running(); ++second) {
-            c.feed();
-            zvtest::WaitFor([&] { return !c.running(); }, 100);
-        }
-        ASSERT_TRUE(zvtest::WaitFor([&] { return !c.running(); }, 20000)) << "still shown as recording";
+        c.kind.start(folder);
+        ASSERT_TRUE(c.kind.running());
+        ASSERT_TRUE(FeedUntilItStops(c.kind, 10)) << "still shown as recording";
         EXPECT_EQ(RecordedFilesBelow(folder), QStringList());
         const QStringList told = notices.Texts();
         ASSERT_EQ(notices.Starting(QStringLiteral("录制已停止")), 1) << told.join('\n').toStdString();

@@ -958,21 +958,17 @@ TEST(ProgrammeMixerThreads, ClockResendsTheLatestPictureAtTheFrameRate)
     pgm.InputData(f);
     // The clock may tick before the picture is taken in: until then the
     // programme is black, and from the first red picture on it stays red.
+    auto isRed = [](const FrameSink::Arrival& a) { return PixelAt(a.frame, 16, 9) == kRed; };
     std::vector<FrameSink::Arrival> got;
-    auto reds = [&] {
-        return std::count_if(got.begin(), got.end(),
-                             [](const FrameSink::Arrival& a) { return PixelAt(a.frame, 16, 9) == kRed; });
-    };
     ASSERT_TRUE(zvtest::WaitFor(
         [&] {
             for (auto& a : sink.Take())
                 got.push_back(std::move(a));
-            return reds() >= 4;
+            return std::count_if(got.begin(), got.end(), isRed) >= 4;
         },
         10000));
     pgm.Stop();
-    const auto firstRed = std::find_if(got.begin(), got.end(),
-                                       [](const FrameSink::Arrival& a) { return PixelAt(a.frame, 16, 9) == kRed; });
+    const auto firstRed = std::find_if(got.begin(), got.end(), isRed);
     for (auto it = got.begin(); it != firstRed; ++it)
         EXPECT_EQ(PixelAt(it->frame, 16, 9), kNone) << "before the picture came in";
     for (auto it = firstRed; it != got.end(); ++it)

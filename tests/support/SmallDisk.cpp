@@ -1,5 +1,7 @@
 #include "tests/support/SmallDisk.h"
 
+#include "core/ZvSystemInfo.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include <sys/mount.h>
-#include <sys/statvfs.h>
 
 namespace zvtest {
 
@@ -32,10 +33,7 @@ SmallDisk::~SmallDisk()
 
 uint64_t SmallDisk::FreeBytes() const
 {
-    struct statvfs volume {};
-    if (!m_mounted || statvfs(QFile::encodeName(Path()).constData(), &volume) != 0)
-        return 0;
-    return uint64_t(volume.f_bfree) * uint64_t(volume.f_frsize);
+    return m_mounted ? GetVolumeFreeBytes(Path().toStdString()) : 0;
 }
 
 bool SmallDisk::FillLeaving(uint64_t leftBytes)
