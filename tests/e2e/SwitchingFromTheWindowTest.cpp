@@ -25,6 +25,7 @@
 #include "ui/layout/ZVEffectsDlg.h"
 #include "tests/support/FilterLinks.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WindowFixture.h"
 
