@@ -216,7 +216,7 @@ private:
     std::mutex m_previewLock;
     ZvFrameHolder m_previewFrame;     // latest picture of the preview channel
 
-    std::mutex m_transitionLock;      // guards the members down to m_bTBarReversed
+    std::mutex m_transitionLock;      // guards the members down to m_iLeverPos
     std::unique_ptr<ZvEffectHolder> m_pEffectHolder; // made at the first cut-start event
     uint32_t m_uiDuration = 0;        // ms; 0 = none
     uint32_t m_uiStartTime = 0;       // programme timestamp of the first step; 0 = not started
