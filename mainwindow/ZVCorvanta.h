@@ -474,6 +474,9 @@ private:
     void WakeFile(int channel);
     // Takes a picture-in-picture effect off the programme when that group is chosen.
     void StopPictureInPictureEffect();
+    // Before a cut or take changes the programme: a running transition ends here, on what the
+    // cut puts on air, and the T-bar's next movement starts a new stroke.
+    void EndTransitionForCut();
     std::vector<std::unique_ptr<ZvSwitchStrip>> m_ownStrips;
     QList<ZvSwitchStrip*> m_testStrips;
     bool m_bPIPOn = false;

@@ -12,6 +12,7 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "mainwindow/ZvChannelSwitchStrip.h"
 #include "mixing/ZVPGMChannel.h"
+#include "mixing/ZVPGMFilter.h"
 #include "mixing/ZVPVMChannel.h"
 #include "mixing/ZVPlayerFilter.h"
 #include "shell/ZVMessageBoxDlg.h"
@@ -140,6 +141,16 @@ void ZVCorvanta::StopPictureInPictureEffect()
     m_bPIPOn = false;
 }
 
+void ZVCorvanta::EndTransitionForCut()
+{
+    // Left running, the mixer would go on and, at the transition's end, exchange the buses the
+    // cut has just set: the programme would end on the channel the operator was leaving.
+    if (m_pPGMChannel && m_pPGMChannel->Mixer())
+        m_pPGMChannel->Mixer()->DropTransition();
+    // The channels on the buses have changed under the stroke: the next movement wakes them.
+    m_bTBarNewStroke = true;
+}
+
 // ---- cuts -----------------------------------------------------------------------------------
 
 void ZVCorvanta::CutPGM(int index)
@@ -164,6 +175,7 @@ void ZVCorvanta::CutPGM(int index)
         if (ZvSwitchStrip* old = SwitchStrip(programme))
             old->NotifyGuestOnChannel(0);
         if (b != programme) {
+            EndTransitionForCut();
             // The preview channel stays on PGM-0, which keeps its picture for transitions.
             for (int i = 1; i <= 4; ++i)
                 if (i != preview)
@@ -256,6 +268,7 @@ void ZVCorvanta::SlotPGMPVMReplace()
                                      QDialogButtonBox::Yes);
         return;
     }
+    EndTransitionForCut();
     StopPictureInPictureEffect();
     Unlink(preview, kPGM, 0);
     for (int i = 1; i <= 4; ++i)
@@ -295,6 +308,7 @@ void ZVCorvanta::SlotNotifyHardReaplace()
         return;
     if (RefuseEmpty(programme, kNoPGM, QDialogButtonBox::Ok) || RefuseEmpty(preview, kNoPVW, QDialogButtonBox::Ok))
         return;
+    EndTransitionForCut();
     Unlink(preview, kPGM, 0);
     for (int i = 1; i <= 4; ++i)
         Unlink(i, kPVM, 5);
@@ -341,6 +355,8 @@ void ZVCorvanta::SlotSoftPGMPVMReplace()
     SetPvwButtonState(preview);
     SetPgmButtonState(programme);
     emit EventManager::instance()->UpdateChannelStatus();
+    // A transition that took over a T-bar stroke ended it: the next movement wakes the channels.
+    m_bTBarNewStroke = true;
 }
 
 void ZVCorvanta::SlotPGMPVMChange(const CutControlEvents::HardCut& cut)
@@ -348,6 +364,7 @@ void ZVCorvanta::SlotPGMPVMChange(const CutControlEvents::HardCut& cut)
     // A strip switched itself; the window updates only its own side.
     StopPictureInPictureEffect();
     if (cut.nBusIndex == 0) {
+        EndTransitionForCut();
         if (ZvSwitchStrip* old = SwitchStrip(cut.nPrePgmChannel)) {
             old->NotifyGuestOnChannel(0);
             if (old->GetSourceType() == 2)

@@ -494,8 +494,18 @@ void ZVPGMFilter::slotsAutoCutStart(const CutControlEvents::AutoCutStart& event)
         return;
     }
     if (event.bTBar) {
-        if (m_bRunning) {
-            ZVLOG_WARNING("autocut is processing.");
+        const bool fromEnd = m_iLeverPos <= 1 || m_iLeverPos >= 100;
+        m_iLeverPos = event.nTBarPos;
+        // A lever that drives nothing now still moves: an end it reaches is where its next
+        // stroke starts, as the window counts the strokes. One left part way while no stroke
+        // runs would jump the picture to its position; it takes up a stroke only from an end.
+        if (m_bRunning || (!m_bTBarMode && !fromEnd)) {
+            if (m_bRunning)
+                ZVLOG_WARNING("autocut is processing.");
+            if (event.nTBarPos == 100)
+                m_bTBarReversed = true;
+            else if (event.nTBarPos == 1)
+                m_bTBarReversed = false;
             return;
         }
         m_bTBarMode = true;
@@ -554,6 +564,19 @@ void ZVPGMFilter::slotsAutoCutStart(const CutControlEvents::AutoCutStart& event)
     m_pEffectHolder->SetEffect(param);
     m_uiDuration = uint32_t(event.nDuration);
     m_uiStartTime = 0;
+}
+
+bool ZVPGMFilter::DropTransition()
+{
+    std::lock_guard<std::mutex> lock(m_transitionLock);
+    const bool timed = m_bRunning && m_pEffectHolder &&
+                       m_pEffectHolder->GetEffectType() != ZvEffectParam::kPictureInPicture;
+    if (!timed && !m_bTBarMode)
+        return false;
+    m_bTBarFinishArmed = false;
+    m_iTBarPos = 0;
+    ResetTransitionLocked();
+    return true;
 }
 
 void ZVPGMFilter::slotsAutoCutStop(const CutControlEvents::AutoCutStop&)

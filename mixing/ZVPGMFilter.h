@@ -19,7 +19,11 @@
 // timed on the programme pictures' own timestamps (the ticks') and ends when its duration has
 // passed; a T-bar transition follows the T-bar positions and ends at the end
 // position, after which the next travel runs the other way; a picture-in-picture
-// effect stays until switched off. At the end of a timed or T-bar transition the
+// effect stays until switched off. A T-bar stroke starts from an end of the lever: a lever
+// left part way when no stroke runs (a cut dropped its stroke, a timed transition took it
+// over or ran while it moved) draws nothing until it reaches an end, and the end it reaches
+// sets the next stroke's direction, as the window counts strokes. A cut made during a
+// transition drops it (DropTransition). At the end of a timed or T-bar transition the
 // mixer swaps the programme and preview channels in the switching state, re-links
 // the channel players to PGM-0 and PVM-5, and emits InputAutoCutEnd (and
 // NotifyPGMChanged when a layout was on the programme); with audio following
@@ -134,6 +138,12 @@ public:
 
     int PendingPairs();
 
+    // A cut or take made while a timed or T-bar transition runs has switched the buses itself:
+    // the transition is dropped where it stands, without the switch of its end (which would put
+    // the channel the cut left back on the programme). The T-bar keeps its direction; a
+    // picture-in-picture effect stays. True when a transition was dropped. Owner's thread.
+    bool DropTransition();
+
 signals:
     // The programme picture stamped `timestamp` is the first to show `channel` (a channel
     // player's index, or the layout bus). Emitted on the thread that runs the clock steps, when
@@ -206,7 +216,7 @@ private:
     std::mutex m_previewLock;
     ZvFrameHolder m_previewFrame;     // latest picture of the preview channel
 
-    std::mutex m_transitionLock;      // guards the members down to m_bTBarReversed
+    std::mutex m_transitionLock;      // guards the members down to m_iLeverPos
     std::unique_ptr<ZvEffectHolder> m_pEffectHolder; // made at the first cut-start event
     uint32_t m_uiDuration = 0;        // ms; 0 = none
     uint32_t m_uiStartTime = 0;       // programme timestamp of the first step; 0 = not started
@@ -215,6 +225,7 @@ private:
     int32_t m_iTBarPos = 0;
     bool m_bTBarFinishArmed = false;
     bool m_bTBarReversed = false;
+    int32_t m_iLeverPos = 1;          // the lever's last position as sent (1..100), at rest at 1
 
     std::atomic<bool> m_bBlack{false};
     std::atomic<int> m_iBlackMode{kBlackModeBlack};

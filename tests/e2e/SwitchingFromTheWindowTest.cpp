@@ -14,6 +14,7 @@
 #include "mainwindow/ZVCorvanta.h"
 #include "mainwindow/ZvSwitchStrip.h"
 #include "mixing/ZVDelayChannel.h"
+#include "mixing/ZvAudioMixFilter.h"
 #include "mixing/ZVPGMChannel.h"
 #include "mixing/ZVPGMFilter.h"
 #include "mixing/ZVPlayerFilter.h"
@@ -22,7 +23,9 @@
 #include "tests/e2e/WindowFileStrip.h"
 #include "ui/layout/EffectButton.h"
 #include "ui/layout/ZVEffectsDlg.h"
+#include "tests/support/FilterLinks.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WindowFixture.h"
 
@@ -32,6 +35,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -270,6 +274,95 @@ TEST_F(SwitchingFromTheWindowTest, TheTransitionChosenInThePanelRunsOnTheNextAut
     }
     EXPECT_EQ(cfg->m_effectType.load(), 3);
     EXPECT_EQ(cfg->m_effectIndex.load(), 2);
+}
+
+// A cut pressed while a wipe runs (automatic, or the T-bar held half way) ends it at once on the
+// channel the cut puts on air, and the wipe does not go on with the roles swapped to end on the
+// channel being left: the programme, the switching state, the links of the players, the programme
+// sound, the play states and the bus buttons all agree, for longer than the wipe had to run.
+TEST_F(SwitchingFromTheWindowTest, ACutDuringATransitionEndsItAtOnceOnTheIncomingChannel)
+{
+    ZVCorvanta& w = Start();
+    ZvMainConfiguration* cfg = main_configuration();
+    w.m_pPGMChannel->Mixer()->AddNext(&m_edges);
+    cfg->m_effectType = 3; // a wipe from the left edge
+    cfg->m_effectIndex = 1;
+    w.ui.m_lineAutoCutTime->setText("3");
+    constexpr int kWipePictures = 3 * 25;
+
+    const auto autoCut = [](ZVCorvanta& w) { w.ui.PVMpushButton->click(); };
+    const auto tBarHalfWay = [](ZVCorvanta& w) { w.ui.switchVerticalSlider->setValue(50); };
+    const auto hardTake = [](ZVCorvanta& w) { w.ui.PGMpushButton->click(); };
+    struct Row {
+        const char* name;
+        std::function<void(ZVCorvanta&)> start, cut;
+        int programme, preview;
+        char shows;
+        bool lever = false; // the T-bar stands half way after the cut
+    };
+    const std::vector<Row> rows = {
+        {"自动, then 硬切", autoCut, hardTake, 2, 1, 'B'},
+        {"the T-bar half way, then 硬切", tBarHalfWay, hardTake, 2, 1, 'B', true},
+        {"自动, then the preview channel's PGM button", autoCut, [](ZVCorvanta& w) { w.m_listPGMButtons[1]->click(); },
+         2, 1, 'B'},
+        {"自动, then a third channel's PGM button", autoCut, [](ZVCorvanta& w) { w.m_listPGMButtons[2]->click(); }, 3,
+         2, 'G'},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // Red on the programme, blue on preview.
+        ASSERT_EQ(cfg->m_iPGMIndex.load(), 1);
+        ASSERT_EQ(cfg->m_iPVMIndex.load(), 2);
+        ASSERT_TRUE(m_programme.Until('R'));
+        m_cutEnded = false;
+        m_edges.Take();
+        r.start(w);
+        // Under way: one side edge shows the incoming blue, the other still red.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                for (const QString& e : m_edges.Take())
+                    if (e[0] != e[1] && QString("RB").contains(e[0]) && QString("RB").contains(e[1]))
+                        return true;
+                return false;
+            },
+            kWaitMs));
+        r.cut(w);
+
+        ASSERT_TRUE(m_programme.Until(r.shows));
+        EXPECT_EQ(m_programme.Next(kWipePictures + 25), QString(kWipePictures + 25, QChar(r.shows)));
+        EXPECT_FALSE(m_cutEnded.load()) << "the mixer ended a transition of its own";
+        EXPECT_EQ(cfg->m_iPGMIndex.load(), r.programme);
+        EXPECT_EQ(cfg->m_iPVMIndex.load(), r.preview);
+        const QStringList onBuses = {QString::number(std::min(r.programme, r.preview)),
+                                     QString::number(std::max(r.programme, r.preview))};
+        EXPECT_EQ(zvtest::FeedersOf("PGM-0"), onBuses.join(','));
+        EXPECT_EQ(zvtest::FeedersOf("PVM-5"), QString::number(r.preview));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return w.m_pPGMChannel->AudioMix()->MixedChannels() == std::vector<int64_t>{r.programme} &&
+                       !w.m_pPGMChannel->AudioMix()->IsSwitchWaiting();
+            },
+            kWaitMs))
+            << "the programme sound follows";
+        EXPECT_FALSE(m_strips[size_t(r.programme - 1)]->IsPaused());
+        EXPECT_TRUE(m_strips[0]->IsPaused()) << "the channel left pauses";
+        for (int channel = 1; channel <= 4; ++channel) {
+            EXPECT_EQ(w.m_listPGMButtons[channel - 1]->styleSheet().contains("#cc3232"), channel == r.programme)
+                << "PGM button " << channel;
+            EXPECT_EQ(w.m_listPVMButtons[channel - 1]->styleSheet().contains("#509925"), channel == r.preview)
+                << "PVW button " << channel;
+        }
+
+        if (r.lever) {
+            // The lever brought on to its end from half way does not undo the cut.
+            w.ui.switchVerticalSlider->setValue(100);
+            EXPECT_EQ(m_programme.Next(10), QString(10, QChar(r.shows)));
+            EXPECT_EQ(cfg->m_iPGMIndex.load(), r.programme);
+        }
+        // Back to red on the programme and blue on preview.
+        w.m_listPGMButtons[0]->click();
+        w.m_listPVMButtons[1]->click();
+    }
 }
 
 TEST_F(SwitchingFromTheWindowTest, BlackScreenShowsBlackTheColourBarOrTheChosenPicture)

@@ -389,6 +389,68 @@ TEST_F(ProgrammeSwitchingTest, TheTBarAlternatesStrokesAndWakesTheChannelsAtEach
     EXPECT_EQ(answers.Texts(), QStringList{kNoPGM});
 }
 
+// A cut or take while the programme mixer runs a transition ends it there: the mixer keeps none
+// running (it would switch the buses back at its end), and the T-bar's next movement starts a new
+// stroke, waking the channels now on the buses.
+TEST_F(ProgrammeSwitchingTest, ACutDuringATransitionLeavesNoneRunningAndTheTBarStartsAFreshStroke)
+{
+    const auto autoCut = [](ZVCorvanta& w) {
+        w.ui.m_lineAutoCutTime->setText("30");
+        w.ui.PVMpushButton->click();
+    };
+    const auto tBarHalfWay = [](ZVCorvanta& w) { w.ui.switchVerticalSlider->setValue(50); };
+    struct Row {
+        const char* name;
+        std::function<void(ZVCorvanta&)> start, cut;
+        int programme, preview;
+    };
+    const std::vector<Row> rows = {
+        {"自动, then 硬切", autoCut, [](ZVCorvanta& w) { w.ui.PGMpushButton->click(); }, 2, 1},
+        {"自动, then the preview channel's PGM button", autoCut, [](ZVCorvanta& w) { ClickPgm(w, 2); }, 2, 1},
+        {"自动, then a third channel's PGM button", autoCut, [](ZVCorvanta& w) { ClickPgm(w, 3); }, 3, 2},
+        {"自动, then a strip's own programme cut", autoCut,
+         [](ZVCorvanta&) {
+             CutControlEvents::HardCut cut;
+             cut.nBusIndex = 0;
+             cut.strBusName = "PGM";
+             cut.nChannel = 3;
+             cut.nPrePgmChannel = 1;
+             emit EventManager::instance()->inputSetHardCut(cut);
+         },
+         1, 2}, // the strip re-links and sets the buses itself
+        {"the T-bar half way, then 硬切", tBarHalfWay, [](ZVCorvanta& w) { w.ui.PGMpushButton->click(); }, 2, 1},
+        {"the T-bar half way, then the preview channel's PGM button", tBarHalfWay,
+         [](ZVCorvanta& w) { ClickPgm(w, 2); }, 2, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ZVCorvanta& w = Start(1, 2);
+        ZVPGMFilter* mixer = w.m_pPGMChannel->Mixer();
+        r.start(w);
+        r.cut(w);
+        EXPECT_EQ(main_configuration()->m_iPGMIndex.load(), r.programme);
+        EXPECT_EQ(main_configuration()->m_iPVMIndex.load(), r.preview);
+        EXPECT_FALSE(mixer->DropTransition()) << "a transition still runs";
+
+        Strip(r.programme).paused = true;
+        Strip(r.preview).paused = true;
+        m_log.clear();
+        w.ui.switchVerticalSlider->setValue(60);
+        EXPECT_EQ(m_log, (QStringList{QString("%1:play").arg(r.programme), QString("%1:play").arg(r.preview)}));
+    }
+
+    // The end of a timed transition that took over a T-bar stroke ends the stroke as well.
+    ZVCorvanta& w = Start(1, 2);
+    w.ui.switchVerticalSlider->setValue(50);
+    main_configuration()->m_iPGMIndex = 2; // what the mixer does at a transition's end
+    main_configuration()->m_iPVMIndex = 1;
+    emit EventManager::instance()->InputAutoCutEnd();
+    Strip(1).paused = true;
+    m_log.clear();
+    w.ui.switchVerticalSlider->setValue(60);
+    EXPECT_EQ(m_log, QStringList{"1:play"});
+}
+
 TEST_F(ProgrammeSwitchingTest, BlackScreenTimeTextAndChannelNames)
 {
     ZVCorvanta& w = Start(1, 2);

@@ -828,6 +828,118 @@ TEST_F(ProgrammeMixerTest, TBarIsRefusedWhileATimedTransitionRuns)
     EXPECT_EQ(cfg.m_iPGMIndex.load(), 1);
 }
 
+// Half way through a timed cross-fade, or with the T-bar half way, the window cuts: it exchanges
+// the buses itself (programme 2, preview 1) and drops the transition. The mixer draws no more of
+// it and never switches at its end, which would put back the channel the cut left.
+TEST_F(ProgrammeMixerTest, ACutDuringATransitionDropsItWithoutTheSwitchAtItsEnd)
+{
+    const std::vector<std::pair<const char*, CutControlEvents::AutoCutStart>> starts = {
+        {"timed", Timed(4, 3, 1000)}, {"T-bar", TBar(50)}};
+    for (const auto& [what, start] : starts) {
+        SCOPED_TRACE(what);
+        pgm->Stop();
+        pgm = Make(W, H);
+        cfg.m_iPGMIndex = 1;
+        cfg.m_iPVMIndex = 2;
+        Feed(ChannelPicture(5, 1, W, H, {100, 0, 0, 255}));
+        Cut(start);
+        Feed(ChannelPicture(1, 5000, W, H, {200, 0, 0, 255}));
+        ComposeAt(5000);
+        Feed(ChannelPicture(1, 5500, W, H, {200, 0, 0, 255}));
+        ASSERT_EQ(PixelAt(ComposeAt(5500), 0, 0).b, 150) << "half way";
+
+        EXPECT_TRUE(pgm->DropTransition());
+        cfg.m_iPGMIndex = 2;
+        cfg.m_iPVMIndex = 1;
+        // Well past the time the transition would have ended: every picture sent, plain.
+        for (uint32_t at = 5540; at <= 7000; at += 40) {
+            Feed(ChannelPicture(5, 1, W, H, {100, 0, 0, 255}));
+            Feed(ChannelPicture(2, at, W, H, {200, 0, 0, 255}));
+            ZvFrameHolder out = ComposeAt(at);
+            ASSERT_TRUE(out) << at;
+            ASSERT_EQ(PixelAt(out, 0, 0).b, 200) << at;
+        }
+        EXPECT_EQ(cfg.m_iPGMIndex.load(), 2);
+        EXPECT_EQ(cfg.m_iPVMIndex.load(), 1);
+        EXPECT_EQ(cutEnds, 0);
+        EXPECT_TRUE(mixEvents.empty());
+        EXPECT_FALSE(pgm->DropTransition()) << "nothing left to drop";
+    }
+}
+
+// After a switch the T-bar did not make at its end, the lever may stand part way. Moved on from
+// there it would jump the picture to its position (and, pushed to its end, switch back); it takes
+// up a stroke only from an end, and the end it reaches sets the direction, as the window counts.
+TEST_F(ProgrammeMixerTest, ALeverLeftPartWayTakesUpAStrokeOnlyFromAnEnd)
+{
+    struct Move {
+        int position;
+        int blue;      // what the picture shows; -1: the switch, nothing sent
+        int programme; // programme channel afterwards
+    };
+    const std::vector<Move> fromHalfWay = {
+        {70, 200, 2}, {99, 200, 2}, {100, 200, 2}, // no stroke until the end, no switch there
+        {60, 159, 2}, {1, -1, 1},                 // then a backward stroke from 100
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> arrange; // leaves programme 2, preview 1
+        std::vector<Move> moves;
+    };
+    auto timedToItsEnd = [this](std::function<void()> during) {
+        Cut(Timed(4, 3, 1000));
+        Feed(ChannelPicture(1, 5000, W, H, {200, 0, 0, 255}));
+        ComposeAt(5000);
+        during();
+        Feed(ChannelPicture(1, 6001, W, H, {200, 0, 0, 255}));
+        ASSERT_FALSE(ComposeAt(6001));
+    };
+    const std::vector<Case> cases = {
+        {"the lever moved half way while a timed transition ran",
+         [&] { timedToItsEnd([&] { Cut(TBar(50)); }); }, fromHalfWay},
+        {"the T-bar half way when a timed transition took over",
+         [&] {
+             Cut(TBar(50));
+             Compose();
+             timedToItsEnd([] {});
+         },
+         fromHalfWay},
+        {"the T-bar half way when a cut dropped it",
+         [&] {
+             Cut(TBar(50));
+             Compose();
+             pgm->DropTransition();
+             cfg.m_iPGMIndex = 2;
+             cfg.m_iPVMIndex = 1;
+         },
+         fromHalfWay},
+        {"the lever taken to its far end while a timed transition ran",
+         [&] { timedToItsEnd([&] {
+             Cut(TBar(50));
+             Cut(TBar(100));
+         }); },
+         {{60, 159, 2}, {1, -1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pgm->Stop();
+        pgm = Make(W, H);
+        cfg.m_iPGMIndex = 1;
+        cfg.m_iPVMIndex = 2;
+        Feed(ChannelPicture(5, 1, W, H, {100, 0, 0, 255}));
+        c.arrange();
+        ASSERT_EQ(cfg.m_iPGMIndex.load(), 2);
+        for (const Move& m : c.moves) {
+            Cut(TBar(m.position));
+            Feed(ChannelPicture(5, 1, W, H, {100, 0, 0, 255}));
+            Feed(ChannelPicture(int64_t(cfg.m_iPGMIndex.load()), 7000, W, H, {200, 0, 0, 255}));
+            ZvFrameHolder out = Compose();
+            EXPECT_EQ(out ? PixelAt(out, 3, 3).b : -1, m.blue) << "position " << m.position;
+            EXPECT_EQ(cfg.m_iPGMIndex.load(), m.programme) << "position " << m.position;
+        }
+    }
+}
+
 TEST_F(ProgrammeMixerTest, ATimedTransitionWithoutDurationArmsNothingAndLeavesTheTBarFree)
 {
     // No time (0 s typed, or a negative figure): nothing is armed, so nothing waits for an end
