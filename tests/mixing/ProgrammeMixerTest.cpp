@@ -702,6 +702,29 @@ TEST_F(ProgrammeMixerTest, TimedTransitionRunsOnProgrammeTimestampsAndSwitchesAt
     player2.ClearNext();
 }
 
+// A programme source that stops delivering leaves its last picture, with its old stamp, in every
+// tick: the transition still runs on the ticks and ends when its duration has passed on them.
+TEST_F(ProgrammeMixerTest, ATimedTransitionRunsOnTheTicksWhileThePictureStampsStandStill)
+{
+    Feed(ChannelPicture(1, 1200, W, H, {200, 0, 0, 255}));
+    Feed(ChannelPicture(2, 1200, W, H, kBlue));
+    Feed(ChannelPicture(5, 1200, W, H, {100, 0, 0, 255}));
+    Cut(Timed(4, 3, 1000));
+    struct Tick {
+        uint32_t at;
+        int blue;  // the cross-fade's blue byte: 200 - 100 x progress
+    } ticks[] = {{5000, 200}, {5200, 180}, {5500, 150}, {5800, 120}, {6000, 100}};
+    for (const Tick& t : ticks) {
+        ZvFrameHolder out = ComposeAt(t.at);
+        ASSERT_TRUE(out) << t.at;
+        EXPECT_EQ(PixelAt(out, 10, 10).b, t.blue) << "tick " << t.at;
+        EXPECT_EQ(cfg.m_iPGMIndex.load(), 1) << "tick " << t.at;
+    }
+    ComposeAt(6040);
+    EXPECT_EQ(cfg.m_iPGMIndex.load(), 2) << "the transition ends on the ticks, its pictures still stamped 1200";
+    EXPECT_EQ(cutEnds, 1);
+}
+
 TEST_F(ProgrammeMixerTest, SwitchWithALayoutOnTheProgrammeRelinksTheCompositorsPlayer)
 {
     NamedSink player1("player", 1), player2("player", 2), player10("player", 10);
