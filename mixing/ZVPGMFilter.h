@@ -23,7 +23,10 @@
 // mixer swaps the programme and preview channels in the switching state, re-links
 // the channel players to PGM-0 and PVM-5, and emits InputAutoCutEnd (and
 // NotifyPGMChanged when a layout was on the programme); with audio following
-// video it asks mix-0 to mix only the new programme channel. While black screen
+// video it asks mix-0 to mix only the new programme channel. The picture composed on the tick
+// that ends a transition is not sent; the new programme's picture goes out in its slot instead,
+// and so does every snapshot taken before the end, so the outputs get a picture every tick
+// through the switch. While black screen
 // is on it sends a fresh black (or still) picture in place of each composed one.
 //
 // The tick whose programme picture shows another source than the tick before announces it
@@ -168,7 +171,17 @@ private:
     // Drops the kept pictures older than `shown`, the one a tick on the cadence just took.
     // Caller holds m_programmeLock.
     void ForgetPicturesBefore(const ZvFrameHolder& shown);
-    void SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second);
+    // Composes the snapshot's picture and sends it; false when it was left out (the tick that
+    // ended a transition).
+    bool ComposeAndSend(const ZvFramePair& pair);
+    // The snapshot shows the programme source as it is now (after a switch): its picture here, or
+    // black; no preview bus picture. Caller holds no lock.
+    void ShowCurrentProgramme(ZvFramePair& pair);
+    // Tells who listens (the programme mix) that the picture stamped `timestamp` is the first to
+    // show `shown`, once per change.
+    void AnnounceShown(int64_t shown, uint32_t timestamp);
+    // False when the picture was not sent (the transition ended on it).
+    bool SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second);
     // Fits `source` into `destination` (BGRA of the programme size, any bytes): true when the
     // picture was converted whole.
     bool Scale(const ZvFrameHolder& source, ZvFrameHolder& destination);
@@ -203,6 +216,8 @@ private:
     ZvFrameHolder m_lastShown;        // the last snapshot's programme picture (none: black)
     int64_t m_shownSource = -1;       // the programme source of the last snapshot
     uint32_t m_sourceSince = 0;       // stamp of the first snapshot of m_shownSource
+    // Programme switches made by the end of a transition; written under m_programmeLock.
+    std::atomic<uint32_t> m_switches{0};
     std::mutex m_previewLock;
     ZvFrameHolder m_previewFrame;     // latest picture of the preview channel
 

@@ -9,7 +9,10 @@
 //  - one side of a transition or of the T-bar stopping: the programme keeps its rate and the
 //    transition ends on time;
 //  - a channel put on the programme that has no picture: the programme shows black, not the
-//    channel that was there before, and keeps its rate.
+//    channel that was there before, and keeps its rate;
+//  - cuts, a take, an automatic transition, a T-bar take and a new source on the programme
+//    channel while the programme is pushed and recorded: the push and the recording keep a
+//    picture every 40 ms through every change.
 #include "tests/e2e/ColourTap.h"
 #include "tests/e2e/OnAirProgramme.h"
 #include "tests/e2e/PacketLog.h"
@@ -26,16 +29,20 @@
 #include "tests/support/FfprobeReader.h"
 #include "tests/support/FilterLinks.h"
 #include "tests/support/NginxRtmpServer.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
 
+#include <QColor>
 #include <QObject>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using zve2e::ColourTap;
 using zve2e::FrameTap;
@@ -58,11 +65,11 @@ constexpr double kFileSeconds = 10;
 
 const QString kPush = QStringLiteral("programme");
 
-// The programme of a test: three solid-colour channels, the push and a count of the encoder's
-// pictures, and a tap on the programme mixer's pictures.
+// The programme of a test: three solid-colour channels, the push (and, given a folder, a
+// recording) and a count of the encoder's pictures, and a tap on the programme mixer's pictures.
 class Programme {
 public:
-    explicit Programme(zvtest::NginxRtmpServer& nginx, int channels = 3)
+    explicit Programme(zvtest::NginxRtmpServer& nginx, int channels = 3, const QString& recordingFolder = QString())
         : m_packetTap([this](const ZvFrameHolder& packet) { m_packets.Add(packet); }), m_onAir(kWidth, kHeight, kFps)
     {
         // Short files, played again from the start whenever the test waits for pictures: made
@@ -75,8 +82,12 @@ public:
         graph.ProgrammeMixer()->AddNext(&m_programme);
         graph.AddEncoderTap(&m_packetTap);
         graph.StartPush(nginx.RtmpUrl(QStringLiteral("live"), kPush));
+        if (!recordingFolder.isEmpty())
+            graph.StartRecording(recordingFolder);
         m_onAir.Start();
     }
+    // A file of one colour, made at test time like the channels'.
+    QString SolidFile(const QString& name, const QColor& colour) { return m_onAir.SolidFile(name, colour, kFileSeconds); }
     ProductionGraph& Graph() { return m_onAir.Graph(); }
     ColourTap& Shown() { return m_programme; }
 
@@ -351,4 +362,82 @@ TEST(ProgrammeKeepsItsRateTest, AChannelWithoutAPictureCutToTheProgrammeShowsBla
     graph.CutToProgramme(2);
     EXPECT_TRUE(programme.Shown().Until('B'));
     EXPECT_TRUE(programme.KeepsItsRate());
+}
+
+namespace {
+
+// The picture times (s) of a file's video, in order (no B pictures: the same as decoding order).
+std::vector<double> PictureTimes(const QString& file)
+{
+    zvtest::FfprobeReader::Options o;
+    o.packets = true;
+    const zvtest::FfprobeReader probe(file, o);
+    std::vector<double> pts;
+    for (const auto& packet : probe.Packets(QStringLiteral("video")))
+        pts.push_back(packet.pts);
+    std::sort(pts.begin(), pts.end());
+    return pts;
+}
+
+} // namespace
+
+TEST(ProgrammeKeepsItsRateTest, EveryProgrammeChangeKeepsAPictureEveryFortyMillisecondsInThePushAndTheRecording)
+{
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    zvtest::TempFolder recordings(QStringLiteral("zv-cadence"));
+    Programme programme(nginx, 3, recordings.Path());
+    ProductionGraph& graph = programme.Graph();
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), kPush, kWaitMs));
+    ASSERT_TRUE(programme.Shown().Until('R'));
+    ASSERT_TRUE(programme.KeepsItsRate());
+    const QString red = programme.SolidFile(QStringLiteral("red again.mp4"), QColor(220, 30, 30));
+    TransitionEnds ends;
+    auto transition = [&](const std::function<void()>& start) {
+        return [&, start] {
+            const int before = ends.Count();
+            start();
+            ASSERT_TRUE(ends.WaitForMore(before));
+        };
+    };
+
+    struct Change {
+        const char* what;
+        std::function<void()> act;
+        char shows;
+    } changes[] = {
+        {"channel 3, on neither bus, cut to the programme", [&] { graph.CutToProgramme(3); }, 'G'},
+        {"take of channel 2 from the preview", [&] { graph.Take(); }, 'B'},
+        {"automatic dissolve", transition([&] { graph.AutoCut(600, kDissolveEffect, kCrossFade); }), 'G'},
+        {"T-bar take", transition([&] {
+             for (int position : {30, 60, 100})
+                 MoveTBar(position);
+         }),
+         'B'},
+        {"a new file on the programme channel", [&] { graph.ReplaceSource(2, red); }, 'R'},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.act();
+        ASSERT_TRUE(programme.Shown().Until(change.shows));
+        ASSERT_TRUE(programme.KeepsItsRate());
+    }
+
+    ASSERT_TRUE(graph.StopOutputs());
+    const QStringList recorded = graph.Recording()->RecordedFiles();
+    ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), kPush, kWaitMs));
+    const QStringList pushed = nginx.RecordedFiles(QStringLiteral("live"));
+    ASSERT_EQ(recorded.size(), 1);
+    ASSERT_EQ(pushed.size(), 1);
+    for (const QString& file : {pushed.front(), recorded.front()}) {
+        SCOPED_TRACE(file.toStdString());
+        const std::vector<double> pts = PictureTimes(file);
+        ASSERT_GT(pts.size(), size_t(8 * kFps));
+        int off = 0;
+        for (size_t k = 1; k < pts.size(); ++k)
+            if (std::abs(pts[k] - pts[k - 1] - kFrameMs / 1000.0) > 0.0015 && ++off <= 10)
+                ADD_FAILURE() << "picture " << k << " at " << pts[k] << " s came " << (pts[k] - pts[k - 1]) * 1000
+                              << " ms after the one before";
+        EXPECT_EQ(off, 0) << "steps other than 40 ms among " << pts.size() << " pictures";
+    }
 }
