@@ -25,16 +25,22 @@ ZVPGMFilter::ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, 
     m_pCGOverlay = CreateBusCGOverlay({m_strPathName, m_iWidth, m_iHeight, cgLayers, m_iFrameRate, 1, 1, 19999,
                                        QStringLiteral("PGM-CG"), 0});
 
-    if (EventManager* bus = EventManager::instance())
+    if (EventManager* bus = EventManager::instance()) {
         connect(bus, &EventManager::SetBlackScreen, this, &ZVPGMFilter::slotSetBlackScreen);
+        // Direct: the channel's next source may deliver right after the notice, from any thread.
+        connect(bus, &EventManager::NotifyChannelSourceChanged, this, &ZVPGMFilter::slotChannelSourceChanged,
+                Qt::DirectConnection);
+    }
 }
 
 ZVPGMFilter::~ZVPGMFilter()
 {
     m_busThreads.Stop();
     DisconnectCutSignals();
-    if (EventManager* bus = EventManager::instance())
+    if (EventManager* bus = EventManager::instance()) {
         disconnect(bus, &EventManager::SetBlackScreen, this, &ZVPGMFilter::slotSetBlackScreen);
+        disconnect(bus, &EventManager::NotifyChannelSourceChanged, this, &ZVPGMFilter::slotChannelSourceChanged);
+    }
 }
 
 void ZVPGMFilter::ConnectCutSignals()
@@ -613,6 +619,24 @@ void ZVPGMFilter::slotsAutoCutStart(const CutControlEvents::AutoCutStart& event)
     m_pEffectHolder->SetEffect(param);
     m_uiDuration = uint32_t(event.nDuration);
     m_uiStartTime = 0;
+}
+
+void ZVPGMFilter::slotChannelSourceChanged(qlonglong channel)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_programmeLock);
+        m_lastPictures.erase(int64_t(channel));
+        if (m_programmeFrame && m_programmeFrame->m_llChannel == channel) {
+            m_programmeFrame.reset();
+            m_earlierProgrammeFrames.clear();
+        }
+        // Nor does it stand in for a channel cut to the programme a moment later.
+        if (m_lastShown && m_lastShown->m_llChannel == channel)
+            m_lastShown.reset();
+    }
+    std::lock_guard<std::mutex> lock(m_previewLock);
+    if (m_previewFrame && m_previewFrame->m_llChannel == channel)
+        m_previewFrame.reset();
 }
 
 void ZVPGMFilter::slotsAutoCutStop(const CutControlEvents::AutoCutStop&)

@@ -13,7 +13,10 @@
 // channel, or the layout bus) -- its latest picture, its own last picture when it brings
 // no new one, black when it has never delivered here. A source cut to the programme from
 // neither bus is given kSourceWaitMs for its first picture before black shows (the picture
-// before the cut stands in), so a cut does not flash black.
+// before the cut stands in), so a cut does not flash black. A channel's pictures belong to the
+// source that made them: when the channel's source is replaced, does not open or is closed
+// (NotifyChannelSourceChanged), the mixer forgets them, so that the channel shows black until
+// its new source delivers; a source that only stalls or pauses keeps its last picture.
 //
 // Transitions: a timed transition (inputAutoCutStart without the T-bar flag) is
 // timed on the programme pictures' own timestamps (the ticks') and ends when its duration has
@@ -52,7 +55,10 @@
 //    a snapshot is queued and composes it at once. Both threads and the snapshot queue are
 //    the bus's (see ZvBusMixer). With Threads::Manual neither thread exists
 //    and the owner calls the steps (tests drive them with an injected clock).
-//  - The slots run on the thread the mixer lives on (the GUI thread).
+//  - The slots run on the thread the mixer lives on (the GUI thread), except
+//    slotChannelSourceChanged, which runs on the thread that announces the change (connected
+//    directly, so the next source's first picture cannot come before it) and takes
+//    m_programmeLock, then m_previewLock, one at a time.
 //  - m_programmeLock, m_secondLock, m_previewLock and the snapshot queue's lock: leaf
 //    locks held only to store or copy a handle (ClockStep takes m_secondLock inside
 //    m_programmeLock, nothing else nests).
@@ -149,6 +155,9 @@ public slots:
     // Type 0: black. Type 1 (built-in picture) or 2 (custom picture): the picture
     // at `path`, scaled to the programme size; black when it cannot be loaded.
     void slotSetBlackScreen(QString path, int type);
+    // The channel's source was replaced, did not open or was closed: its pictures here are
+    // forgotten (the programme shows black for it until it delivers again).
+    void slotChannelSourceChanged(qlonglong channel);
 
 protected:
     // The clock thread runs ClockTick on the real clock.

@@ -419,6 +419,59 @@ TEST_F(ProgrammeMixerTest, ACutShowsTheNewChannelsLastPictureOrAfterAMomentBlack
     }
 }
 
+// A channel's pictures belong to the source that made them. Once the channel's source is
+// replaced, does not open or is closed (the strip announces it), none of its earlier pictures
+// shows again, on the programme or as the stand-in of a cut; a source that only stalls keeps its
+// last picture.
+TEST_F(ProgrammeMixerTest, AChannelsPicturesGoWithTheSourceThatMadeThem)
+{
+    const Bgra kGreen{0, 200, 0, 255};
+    auto sourceChanged = [](int channel) { emit EventManager::instance()->NotifyChannelSourceChanged(channel); };
+    Feed(ChannelPicture(3, 4900, W, H, kGreen)); // channel 3 was on a bus a while ago
+    Feed(ChannelPicture(1, 5000, W, H, kRed));
+    Feed(ChannelPicture(2, 5000, W, H, kBlue));
+    EXPECT_EQ(PixelAt(ComposeAt(5000), 5, 5), kRed);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act; // before the tick
+        uint32_t at;
+        Bgra shows;
+    } steps[] = {
+        {"channel 1 stalls on the programme: its last picture", [] {}, 5400, kRed},
+        {"channel 3's source replaced off air, then cut to: the programme before stands in",
+         [&] {
+             sourceChanged(3);
+             cfg.m_iPGMIndex = 3;
+         },
+         5440, kRed},
+        {"channel 3 brought nothing of its new source: black, never its old picture", [] {}, 5800, kNone},
+        {"back to channel 1, stalled: its last picture", [&] { cfg.m_iPGMIndex = 1; }, 5840, kRed},
+        {"channel 1's own source replaced on air: black at once", [&] { sourceChanged(1); }, 5880, kNone},
+        {"its new source delivers", [&] { Feed(ChannelPicture(1, 5900, W, H, kGreen)); }, 5920, kGreen},
+        {"the preview channel's source closed, then taken: the programme before stands in a moment",
+         [&] {
+             sourceChanged(2);
+             cfg.m_iPGMIndex = 2;
+             cfg.m_iPVMIndex = 1;
+         },
+         5960, kGreen},
+        {"then black, never channel 2's old picture", [] {}, 6280, kNone},
+        {"another channel's change leaves the programme alone",
+         [&] {
+             Feed(ChannelPicture(2, 6300, W, H, kBlue));
+             sourceChanged(1);
+         },
+         6320, kBlue},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        ZvFrameHolder out = ComposeAt(step.at);
+        ASSERT_TRUE(out) << step.what;
+        EXPECT_EQ(PixelAt(out, 5, 5), step.shows) << step.what;
+    }
+}
+
 // The tick that ends a transition, and the snapshots already waiting then, are slots of the
 // outputs' time line: the transition's end picture is left out, but every slot goes out, with the
 // new programme's picture, and the new programme is announced at the first of them.
