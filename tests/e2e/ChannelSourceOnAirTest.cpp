@@ -6,8 +6,6 @@
 // it shows black -- never the clip it played before -- and so does its strip, while the push goes
 // on with a picture every 40 ms. A channel paused on the programme keeps its last picture.
 #include "config/ZvMainConfiguration.h"
-#include "core/ZvProjectModel.h"
-#include "dialog/mp4_config/selectcoderdialog.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "mainwindow/ZVCorvanta.h"
 #include "mixing/ZVPGMChannel.h"
@@ -16,14 +14,13 @@
 #include "player/QD3DWidget.h"
 #include "player/ZvPlayerQueue.h"
 #include "settings/ZVNetFlowInputDlg.h"
-#include "settings/ZVUserDefineLiveDlg.h"
 #include "tests/e2e/ColourTap.h"
 #include "tests/e2e/PictureColour.h"
+#include "tests/e2e/PictureTimes.h"
+#include "tests/e2e/WindowOnAir.h"
 #include "tests/support/DialogAnswerer.h"
-#include "tests/support/FfprobeReader.h"
 #include "tests/support/FileDialogAnswerer.h"
 #include "tests/support/MediaFixtures.h"
-#include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedTcpServer.h"
@@ -35,13 +32,10 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
-#include <QPushButton>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -55,13 +49,6 @@ constexpr int kHeight = 180;
 constexpr int kFps = 25;
 constexpr int kFrameMs = 1000 / kFps;
 constexpr int kWaitMs = 30000;
-
-void ClickOk(QWidget* dialog)
-{
-    for (QPushButton* button : dialog->findChildren<QPushButton*>())
-        if (button->text() == QStringLiteral("确定"))
-            button->click();
-}
 
 // What the middle of a strip's own picture shows ('K' black, 'R', 'B', 'G').
 char StripShows(ZVChannel* strip)
@@ -87,38 +74,11 @@ protected:
     // The window over a project whose channels 1 to 3 play red, blue and green, 1 on programme.
     ZVCorvanta& Start()
     {
-        const QStringList files = zve2e::SolidColourFiles(m_media, kWidth, kHeight);
-        ZvProjectData data;
-        data.InitNewProject(4, 2, kWidth, kHeight, kFps);
-        for (int i = 0; i < 3; ++i) {
-            ZvChannelSlot& slot = data.GetChannels()[i];
-            slot.Type = 2;
-            slot.VideoName = files[i];
-            slot.VideoList = QStringList{files[i]};
-            slot.AudioList = slot.VideoList;
-        }
-        data.GetChannels()[0].SetRole("PGM");
-        OpenWindow(data, QStringLiteral("sources.xml"), kWidth, kHeight, kFps);
+        OpenWindow(zve2e::SolidChannelsProject(zve2e::SolidColourFiles(m_media, kWidth, kHeight), kWidth, kHeight,
+                                               kFps),
+                   QStringLiteral("sources.xml"), kWidth, kHeight, kFps);
         m_window->m_pPGMChannel->Mixer()->AddNext(&m_programme);
         return *m_window;
-    }
-    // The programme goes live to nginx through a user-defined push.
-    void StartPush(ZVCorvanta& w, const QString& url)
-    {
-        zvtest::DialogAnswerer<ZVUserDefineLiveDlg> typed([&](ZVUserDefineLiveDlg* d) {
-            d->m_LineRtmpPushName->setText(QStringLiteral("来源"));
-            d->m_LineRtmpPushAddr->setText(url);
-            d->m_pbApply->click();
-        });
-        w.SlotUserDefineFlowConfig();
-        w.ui.selectLiveComboBox->setCurrentText(QStringLiteral("来源"));
-        zvtest::DialogAnswerer<selectcoderdialog> coder([](selectcoderdialog* d) {
-            d->ChooseRow(0);
-            ClickOk(d);
-        });
-        zvtest::MessageBoxAnswerer boxes;
-        w.ui.m_pStartLiveButton->click();
-        ASSERT_TRUE(w.m_bLiveRunning) << boxes.Texts().join('|').toStdString();
     }
 
     zvtest::MediaFixtures m_media;
@@ -142,9 +102,8 @@ TEST_F(ChannelSourceOnAirTest, AChannelWhoseNewSourceBringsNoPictureIsBlackOnThe
     }
     ZVCorvanta& w = Start();
     ASSERT_TRUE(m_programme.Until('R'));
-    StartPush(w, nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("sources")));
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(zve2e::StartUserDefinedPush(w, QStringLiteral("来源"), nginx.RtmpUrl(QStringLiteral("live"),
+                                                                                     QStringLiteral("sources"))));
     ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("sources"), kWaitMs));
 
     // Channel 1 paused on the programme keeps its last picture.
@@ -209,16 +168,9 @@ TEST_F(ChannelSourceOnAirTest, AChannelWhoseNewSourceBringsNoPictureIsBlackOnThe
     ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), QStringLiteral("sources"), kWaitMs));
     const QStringList recorded = nginx.RecordedFiles(QStringLiteral("live"));
     ASSERT_EQ(recorded.size(), 1);
-    zvtest::FfprobeReader::Options o;
-    o.packets = true;
-    const zvtest::FfprobeReader probe(recorded.front(), o);
-    std::vector<double> pts;
-    for (const auto& packet : probe.Packets(QStringLiteral("video")))
-        pts.push_back(packet.pts);
-    std::sort(pts.begin(), pts.end());
-    ASSERT_GT(pts.size(), size_t(5 * kFps));
-    for (size_t k = 1; k < pts.size(); ++k)
-        EXPECT_NEAR(pts[k] - pts[k - 1], kFrameMs / 1000.0, 0.0015) << "pushed picture " << k;
+    const std::vector<double> times = zve2e::PictureTimes(recorded.front());
+    ASSERT_GT(times.size(), size_t(5 * kFps));
+    EXPECT_TRUE(zve2e::EveryStepIs(times, kFrameMs));
 }
 
 } // namespace

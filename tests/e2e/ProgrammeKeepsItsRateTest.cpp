@@ -17,6 +17,7 @@
 #include "tests/e2e/OnAirProgramme.h"
 #include "tests/e2e/PacketLog.h"
 #include "tests/e2e/PictureColour.h"
+#include "tests/e2e/PictureTimes.h"
 #include "tests/e2e/ProductionGraph.h"
 
 #include "core/EventManager.h"
@@ -26,7 +27,6 @@
 #include "guest/ZvGuestAudioLink.h"
 #include "mixing/ZvAudioMixFilter.h"
 #include "tests/support/FfmpegStreamer.h"
-#include "tests/support/FfprobeReader.h"
 #include "tests/support/FilterLinks.h"
 #include "tests/support/NginxRtmpServer.h"
 #include "tests/support/TempFolder.h"
@@ -39,7 +39,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -289,16 +288,10 @@ TEST(ProgrammeKeepsItsRateTest, AGuestWhoseIdIsAChannelsIndexIsLinkedAndUnlinked
     ASSERT_TRUE(graph.StopOutputs());
     ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), kPush, kWaitMs));
     // What nginx received has no hole in its time line.
-    zvtest::FfprobeReader::Options o;
-    o.packets = true;
     const QStringList pushed = nginx.RecordedFiles(QStringLiteral("live"));
     const auto file = std::find_if(pushed.begin(), pushed.end(), [](const QString& f) { return f.contains(kPush); });
     ASSERT_NE(file, pushed.end());
-    const zvtest::FfprobeReader probe(*file, o);
-    std::vector<double> pts;
-    for (const auto& packet : probe.Packets(QStringLiteral("video")))
-        pts.push_back(packet.pts);
-    std::sort(pts.begin(), pts.end());
+    const std::vector<double> pts = zve2e::PictureTimes(*file);
     ASSERT_GT(pts.size(), size_t(10 * kFps));
     for (size_t k = 1; k < pts.size(); ++k)
         EXPECT_LT(pts[k] - pts[k - 1], 3.0 * kFrameMs / 1000.0) << "pushed picture " << k;
@@ -364,23 +357,6 @@ TEST(ProgrammeKeepsItsRateTest, AChannelWithoutAPictureCutToTheProgrammeShowsBla
     EXPECT_TRUE(programme.KeepsItsRate());
 }
 
-namespace {
-
-// The picture times (s) of a file's video, in order (no B pictures: the same as decoding order).
-std::vector<double> PictureTimes(const QString& file)
-{
-    zvtest::FfprobeReader::Options o;
-    o.packets = true;
-    const zvtest::FfprobeReader probe(file, o);
-    std::vector<double> pts;
-    for (const auto& packet : probe.Packets(QStringLiteral("video")))
-        pts.push_back(packet.pts);
-    std::sort(pts.begin(), pts.end());
-    return pts;
-}
-
-} // namespace
-
 TEST(ProgrammeKeepsItsRateTest, EveryProgrammeChangeKeepsAPictureEveryFortyMillisecondsInThePushAndTheRecording)
 {
     zvtest::NginxRtmpServer nginx;
@@ -431,13 +407,8 @@ TEST(ProgrammeKeepsItsRateTest, EveryProgrammeChangeKeepsAPictureEveryFortyMilli
     ASSERT_EQ(pushed.size(), 1);
     for (const QString& file : {pushed.front(), recorded.front()}) {
         SCOPED_TRACE(file.toStdString());
-        const std::vector<double> pts = PictureTimes(file);
-        ASSERT_GT(pts.size(), size_t(8 * kFps));
-        int off = 0;
-        for (size_t k = 1; k < pts.size(); ++k)
-            if (std::abs(pts[k] - pts[k - 1] - kFrameMs / 1000.0) > 0.0015 && ++off <= 10)
-                ADD_FAILURE() << "picture " << k << " at " << pts[k] << " s came " << (pts[k] - pts[k - 1]) * 1000
-                              << " ms after the one before";
-        EXPECT_EQ(off, 0) << "steps other than 40 ms among " << pts.size() << " pictures";
+        const std::vector<double> times = zve2e::PictureTimes(file);
+        ASSERT_GT(times.size(), size_t(8 * kFps));
+        EXPECT_TRUE(zve2e::EveryStepIs(times, kFrameMs));
     }
 }

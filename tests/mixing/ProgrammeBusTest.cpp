@@ -179,6 +179,20 @@ protected:
         }
     }
 
+    // A cross-fade from the programme to the preview over `durationMs`, or, with a T-bar
+    // position, the T-bar moved there.
+    static void Dissolve(int durationMs, int tbarPosition = 0)
+    {
+        CutControlEvents::AutoCutStart cut;
+        cut.nEffectType = 4;
+        cut.nEffectIndex = 3;
+        cut.nDuration = durationMs;
+        cut.nTBarPos = tbarPosition;
+        cut.bTBar = tbarPosition > 0;
+        cut.bStart = tbarPosition == 0;
+        emit EventManager::instance()->inputAutoCutStart(cut);
+    }
+
     struct Output {
         std::vector<ZvFrameHolder> pictures;
         QByteArray audio;
@@ -223,12 +237,7 @@ TEST_F(ProgrammeBusTest, ProgrammePictureAndSoundFollowATimedTransition)
     EXPECT_GT(zvtest::ToneDetector::Amplitude(heard, 2, 0, 48000, 1000), 0.3);
     EXPECT_LT(zvtest::ToneDetector::Amplitude(heard, 2, 0, 48000, 440), 0.01);
 
-    CutControlEvents::AutoCutStart cut;
-    cut.nEffectType = 4;
-    cut.nEffectIndex = 3;
-    cut.nDuration = 200;
-    cut.bStart = true;
-    emit EventManager::instance()->inputAutoCutStart(cut);
+    Dissolve(200);
     Run(1000);
     Collect();
 
@@ -259,14 +268,6 @@ TEST_F(ProgrammeBusTest, EveryProgrammeChangeKeepsAPictureInEverySlot)
     QueueLevel(*player2, 2, 0, 6000, 3000, kBlue, true);
     // Channel 2 is on preview: it feeds the programme mixer too.
     ASSERT_EQ(ZvTotalFilterMap::GetInstance()->AddFilterNext("player", 2, "PGM", 0), 0);
-    auto tbar = [](int position) {
-        CutControlEvents::AutoCutStart step;
-        step.nEffectType = 4;
-        step.nEffectIndex = 3;
-        step.nTBarPos = position;
-        step.bTBar = true;
-        emit EventManager::instance()->inputAutoCutStart(step);
-    };
     struct Change {
         const char* what;
         std::function<void()> act;
@@ -281,20 +282,12 @@ TEST_F(ProgrammeBusTest, EveryProgrammeChangeKeepsAPictureInEverySlot)
          },
          kBlue},
         {"automatic transition",
-         [&] {
-             CutControlEvents::AutoCutStart cut;
-             cut.nEffectType = 4;
-             cut.nEffectIndex = 3;
-             cut.nDuration = 200;
-             cut.bStart = true;
-             emit EventManager::instance()->inputAutoCutStart(cut);
-         },
-         kRed},
+         [] { Dissolve(200); }, kRed},
         {"T-bar take",
          [&] {
-             tbar(50);
+             Dissolve(0, 50);
              Run(200);
-             tbar(100);
+             Dissolve(0, 100);
          },
          kBlue},
         {"a new source on the programme channel",
