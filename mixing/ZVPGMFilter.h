@@ -221,7 +221,7 @@ private:
     std::mutex m_programmeLock;       // guards the members down to m_sourceSince
     ZvFrameHolder m_programmeFrame;   // latest picture of the programme source
     std::deque<ZvFrameHolder> m_earlierProgrammeFrames;  // the ones before it, newest first
-    std::map<int64_t, ZvFrameHolder> m_lastPictures;     // each channel's last picture here
+    std::map<int64_t, ZvFrameHolder> m_lastPictures;     // each channel's last picture here, of its source
     ZvFrameHolder m_lastShown;        // the last snapshot's programme picture (none: black)
     int64_t m_shownSource = -1;       // the programme source of the last snapshot
     uint32_t m_sourceSince = 0;       // stamp of the first snapshot of m_shownSource

@@ -91,8 +91,8 @@ public:
     ColourTap& Shown() { return m_programme; }
 
     // The encoder makes `pictures` more pictures, each on the programme's clock within a few
-    // frames of the one before (a cut or a transition's end may leave out a picture or two, a
-    // stall leaves out many), `pictures - 1` frames apart in all, give or take a fifth.
+    // frames of the one before (a stall of the machine may hold the clock back), `pictures - 1`
+    // frames apart in all, give or take a fifth.
     ::testing::AssertionResult KeepsItsRate(int pictures = kFps)
     {
         const size_t from = m_packets.Count();
