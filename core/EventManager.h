@@ -322,6 +322,9 @@ signals:
     void NotifyCloseAppConnect(qlonglong);
     void NotifyNameChange(qlonglong, const QString&);
     void NotifyMixAudioClearData(qlonglong nIndex, qlonglong nChannel);
+    // Channel nChannel's source was replaced, did not open or was closed: the pictures it brought
+    // so far belong to a source the channel no longer has, and nothing may show them again.
+    void NotifyChannelSourceChanged(qlonglong nChannel);
     void NotifyApps(qlonglong nGuestId, const QString& strName, bool bOnline);
     void NotifyKeyMattingParam(int, double);
     void NotifyPIPSetUPDlgShow(int x, int y, bool bshow);

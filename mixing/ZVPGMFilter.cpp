@@ -25,16 +25,22 @@ ZVPGMFilter::ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, 
     m_pCGOverlay = CreateBusCGOverlay({m_strPathName, m_iWidth, m_iHeight, cgLayers, m_iFrameRate, 1, 1, 19999,
                                        QStringLiteral("PGM-CG"), 0});
 
-    if (EventManager* bus = EventManager::instance())
+    if (EventManager* bus = EventManager::instance()) {
         connect(bus, &EventManager::SetBlackScreen, this, &ZVPGMFilter::slotSetBlackScreen);
+        // Direct: the channel's next source may deliver right after the notice, from any thread.
+        connect(bus, &EventManager::NotifyChannelSourceChanged, this, &ZVPGMFilter::slotChannelSourceChanged,
+                Qt::DirectConnection);
+    }
 }
 
 ZVPGMFilter::~ZVPGMFilter()
 {
     m_busThreads.Stop();
     DisconnectCutSignals();
-    if (EventManager* bus = EventManager::instance())
+    if (EventManager* bus = EventManager::instance()) {
         disconnect(bus, &EventManager::SetBlackScreen, this, &ZVPGMFilter::slotSetBlackScreen);
+        disconnect(bus, &EventManager::NotifyChannelSourceChanged, this, &ZVPGMFilter::slotChannelSourceChanged);
+    }
 }
 
 void ZVPGMFilter::ConnectCutSignals()
@@ -156,15 +162,20 @@ ZVPGMFilter::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropW
     // Every tick makes a picture, whatever the sources do: the push and the recordings never
     // wait for a channel. What it shows is the programme source's picture, its last one when it
     // brings none, or black when it never brought one.
-    const int64_t source = ProgrammeSource();
     ZvFramePair pair;
+    int64_t source;
     {
+        // The source is read under the lock: the end of a transition switches it before it takes
+        // the lock, so a snapshot counted after that switch shows the new programme.
         std::lock_guard<std::mutex> lock(m_programmeLock);
+        source = ProgrammeSource();
+        pair.switches = m_switches.load();
         pair.programme = SourcePicture(source, timestamp, atDueTime);
         std::lock_guard<std::mutex> second(m_secondLock);
         pair.second = m_secondFrame;
     }
     pair.timestamp = timestamp;
+    const uint32_t switches = pair.switches;
     const int64_t shown = pair.programme ? pair.programme->m_llChannel : source;
     if (!m_busThreads.Push(std::move(pair))) {
         if (dropWhenFull)
@@ -172,10 +183,18 @@ ZVPGMFilter::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropW
         return SnapshotResult::kFull;
     }
     // Told at the tick, not when the picture is sent: the sound waiting for it can then still
-    // switch on this picture's own time in most cases (the mix has not yet made that block).
+    // switch on this picture's own time in most cases (the mix has not yet made that block). A
+    // snapshot taken before a transition's end shows the new programme when it is sent, which the
+    // send thread tells.
+    if (switches == m_switches.load())
+        AnnounceShown(shown, timestamp);
+    return SnapshotResult::kQueued;
+}
+
+void ZVPGMFilter::AnnounceShown(int64_t shown, uint32_t timestamp)
+{
     if (m_shownChannel.exchange(shown) != shown)
         emit ProgrammePictureChanged(qint64(shown), quint32(timestamp));
-    return SnapshotResult::kQueued;
 }
 
 ZvFrameHolder ZVPGMFilter::ProgrammePictureAt(uint32_t timestamp) const
@@ -249,15 +268,59 @@ bool ZVPGMFilter::SendStep()
     ZvFramePair pair;
     if (!m_busThreads.Pop(pair))
         return false;
+    // Every snapshot is a slot of the outputs' time line and is sent. One taken before the end of
+    // a transition shows the channel that has just left the programme; it shows the new programme.
+    if (pair.switches != m_switches.load())
+        ShowCurrentProgramme(pair);
+    if (!ComposeAndSend(pair)) {
+        // The transition ended on this tick. Its end picture stays out, as ever; the new
+        // programme's picture goes out in its slot, so the push and the recordings keep their
+        // cadence through the switch.
+        ShowCurrentProgramme(pair);
+        ComposeAndSend(pair);
+    }
+    return true;
+}
+
+bool ZVPGMFilter::ComposeAndSend(const ZvFramePair& pair)
+{
     m_template->m_uiTimestamp = uint32_t(pair.timestamp);
     ZvFrameHolder out = CloneFrameHolder(m_template);
     // A new picture each time, as downstream queues keep earlier ones; SendFrame writes every byte.
     out->AllocDataUncleared(m_iFrameBytes);
-    SendFrame(out, pair.programme, pair.second);
-    return true;
+    ZvFrameHolder programme = pair.programme;
+    ZvFrameHolder second = pair.second;
+    return SendFrame(out, programme, second);
 }
 
-void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second)
+void ZVPGMFilter::ShowCurrentProgramme(ZvFramePair& pair)
+{
+    int64_t source;
+    {
+        std::lock_guard<std::mutex> lock(m_programmeLock);
+        source = ProgrammeSource();
+        pair.switches = m_switches.load();
+        pair.programme.reset();
+        if (m_programmeFrame && m_programmeFrame->m_llChannel == source) {
+            pair.programme = m_programmeFrame;
+        } else {
+            const auto last = m_lastPictures.find(source);
+            if (last != m_lastPictures.end())
+                pair.programme = last->second;
+        }
+        // The ticks that follow go on from this picture: the channel that has left does not
+        // stand in for a new programme that has none.
+        if (source != m_shownSource) {
+            m_shownSource = source;
+            m_sourceSince = uint32_t(pair.timestamp);
+            m_lastShown = pair.programme;
+        }
+    }
+    pair.second.reset();
+    AnnounceShown(pair.programme ? pair.programme->m_llChannel : source, uint32_t(pair.timestamp));
+}
+
+bool ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second)
 {
     // A timed transition runs on the programme's own time line (the ticks' stamps), not on the
     // pictures' stamps: a side that stops delivering must not hold the transition.
@@ -346,7 +409,7 @@ void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
     if (!allowed) {
         for (size_t k = 0; k < m_listNext->size(); ++k)
             ZVLOG_WARNING_REPEATED("do not send frame pgm");
-        return;
+        return false;
     }
     out->m_bComposed = true;
     if (unchanged)
@@ -356,6 +419,7 @@ void ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
         black = MakeBlackFrame(out->m_uiTimestamp);
     for (ZvFilter* filter : *m_listNext)
         filter->InputData(black ? black : out);
+    return true;
 }
 
 ZvFrameHolder ZVPGMFilter::MakeBlackFrame(uint32_t timestamp)
@@ -451,10 +515,11 @@ void ZVPGMFilter::EndTransition(bool timedForm)
         std::lock_guard<std::mutex> lock(m_programmeLock);
         m_programmeFrame.reset();
         m_earlierProgrammeFrames.clear();
+        // The snapshots waiting show the channel that has left: each is sent with the new
+        // programme's picture instead (none is dropped, each is a slot of the outputs).
+        m_switches.fetch_add(1);
     }
-    m_busThreads.Clear();
-    // A snapshot of the new programme channel dropped just now must not stand for its first
-    // picture: the next one queued announces it again.
+    // The new programme's first picture announces it, whatever was announced before.
     m_shownChannel.store(-1);
     {
         std::lock_guard<std::mutex> lock(m_secondLock);
@@ -577,6 +642,24 @@ bool ZVPGMFilter::DropTransition()
     m_iTBarPos = 0;
     ResetTransitionLocked();
     return true;
+}
+
+void ZVPGMFilter::slotChannelSourceChanged(qlonglong channel)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_programmeLock);
+        m_lastPictures.erase(int64_t(channel));
+        if (m_programmeFrame && m_programmeFrame->m_llChannel == channel) {
+            m_programmeFrame.reset();
+            m_earlierProgrammeFrames.clear();
+        }
+        // Nor does it stand in for a channel cut to the programme a moment later.
+        if (m_lastShown && m_lastShown->m_llChannel == channel)
+            m_lastShown.reset();
+    }
+    std::lock_guard<std::mutex> lock(m_previewLock);
+    if (m_previewFrame && m_previewFrame->m_llChannel == channel)
+        m_previewFrame.reset();
 }
 
 void ZVPGMFilter::slotsAutoCutStop(const CutControlEvents::AutoCutStop&)

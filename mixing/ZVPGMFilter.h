@@ -13,7 +13,10 @@
 // channel, or the layout bus) -- its latest picture, its own last picture when it brings
 // no new one, black when it has never delivered here. A source cut to the programme from
 // neither bus is given kSourceWaitMs for its first picture before black shows (the picture
-// before the cut stands in), so a cut does not flash black.
+// before the cut stands in), so a cut does not flash black. A channel's pictures belong to the
+// source that made them: when the channel's source is replaced, does not open or is closed
+// (NotifyChannelSourceChanged), the mixer forgets them, so that the channel shows black until
+// its new source delivers; a source that only stalls or pauses keeps its last picture.
 //
 // Transitions: a timed transition (inputAutoCutStart without the T-bar flag) is
 // timed on the programme pictures' own timestamps (the ticks') and ends when its duration has
@@ -27,7 +30,10 @@
 // mixer swaps the programme and preview channels in the switching state, re-links
 // the channel players to PGM-0 and PVM-5, and emits InputAutoCutEnd (and
 // NotifyPGMChanged when a layout was on the programme); with audio following
-// video it asks mix-0 to mix only the new programme channel. While black screen
+// video it asks mix-0 to mix only the new programme channel. The picture composed on the tick
+// that ends a transition is not sent; the new programme's picture goes out in its slot instead,
+// and so does every snapshot taken before the end, so the outputs get a picture every tick
+// through the switch. While black screen
 // is on it sends a fresh black (or still) picture in place of each composed one.
 //
 // The tick whose programme picture shows another source than the tick before announces it
@@ -53,7 +59,10 @@
 //    a snapshot is queued and composes it at once. Both threads and the snapshot queue are
 //    the bus's (see ZvBusMixer). With Threads::Manual neither thread exists
 //    and the owner calls the steps (tests drive them with an injected clock).
-//  - The slots run on the thread the mixer lives on (the GUI thread).
+//  - The slots run on the thread the mixer lives on (the GUI thread), except
+//    slotChannelSourceChanged, which runs on the thread that announces the change (connected
+//    directly, so the next source's first picture cannot come before it) and takes
+//    m_programmeLock, then m_previewLock, one at a time.
 //  - m_programmeLock, m_secondLock, m_previewLock and the snapshot queue's lock: leaf
 //    locks held only to store or copy a handle (ClockStep takes m_secondLock inside
 //    m_programmeLock, nothing else nests).
@@ -156,6 +165,9 @@ public slots:
     // Type 0: black. Type 1 (built-in picture) or 2 (custom picture): the picture
     // at `path`, scaled to the programme size; black when it cannot be loaded.
     void slotSetBlackScreen(QString path, int type);
+    // The channel's source was replaced, did not open or was closed: its pictures here are
+    // forgotten (the programme shows black for it until it delivers again).
+    void slotChannelSourceChanged(qlonglong channel);
 
 protected:
     // The clock thread runs ClockTick on the real clock.
@@ -178,7 +190,17 @@ private:
     // Drops the kept pictures older than `shown`, the one a tick on the cadence just took.
     // Caller holds m_programmeLock.
     void ForgetPicturesBefore(const ZvFrameHolder& shown);
-    void SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second);
+    // Composes the snapshot's picture and sends it; false when it was left out (the tick that
+    // ended a transition).
+    bool ComposeAndSend(const ZvFramePair& pair);
+    // The snapshot shows the programme source as it is now (after a switch): its picture here, or
+    // black; no preview bus picture. Caller holds no lock.
+    void ShowCurrentProgramme(ZvFramePair& pair);
+    // Tells who listens (the programme mix) that the picture stamped `timestamp` is the first to
+    // show `shown`, once per change.
+    void AnnounceShown(int64_t shown, uint32_t timestamp);
+    // False when the picture was not sent (the transition ended on it).
+    bool SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFrameHolder& second);
     // Fits `source` into `destination` (BGRA of the programme size, any bytes): true when the
     // picture was converted whole.
     bool Scale(const ZvFrameHolder& source, ZvFrameHolder& destination);
@@ -209,10 +231,12 @@ private:
     std::mutex m_programmeLock;       // guards the members down to m_sourceSince
     ZvFrameHolder m_programmeFrame;   // latest picture of the programme source
     std::deque<ZvFrameHolder> m_earlierProgrammeFrames;  // the ones before it, newest first
-    std::map<int64_t, ZvFrameHolder> m_lastPictures;     // each channel's last picture here
+    std::map<int64_t, ZvFrameHolder> m_lastPictures;     // each channel's last picture here, of its source
     ZvFrameHolder m_lastShown;        // the last snapshot's programme picture (none: black)
     int64_t m_shownSource = -1;       // the programme source of the last snapshot
     uint32_t m_sourceSince = 0;       // stamp of the first snapshot of m_shownSource
+    // Programme switches made by the end of a transition; written under m_programmeLock.
+    std::atomic<uint32_t> m_switches{0};
     std::mutex m_previewLock;
     ZvFrameHolder m_previewFrame;     // latest picture of the preview channel
 

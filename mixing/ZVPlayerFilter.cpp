@@ -518,7 +518,11 @@ void ZVPlayerFilter::onTimer()
 
 void ZVPlayerFilter::ClearData()
 {
-    {
+    // The programme bus player's pictures were composed by the programme mixer, one a tick, and
+    // only wait for their sound: they are the outputs' time line, and one dropped here is a hole
+    // in the push and the recordings. They stay; the sound and the clocks start again.
+    const bool keepPictures = m_iSyncMode == kAudioClockMode;
+    if (!keepPictures) {
         std::lock_guard<std::mutex> lock(m_videoQueueLock);
         m_videoQueue.Clear();
     }
@@ -530,7 +534,7 @@ void ZVPlayerFilter::ClearData()
         std::lock_guard<std::mutex> lock(m_audioLock);
         m_currentAudio.reset();
     }
-    {
+    if (!keepPictures) {
         std::lock_guard<std::mutex> lock(m_pictureLock);
         m_currentPicture.reset();
     }

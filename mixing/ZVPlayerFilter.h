@@ -96,7 +96,8 @@ public:
 
     // Empties both queues and the frames waiting in the steps, restarts the clocks, flushes the
     // monitor and asks the programme audio mix to drop this channel's queued audio. The last
-    // picture stays.
+    // picture stays. In audio-clock mode (the programme bus) the pictures stay too: each is a
+    // programme picture of its tick waiting for its sound, and the outputs need every one.
     void ClearData();
     // With a preview widget: a 2x2 black picture becomes the last picture, goes to every next
     // filter stamped with the clock and is shown. Without one: nothing.

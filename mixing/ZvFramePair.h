@@ -10,4 +10,7 @@ struct ZvFramePair {
     uint64_t timestamp = 0;     // 32-bit millisecond clock reading
     ZvFrameHolder programme;    // the programme frame
     ZvFrameHolder second;       // the preview bus frame; may be empty
+    // The programme mixer's count of programme switches when the snapshot was taken: one taken
+    // before a switch shows a channel that has left the programme.
+    uint32_t switches = 0;
 };

@@ -14,6 +14,7 @@
 #include "mixing/ZVPVMChannel.h"
 #include "mixing/ZVPVMFilter.h"
 #include "tests/e2e/ColourTap.h"
+#include "tests/e2e/WindowOnAir.h"
 #include "tests/support/FilterLinks.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/WaitFor.h"
@@ -53,18 +54,8 @@ protected:
     // and green on no bus; channel 4 is empty.
     ZVCorvanta& Start()
     {
-        const QStringList files = SolidColourFiles(m_media, kWidth, kHeight);
-        ZvProjectData data;
-        data.InitNewProject(4, 2, kWidth, kHeight, 25);
-        for (int i = 0; i < 3; ++i) {
-            ZvChannelSlot& slot = data.GetChannels()[i];
-            slot.Type = 2;
-            slot.VideoName = files[i];
-            slot.VideoList = QStringList{files[i]};
-            slot.AudioList = slot.VideoList;
-        }
-        data.GetChannels()[0].SetRole("PGM");
-        OpenWindow(data, QStringLiteral("strips.xml"), kWidth, kHeight, 25);
+        OpenWindow(zve2e::SolidChannelsProject(SolidColourFiles(m_media, kWidth, kHeight), kWidth, kHeight, 25),
+                   QStringLiteral("strips.xml"), kWidth, kHeight, 25);
         m_window->m_pPGMChannel->Mixer()->AddNext(&m_programme);
         m_window->m_pPVMChannel->Mixer()->AddNext(&m_preview);
         main_configuration()->m_audioFollowVideo = true;

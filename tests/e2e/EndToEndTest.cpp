@@ -172,6 +172,7 @@ struct Actions {
     uint32_t cutBefore = 0;  // the clock just before and just after the cut
     uint32_t cutAfter = 0;
     uint32_t dissolveStart = 0;
+    uint32_t dissolveEnd = 0;  // the stamp of the first programme picture after the dissolve
 };
 
 // Clock readings compared across the 32-bit wrap.
@@ -226,8 +227,7 @@ void CheckProgramme(const char* what, const Programme& p, const std::vector<uint
     for (size_t k = 1; k < n; ++k) {
         const double step = p.videoPts[k] - p.videoPts[k - 1];
         EXPECT_GT(step, 0) << "picture " << k;
-        // A cut and the end of a transition each leave out a picture or two; a busy machine may
-        // delay the programme clock a little more, but the programme never stalls.
+        // A busy machine may delay the programme clock, but the programme never stalls.
         EXPECT_LT(step, kMaxStepMs / 1000.0) << "picture " << k;
         const double fileMs = (p.videoPts[k] - p.videoPts[0]) * 1000.0;
         const double encodedMs = double(int32_t(encoded[k] - encoded[0]));
@@ -278,12 +278,16 @@ void CheckProgramme(const char* what, const Programme& p, const std::vector<uint
     EXPECT_GE(blendFrames, dissolveFrames * 6 / 10) << "the dissolve is drawn over its duration";
     EXPECT_LE(blendFrames, dissolveFrames + 2);
     // The picture that ends the dissolve is not sent: the buses are exchanged between the last
-    // picture drawn with the dissolve and the next one, which leaves a gap in the time line.
-    size_t backAt = k;
-    while (backAt < n && backAt < k + 5 && p.videoPts[backAt] - p.videoPts[backAt - 1] < 1.5 * kFrameMs / 1000.0)
-        ++backAt;
+    // picture drawn with the dissolve (its last ones hardly differ from channel 1) and the next
+    // one, and channel 1's own picture takes that slot, the first the programme mixer announces.
+    const auto end = std::find(encoded.begin(), encoded.end(), actions.dissolveEnd);
+    ASSERT_NE(end, encoded.end()) << "the first picture after the dissolve was encoded";
+    const size_t backAt = size_t(end - encoded.begin());
     ASSERT_LT(backAt, n);
+    ASSERT_GE(backAt, k);
     ASSERT_LT(backAt, k + 5) << "the dissolve ends within a few pictures of its last blended one";
+    EXPECT_NEAR(p.videoPts[backAt] - p.videoPts[backAt - 1], kFrameMs / 1000.0, 0.0015)
+        << "channel 1 comes in the slot after the last picture drawn with the dissolve";
     size_t ones = 0;
     for (; k < n; ++k) {
         EXPECT_EQ(Classify(p.share[k]), Shows::One) << "picture " << k << " after the dissolve";
@@ -359,13 +363,21 @@ TEST(EndToEndTest, CutAndDissolveReachThePushAndTheRecordingInStep)
     const size_t afterCut = packets.Count();
     ASSERT_TRUE(WaitFor([&] { return packets.Count() >= afterCut + kSegmentFrames; }, kWaitMs));
     std::atomic<bool> ended{false};
+    std::atomic<uint32_t> dissolveEnd{0};
     QObject context;
     QObject::connect(EventManager::instance(), &EventManager::InputAutoCutEnd, &context, [&] { ended = true; });
+    QObject::connect(graph.ProgrammeMixer(), &ZVPGMFilter::ProgrammePictureChanged, &context,
+                     [&](qint64 channel, quint32 at) {
+                         if (channel == 1)
+                             dissolveEnd = at;
+                     },
+                     Qt::DirectConnection);
     actions.dissolveStart = platform::timeGetTime();
     graph.AutoCut(kDissolveMs, 4, 3);  // cross-fade
     ASSERT_TRUE(WaitFor([&] { return ended.load(); }, kWaitMs)) << "the programme mixer ends the dissolve";
     EXPECT_EQ(graph.Config()->m_iPGMIndex.load(), 1);
     EXPECT_EQ(graph.Config()->m_iPVMIndex.load(), 2);
+    actions.dissolveEnd = dissolveEnd.load();
     const size_t afterDissolve = packets.Count();
     ASSERT_TRUE(WaitFor([&] { return packets.Count() >= afterDissolve + kSegmentFrames; }, kWaitMs));
 

@@ -9,16 +9,15 @@
 // back alone. What nginx recorded shows the same: the box appears and goes again.
 #include "config/ZvMainConfiguration.h"
 #include "core/ZvProjectModel.h"
-#include "dialog/mp4_config/selectcoderdialog.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "mainwindow/ZVCorvanta.h"
 #include "mixing/ZVPGMChannel.h"
 #include "mixing/ZVPGMFilter.h"
 #include "mixing/ZVPIPChannel.h"
 #include "mixing/ZVPIPFilter.h"
-#include "settings/ZVUserDefineLiveDlg.h"
 #include "tests/e2e/PictureColour.h"
 #include "tests/e2e/WindowFileStrip.h"
+#include "tests/e2e/WindowOnAir.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/MediaDecoder.h"
 #include "tests/support/MediaFixtures.h"
@@ -150,13 +149,6 @@ private:
     int m_count = 0;
 };
 
-void ClickOk(QWidget* dialog)
-{
-    for (QPushButton* button : dialog->findChildren<QPushButton*>())
-        if (button->text() == QStringLiteral("确定"))
-            button->click();
-}
-
 class PictureInPictureOnAirTest : public zvtest::WindowFixture
 {
 protected:
@@ -212,24 +204,7 @@ TEST_F(PictureInPictureOnAirTest, LayoutFromTheEditorsIsPublishedIntoThePushedPr
     ASSERT_TRUE(m_programme.Until(QStringLiteral("RRR")));
 
     // The programme goes live to nginx through a user-defined push.
-    {
-        zvtest::DialogAnswerer<ZVUserDefineLiveDlg> typed([&](ZVUserDefineLiveDlg* d) {
-            d->m_LineRtmpPushName->setText(QStringLiteral("画中画"));
-            d->m_LineRtmpPushAddr->setText(nginx.RtmpUrl("live", "pip"));
-            d->m_pbApply->click();
-        });
-        w.SlotUserDefineFlowConfig();
-    }
-    w.ui.selectLiveComboBox->setCurrentText(QStringLiteral("画中画"));
-    {
-        zvtest::DialogAnswerer<selectcoderdialog> coder([](selectcoderdialog* d) {
-            d->ChooseRow(0);
-            ClickOk(d);
-        });
-        zvtest::MessageBoxAnswerer boxes;
-        w.ui.m_pStartLiveButton->click();
-        ASSERT_TRUE(w.m_bLiveRunning) << boxes.Texts().join('|').toStdString();
-    }
+    ASSERT_TRUE(zve2e::StartUserDefinedPush(w, QStringLiteral("画中画"), nginx.RtmpUrl("live", "pip")));
     ASSERT_TRUE(nginx.WaitForPublishing("live", "pip", kWaitMs));
     EXPECT_EQ(m_programme.After(50), QStringLiteral("RRR"));
 

@@ -236,6 +236,28 @@ public:
                 c.source->SetSourceSeek(0.0);
     }
 
+    // A new file for channel `index`, as a strip loads one from its menu: the old source stops, the
+    // channel's player is emptied, and so is the bus player of a bus the channel is on; then the
+    // new file plays.
+    void ReplaceSource(int index, const QString& path)
+    {
+        auto it = m_channels.find(index);
+        if (it == m_channels.end())
+            throw std::invalid_argument("no such channel");
+        Channel& c = it->second;
+        if (c.source) {
+            c.source->StopService();
+            c.source.reset();
+        }
+        c.player->ClearData();
+        if (m_config->m_iPGMIndex.load() == index)
+            ClearPlayer(0);
+        if (m_config->m_iPVMIndex.load() == index)
+            ClearPlayer(5);
+        c.path = path;
+        StartSources();
+    }
+
     void StopSources()
     {
         for (auto& [index, c] : m_channels)

@@ -9,11 +9,15 @@
 //  - one side of a transition or of the T-bar stopping: the programme keeps its rate and the
 //    transition ends on time;
 //  - a channel put on the programme that has no picture: the programme shows black, not the
-//    channel that was there before, and keeps its rate.
+//    channel that was there before, and keeps its rate;
+//  - cuts, a take, an automatic transition, a T-bar take and a new source on the programme
+//    channel while the programme is pushed and recorded: the push and the recording keep a
+//    picture every 40 ms through every change.
 #include "tests/e2e/ColourTap.h"
 #include "tests/e2e/OnAirProgramme.h"
 #include "tests/e2e/PacketLog.h"
 #include "tests/e2e/PictureColour.h"
+#include "tests/e2e/PictureTimes.h"
 #include "tests/e2e/ProductionGraph.h"
 
 #include "core/EventManager.h"
@@ -23,11 +27,12 @@
 #include "guest/ZvGuestAudioLink.h"
 #include "mixing/ZvAudioMixFilter.h"
 #include "tests/support/FfmpegStreamer.h"
-#include "tests/support/FfprobeReader.h"
 #include "tests/support/FilterLinks.h"
 #include "tests/support/NginxRtmpServer.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
 
+#include <QColor>
 #include <QObject>
 
 #include <gtest/gtest.h>
@@ -36,6 +41,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using zve2e::ColourTap;
 using zve2e::FrameTap;
@@ -58,11 +64,11 @@ constexpr double kFileSeconds = 10;
 
 const QString kPush = QStringLiteral("programme");
 
-// The programme of a test: three solid-colour channels, the push and a count of the encoder's
-// pictures, and a tap on the programme mixer's pictures.
+// The programme of a test: three solid-colour channels, the push (and, given a folder, a
+// recording) and a count of the encoder's pictures, and a tap on the programme mixer's pictures.
 class Programme {
 public:
-    explicit Programme(zvtest::NginxRtmpServer& nginx, int channels = 3)
+    explicit Programme(zvtest::NginxRtmpServer& nginx, int channels = 3, const QString& recordingFolder = QString())
         : m_packetTap([this](const ZvFrameHolder& packet) { m_packets.Add(packet); }), m_onAir(kWidth, kHeight, kFps)
     {
         // Short files, played again from the start whenever the test waits for pictures: made
@@ -75,14 +81,18 @@ public:
         graph.ProgrammeMixer()->AddNext(&m_programme);
         graph.AddEncoderTap(&m_packetTap);
         graph.StartPush(nginx.RtmpUrl(QStringLiteral("live"), kPush));
+        if (!recordingFolder.isEmpty())
+            graph.StartRecording(recordingFolder);
         m_onAir.Start();
     }
+    // A file of one colour, made at test time like the channels'.
+    QString SolidFile(const QString& name, const QColor& colour) { return m_onAir.SolidFile(name, colour, kFileSeconds); }
     ProductionGraph& Graph() { return m_onAir.Graph(); }
     ColourTap& Shown() { return m_programme; }
 
     // The encoder makes `pictures` more pictures, each on the programme's clock within a few
-    // frames of the one before (a cut or a transition's end may leave out a picture or two, a
-    // stall leaves out many), `pictures - 1` frames apart in all, give or take a fifth.
+    // frames of the one before (a stall of the machine may hold the clock back), `pictures - 1`
+    // frames apart in all, give or take a fifth.
     ::testing::AssertionResult KeepsItsRate(int pictures = kFps)
     {
         const size_t from = m_packets.Count();
@@ -278,16 +288,10 @@ TEST(ProgrammeKeepsItsRateTest, AGuestWhoseIdIsAChannelsIndexIsLinkedAndUnlinked
     ASSERT_TRUE(graph.StopOutputs());
     ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), kPush, kWaitMs));
     // What nginx received has no hole in its time line.
-    zvtest::FfprobeReader::Options o;
-    o.packets = true;
     const QStringList pushed = nginx.RecordedFiles(QStringLiteral("live"));
     const auto file = std::find_if(pushed.begin(), pushed.end(), [](const QString& f) { return f.contains(kPush); });
     ASSERT_NE(file, pushed.end());
-    const zvtest::FfprobeReader probe(*file, o);
-    std::vector<double> pts;
-    for (const auto& packet : probe.Packets(QStringLiteral("video")))
-        pts.push_back(packet.pts);
-    std::sort(pts.begin(), pts.end());
+    const std::vector<double> pts = zve2e::PictureTimes(*file);
     ASSERT_GT(pts.size(), size_t(10 * kFps));
     for (size_t k = 1; k < pts.size(); ++k)
         EXPECT_LT(pts[k] - pts[k - 1], 3.0 * kFrameMs / 1000.0) << "pushed picture " << k;
@@ -351,4 +355,60 @@ TEST(ProgrammeKeepsItsRateTest, AChannelWithoutAPictureCutToTheProgrammeShowsBla
     graph.CutToProgramme(2);
     EXPECT_TRUE(programme.Shown().Until('B'));
     EXPECT_TRUE(programme.KeepsItsRate());
+}
+
+TEST(ProgrammeKeepsItsRateTest, EveryProgrammeChangeKeepsAPictureEveryFortyMillisecondsInThePushAndTheRecording)
+{
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    zvtest::TempFolder recordings(QStringLiteral("zv-cadence"));
+    Programme programme(nginx, 3, recordings.Path());
+    ProductionGraph& graph = programme.Graph();
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), kPush, kWaitMs));
+    ASSERT_TRUE(programme.Shown().Until('R'));
+    ASSERT_TRUE(programme.KeepsItsRate());
+    const QString red = programme.SolidFile(QStringLiteral("red again.mp4"), QColor(220, 30, 30));
+    TransitionEnds ends;
+    auto transition = [&](const std::function<void()>& start) {
+        return [&, start] {
+            const int before = ends.Count();
+            start();
+            ASSERT_TRUE(ends.WaitForMore(before));
+        };
+    };
+
+    struct Change {
+        const char* what;
+        std::function<void()> act;
+        char shows;
+    } changes[] = {
+        {"channel 3, on neither bus, cut to the programme", [&] { graph.CutToProgramme(3); }, 'G'},
+        {"take of channel 2 from the preview", [&] { graph.Take(); }, 'B'},
+        {"automatic dissolve", transition([&] { graph.AutoCut(600, kDissolveEffect, kCrossFade); }), 'G'},
+        {"T-bar take", transition([&] {
+             for (int position : {30, 60, 100})
+                 MoveTBar(position);
+         }),
+         'B'},
+        {"a new file on the programme channel", [&] { graph.ReplaceSource(2, red); }, 'R'},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.act();
+        ASSERT_TRUE(programme.Shown().Until(change.shows));
+        ASSERT_TRUE(programme.KeepsItsRate());
+    }
+
+    ASSERT_TRUE(graph.StopOutputs());
+    const QStringList recorded = graph.Recording()->RecordedFiles();
+    ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), kPush, kWaitMs));
+    const QStringList pushed = nginx.RecordedFiles(QStringLiteral("live"));
+    ASSERT_EQ(recorded.size(), 1);
+    ASSERT_EQ(pushed.size(), 1);
+    for (const QString& file : {pushed.front(), recorded.front()}) {
+        SCOPED_TRACE(file.toStdString());
+        const std::vector<double> times = zve2e::PictureTimes(file);
+        ASSERT_GT(times.size(), size_t(8 * kFps));
+        EXPECT_TRUE(zve2e::EveryStepIs(times, kFrameMs));
+    }
 }

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -178,6 +179,20 @@ protected:
         }
     }
 
+    // A cross-fade from the programme to the preview over `durationMs`, or, with a T-bar
+    // position, the T-bar moved there.
+    static void Dissolve(int durationMs, int tbarPosition = 0)
+    {
+        CutControlEvents::AutoCutStart cut;
+        cut.nEffectType = 4;
+        cut.nEffectIndex = 3;
+        cut.nDuration = durationMs;
+        cut.nTBarPos = tbarPosition;
+        cut.bTBar = tbarPosition > 0;
+        cut.bStart = tbarPosition == 0;
+        emit EventManager::instance()->inputAutoCutStart(cut);
+    }
+
     struct Output {
         std::vector<ZvFrameHolder> pictures;
         QByteArray audio;
@@ -222,12 +237,7 @@ TEST_F(ProgrammeBusTest, ProgrammePictureAndSoundFollowATimedTransition)
     EXPECT_GT(zvtest::ToneDetector::Amplitude(heard, 2, 0, 48000, 1000), 0.3);
     EXPECT_LT(zvtest::ToneDetector::Amplitude(heard, 2, 0, 48000, 440), 0.01);
 
-    CutControlEvents::AutoCutStart cut;
-    cut.nEffectType = 4;
-    cut.nEffectIndex = 3;
-    cut.nDuration = 200;
-    cut.bStart = true;
-    emit EventManager::instance()->inputAutoCutStart(cut);
+    Dissolve(200);
     Run(1000);
     Collect();
 
@@ -244,6 +254,65 @@ TEST_F(ProgrammeBusTest, ProgrammePictureAndSoundFollowATimedTransition)
     const QByteArray heardAfter = after.audio.right(4096 * 20);
     EXPECT_GT(zvtest::ToneDetector::Amplitude(heardAfter, 2, 1, 48000, 440), 0.3);
     EXPECT_LT(zvtest::ToneDetector::Amplitude(heardAfter, 2, 1, 48000, 1000), 0.01);
+}
+
+// The push and the recordings take their time line from the pictures the programme bus player
+// hands on: one every tick, whatever the operator does. A take empties the bus player, as the
+// console's cut does, yet the programme pictures already composed still go out; the end of a
+// timed transition and of a T-bar travel leave out the transition's end picture but send the new
+// programme's in its slot; a new source on the programme channel empties the bus player too.
+TEST_F(ProgrammeBusTest, EveryProgrammeChangeKeepsAPictureInEverySlot)
+{
+    const Bgra kGreen{0, 220, 0, 255};
+    QueueLevel(*player1, 1, 0, 6000, 1000, kRed, true);
+    QueueLevel(*player2, 2, 0, 6000, 3000, kBlue, true);
+    // Channel 2 is on preview: it feeds the programme mixer too.
+    ASSERT_EQ(ZvTotalFilterMap::GetInstance()->AddFilterNext("player", 2, "PGM", 0), 0);
+    struct Change {
+        const char* what;
+        std::function<void()> act;
+        Bgra after; // what the programme shows once the change is made
+    } changes[] = {
+        {"start", [] {}, kRed},
+        {"take",
+         [&] {
+             player0->ClearData();
+             cfg.m_iPVMIndex = 1;
+             cfg.m_iPGMIndex = 2;
+         },
+         kBlue},
+        {"automatic transition",
+         [] { Dissolve(200); }, kRed},
+        {"T-bar take",
+         [&] {
+             Dissolve(0, 50);
+             Run(200);
+             Dissolve(0, 100);
+         },
+         kBlue},
+        {"a new source on the programme channel",
+         [&] {
+             player2->ClearData();
+             player0->ClearData();
+             QueueLevel(*player2, 2, 90000, 2000, 3000, kGreen, true);
+         },
+         kGreen},
+    };
+    uint32_t last = 0;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.act();
+        Run(1000);
+        const Output out = Collect();
+        ASSERT_GE(out.pictures.size(), 20u);
+        for (const ZvFrameHolder& p : out.pictures) {
+            if (last != 0)
+                EXPECT_EQ(int32_t(p->m_uiTimestamp - last), 40) << "picture stamped " << p->m_uiTimestamp;
+            last = p->m_uiTimestamp;
+        }
+        for (size_t k = out.pictures.size() - 10; k < out.pictures.size(); ++k)
+            EXPECT_EQ(PixelAt(out.pictures[k], W / 2, H / 2), change.after);
+    }
 }
 
 // The sound of a cut switches on the programme's first picture of the new channel, not when the

@@ -419,6 +419,96 @@ TEST_F(ProgrammeMixerTest, ACutShowsTheNewChannelsLastPictureOrAfterAMomentBlack
     }
 }
 
+// A channel's pictures belong to the source that made them. Once the channel's source is
+// replaced, does not open or is closed (the strip announces it), none of its earlier pictures
+// shows again, on the programme or as the stand-in of a cut; a source that only stalls keeps its
+// last picture.
+TEST_F(ProgrammeMixerTest, AChannelsPicturesGoWithTheSourceThatMadeThem)
+{
+    const Bgra kGreen{0, 200, 0, 255};
+    auto sourceChanged = [](int channel) { emit EventManager::instance()->NotifyChannelSourceChanged(channel); };
+    Feed(ChannelPicture(3, 4900, W, H, kGreen)); // channel 3 was on a bus a while ago
+    Feed(ChannelPicture(1, 5000, W, H, kRed));
+    Feed(ChannelPicture(2, 5000, W, H, kBlue));
+    EXPECT_EQ(PixelAt(ComposeAt(5000), 5, 5), kRed);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act; // before the tick
+        uint32_t at;
+        Bgra shows;
+    } steps[] = {
+        {"channel 1 stalls on the programme: its last picture", [] {}, 5400, kRed},
+        {"channel 3's source replaced off air, then cut to: the programme before stands in",
+         [&] {
+             sourceChanged(3);
+             cfg.m_iPGMIndex = 3;
+         },
+         5440, kRed},
+        {"channel 3 brought nothing of its new source: black, never its old picture", [] {}, 5800, kNone},
+        {"back to channel 1, stalled: its last picture", [&] { cfg.m_iPGMIndex = 1; }, 5840, kRed},
+        {"channel 1's own source replaced on air: black at once", [&] { sourceChanged(1); }, 5880, kNone},
+        {"its new source delivers", [&] { Feed(ChannelPicture(1, 5900, W, H, kGreen)); }, 5920, kGreen},
+        {"the preview channel's source closed, then taken: the programme before stands in a moment",
+         [&] {
+             sourceChanged(2);
+             cfg.m_iPGMIndex = 2;
+             cfg.m_iPVMIndex = 1;
+         },
+         5960, kGreen},
+        {"then black, never channel 2's old picture", [] {}, 6280, kNone},
+        {"another channel's change leaves the programme alone",
+         [&] {
+             Feed(ChannelPicture(2, 6300, W, H, kBlue));
+             sourceChanged(1);
+         },
+         6320, kBlue},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        ZvFrameHolder out = ComposeAt(step.at);
+        ASSERT_TRUE(out) << step.what;
+        EXPECT_EQ(PixelAt(out, 5, 5), step.shows) << step.what;
+    }
+}
+
+// The tick that ends a transition, and the snapshots already waiting then, are slots of the
+// outputs' time line: the transition's end picture is left out, but every slot goes out, with the
+// new programme's picture, and the new programme is announced at the first of them.
+TEST_F(ProgrammeMixerTest, TheSlotsAroundATransitionsEndCarryTheNewProgramme)
+{
+    std::vector<std::pair<qint64, quint32>> shown;
+    QObject context;
+    QObject::connect(pgm.get(), &ZVPGMFilter::ProgrammePictureChanged, &context,
+                     [&](qint64 channel, quint32 at) { shown.emplace_back(channel, at); });
+    Feed(ChannelPicture(1, 4990, W, H, kRed));
+    Feed(ChannelPicture(2, 4990, W, H, kBlue));
+    Feed(ChannelPicture(5, 4990, W, H, {100, 0, 0, 255}));
+    Cut(Timed(4, 3, 200));
+    for (uint32_t at = 5000; at <= 5200; at += 40) {
+        clock.Set(at);
+        ASSERT_TRUE(pgm->ClockStep());
+        ASSERT_TRUE(pgm->SendStep());
+    }
+    // The send thread is held up: three ticks wait when it comes to the one that ends it.
+    for (uint32_t at : {5240u, 5280u, 5320u}) {
+        clock.Set(at);
+        ASSERT_TRUE(pgm->ClockStep());
+    }
+    while (pgm->SendStep()) {
+    }
+    EXPECT_EQ(cfg.m_iPGMIndex.load(), 2);
+    const auto out = sink.Take();
+    ASSERT_EQ(out.size(), 9u) << "a picture for every tick, 5000 to 5320";
+    for (size_t k = 0; k < out.size(); ++k)
+        EXPECT_EQ(out[k].frame->m_uiTimestamp, 5000u + 40u * uint32_t(k));
+    for (size_t k = 6; k < out.size(); ++k)
+        EXPECT_EQ(PixelAt(out[k].frame, 5, 5), kBlue) << "tick " << out[k].frame->m_uiTimestamp;
+    EXPECT_EQ(shown, (std::vector<std::pair<qint64, quint32>>{{1, 5000}, {2, 5240}}));
+    EXPECT_EQ(PixelAt(ComposeAt(5360), 5, 5), kBlue);
+    EXPECT_EQ(shown.size(), 2u) << "announced once";
+}
+
 TEST_F(ProgrammeMixerTest, EveryOutputIsAFreshStampedProgrammePicture)
 {
     Feed(ChannelPicture(1, 777, W, H, kRed));
@@ -654,22 +744,20 @@ TEST_F(ProgrammeMixerTest, TimedTransitionRunsOnProgrammeTimestampsAndSwitchesAt
     Feed(ChannelPicture(5, 1, W, H, {100, 0, 0, 255}));
     Cut(Timed(4, 3, 1000));
 
+    // At 6001 the transition's end picture is left out; its slot shows the new programme,
+    // channel 2, which has brought no picture here: black.
     struct Step {
         uint32_t timestamp;
-        int blue; // -1: not sent
-    } steps[] = {{5000, 200}, {5500, 150}, {5500, 150}, {6000, 100}, {6001, -1}};
+        int blue;
+    } steps[] = {{5000, 200}, {5500, 150}, {5500, 150}, {6000, 100}, {6001, 0}};
     for (const Step& s : steps) {
         Feed(ChannelPicture(1, s.timestamp, W, H, {200, 0, 0, 255}));
         ZvFrameHolder out = ComposeAt(s.timestamp);
         const auto second = sink2.Take();
-        if (s.blue < 0) {
-            EXPECT_FALSE(out) << "the picture at the end is not sent";
-            EXPECT_TRUE(second.empty());
-        } else {
-            ASSERT_TRUE(out) << s.timestamp;
-            EXPECT_EQ(PixelAt(out, 10, 10).b, s.blue) << s.timestamp;
-            ASSERT_EQ(second.size(), 1u);
-        }
+        ASSERT_TRUE(out) << s.timestamp;
+        EXPECT_EQ(out->m_uiTimestamp, s.timestamp);
+        EXPECT_EQ(PixelAt(out, 10, 10).b, s.blue) << s.timestamp;
+        ASSERT_EQ(second.size(), 1u) << "every next filter gets the picture of every tick";
     }
     EXPECT_EQ(cfg.m_iPGMIndex.load(), 2);
     EXPECT_EQ(cfg.m_iPVMIndex.load(), 1);
@@ -702,6 +790,29 @@ TEST_F(ProgrammeMixerTest, TimedTransitionRunsOnProgrammeTimestampsAndSwitchesAt
     player2.ClearNext();
 }
 
+// A programme source that stops delivering leaves its last picture, with its old stamp, in every
+// tick: the transition still runs on the ticks and ends when its duration has passed on them.
+TEST_F(ProgrammeMixerTest, ATimedTransitionRunsOnTheTicksWhileThePictureStampsStandStill)
+{
+    Feed(ChannelPicture(1, 1200, W, H, {200, 0, 0, 255}));
+    Feed(ChannelPicture(2, 1200, W, H, kBlue));
+    Feed(ChannelPicture(5, 1200, W, H, {100, 0, 0, 255}));
+    Cut(Timed(4, 3, 1000));
+    struct Tick {
+        uint32_t at;
+        int blue;  // the cross-fade's blue byte: 200 - 100 x progress
+    } ticks[] = {{5000, 200}, {5200, 180}, {5500, 150}, {5800, 120}, {6000, 100}};
+    for (const Tick& t : ticks) {
+        ZvFrameHolder out = ComposeAt(t.at);
+        ASSERT_TRUE(out) << t.at;
+        EXPECT_EQ(PixelAt(out, 10, 10).b, t.blue) << "tick " << t.at;
+        EXPECT_EQ(cfg.m_iPGMIndex.load(), 1) << "tick " << t.at;
+    }
+    ComposeAt(6040);
+    EXPECT_EQ(cfg.m_iPGMIndex.load(), 2) << "the transition ends on the ticks, its pictures still stamped 1200";
+    EXPECT_EQ(cutEnds, 1);
+}
+
 TEST_F(ProgrammeMixerTest, SwitchWithALayoutOnTheProgrammeRelinksTheCompositorsPlayer)
 {
     NamedSink player1("player", 1), player2("player", 2), player10("player", 10);
@@ -717,7 +828,9 @@ TEST_F(ProgrammeMixerTest, SwitchWithALayoutOnTheProgrammeRelinksTheCompositorsP
         EXPECT_EQ(PixelAt(out, 1, 1), kRed);
     }
     Feed(ChannelPicture(10, 5101, W, H, kRed));
-    EXPECT_FALSE(ComposeAt(5101));
+    ZvFrameHolder end = ComposeAt(5101);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(PixelAt(end, 1, 1), kNone) << "channel 2, which brought no picture, in the end's slot";
     EXPECT_FALSE(cfg.m_pipOnProgramme.load());
     EXPECT_EQ(cfg.m_iPGMIndex.load(), 2);
     EXPECT_EQ(cfg.m_iPVMIndex.load(), 1);
@@ -742,14 +855,16 @@ TEST_F(ProgrammeMixerTest, TBarTravelsBothWaysAndSwitchesAtEachEnd)
     };
     struct Move {
         int position;
-        int blue;     // what the picture shows; -1: the switch, nothing sent
+        int blue;     // what the picture shows; -1: none sent
         int programme; // programme channel afterwards
     } moves[] = {
-        {0, 200, 1},  {1, 200, 1},  {2, 198, 1},   {50, 150, 1}, {99, 101, 1}, {100, -1, 2},
+        // At each switch the new programme's picture takes the slot of the T-bar's end picture:
+        // channel 2 has brought none here (black), channel 1 its last.
+        {0, 200, 1},  {1, 200, 1},  {2, 198, 1},   {50, 150, 1}, {99, 101, 1}, {100, 0, 2},
         // Reversed: 100 down to 1 reads as 1 up to 100.
         {100, 200, 2}, {98, 197, 2}, {60, 159, 2},  {2, 101, 2},
         {0, 200, 2}, // reads as 101: nothing drawn, no switch
-        {1, -1, 1},
+        {1, 200, 1},
         // And forward again.
         {30, 170, 1},
     };
@@ -796,17 +911,17 @@ TEST_F(ProgrammeMixerTest, WipeSlideAndStretchRunAsTBarAndTimedTransitions)
     Cut(Timed(3, 2, 1000));
     struct Step {
         uint32_t timestamp;
-        int firstBlueRow; // -1: nothing sent
+        int firstBlueRow; // -1: the switch, the new programme (channel 2, no picture here: black)
     } steps[] = {{5000, H}, {5250, 27}, {5500, 18}, {6000, 0}, {6001, -1}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.timestamp);
         Feed(ChannelPicture(1, step.timestamp, W, H, kRed));
         ZvFrameHolder out = ComposeAt(step.timestamp);
+        ASSERT_TRUE(out);
         if (step.firstBlueRow < 0) {
-            EXPECT_FALSE(out);
+            EXPECT_EQ(PixelAt(out, 20, H / 2), kNone);
             continue;
         }
-        ASSERT_TRUE(out);
         for (int y = 0; y < H; ++y)
             ASSERT_EQ(PixelAt(out, 20, y), y < step.firstBlueRow ? kRed : kBlue) << "row " << y;
     }
@@ -956,7 +1071,9 @@ TEST_F(ProgrammeMixerTest, ATimedTransitionWithoutDurationArmsNothingAndLeavesTh
     EXPECT_EQ(PixelAt(Compose(), 0, 0).b, 150) << "the T-bar draws";
     Cut(TBar(100));
     Feed(ChannelPicture(1, at += 40, W, H, {200, 0, 0, 255}));
-    EXPECT_FALSE(Compose()) << "the T-bar end switches";
+    ZvFrameHolder end = Compose();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(PixelAt(end, 0, 0), kNone) << "the T-bar end switches to channel 2 (no picture here)";
     EXPECT_EQ(cfg.m_iPGMIndex.load(), 2);
     EXPECT_EQ(cutEnds, 1);
 }
@@ -971,7 +1088,9 @@ TEST_F(ProgrammeMixerTest, StoppingTheEffectKeepsTheTimingOfTheSwitch)
     Feed(ChannelPicture(1, 5500, W, H, {200, 0, 0, 255}));
     EXPECT_EQ(PixelAt(ComposeAt(5500), 0, 0).b, 200) << "nothing drawn";
     Feed(ChannelPicture(1, 6001, W, H, {200, 0, 0, 255}));
-    EXPECT_FALSE(ComposeAt(6001));
+    ZvFrameHolder end = ComposeAt(6001);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(PixelAt(end, 0, 0), kNone) << "the switch: channel 2 (no picture here) in the end's slot";
     EXPECT_EQ(cfg.m_iPGMIndex.load(), 2);
 }
 

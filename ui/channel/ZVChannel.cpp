@@ -344,9 +344,13 @@ void ZVChannel::OpenFromDescriptor()
     m_stSourceInfo.m_pInputFilter = m_pInput;
     const int type = m_stSourceInfo.m_iSourceType;
     const QString path = m_stSourceInfo.m_strPath;
-    // Another source starts a new story: its stream failures are told again.
-    if (type != m_iOpenedType || path != m_strOpenedPath)
+    // Another source starts a new story: its stream failures are told again, and the pictures of
+    // the one before are no longer the channel's.
+    const bool anotherSource = type != m_iOpenedType || path != m_strOpenedPath;
+    if (anotherSource) {
         m_bStreamFailureTold = false;
+        DropEarlierPictures();
+    }
     m_iOpenedType = type;
     m_strOpenedPath = path;
     m_bKeepSavedSlot = false;
@@ -359,7 +363,20 @@ void ZVChannel::OpenFromDescriptor()
         ZVLOG_WARNING("channel %lld: %s could not be opened", static_cast<long long>(m_nChannelIndex),
                       path.toLocal8Bit().constData());
         NoticeSource(QStringLiteral("文件无法打开"), QFileInfo(path).fileName());
+        // The same file opened again and gone now: what it showed before is gone with it.
+        if (!anotherSource)
+            DropEarlierPictures();
     }
+}
+
+void ZVChannel::DropEarlierPictures()
+{
+    // The player's last picture is what the strip shows and what it sends again while paused on
+    // air; the programme mixer keeps the channel's pictures for when it is cut to the programme.
+    // Neither may outlive the source that made them: black until the next source delivers.
+    if (m_pPlayer)
+        m_pPlayer->ShowBlackFrame();
+    emit EventManager::instance()->NotifyChannelSourceChanged(m_nChannelIndex);
 }
 
 bool ZVChannel::SourceRunsLocked()
@@ -447,8 +464,8 @@ void ZVChannel::CloseToEmptyLocked()
     if (m_pPlayer) {
         m_pPlayer->ClearData();
         m_pPlayer->SetDropLateAudio(false);
-        m_pPlayer->ShowBlackFrame();
     }
+    DropEarlierPictures();
     m_stSourceInfo.Reset();
 }
 

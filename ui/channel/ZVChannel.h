@@ -175,8 +175,13 @@ private:
     // Called with m_mutexSource held.
     void CloseToEmptyLocked();
     // Builds and starts a source from the descriptor; a file or picture that does not open is
-    // told on the notice line. Called with m_mutexSource held.
+    // told on the notice line. Another source than the one opened last, or one that does not open,
+    // first drops the pictures of the one before (DropEarlierPictures). Called with m_mutexSource
+    // held.
     void OpenFromDescriptor();
+    // The strip, its player and the programme mixer forget the pictures of the source the channel
+    // had: the strip shows black and the player holds black as its last picture. m_mutexSource held.
+    void DropEarlierPictures();
     // Whether the strip has something to play: a source that opened, or one that keeps trying (a
     // stream, a device). A file or picture that did not open has nothing. m_mutexSource held.
     bool SourceRunsLocked();
