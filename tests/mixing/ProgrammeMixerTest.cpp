@@ -989,12 +989,12 @@ TEST_F(ProgrammeMixerTest, ALeverLeftPartWayTakesUpAStrokeOnlyFromAnEnd)
 {
     struct Move {
         int position;
-        int blue;      // what the picture shows; -1: the switch, nothing sent
+        int blue;      // what the picture shows; at the switch, the new programme's picture
         int programme; // programme channel afterwards
     };
     const std::vector<Move> fromHalfWay = {
         {70, 200, 2}, {99, 200, 2}, {100, 200, 2}, // no stroke until the end, no switch there
-        {60, 159, 2}, {1, -1, 1},                 // then a backward stroke from 100
+        {60, 159, 2}, {1, 200, 1},                 // then a backward stroke from 100
     };
     struct Case {
         const char* what;
@@ -1007,7 +1007,8 @@ TEST_F(ProgrammeMixerTest, ALeverLeftPartWayTakesUpAStrokeOnlyFromAnEnd)
         ComposeAt(5000);
         during();
         Feed(ChannelPicture(1, 6001, W, H, {200, 0, 0, 255}));
-        ASSERT_FALSE(ComposeAt(6001));
+        // The end picture is left out; its slot shows the new programme.
+        ASSERT_TRUE(ComposeAt(6001));
     };
     const std::vector<Case> cases = {
         {"the lever moved half way while a timed transition ran",
@@ -1021,6 +1022,7 @@ TEST_F(ProgrammeMixerTest, ALeverLeftPartWayTakesUpAStrokeOnlyFromAnEnd)
          fromHalfWay},
         {"the T-bar half way when a cut dropped it",
          [&] {
+             Feed(ChannelPicture(1, 5000, W, H, {200, 0, 0, 255}));
              Cut(TBar(50));
              Compose();
              pgm->DropTransition();
@@ -1033,7 +1035,7 @@ TEST_F(ProgrammeMixerTest, ALeverLeftPartWayTakesUpAStrokeOnlyFromAnEnd)
              Cut(TBar(50));
              Cut(TBar(100));
          }); },
-         {{60, 159, 2}, {1, -1, 1}}},
+         {{60, 159, 2}, {1, 200, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
