@@ -408,7 +408,9 @@ TEST(ProgrammeKeepsItsRateTest, EveryProgrammeChangeKeepsAPictureEveryFortyMilli
     for (const QString& file : {pushed.front(), recorded.front()}) {
         SCOPED_TRACE(file.toStdString());
         const std::vector<double> times = zve2e::PictureTimes(file);
-        ASSERT_GT(times.size(), size_t(8 * kFps));
+        // The six rate checks above each waited for a second of the encoder's pictures: the
+        // files hold at least those, whatever the machine's speed.
+        ASSERT_GE(times.size(), size_t(6 * kFps));
         EXPECT_TRUE(zve2e::EveryStepIs(times, kFrameMs));
     }
 }
