@@ -26,6 +26,7 @@
 #include "tests/support/FfprobeReader.h"
 #include "tests/support/FilterLinks.h"
 #include "tests/support/NginxRtmpServer.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/WaitFor.h"
 
 #include <QObject>
