@@ -366,9 +366,9 @@ bool CInputRtmpUrlSource::CheckQueues(bool& wait)
     }
     const uint32_t audioSpan = m_audioQueue.Span();
     const uint32_t videoSpan = m_videoQueue.Span();
-    // Starved means that nothing comes. Short queues alone are not: once the stream was held up
-    // on its way for longer than the buffer, its frames come just in time and leave at once, and
-    // a healthy stream would be reopened, two seconds after such a delay, again and again.
+    // Starved means that nothing comes. Short queues alone are not: once the stream came later
+    // than its own times by more than the buffer (its publisher fell behind), its frames come just
+    // in time and leave at once, and a stream that plays would be reopened every few seconds.
     if (audioSpan < kStarvedSpanMs && videoSpan < kStarvedSpanMs && Now() - m_llLastQueued > kStarvedReloadMs) {
         AskReload(QStringLiteral("the stream brought no picture and no sound for %1 ms").arg(kStarvedReloadMs));
         return false;

@@ -16,9 +16,11 @@
 // connection or the stream cannot be opened (a stream without audio or without video is
 // refused), the pre-buffer does not fill within 8 s, the stream brings no frame for more than
 // 2 s while both queues hold less than 150 ms, the stream ends or fails, or the picture size
-// changes. Queues that hold little while frames keep coming are no failure: after a delay on
-// the way longer than the buffer (the publisher, the network or this reader held up) the
-// frames come just in time and leave at once, for as long as the stream runs.
+// changes. Queues that hold little while frames keep coming are no failure: once the stream
+// came later than its own times by more than the buffer (a publisher that fell behind on a busy
+// machine, a slower network) its frames come just in time and leave at once, for as long as it
+// stays behind. (A stream that stays far behind is reopened by the channel when its player
+// has to drop its late sound.)
 // While the record switch is on, the received packets are also saved to MP4
 // (ZvReceivedStreamRecorder, RTMP variant: new file at a key frame past 512 MiB); StopService
 // finishes an open file.

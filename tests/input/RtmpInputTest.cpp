@@ -231,11 +231,11 @@ TEST_F(RtmpInputTest, PublisherThatStopsMakesTheSourceAskForAReload)
     EXPECT_TRUE(reason == "the stream ended" || reason.startsWith("reading failed: ")) << reason.toStdString();
 }
 
-// A stream held up on its way for longer than the buffer (its publisher, the network or this
-// reader kept waiting) comes just in time from then on: each frame leaves as it comes and the
-// queues hold next to nothing, while the stream runs as it should. That is no starvation, and
-// the source does not ask to be reopened. The release clock is moved ahead by the delay, which
-// puts the stream behind it as such a delay does.
+// A stream that came later than its own times by more than the buffer (its publisher fell behind
+// on a busy machine) comes just in time from then on: each frame leaves as it comes and the
+// queues hold next to nothing, while the stream plays. That is no starvation, and the source
+// does not ask to be reopened. The release clock is moved ahead by the delay, which puts the
+// stream behind it as such a delay does.
 TEST_F(RtmpInputTest, StreamThatComesJustInTimeAfterADelayIsNotReopened)
 {
     platform::ManualClock clock(kClockStart);
