@@ -1,10 +1,13 @@
 #include "guest/ZvGuestAudioLink.h"
 
 #include "core/EventManager.h"
+#include "core/ZvLogging.h"
+#include "core/ZvUrlMask.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "input/CZVInputSourceInterface.h"
 #include "mixing/ZvAudioMixFilter.h"
 #include "player/ZvAudioPlayerFilter.h"
+#include "platform/ZvClock.h"
 #include "service/ZvTimeClock.h"
 
 #include <chrono>
@@ -97,6 +100,11 @@ void ZvGuestAudioLink::Deliver(ZvFrameHolder& frame)
         m_notified = true;
         emit EventManager::instance()->NotifyMsg(QStringLiteral("与%1通话已经连接，请注意").arg(m_name), 1);
     }
+    if (m_reopens.IsFailing()) {
+        ZVLOG_WARNING("guest %llu: stream back after %d reopens in %llu s", static_cast<unsigned long long>(m_guestId),
+                      m_reopens.Failures(), m_reopens.Seconds(platform::GetTickCount64()));
+        m_reopens.Succeeded();
+    }
     frame->m_llChannel = int64_t(m_guestId);
     double volume = 0;
     int balance = 100;
@@ -124,6 +132,20 @@ void ZvGuestAudioLink::Reopen()
         std::this_thread::sleep_for(std::chrono::milliseconds(kCycleMs));
     if (m_stop)
         return;
+    const QString reason = m_source->ReloadReason();
+    switch (m_reopens.Failed(platform::GetTickCount64())) {
+    case ZvFailureRun::Log::Full:
+        ZVLOG_WARNING("guest %llu: reopening its stream %s: %s; later reopens are counted, not logged",
+                      static_cast<unsigned long long>(m_guestId), MaskUrl(m_descriptor.m_strPath).toUtf8().constData(),
+                      reason.isEmpty() ? "it did not say why" : reason.toUtf8().constData());
+        break;
+    case ZvFailureRun::Log::Summary:
+        ZVLOG_WARNING("guest %llu: stream still failing: %d reopens in %llu s", static_cast<unsigned long long>(m_guestId),
+                      m_reopens.Failures(), m_reopens.Seconds(platform::GetTickCount64()));
+        break;
+    case ZvFailureRun::Log::Quiet:
+        break;
+    }
     m_source->StopService();
     m_source = std::make_unique<CZVInputSourceInterface>(m_descriptor);
     m_source->StartService();

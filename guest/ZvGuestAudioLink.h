@@ -5,12 +5,14 @@
 // "guestplayer-<guest id in hexadecimal>" (see PlayerName) -- and to the player's local monitor
 // while the operator has that on -- with the operator's volume applied. The first frame raises
 // the notice that the call is connected. A stream that fails or ends is reopened after a second,
-// for as long as the link lives.
+// for as long as the link lives; the first reopen of a run is logged with the source's reason,
+// later ones are counted (ZvFailureRun), and the stream's return ends the run with one line.
 //
 // Threads: construction and destruction on whichever thread owns the link (the GUI thread builds
 // it, the channel's retire thread destroys it). The worker (5-ms cycles) pulls and delivers; the
 // setters run on any thread. Lock order in the worker: m_cycleMutex, m_objectMutex, then
 // m_paramMutex. The destructor unlinks the player first, then joins the worker.
+#include "core/ZvFailureRun.h"
 #include "framework/CFrameHolder.h"
 #include "framework/ZvInputSourceInfo.h"
 
@@ -81,5 +83,6 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int64_t> m_delivered{0};
     bool m_notified = false;    // worker only
+    ZvFailureRun m_reopens;     // worker only
     std::thread m_worker;
 };

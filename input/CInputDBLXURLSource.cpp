@@ -89,7 +89,7 @@ int32_t CInputDBLXURLSource::Open()
     if (m_stream.Open(settings) != 0) {
         read.unlock();
         ZVLOG_WARNING("open %s error and index is:%lld", masked.constData(), static_cast<long long>(m_uiIndex));
-        m_bNeedReload = true;
+        AskReload(QStringLiteral("the stream could not be opened"));
         return -1;
     }
     m_dDuration = m_stream.Duration();
@@ -107,6 +107,12 @@ int32_t CInputDBLXURLSource::Open()
 int32_t CInputDBLXURLSource::Close()
 {
     return 0;
+}
+
+void CInputDBLXURLSource::AskReload(const QString& reason)
+{
+    NoteReloadReason(reason);
+    m_bNeedReload = true;
 }
 
 bool CInputDBLXURLSource::NeedReload()
@@ -181,7 +187,7 @@ CInputDBLXURLSource::Step CInputDBLXURLSource::ReadStep()
     if (m_bStop || m_iAbort.load() == 1)
         return Step::End;
     if (m_stream.StreamCountChanged()) {
-        m_bNeedReload = true;
+        AskReload(QStringLiteral("the number of streams changed"));
         return Step::End;
     }
     zvff::PacketPtr packet = zvff::MakePacket();
@@ -192,7 +198,8 @@ CInputDBLXURLSource::Step CInputDBLXURLSource::ReadStep()
         const bool aborted = m_iAbort.load() == 1 || m_reader.Ending();
         m_stream.ReadFailed(ret, aborted);
         if (!aborted)
-            m_bNeedReload = true;
+            AskReload(ret == AVERROR_EOF ? QStringLiteral("the stream ended")
+                                         : QStringLiteral("reading failed: %1").arg(QString::fromStdString(zvff::ErrorText(ret))));
         return Step::End;
     }
     const bool going = m_stream.Decode(
@@ -217,7 +224,7 @@ CInputDBLXURLSource::Step CInputDBLXURLSource::OnPicture(const AVFrame* picture)
     bool sizeChanged = false;
     std::unique_ptr<uint8_t[]> data = m_stream.ConvertPicture(picture, sizeChanged);
     if (sizeChanged) {
-        m_bNeedReload = true;
+        AskReload(QStringLiteral("the picture size changed"));
         return Step::End;
     }
     if (!data)

@@ -8,8 +8,8 @@
 //   GetVideoFrame  pictures (I420), queued only for RTMP addresses and only while the queue
 //                  spans less than 1000 ms.
 // Timestamps are ms relative to the first frame of the same kind. The end of the stream, a
-// read failure, a change in the number of streams or of the picture size set NeedReload; the
-// guest link then rebuilds the source.
+// read failure, a change in the number of streams or of the picture size set NeedReload (and
+// ReloadReason); the guest link then rebuilds the source.
 //
 // StartRecord only prepares a file name (nothing is written for this source); StopRecord
 // forgets it.
@@ -70,6 +70,8 @@ private:
     Step OnPicture(const AVFrame* picture);
     void OnAudioBlock(const AVFrame* block);
     uint32_t Timestamp(int64_t bestEffort, int stream, int64_t& first);
+    // Notes why and raises the reload flag.
+    void AskReload(const QString& reason);
 
     const int64_t m_uiIndex;
     QString m_strPath;

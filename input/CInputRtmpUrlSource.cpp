@@ -23,7 +23,7 @@ constexpr int kConnectTimeoutS = 5;
 constexpr int kRtmpBufferMs = 3600000;
 constexpr int64_t kPreBufferLimitMs = 8000;
 constexpr uint32_t kStarvedSpanMs = 150;
-constexpr int64_t kStarvedReloadMs = 2000;
+constexpr int64_t kStarvedReloadMs = 2000; // without a frame queued for this long: starved
 constexpr int32_t kHoldExtraMs = 2000;
 constexpr uint32_t kTrimAboveMs = 1500;
 constexpr uint32_t kTrimKeepMs = 1000;
@@ -133,6 +133,12 @@ bool CInputRtmpUrlSource::NeedReload()
 void CInputRtmpUrlSource::SetNeedReload(bool bReload)
 {
     m_bNeedReload = bReload;
+}
+
+void CInputRtmpUrlSource::AskReload(const QString& reason)
+{
+    NoteReloadReason(reason);
+    m_bNeedReload = true;
 }
 
 void CInputRtmpUrlSource::SetOption(int32_t option)
@@ -298,11 +304,15 @@ int CInputRtmpUrlSource::OpenInputFmtCtx()
     m_iStreamCount = static_cast<int>(m_pFormat->nb_streams);
 
     m_iAudioStream = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (m_iAudioStream < 0)
+    if (m_iAudioStream < 0) {
         ZV_ATTEMPT_LOG("Can't find audio stream in input file");
+        NoteReloadReason(QStringLiteral("the stream has no sound"));
+    }
     m_iVideoStream = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (m_iVideoStream < 0)
+    if (m_iVideoStream < 0) {
         ZV_ATTEMPT_LOG("Can't find video stream in input file");
+        NoteReloadReason(QStringLiteral("the stream has no picture"));
+    }
     if (m_iAudioStream < 0 || m_iVideoStream < 0)
         return fail();
 
@@ -335,6 +345,7 @@ int CInputRtmpUrlSource::OpenInputFmtCtx()
     // looks, which a busy machine can put off.
     m_llFirstWait = Now();
     m_llLastWait = 0;
+    m_llLastQueued = Now();
     return 0;
 }
 
@@ -348,22 +359,19 @@ bool CInputRtmpUrlSource::CheckQueues(bool& wait)
         const int64_t first = m_llFirstWait;
         const int64_t last = m_llLastWait;
         if (first != 0 && last != 0 && last - first > kPreBufferLimitMs) {
-            m_bNeedReload = true;
+            AskReload(QStringLiteral("its pre-buffer did not fill within %1 ms").arg(kPreBufferLimitMs));
             return false;
         }
         return true;
     }
     const uint32_t audioSpan = m_audioQueue.Span();
     const uint32_t videoSpan = m_videoQueue.Span();
-    if (audioSpan < kStarvedSpanMs && videoSpan < kStarvedSpanMs) {
-        if (m_llStallStart == 0)
-            m_llStallStart = Now();
-        if (Now() - m_llStallStart > kStarvedReloadMs) {
-            m_bNeedReload = true;
-            return false;
-        }
-    } else {
-        m_llStallStart = 0;
+    // Starved means that nothing comes. Short queues alone are not: once the stream came later
+    // than its own times by more than the buffer (its publisher fell behind), its frames come just
+    // in time and leave at once, and a stream that plays would be reopened every few seconds.
+    if (audioSpan < kStarvedSpanMs && videoSpan < kStarvedSpanMs && Now() - m_llLastQueued > kStarvedReloadMs) {
+        AskReload(QStringLiteral("the stream brought no picture and no sound for %1 ms").arg(kStarvedReloadMs));
+        return false;
     }
     const int64_t hold = static_cast<int64_t>(m_iBufferMs) + kHoldExtraMs;
     if (m_iBufferMode == 1 && audioSpan > hold && videoSpan > hold) {
@@ -410,7 +418,7 @@ void CInputRtmpUrlSource::ReadFrameProcess()
     while (!m_bStop && packet) {
         if (!m_bConnected) {
             if (ConnectRtmp() != 0) {
-                m_bNeedReload = true;
+                AskReload(QStringLiteral("it could not connect to the server"));
                 break;
             }
             m_bConnected = true;
@@ -419,7 +427,7 @@ void CInputRtmpUrlSource::ReadFrameProcess()
             break;
         if (!m_pFormat) {
             if (OpenInputFmtCtx() != 0) {
-                m_bNeedReload = true;
+                AskReload(QStringLiteral("the stream could not be opened"));
                 break;
             }
             m_bOpened = true;
@@ -439,8 +447,11 @@ void CInputRtmpUrlSource::ReadFrameProcess()
                 ZVLOG_WARNING("recv eof");
             if (m_pFormat->pb && m_pFormat->pb->error)
                 ZVLOG_WARNING("pb->error = %d ", m_pFormat->pb->error);
-            if (!m_bStop && !m_bAbort)
-                m_bNeedReload = true;
+            if (!m_bStop && !m_bAbort) {
+                const bool ended = ret == AVERROR_EOF || (m_pFormat->pb && avio_feof(m_pFormat->pb));
+                AskReload(ended ? QStringLiteral("the stream ended")
+                                : QStringLiteral("reading failed: %1").arg(QString::fromStdString(zvff::ErrorText(ret))));
+            }
             break;
         }
         m_recorder.OnPacket(m_bRecordSwitch.load(), m_pFormat, m_iVideoStream, m_iAudioStream, packet.get(), false);
@@ -455,7 +466,7 @@ void CInputRtmpUrlSource::ReadFrameProcess()
             ZVLOG_WARNING_REPEATED("unknown stream is:%d", packet->stream_index);
         av_packet_unref(packet.get());
         if (sizeChanged) {
-            m_bNeedReload = true;
+            AskReload(QStringLiteral("the picture size changed from %1x%2").arg(m_iWidth).arg(m_iHeight));
             break;
         }
         LimitQueues();
@@ -489,6 +500,7 @@ void CInputRtmpUrlSource::DecodeVideo(const AVPacket* packet, bool& sizeChanged)
             return;
         const uint32_t ts = Timestamp(picture->best_effort_timestamp, m_iVideoStream, m_llFirstVideo);
         m_videoQueue.PushBack(ZvPictureConverter::MakeI420Frame(std::move(data), m_iWidth, m_iHeight, m_uiIndex, ts));
+        m_llLastQueued = Now();
     });
     if (ret < 0)
         ZVLOG_WARNING_REPEATED("decoder video error %d, and %s", ret, zvff::ErrorText(ret).c_str());
@@ -506,6 +518,7 @@ void CInputRtmpUrlSource::DecodeAudio(const AVPacket* packet)
         }
         const uint32_t ts = Timestamp(block->pts, m_iAudioStream, m_llFirstAudio);
         m_audioQueue.PushBack(ZvAudioConverter::MakeFrame(std::move(pcm), m_uiIndex, ts));
+        m_llLastQueued = Now();
     });
 }
 

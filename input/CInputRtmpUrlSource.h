@@ -12,10 +12,15 @@
 // than buffer + 2000 ms; buffer mode 0 trims both queues by (smaller span - 1000 ms) once both
 // span more than 1500 ms, and the release clock jumps ahead by as much. Whatever the mode, a
 // queue never spans more than buffer + 10 s: older frames are dropped.
-// The channel is asked to reload the source (NeedReload) when the connection or the stream
-// cannot be opened (a stream without audio or without video is refused), the pre-buffer does
-// not fill within 8 s, both queues stay below 150 ms for more than 2 s, the stream ends or
-// fails, or the picture size changes.
+// The channel is asked to reload the source (NeedReload, with ReloadReason saying why) when the
+// connection or the stream cannot be opened (a stream without audio or without video is
+// refused), the pre-buffer does not fill within 8 s, the stream brings no frame for more than
+// 2 s while both queues hold less than 150 ms, the stream ends or fails, or the picture size
+// changes. Queues that hold little while frames keep coming are no failure: once the stream
+// came later than its own times by more than the buffer (a publisher that fell behind on a busy
+// machine, a slower network) its frames come just in time and leave at once, for as long as it
+// stays behind. (A stream that stays far behind is reopened by the channel when its player
+// has to drop its late sound.)
 // While the record switch is on, the received packets are also saved to MP4
 // (ZvReceivedStreamRecorder, RTMP variant: new file at a key frame past 512 MiB); StopService
 // finishes an open file.
@@ -105,6 +110,8 @@ private:
     uint32_t Timestamp(int64_t pts, int stream, int64_t& first);
     void FreeRtmp();
     void Pass(ZvFrameHolder frame);
+    // Notes why and raises the reload flag.
+    void AskReload(const QString& reason);
 
     int32_t m_iBufferMs = 1500;
     const int32_t m_iBufferMode;
@@ -134,7 +141,7 @@ private:
     // Sound received before the first picture, older than this (in the sound's time base), is
     // not played: it would run ahead of the pictures. AV_NOPTS_VALUE: all sound is played.
     int64_t m_llAudioFrom = 0;
-    int64_t m_llStallStart = 0;
+    int64_t m_llLastQueued = 0; // clock reading when a frame was last queued (or the stream opened)
 
     ZvFrameQueue m_audioQueue;
     ZvFrameQueue m_videoQueue;

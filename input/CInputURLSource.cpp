@@ -110,6 +110,12 @@ void CInputURLSource::SetNeedReload(bool bReload)
     m_bNeedReload = bReload;
 }
 
+void CInputURLSource::AskReload(const QString& reason)
+{
+    NoteReloadReason(reason);
+    m_bNeedReload = true;
+}
+
 bool CInputURLSource::IsFinished()
 {
     return false;
@@ -192,7 +198,7 @@ int32_t CInputURLSource::Open()
         read.unlock();
         ZV_ATTEMPT_LOG("url close. the index is: %lld, %s", static_cast<long long>(m_uiIndex),
                        Masked(m_strPath).constData());
-        m_bNeedReload = true;
+        AskReload(QStringLiteral("the stream could not be opened"));
         return -1;
     }
     m_dDuration = m_stream.Duration();
@@ -230,7 +236,7 @@ bool CInputURLSource::HoldBack(Step& result)
             if (m_llStallStart == 0)
                 m_llStallStart = now;
             if (now - m_llStallStart > kStarvedReloadMs) {
-                m_bNeedReload = true;
+                AskReload(QStringLiteral("its player ran dry for %1 ms").arg(kStarvedReloadMs));
                 ZVLOG_WARNING("data is less keep time is 30s.");
                 result = Step::End;
                 return true;
@@ -304,7 +310,7 @@ CInputURLSource::Step CInputURLSource::ReadStep()
         return held;
 
     if (m_stream.StreamCountChanged()) {
-        m_bNeedReload = true;
+        AskReload(QStringLiteral("the number of streams changed"));
         SleepUnlessStopped(kStreamChangePauseMs);
         return Step::End;
     }
@@ -321,7 +327,8 @@ CInputURLSource::Step CInputURLSource::ReadStep()
                 ZVLOG_ERROR("pb->error = %d ", format->pb->error);
         }
         if (!aborted)
-            m_bNeedReload = true;
+            AskReload(ret == AVERROR_EOF ? QStringLiteral("the stream ended")
+                                         : QStringLiteral("reading failed: %1").arg(QString::fromStdString(zvff::ErrorText(ret))));
         return Step::End;
     }
 
@@ -350,7 +357,7 @@ CInputURLSource::Step CInputURLSource::OnPicture(const AVFrame* picture)
     bool sizeChanged = false;
     std::unique_ptr<uint8_t[]> data = m_stream.ConvertPicture(picture, sizeChanged);
     if (sizeChanged) {
-        m_bNeedReload = true;
+        AskReload(QStringLiteral("the picture size changed"));
         return Step::End;
     }
     if (!data)
@@ -393,7 +400,7 @@ CInputURLSource::Step CInputURLSource::Deliver(const ZvFrameHolder& frame)
             if (m_uiRegressions > kMaxRegressions) {
                 ZVLOG_WARNING("error time appear outnumber!");
                 m_uiRegressions = 0;
-                m_bNeedReload = true;
+                AskReload(QStringLiteral("its picture times stepped back %1 times in a row").arg(kMaxRegressions + 1));
                 return Step::End;
             }
         } else {

@@ -91,6 +91,8 @@ private:
     // Pre-buffer, regression check and passing on (the Delivery rules).
     Step Deliver(const ZvFrameHolder& frame);
     void PassOn(ZvFrameHolder frame); // caller holds m_deliveryMutex
+    // Notes why and raises the reload flag.
+    void AskReload(const QString& reason);
     void ClearPlayerAndBuffers();     // caller holds m_deliveryMutex
     uint32_t Timestamp(int64_t bestEffort, int stream, int64_t& first, uint32_t& last);
     void SleepUnlessStopped(int ms);

@@ -41,6 +41,19 @@ void CZVInputSourceInterface::SetNeedReload(bool bReload)
         m_pSource->SetNeedReload(bReload);
 }
 
+void CZVInputSourceInterface::AskReload(const QString& reason)
+{
+    if (!m_pSource)
+        return;
+    m_pSource->NoteReloadReason(reason);
+    m_pSource->SetNeedReload(true);
+}
+
+QString CZVInputSourceInterface::ReloadReason()
+{
+    return m_pSource ? m_pSource->ReloadReason() : QString();
+}
+
 void CZVInputSourceInterface::SetRecordSwitch(bool bRecord)
 {
     if (m_pSource)

@@ -37,6 +37,11 @@ public:
     void StopService();
     bool NeedReload();
     void SetNeedReload(bool bReload);
+    // Asks the source to be reopened for `reason` (its reload flag, as SetNeedReload(true)); a
+    // reason of the source's own, noted before, stays.
+    void AskReload(const QString& reason);
+    // Why the source asked to be reopened (empty when it did not say, or without a source).
+    QString ReloadReason();
     void SetRecordSwitch(bool bRecord);
     // Before StartService: the start retries a network stream that keeps failing, so the
     // attempt's lines are not logged unless it opens (see ZVInputSource::m_bQuietRetry).

@@ -33,3 +33,16 @@ void ZVInputSource::Reserved2() {}
 void ZVInputSource::SetPlaying(bool) {}
 void ZVInputSource::SetPlaySpeed(double) {}
 void ZVInputSource::SetProgram(int32_t) {}
+
+QString ZVInputSource::ReloadReason() const
+{
+    std::lock_guard<std::mutex> lock(m_reloadReasonMutex);
+    return m_strReloadReason;
+}
+
+void ZVInputSource::NoteReloadReason(const QString& reason)
+{
+    std::lock_guard<std::mutex> lock(m_reloadReasonMutex);
+    if (m_strReloadReason.isEmpty())
+        m_strReloadReason = reason;
+}

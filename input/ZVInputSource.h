@@ -10,9 +10,9 @@
 // StopService first).
 //
 // Threads: owners call from the GUI thread (open, close, settings) and from
-// their worker threads (NeedReload, IsFinished, GetAudioFrame). The base class
-// takes no lock; each source guards the state its own threads share with these
-// calls. Sources deliver frames into m_stSourceInfo.m_pInputFilter on their own
+// their worker threads (NeedReload, ReloadReason, IsFinished, GetAudioFrame). The
+// base class locks only the reason of a reload request (m_reloadReasonMutex, taken
+// alone); each source guards the state its own threads share with these calls. Sources deliver frames into m_stSourceInfo.m_pInputFilter on their own
 // or driver threads, never on the caller's thread. m_bRecordSwitch is atomic
 // because the owner writes it while the source's threads read it, and so is
 // m_bQuietRetry.
@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 // A line of a network source's attempt to open (connecting, opening, stopping): not written by a
 // quiet retry that has not opened (member functions of a source only; see LogsAttempt).
@@ -75,8 +76,15 @@ public:
     // True once the input is open (a file read, a stream connected); the channel strip tells
     // the operator about an input that is not. true: a source that does not say counts as open.
     virtual bool IsOpened();
+    // Why the source asked to be reopened, in words for the log: empty while it has not asked
+    // or did not say. Any thread.
+    QString ReloadReason() const;
 
 protected:
+    // Records why the source asks to be reopened, before it raises its reload flag, so that an
+    // owner that sees the flag finds the reason. The first reason stays: it is the cause, what
+    // follows from it is not. Any thread.
+    void NoteReloadReason(const QString& reason);
     // Recording of the received stream while set; written only through
     // CZVInputSourceInterface::SetRecordSwitch.
     std::atomic<bool> m_bRecordSwitch{false};
@@ -93,5 +101,8 @@ protected:
     ZvInputSourceInfo m_stSourceInfo;
 
 private:
+    mutable std::mutex m_reloadReasonMutex;
+    QString m_strReloadReason; // guarded by m_reloadReasonMutex
+
     friend class CZVInputSourceInterface;
 };

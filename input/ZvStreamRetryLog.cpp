@@ -16,7 +16,7 @@ bool ZvStreamRetryLog::Opening(int type, const QString& path)
     return stream && m_run.IsFailing();
 }
 
-void ZvStreamRetryLog::Observe(bool failing, bool opened)
+void ZvStreamRetryLog::Observe(bool failing, bool opened, const QString& reason)
 {
     if (!m_bStream)
         return;
@@ -35,8 +35,9 @@ void ZvStreamRetryLog::Observe(bool failing, bool opened)
     m_bCounted = true;
     switch (m_run.Failed(now)) {
     case ZvFailureRun::Log::Full:
-        ZVLOG_WARNING("channel %lld: network stream %s failed; retrying, later attempts are counted, not logged",
-                      channel, MaskUrl(m_strPath).toUtf8().constData());
+        ZVLOG_WARNING("channel %lld: network stream %s failed; retrying, later attempts are counted, not logged (%s)",
+                      channel, MaskUrl(m_strPath).toUtf8().constData(),
+                      reason.isEmpty() ? "it did not say why" : reason.toUtf8().constData());
         break;
     case ZvFailureRun::Log::Summary:
         ZVLOG_WARNING("channel %lld: network stream %s still failing: %d attempts in %llu s", channel,

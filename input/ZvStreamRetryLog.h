@@ -13,7 +13,7 @@
 //
 // Usage (the channel strip, under the lock that guards its source):
 //     source->SetQuietRetry(retryLog.Opening(type, path));   // before StartService
-//     retryLog.Observe(source->NeedReload(), source->IsOpened());   // each monitor pass
+//     retryLog.Observe(source->NeedReload(), source->IsOpened(), source->ReloadReason());   // each monitor pass
 //     retryLog.Closed();                                     // the strip is emptied
 //
 // Times come from the platform clock (platform::GetTickCount64), so tests drive the periods with
@@ -32,9 +32,10 @@ public:
     // A source of `type` at `path` is about to start. Returns true when it retries a failing
     // stream and is to be quiet. Another type or address ends the run.
     bool Opening(int type, const QString& path);
-    // What the owner sees of the source started last: it asks to be reloaded (`failing`), it
-    // opened. A source's failure is counted once, however often it is seen.
-    void Observe(bool failing, bool opened);
+    // What the owner sees of the source started last: it asks to be reloaded (`failing`, for
+    // `reason` when it said why), it opened. A source's failure is counted once, however often
+    // it is seen; the first of a run is logged with its reason.
+    void Observe(bool failing, bool opened, const QString& reason = QString());
     // The strip closed its source without another.
     void Closed();
 

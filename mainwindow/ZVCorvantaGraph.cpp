@@ -104,7 +104,7 @@ void ZVCorvanta::InitChannels()
     emit EventManager::instance()->UpdateChannelStatus();
     for (ZVChannel* channel : m_listChannels) {
         if (channel && !channel->LoadFromProject())
-            channel->SlotsReloadSource();
+            channel->SlotsReloadSource(QStringLiteral("the project was opened"));
     }
     emit EventManager::instance()->UpdateChannelStatus();
     SetPgmButtonState(programme);
@@ -143,7 +143,7 @@ void ZVCorvanta::RebuildProduction()
     LinkRoles(programme, preview);
     for (ZVChannel* channel : m_listChannels) {
         if (channel && !channel->LoadFromProject())
-            channel->SlotsReloadSource();
+            channel->SlotsReloadSource(QStringLiteral("the project was opened"));
     }
     emit EventManager::instance()->UpdateChannelStatus();
 }

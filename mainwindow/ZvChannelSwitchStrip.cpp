@@ -22,7 +22,7 @@ bool ZvChannelSwitchStrip::IsPaused() const
 void ZvChannelSwitchStrip::SlotsReloadSource()
 {
     if (m_channel)
-        m_channel->SlotsReloadSource();
+        m_channel->SlotsReloadSource(QStringLiteral("the switcher puts the stopped channel on air"));
 }
 
 void ZvChannelSwitchStrip::SlotsCloseSource()

@@ -182,7 +182,15 @@ bool Earlier(uint32_t a, uint32_t b)
 }
 
 // Each stretch of pictures from one channel shows that channel live: the source's frame numbers
-// go forward at the pace of the programme's own time, without freezing or jumping.
+// go forward at the pace of the programme's own time, never back and never ahead of it.
+//
+// On a busy machine a channel's pictures may reach the programme late and bunched (a file's
+// decoder is slow to start while its sound runs from the start; a thread is held up): the
+// programme shows at each of its ticks the newest picture it has, so it holds the last one while
+// none comes and then goes on with the picture of its own time, leaving out those whose time has
+// passed. Showing them late instead would put the picture behind its sound. So a step may be
+// larger after a hold, but never larger than the programme time since the held picture first
+// showed (plus the tolerance of a step without a hold).
 void CheckLivePictures(const Programme& p, const std::vector<uint32_t>& encoded)
 {
     size_t begin = p.leadingBlack;
@@ -199,7 +207,12 @@ void CheckLivePictures(const Programme& p, const std::vector<uint32_t>& encoded)
                 ASSERT_GE(p.code[k], 0) << "picture " << k << " carries its frame number";
                 if (k > first) {
                     EXPECT_GE(p.code[k], p.code[k - 1]) << "picture " << k;
-                    EXPECT_LE(p.code[k], p.code[k - 1] + 3) << "picture " << k;
+                    size_t held = k - 1; // where the previous frame number first showed
+                    while (held > first && p.code[held - 1] == p.code[k - 1])
+                        --held;
+                    const int ticks = int(std::lround(double(int32_t(encoded[k] - encoded[held])) / kFrameMs));
+                    EXPECT_LE(p.code[k], p.code[held] + ticks + 2)
+                        << "picture " << k << " steps further than the programme's time since picture " << held;
                 }
             }
             const double elapsedFrames = double(int32_t(encoded[last] - encoded[first])) / kFrameMs;

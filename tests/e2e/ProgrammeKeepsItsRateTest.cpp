@@ -29,6 +29,7 @@
 #include "tests/support/FfmpegStreamer.h"
 #include "tests/support/FilterLinks.h"
 #include "tests/support/NginxRtmpServer.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
 

@@ -16,6 +16,11 @@
 #include "tests/support/FfprobeReader.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/NginxRtmpServer.h"
+#include "tests/support/FfmpegStreamer.h"
+#include "tests/support/ProgramLog.h"
+#include "tests/support/WaitFor.h"
+#include "core/ZvLogging.h"
+#include "core/ZvUrlMask.h"
 #include "tests/support/PacketSink.h"
 #include "tests/support/MediaDecoder.h"
 #include "tests/support/ToneDetector.h"
@@ -192,6 +197,54 @@ TEST(GuestAudioLinkTest, AWatchAddressThatReadsLocalFilesIsRefused)
         EXPECT_FALSE(source.GetAudioFrame()) << url.toStdString();
         source.StopService();
     }
+}
+
+// A guest's stream whose server goes away is reopened every second until it is back: the log says
+// once why it is reopened, counts the other reopens, and says when the stream is back.
+TEST(GuestAudioLinkTest, AStreamThatGoesAwayIsReopenedWithOneLineSayingWhyAndOneWhenItIsBack)
+{
+    zvtest::ProgramLog log;
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("guest7"));
+    zvtest::MediaFixtures media;
+    zvtest::MediaFixtures::VideoParams params;
+    params.seconds = 4;
+    params.width = 160;
+    params.height = 90;
+    const QString clip = media.Video(QStringLiteral("guest.mp4"), params);
+    zvtest::FfmpegStreamer app;
+    app.Start(clip, url);
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("guest7"), 15000)) << app.Log().toStdString();
+
+    ZvInputSourceInfo descriptor;
+    descriptor.m_strPath = url;
+    descriptor.m_iSourceType = ZV_SOURCE_GUEST;
+    ZvGuestAudioLink link(7, QStringLiteral("甲"), descriptor);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return link.DeliveredFrames() > 0; }, 15000));
+
+    // Away: a few reopens fail (each attempt's own source says so), one line gives the cause.
+    app.Stop();
+    nginx.Stop();
+    const QString reopening = QStringLiteral("guest 7: reopening its stream %1: ").arg(MaskUrl(url));
+    const QString attempt = QStringLiteral("open %1 error").arg(MaskUrl(url));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return log.Count(attempt, ZV_LOG_WARNING) >= 3; }, 30000))
+        << log.Text(ZV_LOG_WARNING).toStdString();
+    EXPECT_EQ(log.Count(reopening, ZV_LOG_WARNING), 1);
+    const QString text = log.Text(ZV_LOG_WARNING);
+    const QString cause = text.mid(text.indexOf(reopening) + reopening.size()).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(cause.startsWith(QStringLiteral("the stream ended")) || cause.startsWith(QStringLiteral("reading failed: ")))
+        << cause.toStdString();
+
+    // Back: one line with the count.
+    const int64_t delivered = link.DeliveredFrames();
+    nginx.Start();
+    zvtest::FfmpegStreamer again;
+    again.Start(clip, url);
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("guest7"), 15000)) << again.Log().toStdString();
+    ASSERT_TRUE(zvtest::WaitFor([&] { return link.DeliveredFrames() > delivered; }, 30000));
+    EXPECT_EQ(log.Count(QStringLiteral("guest 7: stream back after "), ZV_LOG_WARNING), 1);
+    EXPECT_EQ(log.Count(reopening, ZV_LOG_WARNING), 1);
 }
 
 TEST(GuestAudioLinkTest, VolumeCountsInWholeHundredthsAndBalanceSilencesOneSide)

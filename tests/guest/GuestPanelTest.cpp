@@ -53,17 +53,18 @@ class RequestCatch {
 public:
     RequestCatch()
     {
-        m_connection = QObject::connect(EventManager::instance(), &EventManager::signalDBRequest,
-                                        [this](uint64_t id, E_DBLM_REQ_TYPE kind, E_DBLM_RTMP_TYPE feed,
-                                               const QString& text) { m_got << Request{id, kind, feed, text}; });
+        QObject::connect(EventManager::instance(), &EventManager::signalDBRequest, &m_receiver,
+                         [this](uint64_t id, E_DBLM_REQ_TYPE kind, E_DBLM_RTMP_TYPE feed, const QString& text) {
+                             m_got << Request{id, kind, feed, text};
+                         });
     }
-    ~RequestCatch() { QObject::disconnect(m_connection); }
     QList<Request> got() const { return m_got; }
     void clear() { m_got.clear(); }
 
 private:
+    // The connection ends with it; it lives on the test's thread, which alone touches m_got.
+    QObject m_receiver;
     QList<Request> m_got;
-    QMetaObject::Connection m_connection;
 };
 
 QPushButton* Button(QWidget* row, const char* name) { return row->findChild<QPushButton*>(QLatin1String(name)); }
@@ -128,8 +129,10 @@ protected:
 TEST(GuestRowTest, EachLinkStateShowsItsTextColourAndButtons)
 {
     QList<std::tuple<qlonglong, QString, bool>> apps;
-    auto c = QObject::connect(EventManager::instance(), &EventManager::NotifyApps,
-                              [&](qlonglong id, const QString& name, bool on) { apps << std::make_tuple(id, name, on); });
+    // Connections to the bus end with the test's own objects, also when an assertion ends it early.
+    QObject context;
+    QObject::connect(EventManager::instance(), &EventManager::NotifyApps, &context,
+                     [&](qlonglong id, const QString& name, bool on) { apps << std::make_tuple(id, name, on); });
     ZVConnectSubWidgetForChannel row(QStringLiteral("嘉宾一"), 42);
     // A new row is offline and says so at once.
     ASSERT_EQ(apps.size(), 1);
@@ -162,7 +165,6 @@ TEST(GuestRowTest, EachLinkStateShowsItsTextColourAndButtons)
     ASSERT_EQ(apps.size(), 3);
     EXPECT_TRUE(std::get<2>(apps[1]));
     EXPECT_FALSE(std::get<2>(apps[2]));
-    QObject::disconnect(c);
 }
 
 TEST(GuestRowTest, SliderValuesGiveTheGainsWorkedOutByHand)
@@ -182,8 +184,12 @@ TEST_F(GuestPanelTest, MicButtonsMoveTheGuestInAndOutOfTheGuestMixAndSwitchItsFe
     // The guest's events are its own: a guest id may equal a channel's number.
     zvtest::EventCatch<SoundConsoleEvents::ChannelVolume> channelVolumes(&EventManager::InputChannelVolume);
     QList<qlonglong> channelMonitors;
-    auto monitors = QObject::connect(EventManager::instance(), &EventManager::signalUpdateChannelAudio,
-                                     [&](qlonglong id, bool) { channelMonitors << id; });
+    QList<QPair<qlonglong, bool>> guestMonitors;
+    QObject context;
+    QObject::connect(EventManager::instance(), &EventManager::signalUpdateChannelAudio, &context,
+                     [&](qlonglong id, bool) { channelMonitors << id; });
+    QObject::connect(EventManager::instance(), &EventManager::signalUpdateGuestAudio, &context,
+                     [&](qlonglong id, bool on) { guestMonitors << qMakePair(id, on); });
 
     // Not linked: the buttons and the slider raise nothing.
     Button(&row, "m_studioPushButton")->click();
@@ -227,22 +233,23 @@ TEST_F(GuestPanelTest, MicButtonsMoveTheGuestInAndOutOfTheGuestMixAndSwitchItsFe
     EXPECT_FLOAT_EQ(volumes.at(0).fVolume, 0.2f);
     EXPECT_TRUE(volumes.at(0).bVolumeValid);
 
+    // The headset turns the guest's own local monitor off and on again.
+    Button(&row, "headsetPushButton")->click();
+    Button(&row, "headsetPushButton")->click();
+    EXPECT_EQ(guestMonitors, (QList<QPair<qlonglong, bool>>{{7, false}, {7, true}}));
+    guestMonitors.clear();
+
     // An answer for another guest is not this row's.
     emit EventManager::instance()->signalAppExit(8);
     EXPECT_EQ(row.GetLinkState(), 2);
     // The guest leaving: offline, local monitor off, no hang-up.
     requests.clear();
-    QList<QPair<qlonglong, bool>> channelAudio;
-    auto c = QObject::connect(EventManager::instance(), &EventManager::signalUpdateGuestAudio,
-                              [&](qlonglong id, bool on) { channelAudio << qMakePair(id, on); });
     emit EventManager::instance()->signalAppExit(7);
     EXPECT_EQ(row.GetLinkState(), 3);
-    EXPECT_EQ(channelAudio, (QList<QPair<qlonglong, bool>>{{7, true}}));
+    EXPECT_EQ(guestMonitors, (QList<QPair<qlonglong, bool>>{{7, true}}));
     EXPECT_TRUE(requests.got().isEmpty());
-    QObject::disconnect(c);
     EXPECT_EQ(channelVolumes.count(), 0);
     EXPECT_TRUE(channelMonitors.isEmpty());
-    QObject::disconnect(monitors);
 
     // Presence answers count only during a live push.
     ZvJavaGlobal::instance()->SetLiveRunning(false);
@@ -298,9 +305,11 @@ TEST_F(GuestPanelTest, CloseAndCutHangUpTheRightGuestsAndLeaveTheRightStates)
         RequestCatch requests;
         Notices notices;
         int closeAll = 0;
-        auto c = QObject::connect(EventManager::instance(), &EventManager::UrlCloseAll, [&] { ++closeAll; });
-        k.cut ? panel.CutAllLinks() : panel.CloseAllLinks();
-        QObject::disconnect(c);
+        {
+            QObject context;
+            QObject::connect(EventManager::instance(), &EventManager::UrlCloseAll, &context, [&] { ++closeAll; });
+            k.cut ? panel.CutAllLinks() : panel.CloseAllLinks();
+        }
         QList<uint64_t> hungUp;
         for (const Request& r : requests.got()) {
             EXPECT_EQ(std::get<1>(r), 3);

@@ -12,6 +12,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using nettest::LiveStream;
@@ -105,11 +108,14 @@ TEST_F(RtmpInputTest, StreamWithoutAudioOrWithoutVideoIsRefused)
     silent.toneHz = 0;
     nettest::Clip blind = nettest::ClipParams();
     blind.video = false;
-    for (const QString& clip : {media.Video("silent.mp4", silent), media.Video("blind.m4a", blind)}) {
+    const std::pair<QString, QString> cases[] = {{media.Video("silent.mp4", silent), "the stream has no sound"},
+                                                 {media.Video("blind.m4a", blind), "the stream has no picture"}};
+    for (const auto& [clip, reason] : cases) {
         LiveStream stream(Peer::Rtmp, clip);
         NetworkChannel ch(NetworkChannel::Player::Held);
         ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url())));
         EXPECT_TRUE(ch.WaitForReload(30000)) << clip.toStdString();
+        EXPECT_EQ(ch.handle->ReloadReason().toStdString(), reason.toStdString());
         ch.Stop();
         EXPECT_TRUE(ch.recorder.All().empty()) << clip.toStdString();
     }
@@ -221,6 +227,44 @@ TEST_F(RtmpInputTest, PublisherThatStopsMakesTheSourceAskForAReload)
     EXPECT_FALSE(ch.handle->NeedReload());
     stream.StopSending();
     EXPECT_TRUE(ch.WaitForReload(30000));
+    const QString reason = ch.handle->ReloadReason();
+    EXPECT_TRUE(reason == "the stream ended" || reason.startsWith("reading failed: ")) << reason.toStdString();
+}
+
+// A stream that came later than its own times by more than the buffer (its publisher fell behind
+// on a busy machine) comes just in time from then on: each frame leaves as it comes and the
+// queues hold next to nothing, while the stream plays. That is no starvation, and the source
+// does not ask to be reopened. The release clock is moved ahead by the delay, which puts the
+// stream behind it as such a delay does.
+TEST_F(RtmpInputTest, StreamThatComesJustInTimeAfterADelayIsNotReopened)
+{
+    platform::ManualClock clock(kClockStart);
+    platform::ScopedTestClock useClock(&clock);
+    LiveStream stream(Peer::Rtmp, s_clip);
+    NetworkChannel ch(NetworkChannel::Player::Held);
+    CInputRtmpUrlSource* source = ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url())));
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->IsStarted(); }));
+
+    // The delay: the buffer and a second more. Everything queued is due at once.
+    clock.Advance(uint64_t(source->BufferMs()) + 1000);
+    ASSERT_TRUE(ch.recorder.WaitUntil(
+        [&](const std::vector<Arrival>&) { return source->AudioQueueSpan() < 150 && source->VideoQueueSpan() < 150; }));
+    // Four seconds of the stream, the clock keeping its lead: every picture is due as it comes.
+    auto pictures = [](const std::vector<Arrival>& all) {
+        return std::count_if(all.begin(), all.end(),
+                             [](const Arrival& a) { return a.frame->m_iMediaType == ZV_MEDIA_VIDEO; });
+    };
+    for (int k = 0; k < 100; ++k) {
+        const auto seen = pictures(ch.recorder.All());
+        ASSERT_TRUE(ch.recorder.WaitUntil(
+            [&](const std::vector<Arrival>& all) { return pictures(all) > seen || source->NeedReload(); }))
+            << "no picture came";
+        ASSERT_FALSE(source->NeedReload()) << "asked to be reopened " << k * 40 << " ms into a stream that keeps coming: "
+                                           << source->ReloadReason().toStdString();
+        clock.Advance(40);
+    }
+    EXPECT_LT(std::min(source->AudioQueueSpan(), source->VideoQueueSpan()), 150u) << "still just in time";
+    ch.Stop();
 }
 
 TEST_F(RtmpInputTest, PreBufferThatDoesNotFillWithinEightSecondsAsksForAReload)
@@ -241,6 +285,7 @@ TEST_F(RtmpInputTest, PreBufferThatDoesNotFillWithinEightSecondsAsksForAReload)
         reloaded = ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->NeedReload(); }, 100);
     }
     EXPECT_TRUE(reloaded);
+    EXPECT_EQ(source->ReloadReason().toStdString(), "its pre-buffer did not fill within 8000 ms");
     EXPECT_FALSE(source->IsStarted());
     ch.Stop();
     EXPECT_TRUE(ch.recorder.All().empty());

@@ -192,12 +192,14 @@ TEST_F(GraphicsCardOutputTest, TakesVideoOfTheSixPlayersOnlyAndShowsItInItsWindo
     int stopRequests = 0;
     bool inMenuCall = false;
     bool stoppedInMenuCall = false;
-    const QMetaObject::Connection stop = QObject::connect(
-        EventManager::instance(), &EventManager::inputDisplayCardStop, [&](const OutputEvents::DisplayCardStop&) {
-            ++stopRequests;
-            stoppedInMenuCall = inMenuCall;
-            output.Stop();
-        });
+    // The connection ends with `context`, also when an assertion ends the test early.
+    QObject context;
+    QObject::connect(EventManager::instance(), &EventManager::inputDisplayCardStop, &context,
+                     [&](const OutputEvents::DisplayCardStop&) {
+                         ++stopRequests;
+                         stoppedInMenuCall = inMenuCall;
+                         output.Stop();
+                     });
     QTimer chooser;
     QObject::connect(&chooser, &QTimer::timeout, [&] {
         if (QWidget* popup = QApplication::activePopupWidget()) {
@@ -218,7 +220,6 @@ TEST_F(GraphicsCardOutputTest, TakesVideoOfTheSixPlayersOnlyAndShowsItInItsWindo
         },
         Qt::QueuedConnection);
     ASSERT_TRUE(zvtest::WaitFor([&] { return stopRequests > 0; }, 10000));
-    QObject::disconnect(stop);
     EXPECT_EQ(stopRequests, 1);
     EXPECT_FALSE(stoppedInMenuCall);
     EXPECT_FALSE(output.IsRunning());

@@ -403,7 +403,12 @@ void ZVChannel::NoticeStreamState(bool failing, bool opened, const QString& path
     }
 }
 
-void ZVChannel::SlotsReloadSource()
+void ZVChannel::SlotsReloadSource(const QString& reason)
+{
+    ReloadSource(reason, false);
+}
+
+void ZVChannel::ReloadSource(const QString& reason, bool retry)
 {
     const bool wasRecording = m_bRecording;
     const int type = m_stSourceInfo.m_iSourceType;
@@ -411,6 +416,13 @@ void ZVChannel::SlotsReloadSource()
         return;
     {
         QMutexLocker lock(&m_mutexSource);
+        // Every reopen says why; only the retries of a stream that keeps failing are counted by
+        // the retry log instead.
+        if (!retry || m_streamRetryLog.Failures() == 0) {
+            const QString path = type == ZV_SOURCE_URL ? MaskUrl(m_stSourceInfo.m_strPath) : m_stSourceInfo.m_strPath;
+            ZVLOG_WARNING("channel %lld: reopening its source %s: %s", static_cast<long long>(m_nChannelIndex),
+                          path.toUtf8().constData(), reason.toUtf8().constData());
+        }
         CloseCurrentSource();
         if (m_pPlayer)
             m_pPlayer->ClearData();

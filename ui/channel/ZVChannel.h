@@ -140,8 +140,9 @@ public slots:
     void SetButtonStatus();
     void slotsNotifyChannelVol(qlonglong channel, double left, double right);
     void SetChannelBorderColor();
-    // Reopens the strip's source from its descriptor; a descriptor without a type does nothing.
-    void SlotsReloadSource();
+    // Reopens the strip's source from its descriptor and logs why (`reason`); a descriptor
+    // without a type does nothing.
+    void SlotsReloadSource(const QString& reason = QStringLiteral("a reload was asked for"));
     void SlotsCloseSource();
     // The source button and the entries of its menu.
     void SlotsOpenSource();
@@ -202,7 +203,10 @@ private:
     void MonitorPass();
     void HandleEndOfFile();
     // The reload the monitor asked for, run on the GUI thread.
-    void RunQueuedReload();
+    void RunQueuedReload(const QString& reason);
+    // SlotsReloadSource; `retry` marks the monitor's reload of a stream, which is not logged
+    // while the retry log counts the stream's failures.
+    void ReloadSource(const QString& reason, bool retry);
     QString GuestText(bool joined) const;
     // SetPlayState with m_mutexSource already held by the caller.
     void SetPlayStateLocked(bool play);

@@ -101,14 +101,17 @@ void ZVChannel::MonitorPass()
     bool opened = false;
     bool stream = false;
     QString path;
+    QString reason;
     {
         QMutexLocker lock(&m_mutexSource);
         reload = m_pSource && m_pSource->NeedReload();
         opened = m_pSource && m_pSource->IsOpened();
         stream = m_pSource && m_iOpenedType == ZV_SOURCE_URL;
         path = m_strOpenedPath;
+        if (reload)
+            reason = m_pSource->ReloadReason();
         if (m_pSource)
-            m_streamRetryLog.Observe(reload, opened);
+            m_streamRetryLog.Observe(reload, opened, reason);
     }
     if (stream)
         NoticeStreamState(reload, opened, path);
@@ -119,13 +122,15 @@ void ZVChannel::MonitorPass()
     if (WaitStop(kReloadWaitMs))
         return;
     m_bReloadQueued = true;
-    QMetaObject::invokeMethod(this, [this] { RunQueuedReload(); }, Qt::QueuedConnection);
+    if (reason.isEmpty())
+        reason = QStringLiteral("its source asked to be reopened without saying why");
+    QMetaObject::invokeMethod(this, [this, reason] { RunQueuedReload(reason); }, Qt::QueuedConnection);
 }
 
-void ZVChannel::RunQueuedReload()
+void ZVChannel::RunQueuedReload(const QString& reason)
 {
     m_bReloadQueued = false;
-    SlotsReloadSource();
+    ReloadSource(reason, true);
 }
 
 void ZVChannel::HandleEndOfFile()
@@ -200,7 +205,7 @@ void ZVChannel::SlotStartOrPause()
         }
     }
     if (reopen)
-        SlotsReloadSource();
+        SlotsReloadSource(QStringLiteral("play was pressed on the stopped channel"));
     emit signalSetStartButton();
 }
 
@@ -248,7 +253,9 @@ void ZVChannel::slotsNotifyReloadUrl(qlonglong channel)
         return;
     QMutexLocker lock(&m_mutexSource);
     if (m_pSource && m_stSourceInfo.m_iSourceType == ZV_SOURCE_URL)
-        m_pSource->SetNeedReload(true);
+        m_pSource->AskReload(QStringLiteral("its sound came more than %1 ms late %2 times in a row")
+                                 .arg(ZVPlayerFilter::kLateAudioMs)
+                                 .arg(ZVPlayerFilter::kReloadAfterDrops + 1));
 }
 
 // ---------------------------------------------------------------------------
@@ -329,7 +336,7 @@ void ZVChannel::slotsignalChannelPlayStatus(const PlayControlEvents::PlayControl
                 FindByPathLocked(c.strFile);
         }
         if (reopen)
-            SlotsReloadSource();
+            SlotsReloadSource(QStringLiteral("the clip player plays the stopped channel"));
         emit signalSetStartButton();
         return;
     }

@@ -116,7 +116,7 @@ void ZVChannel::mouseDoubleClickEvent(QMouseEvent* event)
             config->m_iPGMIndex.store(channel);
             emit bus->UpdateChannelStatus();
             if (IsSourceEmpty() && GetSourceType() == ZV_SOURCE_FILE)
-                SlotsReloadSource();
+                SlotsReloadSource(QStringLiteral("the stopped channel is put on the programme"));
             if (!m_bPlaying)
                 SetPlayState(true);
             emit signalSetStartButton();

@@ -127,7 +127,7 @@ void ZVChannel::SlotsOpenDevice()
         m_stSourceInfo.m_iSourceType = ZV_SOURCE_URL;
         m_stSourceInfo.m_bRemoteGuest = true;
         m_stSourceInfo.m_llGuestId = dialog.GetActivityId();
-        SlotsReloadSource();
+        SlotsReloadSource(QStringLiteral("a guest's live was chosen"));
         AssignFreeBus();
         NotifyGuestOnChannel(true);
         return;
@@ -290,7 +290,7 @@ void ZVChannel::SlotsInputSourceConfig()
         if (m_pSource)
             m_pSource->SetDeinterlace(m_stSourceInfo.m_bDeinterlace);
     }
-    SlotsReloadSource();
+    SlotsReloadSource(QStringLiteral("its input settings changed"));
     m_pFormatDlg->m_bChanged = false;
 }
 
@@ -300,7 +300,7 @@ void ZVChannel::SlotsReloadSourceHand()
         return;
     emit signalStopAudioRecord(int(m_nChannelIndex), true);
     StopPerChannelRecording();
-    SlotsReloadSource();
+    SlotsReloadSource(QStringLiteral("the operator asked for it"));
 }
 
 void ZVChannel::SlotsCloseSourceEx()

@@ -7,6 +7,8 @@
 #include "core/EventManager.h"
 #include "core/ZvIniConfig.h"
 #include "core/ZvProjectModel.h"
+#include "core/ZvLogging.h"
+#include "core/ZvUrlMask.h"
 #include "PictureTap.h"
 #include "SmallProject.h"
 #include "core/events/ActivityEvents.h"
@@ -60,6 +62,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -678,6 +681,56 @@ TEST_F(ChannelPlayback, NetworkStreamPlaysAgainWhenItsPublisherReturns)
     const QStringList stops = StoppingThreads(log.Text(), QStringLiteral("CInputRtmpUrlSource StopService"));
     ASSERT_FALSE(stops.isEmpty()) << "the source was never stopped";
     EXPECT_FALSE(stops.contains(QString::number(::syscall(SYS_gettid)))) << "stopped on the GUI thread";
+}
+
+// Whoever has a stream reopened, the log says why: the operator (the menu's reload), the
+// channel's player (its sound came far too late, again and again), the source itself (its
+// stream ended).
+TEST_F(ChannelPlayback, EveryReopenOfAStreamIsLoggedWithItsCause)
+{
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cam1"));
+    zvtest::FfmpegStreamer publisher;
+    publisher.Start(Clip(QStringLiteral("live.mp4"), 4), url);
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("cam1"), 10000));
+    zvtest::ProgramLog log;
+    RunMenu(3, url);
+    ASSERT_TRUE(PicturesFlow(15000));
+
+    const QString reopening = QStringLiteral("channel 1: reopening its source %1: ").arg(MaskUrl(url));
+    auto lastCause = [&] {
+        const QString text = log.Text(ZV_LOG_WARNING);
+        const int at = text.lastIndexOf(reopening);
+        return at < 0 ? QString() : text.mid(at + reopening.size()).section(QLatin1Char('\n'), 0, 0);
+    };
+    struct Case {
+        const char* who;
+        std::function<void()> act;
+        QStringList causes; // one of them
+    };
+    const Case cases[] = {
+        {"operator", [&] { m_strip->SlotsReloadSourceHand(); }, {QStringLiteral("the operator asked for it")}},
+        {"player", [] { emit EventManager::instance()->NotifyReloadUrl(1); },
+         {QStringLiteral("its sound came more than 500 ms late 201 times in a row")}},
+        {"source",
+         [&] {
+             publisher.Stop();
+             ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), QStringLiteral("cam1"), 10000));
+         },
+         {QStringLiteral("the stream ended"), QStringLiteral("reading failed: ")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        ASSERT_TRUE(PicturesFlow(15000)) << "the stream plays before";
+        const int before = log.Count(reopening, ZV_LOG_WARNING);
+        c.act();
+        ASSERT_TRUE(WaitFor([&] { return log.Count(reopening, ZV_LOG_WARNING) > before; }, 20000))
+            << "reopened without a word";
+        const QString cause = lastCause();
+        EXPECT_TRUE(std::any_of(c.causes.begin(), c.causes.end(), [&](const QString& k) { return cause.startsWith(k); }))
+            << cause.toStdString();
+    }
 }
 
 using VirtualDevices = zvtest::VirtualCaptureDevices;

@@ -123,13 +123,17 @@ TEST_F(StreamRetryLog, FirstAttemptInFullThenOneCountAPeriodPerChannelAndOneLine
         QString url;
         int attempts;                 // made before the end of the test's failures
         QStringList firstAttemptOnly; // lines of this channel's first attempt, logged once
+        QString why;                  // the first failure's cause, as its line gives it
     } cases[] = {
         {1, refused, 8,
-         {QStringLiteral("ConnectRtmp url = ") + MaskUrl(refused), QStringLiteral("ZvMediaUrlPlayer ( channal : 1 )stop")}},
-        {2, QStringLiteral("rtmp://127.0.0.1:%1/live/cam2").arg(silent.Port()), 3, {}},
+         {QStringLiteral("ConnectRtmp url = ") + MaskUrl(refused), QStringLiteral("ZvMediaUrlPlayer ( channal : 1 )stop")},
+         QStringLiteral("it could not connect to the server")},
+        {2, QStringLiteral("rtmp://127.0.0.1:%1/live/cam2").arg(silent.Port()), 3, {},
+         QStringLiteral("it could not connect to the server")},
         {3, QStringLiteral("rtsp://127.0.0.1:%1/live/cam3").arg(zvtest::LoopbackPort::Pick()), 6,
          {QStringLiteral("open fmtctx error ( channal : 3 )"), QStringLiteral("url close. the index is: 3,"),
-          QStringLiteral("url open. index 3")}},
+          QStringLiteral("url open. index 3")},
+         QStringLiteral("the stream could not be opened")},
     };
     cases[1].firstAttemptOnly = QStringList{QStringLiteral("ConnectRtmp url = ") + MaskUrl(cases[1].url),
                                             QStringLiteral("ZvMediaUrlPlayer ( channal : 2 )stop")};
@@ -204,7 +208,13 @@ TEST_F(StreamRetryLog, FirstAttemptInFullThenOneCountAPeriodPerChannelAndOneLine
         // The first attempt in full, with one line that names the channel.
         for (const QString& text : c.firstAttemptOnly)
             EXPECT_EQ(LinesWith(lines, text).size(), 1) << text.toStdString() << "\n" << all;
-        EXPECT_EQ(LinesWith(lines, stream + QStringLiteral("failed; retrying")).size(), 1) << all;
+        const QStringList failedLines = LinesWith(lines, stream + QStringLiteral("failed; retrying"));
+        ASSERT_EQ(failedLines.size(), 1) << all;
+        EXPECT_TRUE(failedLines.first().endsWith(QStringLiteral("(%1)").arg(c.why))) << failedLines.first().toStdString();
+        // The retries reopen the source without a line of their own: only the test's opening says
+        // that the strip reopens its source.
+        const QString reopening = QStringLiteral("channel %1: reopening its source %2: ").arg(c.channel).arg(MaskUrl(c.url));
+        EXPECT_EQ(LinesWith(lines, reopening).size(), 1) << all;
         // Then a count at most every 10 s, each further on than the one before.
         const QStringList counts = LinesWith(lines, stream + QStringLiteral("still failing: "));
         EXPECT_GE(counts.size(), 1) << all;
