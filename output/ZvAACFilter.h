@@ -22,10 +22,10 @@
 //
 // Threads and locks: construction, Start, Stop and destruction on the owner's (GUI) thread;
 // InputData on the delivering input filter's thread; WriteSilenceWhileAway on the owner's thread.
-// m_mutex guards the codec, the file and the time line (an
-// input may deliver from more than one thread, and a delivery may still be under way while the
-// owner stops the filter). The owner unlinks the filter before it deletes it. m_bWriteFailed is
-// atomic and may be read from any thread.
+// m_mutex guards the codec, the file and the time line (an input may deliver from more than one
+// thread, and a delivery may still be under way while the owner stops the filter). The owner
+// unlinks the filter before it deletes it. m_bWriteFailed is atomic and may be read from any
+// thread.
 #include "core/ZvEncoderSetting.h"
 #include "framework/ZvFilter.h"
 #include "output/ZvSoundTimeLine.h"

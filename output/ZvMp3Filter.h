@@ -24,8 +24,9 @@
 // Threads and locks: construction, Start, Stop and destruction on the owner's (GUI) thread;
 // InputData on the delivering input filter's thread, WriteSilenceWhileAway on the owner's: both
 // only append to m_audioQueue, under m_timeMutex, which guards the time line and keeps each
-// block after the silence that goes before it. The worker is the queue's only consumer and the only user of the FFmpeg state.
-// Flags shared with the worker are atomic; m_iWriteError and m_llGoodSize belong to the worker.
+// block after the silence that goes before it. The worker is the queue's only consumer and the
+// only user of the FFmpeg state. Flags shared with the worker are atomic; m_iWriteError and
+// m_llGoodSize belong to the worker.
 #include "core/ZvEncoderSetting.h"
 #include "framework/ZvFilter.h"
 #include "framework/ZvFrameQueue.h"
