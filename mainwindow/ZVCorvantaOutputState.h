@@ -11,7 +11,9 @@
 
 #include <QList>
 #include <QMutex>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <vector>
 
@@ -111,6 +113,9 @@ struct ZVCorvantaOutputState {
 
     // Status bar.
     bool lostData = false;
-    ZvRecordDiskGuard mp4DiskGuard{ZvRecordDiskGuard::kMp4Drive};
-    ZvRecordDiskGuard recordDiskGuard{ZvRecordDiskGuard::kRecordDrive};
+    ZvRecordDiskGuard mp4DiskGuard;
+    ZvRecordDiskGuard recordDiskGuard;
+    // The guards' notices still open (shown without waiting; a newer state closes them).
+    QList<QPointer<QWidget>> mp4DiskNotices;
+    QList<QPointer<QWidget>> recordDiskNotices;
 };

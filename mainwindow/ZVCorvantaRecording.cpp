@@ -27,9 +27,11 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QPointer>
 
 #include <algorithm>
-#include <climits>
+#include <functional>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -73,6 +75,53 @@ std::function<int(const QString&)>& FreeSpaceProbe()
 {
     static std::function<int(const QString&)> probe;
     return probe;
+}
+
+// A folder a running recording writes into, and how to end the recordings writing there.
+struct RecordedFolder {
+    QString path;
+    std::function<void()> stop;
+};
+
+// Shows a guard's notices without holding up the caller (the status tick goes on while they are
+// open). The guard's notices still open are closed first: the new state supersedes them.
+void ShowDiskNotices(QWidget* parent, const QStringList& notices, QList<QPointer<QWidget>>& open)
+{
+    if (notices.isEmpty())
+        return;
+    for (const QPointer<QWidget>& box : open)
+        if (box)
+            box->close();
+    open.clear();
+    for (const QString& notice : notices)
+        open << ZVMessageBoxDlg::ShowNotice(parent, QStringLiteral("提示"), notice);
+}
+
+// One status tick of a drive's guard over the folders recorded to there (each measured itself,
+// not a drive named by its first character; a folder not made yet by its nearest existing
+// parent). At 500 MiB or less the recordings writing into a folder that low stop, files closed;
+// the guard then goes back to idle, so what still records elsewhere is judged afresh.
+void GuardDrive(QWidget* parent, ZvRecordDiskGuard& guard, const std::vector<RecordedFolder>& folders,
+                QList<QPointer<QWidget>>& open)
+{
+    if (folders.empty()) {
+        guard.Idle();
+        return;
+    }
+    std::vector<int> freeMiB;
+    for (const RecordedFolder& folder : folders)
+        freeMiB.push_back(ZVCorvanta::GetDiskFreeSpaceW(folder.path));
+    const QStringList notices = guard.Update(*std::min_element(freeMiB.begin(), freeMiB.end()));
+    if (guard.State() == 0) {
+        for (size_t i = 0; i < folders.size(); ++i) {
+            if (freeMiB[i] > ZvRecordDiskGuard::kStopMiB)
+                continue;
+            ZVLOG_WARNING("recording into %s stopped: %d MiB free", qPrintable(folders[i].path), freeMiB[i]);
+            folders[i].stop();
+        }
+        guard.Idle();
+    }
+    ShowDiskNotices(parent, notices, open);
 }
 
 } // namespace
@@ -391,36 +440,33 @@ void ZVCorvanta::CheckRecordDiskSpace()
 {
     // Each guard measures the folders its running recordings write into; a drive nothing records
     // to is not watched, so no notice tells of a recording that does not run.
-    QStringList mp4Folders;
+    std::vector<RecordedFolder> mp4Folders;
     if (m_bRecording)
         for (const ZvOutputLine& line : m_outputs.lines)
             if (line.mp4Output && line.mp4Output->IsWriting() && !line.recordFolder.isEmpty())
-                mp4Folders << line.recordFolder;
-    QStringList recordFolders;
+                mp4Folders.push_back({line.recordFolder, [this] {
+                                          if (m_bRecording)
+                                              SlotRecord();
+                                      }});
+    std::vector<RecordedFolder> recordFolders;
     bool channelRecords = false;
     for (ZVChannel* channel : m_listChannels)
         channelRecords = channelRecords || (channel && channel->IsRecording());
     if (channelRecords) {
         QMutexLocker lock(&m_pProjectModel->ProjectMutex());
-        recordFolders << ZvRecordFolders::Channels(m_pProjectModel->GetMedia().GetRecordPath());
+        recordFolders.push_back({ZvRecordFolders::Channels(m_pProjectModel->GetMedia().GetRecordPath()), [this] {
+                                     for (ZVChannel* channel : m_listChannels)
+                                         if (channel && channel->IsRecording())
+                                             channel->StopRecordingForSourceType(channel->GetSourceType());
+                                 }});
     }
     if (m_bAudioRecording && !m_outputs.audioFolder.isEmpty())
-        recordFolders << m_outputs.audioFolder;
-
-    // The folder itself is measured (a folder not made yet by its nearest existing parent), not
-    // a drive named by its first character.
-    for (auto [folders, guard] : {std::make_pair(mp4Folders, &m_outputs.mp4DiskGuard),
-                                  std::make_pair(recordFolders, &m_outputs.recordDiskGuard)}) {
-        if (folders.isEmpty()) {
-            guard->Idle();
-            continue;
-        }
-        int freeMiB = INT_MAX;
-        for (const QString& folder : folders)
-            freeMiB = std::min(freeMiB, GetDiskFreeSpaceW(folder));
-        // The state changes before any box opens: ticks during the box show nothing again.
-        for (const QString& notice : guard->Update(freeMiB))
-            ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), notice, QDialogButtonBox::Ok,
-                                         QDialogButtonBox::Ok);
-    }
+        recordFolders.push_back({m_outputs.audioFolder, [this] {
+                                     if (!m_bAudioRecording)
+                                         return;
+                                     StopAudioRecord();
+                                     m_bAudioRecording = false;
+                                 }});
+    GuardDrive(this, m_outputs.mp4DiskGuard, mp4Folders, m_outputs.mp4DiskNotices);
+    GuardDrive(this, m_outputs.recordDiskGuard, recordFolders, m_outputs.recordDiskNotices);
 }

@@ -6,12 +6,19 @@
 #include "core/ZvProjectModel.h"
 #include "core/ZvRecordFolders.h"
 #include "core/ZvSystemInfo.h"
+#include "output/ZvAACFilter.h"
+#include "output/ZvMp3Filter.h"
 #include "platform/ZvClock.h"
 
 
 void ZVCorvanta::UpdateSysteminfo()
 {
     EndFailedRecordings();
+    // A sound recording whose source is away is given its silence while the absence lasts.
+    if (m_outputs.aac)
+        m_outputs.aac->WriteSilenceWhileAway();
+    if (m_outputs.mp3)
+        m_outputs.mp3->WriteSilenceWhileAway();
     const qint64 now = qint64(platform::timeGetTime());
     if (m_outputs.liveStart > 0) {
         const qint64 elapsed = (now - m_outputs.liveStart) / 1000;

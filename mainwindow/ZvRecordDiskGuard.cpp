@@ -9,11 +9,10 @@ QStringList ZvRecordDiskGuard::Update(int freeMiB)
         m_state = 2;
         if (previous == 0)
             notices << kResume;
-    } else if (freeMiB <= 500) {
+    } else if (freeMiB <= kStopMiB) {
         m_state = 0;
         if (previous != 0)
-            notices << (m_drive == kMp4Drive ? QStringLiteral("磁盘存储空间不足500M，停止录制")
-                                             : QStringLiteral("“磁盘存储空间不足500M，停止录制"));
+            notices << QStringLiteral("磁盘存储空间不足500M，停止录制");
     } else {
         m_state = 1;
         if (previous == 0)

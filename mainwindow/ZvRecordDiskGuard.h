@@ -5,11 +5,11 @@
 //   above 1024        from 0: "恢复录制"; state 2
 //   500 or less       unless already 0: the 500-MiB notice; state 0
 //   otherwise         from 0: "恢复录制"; unless already 1: the 1-GiB notice; state 1
-// The state is changed before the caller shows anything, so ticks that run while a notice is
-// open do not show it again. The guard itself stops and resumes nothing. It is fed only while a
+// The guard itself only decides: in state 0 its owner stops the recordings writing to that
+// drive (as the 500-MiB notice says) and puts the guard back to idle. It is fed only while a
 // recording writes to its drive; in between it is idle (state 2, nothing to say), so a recording
-// started later on a low drive is warned and a drive freed while nothing records is not told to
-// "resume".
+// started later on a low drive is warned and stopped, and a drive freed while nothing records is
+// not told to "resume".
 //
 // Also the status bar's texts (ZvStatusTexts), pure functions used by the window's status tick.
 //
@@ -19,9 +19,8 @@
 
 class ZvRecordDiskGuard {
 public:
-    enum Drive { kMp4Drive, kRecordDrive };
-
-    explicit ZvRecordDiskGuard(Drive drive) : m_drive(drive) {}
+    // At or below this many MiB free the recordings on the drive stop.
+    static constexpr int kStopMiB = 500;
 
     // The notices to show for this reading, in order (empty when nothing changes).
     QStringList Update(int freeMiB);
@@ -30,7 +29,6 @@ public:
     int State() const { return m_state; }
 
 private:
-    Drive m_drive;
     int m_state = 2;
 };
 

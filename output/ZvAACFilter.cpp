@@ -4,10 +4,12 @@
 #include "encoder/FaacEncoder.h"
 #include "output/ZvAudioRecordPath.h"
 #include "output/ZvRecordWriteFailure.h"
+#include "platform/ZvClock.h"
 
 #include <QDebug>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,6 +21,7 @@ ZvAACFilter::ZvAACFilter(const ZvAudioEncoderParam& audio, const QString& folder
     , m_iIndex(index)
     , m_strName(name)
     , m_strFolder(folder)
+    , m_timeLine(audio.SampleRate, audio.Channels)
 {
     ZVLOG_WARNING("New AAC Filter");
     ZvAudioRecordPath::EnsureFolder(m_strFolder);
@@ -45,12 +48,17 @@ ZvAACFilter::~ZvAACFilter()
 
 int ZvAACFilter::Start()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_timeLine.Start(platform::GetTickCount64());
+    }
     return ZvFilter::Start();
 }
 
 int ZvAACFilter::Stop()
 {
     qDebug() << "___________________________________close aac_____";
+    WriteSilenceWhileAway();
     return ZvFilter::Stop();
 }
 
@@ -59,36 +67,66 @@ int ZvAACFilter::InputData(ZvFrameHolder& frame)
     if (!frame || frame->m_iMediaType != ZV_MEDIA_AUDIO)
         return 1;
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_iOpen) {
-        auto encoder = std::make_unique<FaacEncoder>();
-        if (!encoder->open(m_iSampleRate, m_iChannels, m_iBitRate)) {
-            ZVLOG_WARNING("open FaacEncoder failed.");
-            return 0;
-        }
-        m_pEncoder = std::move(encoder);
-        m_iOpen = 1;
-    }
+    if (!EnsureEncoder())
+        return 0;
     if (!frame->m_pData || frame->m_iLength <= 0)
         return 1;
-    EncodedAudioFrameList packets;
-    m_pEncoder->encode(frame->m_pData, frame->m_iLength, packets);
+    const int64_t samples = frame->m_iLength / (std::max(m_iChannels, 1) * 2);
+    for (const ZvFrameHolder& silence : m_timeLine.SilenceBefore(platform::GetTickCount64(), samples))
+        if (!Write(silence))
+            return 1;
+    Write(frame);
+    return 1;
+}
+
+void ZvAACFilter::WriteSilenceWhileAway()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_file)
-        return 1;
+        return;
+    const std::vector<ZvFrameHolder> silence = m_timeLine.SilenceWhileAway(platform::GetTickCount64());
+    if (silence.empty() || !EnsureEncoder())
+        return;
+    for (const ZvFrameHolder& block : silence)
+        if (!Write(block))
+            return;
+}
+
+bool ZvAACFilter::EnsureEncoder()
+{
+    if (m_iOpen)
+        return true;
+    auto encoder = std::make_unique<FaacEncoder>();
+    if (!encoder->open(m_iSampleRate, m_iChannels, m_iBitRate)) {
+        ZVLOG_WARNING("open FaacEncoder failed.");
+        return false;
+    }
+    m_pEncoder = std::move(encoder);
+    m_iOpen = 1;
+    return true;
+}
+
+bool ZvAACFilter::Write(const ZvFrameHolder& pcm)
+{
+    EncodedAudioFrameList packets;
+    m_pEncoder->encode(pcm->m_pData, pcm->m_iLength, packets);
+    if (!m_file)
+        return !m_bWriteFailed;
     int64_t written = 0;
     for (const EncodedAudioFramePtr& packet : packets) {
         if (std::fwrite(packet->data, 1, size_t(packet->length), m_file.get()) != size_t(packet->length)) {
             EndAfterFailedWrite(errno);
-            return 1;
+            return false;
         }
         written += packet->length;
     }
     // Flushed at once, so a failure is seen at the frame that meets it and the size known whole.
     if (written > 0 && std::fflush(m_file.get()) != 0) {
         EndAfterFailedWrite(errno);
-        return 1;
+        return false;
     }
     m_llGoodSize += written;
-    return 1;
+    return true;
 }
 
 void ZvAACFilter::EndAfterFailedWrite(int error)

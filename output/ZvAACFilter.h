@@ -8,6 +8,12 @@
 // the filter is destroyed. The codec is opened with the first audio frame; a frame whose open
 // fails is dropped and the next one tries again.
 //
+// The file keeps real time (ZvSoundTimeLine): when the source has been away (no sound for more
+// than a second), silence as long as the absence goes in before the sound that comes back, so
+// what follows stays in step with the clock. The owner calls WriteSilenceWhileAway now and then
+// (the status tick) so that a long absence is written while it lasts rather than all at once on
+// the delivering thread when the sound returns; Stop writes the silence still owed at the end.
+//
 // Each frame's ADTS frames reach the file before the next frame is taken. When a write fails (the
 // disk is full, the file may not grow, the device is gone) the recording stops by itself: the file
 // is closed and cut back to the end of the last frame written whole, so everything before the
@@ -15,12 +21,14 @@
 // becomes true and later frames are dropped.
 //
 // Threads and locks: construction, Start, Stop and destruction on the owner's (GUI) thread;
-// InputData on the delivering input filter's thread. m_mutex guards the codec and the file (an
-// input may deliver from more than one thread, and a delivery may still be under way while the
-// owner stops the filter). The owner unlinks the filter before it deletes it. m_bWriteFailed is
-// atomic and may be read from any thread.
+// InputData on the delivering input filter's thread; WriteSilenceWhileAway on the owner's thread.
+// m_mutex guards the codec, the file and the time line (an input may deliver from more than one
+// thread, and a delivery may still be under way while the owner stops the filter). The owner
+// unlinks the filter before it deletes it. m_bWriteFailed is atomic and may be read from any
+// thread.
 #include "core/ZvEncoderSetting.h"
 #include "framework/ZvFilter.h"
+#include "output/ZvSoundTimeLine.h"
 
 #include <QString>
 
@@ -37,11 +45,16 @@ public:
     ZvAACFilter(const ZvAudioEncoderParam& audio, const QString& folder, int index, const QString& name);
     ~ZvAACFilter() override;
 
+    // Registers the filter; the file's time line starts.
     int Start() override;
-    // Unregisters the filter; the file stays open until destruction.
+    // Writes the silence owed when the source is away at the end, then unregisters the filter;
+    // the file stays open until destruction.
     int Stop() override;
     // 1 when the frame was taken (or is not audio); 0 when the codec could not be opened.
     int InputData(ZvFrameHolder& frame) override;
+
+    // While the source is away: the silence owed up to now (nothing while sound comes).
+    void WriteSilenceWhileAway();
 
     QString GetFilePath() const { return m_strPath; }
     bool IsFileOpen() const { return m_file != nullptr; }
@@ -53,6 +66,11 @@ private:
         void operator()(FILE* f) const { std::fclose(f); }
     };
 
+    // Opens the codec when it is not open yet: false when it cannot be opened. m_mutex held.
+    bool EnsureEncoder();
+    // Encodes a PCM block and appends its ADTS frames: false once the recording has ended (a
+    // write failed now or before). m_mutex held.
+    bool Write(const ZvFrameHolder& pcm);
     // Closes the file after a failed write and cuts it back to m_llGoodSize (removes it when no
     // frame landed); reports once.
     void EndAfterFailedWrite(int error);
@@ -69,5 +87,6 @@ private:
     QString m_strPath;
     std::unique_ptr<FILE, FileCloser> m_file;  // m_mutex for writes
     int64_t m_llGoodSize = 0;                  // m_mutex: the file's size up to its last whole write
+    ZvSoundTimeLine m_timeLine;                // m_mutex
     std::atomic<bool> m_bWriteFailed{false};
 };

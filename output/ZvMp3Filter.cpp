@@ -3,6 +3,9 @@
 #include "core/ZvLogging.h"
 #include "output/ZvAudioRecordPath.h"
 #include "output/ZvRecordWriteFailure.h"
+#include "platform/ZvClock.h"
+
+#include <algorithm>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -120,6 +123,7 @@ ZvMp3Filter::ZvMp3Filter(const ZvAudioEncoderParam& audio, const QString& folder
     , m_iIndex(index)
     , m_strName(name)
     , m_strFolder(folder)
+    , m_timeLine(audio.SampleRate, audio.Channels)
 {
     ZVLOG_WARNING("New Mp3 Filter");
     ZvAudioRecordPath::EnsureFolder(m_strFolder);
@@ -136,6 +140,10 @@ ZvMp3Filter::~ZvMp3Filter()
 int ZvMp3Filter::Start()
 {
     if (!m_worker.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_timeMutex);
+            m_timeLine.Start(platform::GetTickCount64());
+        }
         m_bStop = false;
         m_bWorkerEnded = false;
         m_bWorkerRunning = true;
@@ -153,6 +161,7 @@ int ZvMp3Filter::Start()
 
 int ZvMp3Filter::Stop()
 {
+    WriteSilenceWhileAway();
     m_bStop = true;
     m_audioArrived.Set();
     if (m_worker.joinable())
@@ -169,9 +178,27 @@ int ZvMp3Filter::InputData(ZvFrameHolder& frame)
 {
     if (!frame || frame->m_iMediaType != ZV_MEDIA_AUDIO || m_bWorkerEnded)
         return 0;
-    m_audioQueue.PushBack(frame);
-    m_audioArrived.Set();
+    const int64_t samples = frame->m_pData ? frame->m_iLength / (std::max(m_iChannels, 1) * 2) : 0;
+    std::lock_guard<std::mutex> lock(m_timeMutex);
+    Queue(m_timeLine.SilenceBefore(platform::GetTickCount64(), samples));
+    Queue({frame});
     return 0;
+}
+
+void ZvMp3Filter::WriteSilenceWhileAway()
+{
+    if (m_bWorkerEnded)
+        return;
+    std::lock_guard<std::mutex> lock(m_timeMutex);
+    Queue(m_timeLine.SilenceWhileAway(platform::GetTickCount64()));
+}
+
+void ZvMp3Filter::Queue(const std::vector<ZvFrameHolder>& blocks)
+{
+    for (ZvFrameHolder block : blocks)
+        m_audioQueue.PushBack(block);
+    if (!blocks.empty())
+        m_audioArrived.Set();
 }
 
 void ZvMp3Filter::Mp3Process()

@@ -9,6 +9,12 @@
 // are refused with a warning. Once the worker has ended (a failed set-up, an error, Stop) frames
 // are no longer queued.
 //
+// The file keeps real time (ZvSoundTimeLine): when the source has been away (no sound for more
+// than a second), silence as long as the absence is queued before the sound that comes back, so
+// what follows stays in step with the clock. The owner calls WriteSilenceWhileAway now and then
+// (the status tick) so that a long absence is written while it lasts; Stop queues the silence
+// still owed at the end before the worker drains.
+//
 // Every packet is flushed to the file as it is written. When a write fails (the file cannot be
 // created, the disk is full, the file may not grow, the device is gone) the recording stops by
 // itself: the worker ends, the file is closed and cut back to the end of its last whole write, so
@@ -16,19 +22,24 @@
 // once, and WriteFailed() becomes true.
 //
 // Threads and locks: construction, Start, Stop and destruction on the owner's (GUI) thread;
-// InputData on the delivering input filter's thread (only appends to m_audioQueue, which has its
-// own lock). The worker is the queue's only consumer and the only user of the FFmpeg state.
-// Flags shared with the worker are atomic; m_iWriteError and m_llGoodSize belong to the worker.
+// InputData on the delivering input filter's thread, WriteSilenceWhileAway on the owner's: both
+// only append to m_audioQueue, under m_timeMutex, which guards the time line and keeps each
+// block after the silence that goes before it. The worker is the queue's only consumer and the
+// only user of the FFmpeg state. Flags shared with the worker are atomic; m_iWriteError and
+// m_llGoodSize belong to the worker.
 #include "core/ZvEncoderSetting.h"
 #include "framework/ZvFilter.h"
 #include "framework/ZvFrameQueue.h"
+#include "output/ZvSoundTimeLine.h"
 #include "platform/ZvEvent.h"
 
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 class ZvMp3Filter : public ZvFilter {
 public:
@@ -43,6 +54,8 @@ public:
     int Stop() override;
     // Queues audio frames; ignores the rest. Always 0.
     int InputData(ZvFrameHolder& frame) override;
+    // While the source is away: queues the silence owed up to now (nothing while sound comes).
+    void WriteSilenceWhileAway();
 
     QString GetFilePath() const { return m_strPath; }
     // True while the worker runs.
@@ -57,6 +70,9 @@ private:
     // Worker, after Mp3Process has closed the file: cuts it back to m_llGoodSize (removes it when
     // no frame landed) and reports.
     void EndAfterFailedWrite();
+
+    // Queues `blocks` for the worker. m_timeMutex held.
+    void Queue(const std::vector<ZvFrameHolder>& blocks);
 
     std::thread m_worker;
     ZvFrameQueue m_audioQueue;
@@ -76,4 +92,6 @@ private:
     int64_t m_llGoodSize = 0;  // worker: the file's size up to its last whole write
     int64_t m_llHeaderSize = 0;  // worker: of which the file's head
     bool m_bStarted = false;  // owner's thread
+    std::mutex m_timeMutex;
+    ZvSoundTimeLine m_timeLine;  // m_timeMutex
 };

@@ -83,6 +83,15 @@ int ZVMessageBoxDlg::ShowMessage(QWidget* parent, const QString& title, const QS
     return dialog.StandardButtonOf(dialog.ClickedButton());
 }
 
+ZVMessageBoxDlg* ZVMessageBoxDlg::ShowNotice(QWidget* parent, const QString& title, const QString& text)
+{
+    auto* box = new ZVMessageBoxDlg(parent, title, text, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(true);
+    box->show();
+    return box;
+}
+
 void ZVMessageBoxDlg::BuildForm()
 {
     if (objectName().isEmpty())

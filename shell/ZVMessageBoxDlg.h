@@ -10,6 +10,11 @@
 // the window system). Callers compare with Yes (only Yes confirms) or with No (only No refuses,
 // so the close button refuses and Escape consents).
 //
+// ShowNotice shows the same box with one "确定" and returns at once, without an event loop of
+// its own: for notices given from code that must go on while the operator reads them (the status
+// tick). The box is modal to the operator and deletes itself when answered; the caller may keep
+// the returned pointer in a QPointer to close a notice that no longer holds.
+//
 // Buttons stand at the right in the order Yes/Ok before No/Cancel on every desktop theme, carry
 // no theme icons and read "确定" (Ok, Yes) and "取消" (Cancel, No). The default button is made
 // default and takes the focus only when the box holds it; otherwise no button is default, so
@@ -41,6 +46,8 @@ public:
     static int ShowMessage(QWidget* parent, const QString& title, const QString& text,
                            QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::Ok,
                            QDialogButtonBox::StandardButton defaultButton = QDialogButtonBox::Ok);
+
+    static ZVMessageBoxDlg* ShowNotice(QWidget* parent, const QString& title, const QString& text);
 
     void SetTitle(const QString& title);
     void SetText(const QString& text);

@@ -24,13 +24,17 @@
 #include "service/PushCdnInfo.h"
 #include "service/ZvJavaGlobal.h"
 #include "settings/ZVMP4OutputConfigDlg.h"
+#include "settings/ZVNetFlowInputDlg.h"
 #include "settings/ZVUserDefineLiveDlg.h"
+#include "shell/ZVMessageBoxDlg.h"
 #include "tests/service/ServiceFixture.h"
 #include "tests/support/DialogAnswerer.h"
+#include "tests/support/FfmpegStreamer.h"
 #include "tests/support/FfprobeReader.h"
 #include "tests/support/ProgrammeFeed.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/MediaDecoder.h"
+#include "tests/support/MediaFixtures.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
 #include "tests/support/NoticeLine.h"
@@ -38,10 +42,13 @@
 #include "tests/support/SmallDisk.h"
 #include "tests/support/SyntheticFrames.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ToneDetector.h"
 #include "tests/support/ToolProcess.h"
 #include "tests/support/WaitFor.h"
 #include "tools/standin/ServiceStandIn.h"
+#include "ui/channel/ZVChannel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -50,6 +57,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegExp>
 #include <QPushButton>
 #include <QSet>
@@ -59,6 +67,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -660,8 +669,9 @@ TEST_F(OutputsTest, EmptyRecordingFoldersMeanFoldersUnderTheProgramFolder)
 }
 
 // The guards watch the folders running recordings write into, and only those: nothing records,
-// nothing is said however low the drive; a recording stopped is no longer watched, and one
-// started on a low drive is warned anew (not told to "resume" what never stopped).
+// nothing is said however low the drive. Below 1 GiB the recording is warned once; at 500 MiB it
+// stops with one notice and its drive is no longer watched; one started on a low drive is warned
+// and stopped anew (not told to "resume" what never ran).
 TEST_F(OutputsTest, DiskGuardNoticesFollowTheFreeSpaceOfTheFoldersRecordedTo)
 {
     ZVCorvanta& w = Start();
@@ -678,16 +688,15 @@ TEST_F(OutputsTest, DiskGuardNoticesFollowTheFreeSpaceOfTheFoldersRecordedTo)
         asked << folder;
         return freeMiB;
     });
-    // One answerer for the whole test: a status tick inside a box's loop must find it too.
     zvtest::MessageBoxAnswerer boxes;
     auto check = [&](int free) {
         freeMiB = free;
         const int before = boxes.Texts().size();
         w.CheckRecordDiskSpace();
+        boxes.AnswerNow();  // the notices are open when the tick returns
         return boxes.Texts().mid(before);
     };
     const QString low = QStringLiteral("磁盘存储空间不足500M，停止录制");
-    const QString lowRecordDrive = QStringLiteral("“磁盘存储空间不足500M，停止录制");
     const QString below1G = QStringLiteral("磁盘存储空间不足1G，即将停止录制，请清理磁盘或更改录像文件存储路径");
 
     EXPECT_EQ(check(400), QStringList());
@@ -701,42 +710,58 @@ TEST_F(OutputsTest, DiskGuardNoticesFollowTheFreeSpaceOfTheFoldersRecordedTo)
         int free;
         QStringList notices;
     };
-    const Step steps[] = {
-        {2000, {}},
-        {800, {below1G}},
-        {400, {low}},
-        {700, {"恢复录制", below1G}},
-        {1100, {}},
-        {1100, {}},
-        {300, {low}},
-    };
-    for (const Step& step : steps)
+    const Step steps[] = {{2000, {}}, {800, {below1G}}, {700, {}}, {1100, {}}, {900, {below1G}}};
+    for (const Step& step : steps) {
         EXPECT_EQ(check(step.free), step.notices) << step.free;
+        EXPECT_TRUE(w.m_bRecording) << step.free;
+    }
     EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()), QSet<QString>{media.FilePath("mp4")});
 
-    w.ui.m_pStartRecordingPushButton->click();  // stopped while the drive is low
-    ASSERT_FALSE(w.m_bRecording);
+    EXPECT_EQ(check(500), QStringList{low});
+    EXPECT_FALSE(w.m_bRecording) << "the recording goes on at 500 MiB";
+    EXPECT_TRUE(w.ui.m_pStartRecordingPushButton->styleSheet().contains("studio69.png"));
+    asked.clear();
     EXPECT_EQ(check(300), QStringList());
     EXPECT_EQ(check(2000), QStringList()) << "nothing to resume";
+    EXPECT_EQ(asked, QStringList()) << "the stopped recording's drive is still watched";
+
     freeMiB = 300;
     w.ui.m_pStartRecordingPushButton->click();
     ASSERT_TRUE(w.m_bRecording);
     EXPECT_EQ(check(300), QStringList{low}) << "a recording started on a low drive is warned";
-    w.ui.m_pStartRecordingPushButton->click();
+    EXPECT_FALSE(w.m_bRecording);
 
-    // The sound recording's folder is watched with the recording drive's texts.
+    // The sound recording's folder is watched with the same texts.
     asked.clear();
     StartSoundRecording(media.FilePath("audio"), "aac");
     ASSERT_TRUE(w.m_bAudioRecording);
-    EXPECT_EQ(check(300), QStringList{lowRecordDrive});
+    EXPECT_EQ(check(800), QStringList{below1G});
+    EXPECT_TRUE(w.m_bAudioRecording);
+    EXPECT_EQ(check(300), QStringList{low});
+    EXPECT_FALSE(w.m_bAudioRecording);
+    EXPECT_EQ(w.m_outputs.aac, nullptr);
     EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()), QSet<QString>{media.FilePath("audio/2")});
-    w.ui.m_pStartAudioRecordingPushButton->click();
-    ASSERT_FALSE(w.m_bAudioRecording);
     EXPECT_EQ(check(2000), QStringList());
+}
 
-    // The recording drive's own 500-MiB text.
-    ZvRecordDiskGuard guard(ZvRecordDiskGuard::kRecordDrive);
-    EXPECT_EQ(guard.Update(0), QStringList{"“磁盘存储空间不足500M，停止录制"});
+// The guard of one drive, reading by reading: one notice per change of state.
+TEST_F(OutputsTest, DiskGuardSaysEachChangeOfStateOnce)
+{
+    const QString low = QStringLiteral("磁盘存储空间不足500M，停止录制");
+    const QString below1G = QStringLiteral("磁盘存储空间不足1G，即将停止录制，请清理磁盘或更改录像文件存储路径");
+    struct Step {
+        int free;
+        QStringList notices;
+    };
+    const Step steps[] = {
+        {2000, {}}, {800, {below1G}}, {400, {low}}, {0, {}},     {700, {"恢复录制", below1G}},
+        {1100, {}}, {1100, {}},       {300, {low}}, {1025, {"恢复录制"}}, {1024, {below1G}}, {501, {}},
+    };
+    ZvRecordDiskGuard guard;
+    for (const Step& step : steps)
+        EXPECT_EQ(guard.Update(step.free), step.notices) << step.free;
+    guard.Idle();
+    EXPECT_EQ(guard.Update(500), QStringList{low}) << "an idle guard warns anew";
 }
 
 // What ffmpeg reports while decoding all of `path`; empty when it decodes cleanly.
@@ -761,14 +786,119 @@ QStringList RecordedFilesBelow(const QString& folder)
     return files;
 }
 
+// Counts the sound an input passes on, in samples per channel.
+class SoundTap : public ZvFilter {
+public:
+    int InputData(ZvFrameHolder& frame) override
+    {
+        if (frame && frame->m_iMediaType == ZV_MEDIA_AUDIO && frame->m_iAudioChannels > 0)
+            samples += frame->m_iLength / (2 * frame->m_iAudioChannels);
+        return 0;
+    }
+    std::atomic<int64_t> samples{0};
+};
+
+// Channel 4 plays a network stream (ffmpeg publishing a tone to nginx) and its sound is recorded
+// ("音频录制" of 通道4) while the publisher stops for 5 s and comes back. The file lasts the time
+// recorded, with the sound before and after and silence where it was away, so what follows the
+// outage stays in step with the clock.
+TEST_F(OutputsTest, AChannelsSoundRecordingKeepsRealTimeAcrossAnOutageOfItsSource)
+{
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    zvtest::MediaFixtures media;
+    zvtest::MediaFixtures::VideoParams params;
+    params.width = 160;
+    params.height = 90;
+    params.seconds = 4;
+    params.gop = 25;
+    const QString clip = media.Video(QStringLiteral("tone.mp4"), params);
+    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("ch4"));
+    auto publisher = std::make_unique<zvtest::FfmpegStreamer>();
+    publisher->Start(clip, url);
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("ch4"), 10000));
+
+    ZVCorvanta& w = Start();
+    {
+        DialogAnswerer<ZVNetFlowInputDlg> address([&](ZVNetFlowInputDlg* d) {
+            d->SetUrl(url);
+            d->m_pSureButton->click();
+        });
+        w.m_listChannels.at(3)->SourceMenu()->findChild<QAction*>(QStringLiteral("sourceAction3"))->trigger();
+        ASSERT_EQ(address.Count(), 1);
+    }
+    SoundTap tap;
+    ZvTotalFilterMap::GetInstance()->AddFilterNext(QStringLiteral("input"), 4, &tap);
+    auto soundFor = [&](double seconds) {
+        const int64_t from = tap.samples;
+        return zvtest::WaitFor([&] { return tap.samples - from >= int64_t(seconds * 48000); }, 30000);
+    };
+    ASSERT_TRUE(soundFor(0.5)) << "channel 4 gives no sound";
+
+    for (const char* format : {"mp3", "aac"}) {
+        SCOPED_TRACE(format);
+        zvtest::TempFolder folder;
+        {
+            QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
+            ZvProjectModel::Instance()->GetMedia().SetAudioRecordPath(folder.Path());
+            ZvProjectModel::Instance()->GetMedia().SetAudioRecordFormat(format);
+        }
+        w.ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道4"));
+        w.ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道4"));
+        QElapsedTimer recorded;
+        recorded.start();
+        w.ui.m_pStartAudioRecordingPushButton->click();
+        ASSERT_TRUE(w.m_bAudioRecording);
+        ASSERT_TRUE(soundFor(2.0));
+
+        // The publisher goes away for 5 s, then comes back; the channel reconnects by itself.
+        publisher.reset();
+        ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), QStringLiteral("ch4"), 10000));
+        QElapsedTimer outage;
+        outage.start();
+        ASSERT_TRUE(zvtest::WaitFor([&] { return outage.elapsed() >= 5000; }, 10000));
+        publisher = std::make_unique<zvtest::FfmpegStreamer>();
+        publisher->Start(clip, url);
+        ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("ch4"), 10000));
+        ASSERT_TRUE(soundFor(2.0)) << "channel 4 did not come back";
+
+        w.ui.m_pStartAudioRecordingPushButton->click();
+        const double seconds = recorded.elapsed() / 1000.0;
+        ASSERT_FALSE(w.m_bAudioRecording);
+
+        const QStringList files = QDir(folder.FilePath("4")).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        const QString path = folder.FilePath("4/" + files.at(0));
+        EXPECT_EQ(DecodeErrors(path), QString());
+        const QByteArray pcm = zvtest::MediaDecoder::AudioPcm(path);
+        const double length = pcm.size() / 4.0 / 48000;
+        EXPECT_NEAR(length, seconds, 0.5) << "the file does not last the time recorded";
+        const auto silent = zvtest::ToneDetector::SilentRuns(pcm, 2, 48000 * 3 / 10);
+        EXPECT_EQ(silent.size(), 1) << "no silence where the sound was away";
+        if (silent.size() == 1) {
+            const double from = silent[0].first / 48000.0;
+            const double to = from + silent[0].second / 48000.0;
+            EXPECT_GE(to - from, 4.5);
+            EXPECT_GE(from, 1.5) << "the sound before the outage";
+            EXPECT_LE(to, length - 1.5) << "the sound after it";
+        }
+    }
+    ZvTotalFilterMap::GetInstance()->RemoveFilterNext(QStringLiteral("input"), 4, &tap);
+}
+
 // A recording into a folder on a small disk that fills: the write that no longer fits ends it.
-// It goes off by itself as its button would turn it off (button, running time, what the button
-// locked), the notice line says so once, the file plays up to the failure, the guard warned once
-// while it recorded on the low drive, and nothing is said when the space comes back.
+// The guard reads the disk as 800 MiB free (a disk it does not know to be low: the free space ran
+// out between two readings), so it only warns. The recording goes off by itself as its button
+// would turn it off (button, running time, what the button locked), the notice line says so
+// once, the file plays up to the failure, the guard warned once, and nothing is said when the
+// space comes back.
 TEST_F(OutputsTest, RecordingsOnADiskThatFillsStopByThemselvesAndTheirFilesPlay)
 {
     ZVCorvanta& w = Start();
     QSignalSpy lamp(&w, &ZVCorvanta::signalRecord);
+    int readMiB = 800;
+    ZVCorvanta::SetFreeSpaceProbeForTesting([&](const QString&) { return readMiB; });
+    const QString warning = QStringLiteral("磁盘存储空间不足1G，即将停止录制，请清理磁盘或更改录像文件存储路径");
     const std::vector<RecordingKind> kinds = RecordingKinds();
     struct Case {
         const RecordingKind& kind;
@@ -776,19 +906,19 @@ TEST_F(OutputsTest, RecordingsOnADiskThatFillsStopByThemselvesAndTheirFilesPlay)
         QPushButton* button;
         QLabel* time;
         QWidget* locked;  // what the running recording disabled
-        QString warning;
         QString codec;
     };
     const Case cases[] = {
         {kinds[0], 96 * 1024, w.ui.m_pStartRecordingPushButton, w.ui.m_recordingTimeLabel,
-         w.ui.m_pSettingRecordingButton, QStringLiteral("磁盘存储空间不足500M，停止录制"), QStringLiteral("h264")},
+         w.ui.m_pSettingRecordingButton, QStringLiteral("h264")},
         {kinds[1], 40 * 1024, w.ui.m_pStartAudioRecordingPushButton, w.ui.m_audiorecordingTimeLabel,
-         w.ui.m_selectAudioRecordPushButton, QStringLiteral("“磁盘存储空间不足500M，停止录制"), QStringLiteral("aac")},
+         w.ui.m_selectAudioRecordPushButton, QStringLiteral("aac")},
         {kinds[2], 40 * 1024, w.ui.m_pStartAudioRecordingPushButton, w.ui.m_audiorecordingTimeLabel,
-         w.ui.m_selectAudioRecordPushButton, QStringLiteral("“磁盘存储空间不足500M，停止录制"), QStringLiteral("mp3")},
+         w.ui.m_selectAudioRecordPushButton, QStringLiteral("mp3")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind.name);
+        readMiB = 800;
         zvtest::SmallDisk disk(4 << 20);
         ASSERT_TRUE(disk.IsReady()) << disk.Error().toStdString();
         ASSERT_TRUE(disk.FillLeaving(c.left));
@@ -804,10 +934,12 @@ TEST_F(OutputsTest, RecordingsOnADiskThatFillsStopByThemselvesAndTheirFilesPlay)
         EXPECT_TRUE(c.button->styleSheet().contains("studio69.png")) << "the button is still lit";
         EXPECT_TRUE(c.locked->isEnabled());
         disk.RemoveFiller();  // the space comes back
+        readMiB = 2000;
         w.UpdateSysteminfo();
         w.UpdateSysteminfo();
+        boxes.AnswerNow();
         EXPECT_EQ(c.time->text(), QStringLiteral("00:00:00")) << "the running time goes on";
-        EXPECT_EQ(boxes.Texts(), QStringList{c.warning});
+        EXPECT_EQ(boxes.Texts(), QStringList{warning});
 
         const QStringList files = RecordedFilesBelow(folder);
         ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
@@ -826,12 +958,136 @@ TEST_F(OutputsTest, RecordingsOnADiskThatFillsStopByThemselvesAndTheirFilesPlay)
     EXPECT_EQ(told, (QList<bool>{true, false})) << "the recording lamp follows the programme recording";
 }
 
+// A recording on a drive with 500 MiB or less free (a real small disk, read as it is) stops at
+// the next status tick as its button would stop it, with the one notice: the file is closed whole
+// and plays everything recorded before the stop.
+TEST_F(OutputsTest, RecordingsOnALowDriveStopAtTheTickWithOneNoticeAndTheirFilesPlay)
+{
+    ZVCorvanta& w = Start();
+    w.m_pStatusTimer->stop();  // the test's own tick decides when the guard reads the disk
+    QSignalSpy lamp(&w, &ZVCorvanta::signalRecord);
+    const std::vector<RecordingKind> kinds = RecordingKinds();
+    struct Case {
+        const RecordingKind& kind;
+        QPushButton* button;
+        QLabel* time;
+        QWidget* locked;  // what the running recording disabled
+    };
+    const Case cases[] = {
+        {kinds[0], w.ui.m_pStartRecordingPushButton, w.ui.m_recordingTimeLabel, w.ui.m_pSettingRecordingButton},
+        {kinds[1], w.ui.m_pStartAudioRecordingPushButton, w.ui.m_audiorecordingTimeLabel,
+         w.ui.m_selectAudioRecordPushButton},
+        {kinds[2], w.ui.m_pStartAudioRecordingPushButton, w.ui.m_audiorecordingTimeLabel,
+         w.ui.m_selectAudioRecordPushButton},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.name);
+        zvtest::SmallDisk disk(64 << 20);
+        ASSERT_TRUE(disk.IsReady()) << disk.Error().toStdString();
+        const QString folder = disk.Path() + QStringLiteral("/rec");
+        zvtest::MessageBoxAnswerer boxes;
+        zvtest::NoticeLine notices;
+
+        c.kind.start(folder);
+        ASSERT_TRUE(c.kind.running());
+        c.kind.feed();
+        c.kind.feed();  // two seconds recorded
+        w.UpdateSysteminfo();
+        boxes.AnswerNow();
+        EXPECT_FALSE(c.kind.running()) << "the recording goes on on a low drive";
+        EXPECT_TRUE(c.button->styleSheet().contains("studio69.png")) << "the button is still lit";
+        EXPECT_TRUE(c.locked->isEnabled());
+        EXPECT_EQ(c.time->text(), QStringLiteral("00:00:00"));
+        EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("磁盘存储空间不足500M，停止录制")});
+        EXPECT_EQ(notices.Starting(QStringLiteral("录制已停止")), 0) << notices.Texts().join('\n').toStdString();
+
+        const QStringList files = RecordedFilesBelow(folder);
+        ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+        EXPECT_EQ(DecodeErrors(files[0]), QString());
+        if (c.kind.name == std::string("programme")) {
+            EXPECT_EQ(zvtest::MediaDecoder::VideoFrames(files[0], 1000, QSize(64, 36)).size(), 50);
+        } else {
+            const QByteArray pcm = zvtest::MediaDecoder::AudioPcm(files[0]);
+            EXPECT_NEAR(pcm.size() / 4.0, 2 * 48000, 2048);
+        }
+    }
+    QList<bool> told;
+    for (const QList<QVariant>& call : lamp)
+        told << call.at(0).toBool();
+    EXPECT_EQ(told, (QList<bool>{true, false})) << "the recording lamp follows the programme recording";
+}
+
+// The disk guard's notice shown now (none: nullptr).
+ZVMessageBoxDlg* OpenNotice()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<ZVMessageBoxDlg*>(widget); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+// While a notice is open the status tick goes on (the box does not hold it): the recording's
+// running time moves on, and a recording the guard stops then is shown stopped at once, not when
+// the notice is answered.
+TEST_F(OutputsTest, TheStatusTickRunsOnWhileANoticeIsOpen)
+{
+    ZVCorvanta& w = Start();  // its status timer ticks every 500 ms
+    zvtest::TempFolder media;
+    SetRecordLine(0, QStringLiteral("2"), media.FilePath("mp4"));
+    int freeMiB = 800;
+    ZVCorvanta::SetFreeSpaceProbeForTesting([&](const QString&) { return freeMiB; });
+
+    // Looked at every 20 ms, also inside the event loop of a box that waits for its answer. A
+    // notice still open after 20 s is answered, so that a tick held by its box ends the test.
+    QStringList shown;  // each notice's text, once
+    QPointer<ZVMessageBoxDlg> current;
+    QString timeAtOpen;
+    bool timeMoved = false;
+    bool shownStopped = false;
+    QElapsedTimer openFor;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ZVMessageBoxDlg* box = OpenNotice();
+        if (!box)
+            return;
+        if (box != current) {
+            current = box;
+            shown << box->m_pTextLabel->text();
+        }
+        if (!openFor.isValid()) {
+            openFor.start();
+            timeAtOpen = w.ui.m_recordingTimeLabel->text();
+        }
+        if (w.m_bRecording && w.ui.m_recordingTimeLabel->text() != timeAtOpen) {
+            timeMoved = true;
+            freeMiB = 400;  // the drive runs low while the notice is open
+        }
+        shownStopped = shownStopped || (timeMoved && !w.m_bRecording &&
+                                        w.ui.m_pStartRecordingPushButton->styleSheet().contains("studio69.png") &&
+                                        w.ui.m_recordingTimeLabel->text() == QStringLiteral("00:00:00"));
+        if (openFor.elapsed() > 20000)
+            ClickOk(box);
+    });
+    watch.start(20);
+    w.ui.m_pStartRecordingPushButton->click();
+    ASSERT_TRUE(w.m_bRecording);
+    EXPECT_TRUE(zvtest::WaitFor([&] { return shownStopped; }, 30000))
+        << (timeMoved ? "the stopped recording was not shown stopped" : "the running time stood still");
+    watch.stop();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("磁盘存储空间不足1G，即将停止录制，请清理磁盘或更改录像文件存储路径"),
+                                  QStringLiteral("磁盘存储空间不足500M，停止录制")}));
+    EXPECT_FALSE(w.m_bRecording);
+    zvtest::MessageBoxAnswerer().AnswerNow();
+    EXPECT_EQ(OpenNotice(), nullptr);
+}
+
 // The disk fills before the first picture or sound lands (after the MP4's head, which alone does
 // not play): no file is left, and the one notice names the folder (not a file that is gone) and
-// says that nothing was recorded.
+// says that nothing was recorded. The guard reads the disk as not low, so the write ends it.
 TEST_F(OutputsTest, ARecordingWhoseDiskFillsBeforeItsFirstFrameLeavesNoEmptyFile)
 {
     Start();
+    ZVCorvanta::SetFreeSpaceProbeForTesting([](const QString&) { return 800; });
     const std::vector<RecordingKind> kinds = RecordingKinds();
     struct Case {
         const RecordingKind& kind;

@@ -4,6 +4,7 @@
 #include "output/ZvAACFilter.h"
 #include "output/ZvAudioRecordPath.h"
 #include "output/ZvMp3Filter.h"
+#include "platform/ZvClock.h"
 #include "tests/support/FfprobeReader.h"
 #include "tests/support/MediaDecoder.h"
 #include "tests/support/TempFolder.h"
@@ -11,9 +12,15 @@
 #include "tests/support/WaitFor.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -109,6 +116,108 @@ TEST(AudioRecordTest, AacRecordingOfADeviceDecodesToTheInputTone)
     const double at1k = zvtest::ToneDetector::Amplitude(pcm, 2, 0, kRate, 1000);
     EXPECT_GT(at1k, 0.2);
     EXPECT_GT(at1k, 20 * zvtest::ToneDetector::Amplitude(pcm, 2, 0, kRate, 440));
+}
+
+// A sound recording keeps real time, on the clock (a test clock here): the time its source is
+// away becomes silence in the file, written when the sound comes back, while the owner's tick
+// finds the source away, or at the end. Sound held up for less than a second and then caught up
+// in a burst is not padded.
+TEST(AudioRecordTest, TheTimeTheSourceIsAwayIsSilenceInTheFile)
+{
+    platform::ManualClock clock(500000);
+    platform::ScopedTestClock useClock(&clock);
+    // A writer as the recording owner sees it: feed, tick, stop, the file.
+    struct Writer {
+        std::function<ZvFilter&()> filter;
+        std::function<void()> tick;
+        std::function<QString()> stop;  // the file
+    };
+    zvtest::TempFolder root;
+    std::unique_ptr<ZvAACFilter> aac;
+    std::unique_ptr<ZvMp3Filter> mp3;
+    const std::vector<std::pair<const char*, std::function<Writer()>>> formats = {
+        {"aac",
+         [&] {
+             aac = std::make_unique<ZvAACFilter>(Params(), root.FilePath("aac"), 1, "1");
+             aac->Start();
+             return Writer{[&]() -> ZvFilter& { return *aac; }, [&] { aac->WriteSilenceWhileAway(); }, [&] {
+                               aac->Stop();
+                               const QString path = aac->GetFilePath();
+                               aac.reset();  // closes the file
+                               return path;
+                           }};
+         }},
+        {"mp3",
+         [&] {
+             mp3 = std::make_unique<ZvMp3Filter>(Params(), root.FilePath("mp3"), 1, "1", true);
+             mp3->Start();
+             return Writer{[&]() -> ZvFilter& { return *mp3; }, [&] { mp3->WriteSilenceWhileAway(); }, [&] {
+                               mp3->Stop();
+                               const QString path = mp3->GetFilePath();
+                               mp3.reset();
+                               return path;
+                           }};
+         }},
+    };
+    // Steps: "sound N" delivers N ms of tone in 20-ms blocks as the clock goes on; "away N" lets N
+    // ms pass with nothing; "held N" lets N ms pass, then delivers those N ms at once; "tick" is
+    // the owner's periodic call.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, int>> steps;
+        double seconds;                                 // the file's length
+        std::vector<std::pair<double, double>> silent;  // where it is silent: (start, length)
+    };
+    const Case cases[] = {
+        {"away 5 s, then back", {{"sound", 2000}, {"away", 5000}, {"sound", 2000}}, 9.0, {{2.0, 5.0}}},
+        {"away 5 s, written by the ticks while it lasts",
+         {{"sound", 2000}, {"away", 1500}, {"tick", 0}, {"away", 1500}, {"tick", 0}, {"away", 2000}, {"sound", 2000}},
+         9.0,
+         {{2.0, 5.0}}},
+        {"away at the stop", {{"sound", 2000}, {"away", 3000}}, 5.0, {{2.0, 3.0}}},
+        {"away at the start", {{"away", 3000}, {"sound", 2000}}, 5.0, {{0.0, 3.0}}},
+        {"held up 0.8 s, then caught up", {{"sound", 2000}, {"held", 800}, {"sound", 1200}}, 4.0, {}},
+        {"a short tick while sound comes", {{"sound", 1000}, {"tick", 0}, {"sound", 1000}}, 2.0, {}},
+    };
+    for (const auto& [format, make] : formats) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(format) + ": " + c.name);
+            Writer writer = make();
+            int64_t sample = 0;
+            auto deliver = [&](int ms) {
+                for (int i = 0; i < ms / 20; ++i, sample += kBlock) {
+                    ZvFrameHolder pcm = rectest::TonePcm(1000, kRate, 2, sample, kBlock, uint32_t(sample / 48));
+                    writer.filter().InputData(pcm);
+                }
+            };
+            for (const auto& [step, ms] : c.steps) {
+                if (step == "sound") {
+                    for (int i = 0; i < ms / 20; ++i) {
+                        deliver(20);
+                        clock.Advance(20);
+                    }
+                } else if (step == "held") {
+                    clock.Advance(uint64_t(ms));
+                    deliver(ms);
+                } else if (step == "away") {
+                    clock.Advance(uint64_t(ms));
+                } else {
+                    writer.tick();
+                }
+            }
+            const QString path = writer.stop();
+            EXPECT_EQ(rectest::DecodeErrors(path), QString());
+            const QByteArray pcm = zvtest::MediaDecoder::AudioPcm(path);
+            EXPECT_NEAR(pcm.size() / 4.0 / kRate, c.seconds, 0.05);
+            const auto silent = zvtest::ToneDetector::SilentRuns(pcm, 2, kRate * 3 / 10);
+            EXPECT_EQ(size_t(silent.size()), c.silent.size());
+            for (int i = 0; i < silent.size() && size_t(silent.size()) == c.silent.size(); ++i) {
+                EXPECT_NEAR(double(silent[i].first) / kRate, c.silent[i].first, 0.06) << i;
+                EXPECT_NEAR(double(silent[i].second) / kRate, c.silent[i].second, 0.06) << i;
+            }
+            QFile::remove(path);  // the next row may name its file in the same second
+        }
+    }
 }
 
 TEST(AudioRecordTest, AacFramesAreDroppedWhileTheCodecCannotOpen)

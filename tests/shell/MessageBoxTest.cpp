@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
@@ -118,6 +119,32 @@ TEST(MessageBoxTest, ShowMessageReturnsTheCallersCodes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ShowAndAct(c.buttons, c.def, c.act), c.expected) << c.what;
+}
+
+// A notice shown without an event loop of its own: the call returns with the box open, modal over
+// the console, with one "确定"; each way of answering it closes and deletes it.
+TEST(MessageBoxTest, ANoticeIsOpenWhenTheCallReturnsAndGoesWhenAnswered)
+{
+    QWidget console;
+    const struct {
+        const char* what;
+        std::function<void(ZVMessageBoxDlg*)> act;
+    } cases[] = {{"Ok", Click("Ok")}, {"close button", Click("m_pClosePushButton")}, {"Escape", Key(Qt::Key_Escape)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<ZVMessageBoxDlg> box = ZVMessageBoxDlg::ShowNotice(&console, QStringLiteral("提示"), QStringLiteral("内容"));
+        ASSERT_FALSE(box.isNull());
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), box.data());
+        EXPECT_EQ(box->m_pTextLabel->text(), QStringLiteral("内容"));
+        const QList<QPushButton*> buttons = ButtonsInOrder(box);
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(buttons[0]->text(), QStringLiteral("确定"));
+        c.act(box);
+        EXPECT_FALSE(!box.isNull() && box->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(box.isNull()) << "an answered notice stays in memory";
+    }
 }
 
 TEST(MessageBoxTest, ButtonsKeepTheirOrderTextsAndDefaultOnAnyDesktopStyle)

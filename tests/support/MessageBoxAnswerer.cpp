@@ -13,17 +13,23 @@ MessageBoxAnswerer::MessageBoxAnswerer(QStringList answers, QString fallback)
     : m_answers(std::move(answers)), m_fallback(std::move(fallback))
 {
     m_timer.setInterval(10);
-    connect(&m_timer, &QTimer::timeout, this, &MessageBoxAnswerer::Poll);
+    connect(&m_timer, &QTimer::timeout, this, [this] { Poll(); });
     m_timer.start();
 }
 
 MessageBoxAnswerer::~MessageBoxAnswerer() = default;
 
-void MessageBoxAnswerer::Poll()
+void MessageBoxAnswerer::AnswerNow()
+{
+    while (Poll()) {
+    }
+}
+
+bool MessageBoxAnswerer::Poll()
 {
     auto* box = qobject_cast<ZVMessageBoxDlg*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible() || box == m_lastBox)
-        return;
+        return false;
     m_lastBox = box;
     m_texts << box->m_pTextLabel->text();
     QStringList shown;
@@ -42,6 +48,7 @@ void MessageBoxAnswerer::Poll()
     } else {
         box->reject();
     }
+    return true;
 }
 
 } // namespace zvtest

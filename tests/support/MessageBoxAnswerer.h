@@ -7,6 +7,9 @@
 //   zvtest::MessageBoxAnswerer boxes({"No"}, "Yes");
 //   window.close();
 //   EXPECT_EQ(boxes.Texts(), QStringList{"是否确认关闭程序？"});
+//
+// A box shown without an event loop of its own (ZVMessageBoxDlg::ShowNotice) is open when the
+// call that showed it returns: AnswerNow answers it, and any other open box, at once.
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -22,12 +25,16 @@ public:
     explicit MessageBoxAnswerer(QStringList answers = {}, QString fallback = QStringLiteral("Ok"));
     ~MessageBoxAnswerer() override;
 
+    // Answers the boxes open now, without waiting for the next check.
+    void AnswerNow();
+
     QStringList Texts() const { return m_texts; }
     // For each box answered, the object names of its shown buttons joined by "+" ("Ok", "Yes+No").
     QStringList Buttons() const { return m_buttons; }
 
 private:
-    void Poll();
+    // Answers the active box unless it was answered before; true when it answered one.
+    bool Poll();
 
     QStringList m_answers;
     QString m_fallback;

@@ -112,6 +112,25 @@ QList<QByteArray> ToneDetector::SoundingStretches(const QByteArray& pcm, int cha
     return stretches;
 }
 
+QList<QPair<qint64, qint64>> ToneDetector::SilentRuns(const QByteArray& pcm, int channels, qint64 minFrames,
+                                                      double threshold)
+{
+    const qint64 n = FrameCount(pcm, channels);
+    QList<QPair<qint64, qint64>> runs;
+    qint64 start = -1;  // first frame of the current quiet run
+    for (qint64 i = 0; i <= n; ++i) {
+        const bool quiet = i < n && !Loud(pcm, channels, i, threshold);
+        if (quiet && start < 0)
+            start = i;
+        if (!quiet && start >= 0) {
+            if (i - start >= minFrames)
+                runs << qMakePair(start, i - start);
+            start = -1;
+        }
+    }
+    return runs;
+}
+
 QByteArray ToneDetector::Sine(double frequencyHz, double amplitude, double seconds, int sampleRate, int channels)
 {
     const qint64 n = static_cast<qint64>(std::llround(seconds * sampleRate));

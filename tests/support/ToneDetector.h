@@ -10,6 +10,7 @@
 //   EXPECT_GT(at1k, 10 * at440);
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 
 namespace zvtest {
 
@@ -28,6 +29,10 @@ public:
     // moment leaves such a run in a recording, and the sound goes on after it at another phase.
     static QList<QByteArray> SoundingStretches(const QByteArray& pcm, int channels, int gapFrames,
                                                double threshold = 0.01);
+    // The runs of at least `minFrames` frames whose samples all stay at or below `threshold`, in
+    // order, as (first frame, frame count): where a recording holds silence.
+    static QList<QPair<qint64, qint64>> SilentRuns(const QByteArray& pcm, int channels, qint64 minFrames,
+                                                   double threshold = 0.01);
     // A sine of the given amplitude in every channel.
     static QByteArray Sine(double frequencyHz, double amplitude, double seconds, int sampleRate = 48000,
                            int channels = 2);
