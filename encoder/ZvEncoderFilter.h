@@ -15,8 +15,9 @@
 //    and drops a frame whose time stamp does not rise (per media type,
 //    compared wrap-safe in 32 bits; the last accepted stamps are forgotten at every Start);
 //  - audio is converted to the encoder's rate and channel count, AAC-encoded and stamped by a
-//    ZvTimestampGenerator re-anchored to the input when it drifts by more than 80 ms, or when it
-//    stays late by kAacGapMs or more for about a second (sound lost upstream, see AacTimestamps.h);
+//    ZvTimestampGenerator that only moves forward: by whole access units, and on to the input's
+//    time when the input stays later than the count (by more than 80 ms for a few units, or by
+//    kAacGapMs or more for about a second: a jump, sound lost upstream; see AacTimestamps.h);
 //  - each video packet goes out followed by every pending AAC packet whose time stamp is not
 //    later than its own: outputs rely on this order.
 // Members provide `open` (create and open their video codec, then call OpenAudioCodec) and
