@@ -160,6 +160,23 @@ ZvRecOutFilter* NewRecorder(const QString& folder, int format = ZvRecOutFilter::
     return rec;
 }
 
+// Records `packets` into one MP4 file, which must decode clean: the times (s) of its sound
+// packets and of its pictures.
+void RecordOneFile(const std::vector<ZvFrameHolder>& packets, QVector<double>& audio, QVector<double>& video)
+{
+    zvtest::TempFolder folder;
+    std::unique_ptr<ZvRecOutFilter> rec(NewRecorder(folder.Path()));
+    Record(*rec, packets);
+    const QStringList files = rec->RecordedFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(rectest::DecodeErrors(files[0]), QString());
+    zvtest::FfprobeReader::Options options;
+    options.packets = true;
+    zvtest::FfprobeReader probe(files[0], options);
+    audio = Pts(probe.Packets("audio"));
+    video = Pts(probe.Packets("video"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Every container the recorder offers holds a clean, complete recording.
 // ---------------------------------------------------------------------------------------------
@@ -393,18 +410,8 @@ TEST(RecordOutputTest, VideoTimeJumpsKeepTheSoundInStep)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zvtest::TempFolder folder;
-        std::unique_ptr<ZvRecOutFilter> rec(NewRecorder(folder.Path()));
-        Record(*rec, rectest::Restamp(Clip(), 50, c.step - 40));
-        const QStringList files = rec->RecordedFiles();
-        ASSERT_EQ(files.size(), 1);
-        EXPECT_EQ(rectest::DecodeErrors(files[0]), QString());
-
-        zvtest::FfprobeReader::Options options;
-        options.packets = true;
-        zvtest::FfprobeReader probe(files[0], options);
-        const QVector<double> audio = Pts(probe.Packets("audio"));
-        const QVector<double> video = Pts(probe.Packets("video"));
+        QVector<double> audio, video;
+        ASSERT_NO_FATAL_FAILURE(RecordOneFile(rectest::Restamp(Clip(), 50, c.step - 40), audio, video));
         int audioAt = 0;
         EXPECT_NEAR(LargestStep(audio, &audioAt) - aacFrame, c.soundShift, 0.03);
         if (c.pictureGap > 0) {
@@ -439,18 +446,8 @@ TEST(RecordOutputTest, SoundLostBeforeTheEncoderLeavesAGapAndTheLaterSoundInStep
         }
         packets.push_back(p);
     }
-    zvtest::TempFolder folder;
-    std::unique_ptr<ZvRecOutFilter> rec(NewRecorder(folder.Path()));
-    Record(*rec, packets);
-    const QStringList files = rec->RecordedFiles();
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_EQ(rectest::DecodeErrors(files[0]), QString());
-
-    zvtest::FfprobeReader::Options options;
-    options.packets = true;
-    zvtest::FfprobeReader probe(files[0], options);
-    const QVector<double> audio = Pts(probe.Packets("audio"));
-    const QVector<double> video = Pts(probe.Packets("video"));
+    QVector<double> audio, video;
+    ASSERT_NO_FATAL_FAILURE(RecordOneFile(packets, audio, video));
     ASSERT_FALSE(video.isEmpty());
     ASSERT_GE(audio.size(), int(soundStamps.size()) - 5);
     EXPECT_NEAR(LargestStep(audio) - aacFrame, kLostMs / 1000.0, 0.025) << "the gap of the lost sound";
