@@ -8,9 +8,12 @@
 
 #include <QCoreApplication>
 
-inline int RunBenchmarksInQtApplication(int argc, char** argv)
+// The benchmarks in an application of the given kind (a QApplication where pictures are drawn
+// with fonts, as the console's titles are).
+template <typename Application>
+int RunBenchmarksIn(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    Application app(argc, argv);
     ZvEncoderInterfaceBuilder::Register();  // as the console does before it makes the encoder registry
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -18,6 +21,11 @@ inline int RunBenchmarksInQtApplication(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+inline int RunBenchmarksInQtApplication(int argc, char** argv)
+{
+    return RunBenchmarksIn<QCoreApplication>(argc, argv);
 }
 
 #define ZV_QT_BENCHMARK_MAIN()                            \

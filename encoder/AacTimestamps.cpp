@@ -3,12 +3,48 @@
 #include "core/ZvLogging.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 constexpr int64_t kUnitSamplesTimes1000 = 1024 * 1000;
 
-// Re-anchors forward by the least lateness of a full window when the whole window was late.
+// Moves the count `ms` later and starts both windows again.
+void MoveOn(ZvTimestampGenerator& generator, AacInputLateness& lateness, int64_t ms, int64_t sampleRate,
+            const char* why)
+{
+    // At most once a window, and only after a loss or a jump: not a line per unit.
+    ZVLOG_INFO("AAC time stamps moved %lld ms later: %s", static_cast<long long>(ms), why);
+    generator.Init(generator.Get() + ms, sampleRate);
+    lateness = AacInputLateness{};
+}
+
+// The input's time line jumped: late past the threshold, steadily, for a short window.
+bool FollowJump(ZvTimestampGenerator& generator, AacInputLateness& lateness, int64_t lateMs, int units,
+                int64_t sampleRate, int64_t reanchorMs)
+{
+    if (lateMs <= reanchorMs) {
+        lateness.jumpLeastMs = std::numeric_limits<int64_t>::max();
+        lateness.jumpMostMs = std::numeric_limits<int64_t>::min();
+        lateness.jumpUnits = 0;
+        return false;
+    }
+    lateness.jumpLeastMs = std::min(lateness.jumpLeastMs, lateMs);
+    lateness.jumpMostMs = std::max(lateness.jumpMostMs, lateMs);
+    lateness.jumpUnits += units;
+    if (lateness.jumpUnits < kAacJumpWindowUnits)
+        return false;
+    const int64_t unitMs = (kUnitSamplesTimes1000 + sampleRate - 1) / sampleRate;
+    if (lateness.jumpMostMs - lateness.jumpLeastMs > unitMs) {
+        // Catching up (a stall's bunched blocks), not a new time line: watch the next window.
+        lateness.jumpLeastMs = std::numeric_limits<int64_t>::max();
+        lateness.jumpMostMs = std::numeric_limits<int64_t>::min();
+        lateness.jumpUnits = 0;
+        return false;
+    }
+    MoveOn(generator, lateness, lateness.jumpLeastMs, sampleRate, "the input's time line jumped");
+    return true;
+}
+
+// Sound lost upstream: the whole of a long window late by kAacGapMs or more.
 void FollowLostSound(ZvTimestampGenerator& generator, AacInputLateness& lateness, int64_t lateMs, int units,
                      int64_t sampleRate)
 {
@@ -17,12 +53,11 @@ void FollowLostSound(ZvTimestampGenerator& generator, AacInputLateness& lateness
     if (lateness.units < kAacGapWindowUnits)
         return;
     if (lateness.leastMs >= kAacGapMs) {
-        // At most once a window, and only after a loss: not a line per unit.
-        ZVLOG_INFO("AAC time stamps moved %lld ms later: sound was lost before the encoder",
-                   static_cast<long long>(lateness.leastMs));
-        generator.Init(generator.Get() + lateness.leastMs, sampleRate);
+        MoveOn(generator, lateness, lateness.leastMs, sampleRate, "sound was lost before the encoder");
+        return;
     }
-    lateness = AacInputLateness{};
+    lateness.leastMs = std::numeric_limits<int64_t>::max();
+    lateness.units = 0;
 }
 } // namespace
 
@@ -40,12 +75,9 @@ void StampAacUnits(ZvTimestampGenerator& generator, EncodedAudioFrameList& units
     } else {
         generator.Advance(kUnitSamplesTimes1000);
         const int64_t lateMs = reference - generator.Get();
-        if (std::llabs(lateMs) > reanchorMs) {
-            generator.Init(reference, sampleRate);
-            lateness = AacInputLateness{};
-        } else {
-            FollowLostSound(generator, lateness, lateMs, int(units.size()), sampleRate);
-        }
+        const int count = int(units.size());
+        if (!FollowJump(generator, lateness, lateMs, count, rate, reanchorMs))
+            FollowLostSound(generator, lateness, lateMs, count, rate);
     }
     bool first = true;
     for (auto& unit : units) {

@@ -2,8 +2,9 @@
 // ZvAudioEncoder: the audio-only encoder of the remote-guest link. It takes the link's PCM,
 // converts it to its own rate and channel count, encodes AAC and sends every access unit to its
 // next filters (the audio-only RTMP output) as soon as it is encoded: there is no video to wait
-// for. Time stamps advance by whole access units and follow the input only when it parts from
-// them by more than 200 ms (the link's capture is burstier than the programme's).
+// for. Time stamps advance by whole access units, never back, and follow the input on only when
+// it stays later than them by more than 200 ms for a few units, or by a little for about a second
+// (the link's capture is burstier than the programme's; see AacTimestamps.h).
 //
 // Packets: media type audio, one AAC-LC access unit with its ADTS header, channels 2, the
 // configured sample rate, the unit's time stamp.

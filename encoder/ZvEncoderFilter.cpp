@@ -145,11 +145,9 @@ int ZvEncoderFilter::InputData(ZvFrameHolder& frame)
     if (!frame || !m_bRunning)
         return -1;
     if (frame->m_iMediaType == ZV_MEDIA_AUDIO) {
-        {
-            std::lock_guard<std::mutex> v(m_videoMutex);
-            if (m_videoQueue.TotalBytes() > kMaxQueuedVideoBytes)
-                return -1;
-        }
+        // Sound is taken however many pictures wait: it is small, and sound refused is a gap
+        // heard in the push and the recordings, where every later sound would sit that much
+        // earlier against its picture in a recording that times its sound by the sample count.
         std::lock_guard<std::mutex> a(m_audioMutex);
         if (IsLater(frame->m_uiTimestamp, m_llLastAudioTs)) {
             m_llLastAudioTs = frame->m_uiTimestamp;

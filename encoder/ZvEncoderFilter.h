@@ -10,13 +10,14 @@
 //  - two input queues (audio, video), each drained by a worker thread of its own;
 //  - a picture that carries its I420 form (m_i420Picture, a programme picture that is one
 //    channel's picture unchanged) is queued in that form, so it is not converted back from BGRA;
-//  - InputData accepts frames only while the filter runs, refuses everything while more than
-//    150 MiB of video wait (each picture counted as it was handed, in whatever form it waits),
-//    and drops a frame whose time stamp does not rise (per media type,
-//    compared wrap-safe in 32 bits; the last accepted stamps are forgotten at every Start);
+//  - InputData accepts frames only while the filter runs, refuses pictures while more than
+//    150 MiB of video wait (each picture counted as it was handed, in whatever form it waits) but
+//    never sound on their account, and drops a frame whose time stamp does not rise (per media
+//    type, compared wrap-safe in 32 bits; the last accepted stamps are forgotten at every Start);
 //  - audio is converted to the encoder's rate and channel count, AAC-encoded and stamped by a
-//    ZvTimestampGenerator re-anchored to the input when it drifts by more than 80 ms, or when it
-//    stays late by kAacGapMs or more for about a second (sound lost upstream, see AacTimestamps.h);
+//    ZvTimestampGenerator that only moves forward: by whole access units, and on to the input's
+//    time when the input stays later than the count (by more than 80 ms for a few units, or by
+//    kAacGapMs or more for about a second: a jump, sound lost upstream; see AacTimestamps.h);
 //  - each video packet goes out followed by every pending AAC packet whose time stamp is not
 //    later than its own: outputs rely on this order.
 // Members provide `open` (create and open their video codec, then call OpenAudioCodec) and
@@ -74,7 +75,7 @@ public:
     // be linked; then leaves the registry, joins the workers and closes the codecs.
     int Stop() override;
     // Queues one raw frame: 0 (also when it is dropped for a time stamp that does not rise);
-    // -1 when refused (not running, or too much video waiting).
+    // -1 when refused (not running, or a picture while too much video waits).
     int InputData(ZvFrameHolder& frame) override;
     // Hands one packet to every next filter, under the next-list mutex.
     void OutputData(ZvFrameHolder& packet) override;

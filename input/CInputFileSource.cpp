@@ -432,6 +432,8 @@ void CInputFileSource::QueueVideoPicture(const AVFrame* picture)
     frame->m_llDuration = duration;
     m_videoFrames.PushBack(frame);
     m_videoPacerWake.Set();
+    if (m_llSoundWaitSince.load() >= 0)
+        m_audioPacerWake.Set(); // the sound waits for this first picture
 }
 
 // ---------------------------------------------------------------------------
@@ -517,12 +519,44 @@ void CInputFileSource::AudioPacerLoop()
     }
 }
 
+bool CInputFileSource::SoundWaitsForFirstPicture(int32_t& wait)
+{
+    if (m_iSyncMode != kSyncAudioMaster || m_bAudioOnly || m_iVideoStream < 0)
+        return false;
+    {
+        std::lock_guard<std::mutex> clock(m_audioClockMutex);
+        if (m_audioClock.clockAtFirst >= 0)
+            return false; // the sound is playing
+    }
+    // Waiting is marked before the queue is looked at: a picture queued from here on wakes this
+    // pacer, one queued before is seen below.
+    const int64_t now = static_cast<int64_t>(platform::GetTickCount64());
+    if (m_llSoundWaitSince.load() < 0)
+        m_llSoundWaitSince = now;
+    if (!m_videoFrames.IsEmpty() || m_bVideoDrained) {
+        m_llSoundWaitSince = -1;
+        return false;
+    }
+    const int64_t waited = now - m_llSoundWaitSince.load();
+    if (waited >= kFirstPictureWaitMs) {
+        ZVLOG_WARNING_REPEATED("no picture decoded after %lld ms: the sound starts without it",
+                               static_cast<long long>(waited));
+        m_llSoundWaitSince = -1;
+        return false;
+    }
+    wait = static_cast<int32_t>(kFirstPictureWaitMs - waited);
+    return true;
+}
+
 int32_t CInputFileSource::AudioPacerStep()
 {
     std::lock_guard<std::mutex> release(m_audioReleaseMutex);
     ZvFrameHolder block = m_audioFrames.Front();
     if (!block)
         return kNotTimed; // the reader wakes this pacer when it queues one
+    int32_t waitForPicture = 0;
+    if (SoundWaitsForFirstPicture(waitForPicture))
+        return waitForPicture; // the decoder wakes this pacer with the first picture
     int32_t due;
     {
         std::lock_guard<std::mutex> clock(m_audioClockMutex);
@@ -561,6 +595,7 @@ void CInputFileSource::WakeWorkers()
 
 void CInputFileSource::ResetClocks(bool keepLast)
 {
+    m_llSoundWaitSince = -1;
     std::lock_guard<std::mutex> video(m_videoClockMutex);
     std::lock_guard<std::mutex> audio(m_audioClockMutex);
     for (PaceClock* clock : {&m_videoClock, &m_audioClock}) {

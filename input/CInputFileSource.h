@@ -15,6 +15,10 @@
 //      of an audio-master file ended before its pictures.
 // Nothing is released until the source has primed (more than 25 video packets or
 // more than 1 s of audio queued, or the whole file read); every seek primes again.
+// In audio-master mode the sound of a file that shows pictures then waits for the first
+// picture to be decoded before its clock starts (at most kFirstPictureWaitMs): the decoder
+// starts once the source has primed, and on a busy machine its first picture takes long
+// enough that sound released meanwhile would run ahead of every picture of the start.
 //
 // Usage (normally through CZVInputSourceInterface with m_iSourceType = 2):
 //   ZvInputSourceInfo info; info.m_iSourceType = ZV_SOURCE_FILE; info.m_uiIndex = 1;
@@ -130,7 +134,14 @@ private:
     // only another worker can change that).
     static constexpr int32_t kNotTimed = -1;
 
+    // The longest the sound of a file that shows pictures waits for its first picture (a video
+    // stream that gives none must not keep the sound back for good).
+    static constexpr int kFirstPictureWaitMs = 1000;
+
     bool ReaderHeldBack();
+    // Audio pacer: true while the sound's clock has not started and must wait for the first
+    // picture (see the header); `wait` gets how long it may still wait.
+    bool SoundWaitsForFirstPicture(int32_t& wait);
     // True when it decoded (or drained) something; false when there was nothing to do.
     bool DecodeVideoStep();
     int32_t VideoPacerStep();
@@ -200,6 +211,7 @@ private:
     std::atomic<bool> m_bAudioOnly{false};
     std::atomic<bool> m_bReading{false};      // the read thread is running
     std::atomic<bool> m_bVideoDrained{false}; // the video decoder gave out its last pictures
+    std::atomic<int64_t> m_llSoundWaitSince{-1}; // when the sound began to wait for the first picture
     std::atomic<int> m_iSyncMode{0};
 
     // Auto-reset wake-ups of the four workers that wait on one another.

@@ -304,12 +304,12 @@ ZvFrameHolder ZVDelayFilter::PopVideo()
     return m_iStorageMode == kDiskStorage ? m_diskVideo.Dequeue() : m_memVideo.PopFront();
 }
 
-void ZVDelayFilter::ReleaseFrame(ZvFrameHolder& frame, uint32_t now)
+void ZVDelayFilter::ReleaseFrame(ZvFrameHolder& frame, uint32_t stamp)
 {
     // Frames kept in memory are still shared with the programme player's other filters: the new
     // stamp goes into a header copy that shares the bytes.
     frame = ShareFrameHolder(frame);
-    frame->m_uiTimestamp = now;
+    frame->m_uiTimestamp = stamp;
     DeliverToNextLocked(frame);
 }
 
@@ -318,6 +318,9 @@ void ZVDelayFilter::SyncAudioTime()
     if (!m_bDelayReached.load() || m_bUndelayed.load())
         return;
     const uint32_t now = platform::timeGetTime();
+    // When a frame stamped ts was due to leave: start + (ts - base), once the audio has set them.
+    int64_t start = -1;
+    int64_t base = -1;
     {
         std::lock_guard<std::mutex> lock(m_audioLock);
         if (!m_currentAudio)
@@ -331,16 +334,19 @@ void ZVDelayFilter::SyncAudioTime()
                 m_llBaseTimestamp = ts;
             }
             // Due at start + (ts - base); exact to the millisecond and safe across the wrap.
-            const int32_t wait = int32_t(uint32_t(ts - uint32_t(m_llBaseTimestamp)) + uint32_t(m_llStartTime) - now);
+            const uint32_t due = uint32_t(ts - uint32_t(m_llBaseTimestamp)) + uint32_t(m_llStartTime);
+            const int32_t wait = int32_t(due - now);
             if (wait < 1) {
                 if (wait < -kLateAudioMs)
                     ZVLOG_WARNING_REPEATED("delete auido frame and the index is:%lld", (long long)GetIndex());
                 m_llAudioPosition.store(ts);
                 if (m_iSource.load() == 0)
-                    ReleaseFrame(m_currentAudio, now);
+                    ReleaseFrame(m_currentAudio, due);
                 m_currentAudio.reset();
             }
         }
+        start = m_llStartTime;
+        base = m_llBaseTimestamp;
     }
     std::lock_guard<std::mutex> lock(m_videoLock);
     for (;;) {
@@ -351,8 +357,13 @@ void ZVDelayFilter::SyncAudioTime()
         const int64_t position = m_llAudioPosition.load();
         if (position >= 0 && IsLater(m_currentVideo->m_uiTimestamp, uint32_t(position)))
             break;
-        if (m_iSource.load() == 0)
-            ReleaseFrame(m_currentVideo, now);
+        if (m_iSource.load() == 0) {
+            // Before any audio there is no time line to place a picture on: it leaves now.
+            const uint32_t due = start >= 0 && base >= 0
+                                     ? uint32_t(m_currentVideo->m_uiTimestamp - uint32_t(base)) + uint32_t(start)
+                                     : now;
+            ReleaseFrame(m_currentVideo, due);
+        }
         m_currentVideo.reset();
     }
 }

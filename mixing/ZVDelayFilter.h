@@ -14,7 +14,11 @@
 // on the release steps (one a millisecond) play the audio out against the clock from its first
 // frame on -- a frame stamped ts goes at start + (ts - first ts) -- and every picture follows as
 // soon as the released audio has reached its timestamp; frames that arrive meanwhile keep the
-// queues at about the delay. What leaves is stamped with the clock at its release. An audio frame
+// queues at about the delay. What leaves is stamped with the time it was due to leave, start +
+// (ts - first ts): the programme's own time line moved on by the delay. So a release held up by a
+// busy machine, which then lets the overdue frames go one step after another, still hands the
+// encoders sound stamped sample by sample and pictures a frame apart, not a bunch of nearly equal
+// release times (which pulled the pushed sound's stamps back and lost pictures). An audio frame
 // found more than 500 ms late is logged and released all the same.
 //
 // Source channel: 0 releases the delayed programme; a channel index 1 to 4 passes that channel's
@@ -114,8 +118,8 @@ private:
     ZvFrameHolder PopVideo();
     // A new YUV420P picture (channel 6) of `frame`, or an empty handle when it has no size.
     ZvFrameHolder MakeYUVPicture(const CFrameHolder& frame);
-    // Stamps `frame` with `now` (on a copy when others still hold it) and hands it on.
-    void ReleaseFrame(ZvFrameHolder& frame, uint32_t now);
+    // Stamps `frame` with `stamp` (on a copy when others still hold it) and hands it on.
+    void ReleaseFrame(ZvFrameHolder& frame, uint32_t stamp);
     // Passes a frame on at once: a picture as a YUV420P copy, anything else as a copy.
     void PassThrough(const ZvFrameHolder& frame);
     // The disk could not take a frame: stop delaying (see the header).

@@ -39,6 +39,8 @@ constexpr int kReadBufferSize = 2048;
 constexpr unsigned kWaitMs = 10;
 constexpr AVRational kMilliseconds{1, 1000};
 constexpr int kRounding = AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX;
+// Sound stamps are whole milliseconds of an exact sample count: this much apart is rounding.
+constexpr int32_t kStampSlackMs = 2;
 
 int StreamModeOf(const ZvVideoEncoderParam& video, const ZvAudioEncoderParam& audio)
 {
@@ -569,6 +571,7 @@ int ZvRecOutFilter::ReadAudio(uint8_t* buffer, int size)
                 if (packet->m_iLength >= int32_t(sizeof m_firstAdtsHeader))
                     memcpy(m_firstAdtsHeader, packet->m_pData, sizeof m_firstAdtsHeader);
             }
+            m_readStamps.push_back({m_llReadBytes, packet->m_uiTimestamp});
             m_readPacket = std::move(packet);
             m_iReadOffset = 0;
         }
@@ -576,10 +579,22 @@ int ZvRecOutFilter::ReadAudio(uint8_t* buffer, int size)
         const int n = std::min(size, m_readPacket->m_iLength - m_iReadOffset);
         memcpy(buffer, m_readPacket->m_pData + m_iReadOffset, size_t(n));
         m_iReadOffset += n;
+        m_llReadBytes += n;
         if (m_iReadOffset >= m_readPacket->m_iLength)
             m_readPacket.reset();
         return n;
     }
+}
+
+bool ZvRecOutFilter::TakeReadStamp(int64_t at, uint32_t& stamp)
+{
+    while (!m_readStamps.empty() && m_readStamps.front().at < at)
+        m_readStamps.pop_front();
+    if (at < 0 || m_readStamps.empty() || m_readStamps.front().at != at)
+        return false;
+    stamp = m_readStamps.front().stamp;
+    m_readStamps.pop_front();
+    return true;
 }
 
 bool ZvRecOutFilter::OpenAudioInput()
@@ -657,7 +672,8 @@ int ZvRecOutFilter::ProcessFrame()
     int64_t b = 0;             // last audio time
     bool baseSet = false;
     int64_t d = 0;             // the file's time 0
-    int64_t jump = 0;          // video jumps added to the audio times
+    int64_t jump = 0;          // backward video jumps added to the audio times
+    int64_t soundMoved = 0;    // how far the encoder's stamps have moved on past the sample count
     int64_t firstAudioMs = 0;  // first audio time stamp, unwrapped against the video
     bool haveFirstPts = false;
     int64_t firstPts = 0;
@@ -707,7 +723,19 @@ int ZvRecOutFilter::ProcessFrame()
             firstPts = pts;
         }
         const int64_t relative = pts - firstPts;
-        b = av_rescale_q_rnd(relative, inTb, kMilliseconds, AVRounding(kRounding)) + firstAudioMs + jump;
+        const int64_t relativeMs = av_rescale_q_rnd(relative, inTb, kMilliseconds, AVRounding(kRounding));
+        // Where the encoder moved its count on (sound lost before it, a jump of its input's time
+        // line), the frame's own stamp lies later than the sample count says: the sound follows,
+        // so that it keeps the push's time line. The stamps never lie earlier than the count by
+        // more than their rounding.
+        uint32_t stamp = 0;
+        if (TakeReadStamp(in->pos, stamp)) {
+            const int64_t counted = relativeMs + firstAudioMs + soundMoved;
+            const int32_t late = int32_t(stamp - uint32_t(counted));
+            if (late > kStampSlackMs)
+                soundMoved += late;
+        }
+        b = relativeMs + firstAudioMs + soundMoved + jump;
         haveAudioTime = true;
         const int64_t duration = in->duration;
 
@@ -720,7 +748,8 @@ int ZvRecOutFilter::ProcessFrame()
             // Sample-exact within the file: the offset goes over in milliseconds, the frame's
             // position from the first frame in the demuxer's own units.
             out->pts = av_rescale_q_rnd(relative, inTb, outTb, AVRounding(kRounding)) +
-                       av_rescale_q_rnd(firstAudioMs + jump - d, kMilliseconds, outTb, AVRounding(kRounding));
+                       av_rescale_q_rnd(firstAudioMs + soundMoved + jump - d, kMilliseconds, outTb,
+                                        AVRounding(kRounding));
             out->dts = out->pts;
             out->duration = av_rescale_q(duration, inTb, outTb);
             out->pos = -1;
@@ -796,10 +825,8 @@ int ZvRecOutFilter::ProcessFrame()
                     firstAudioMs = int64_t(ts) + int32_t(m_uiFirstAudioTs - ts);
             } else {
                 const int64_t delta = int32_t(ts - lastRaw);
-                if (delta > kJumpMs) {
-                    // Sound is timed by its sample count, which knows nothing of the jump.
-                    jump += delta;
-                } else if (delta < -kJumpMs) {
+                // A jump forward leaves a gap in the pictures: the sound follows its own stamps.
+                if (delta < -kJumpMs) {
                     // The file cannot go back in time: its time line continues one picture on,
                     // and the sound, moved by as much, stays in step.
                     const int64_t shift = delta - frameMs;

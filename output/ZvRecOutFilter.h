@@ -23,10 +23,12 @@
 //    written when its first key packet is at hand.
 //  - Audio is read back from the queued ADTS frames by libavformat's ADTS demuxer (through a
 //    custom read context, whole frames of any size) and timed by its sample count from the first
-//    audio packet's time stamp, so sound and picture keep step. A video time stamp that jumps
-//    forward by more than 2000 ms shifts the audio by the same amount (both keep their gap); one
-//    that jumps backward by more than that continues the file's time line where it was, so
-//    nothing is refused as out of order.
+//    audio packet's time stamp, so the sound stays sample-exact; where the encoder's own time
+//    stamps move on past that count (sound lost before the encoder, or its input's time line
+//    jumped), the sound moves on with them, so the recording keeps the push's time line and no
+//    loss sets its sound early for the rest of the file. A video time stamp that jumps forward
+//    leaves a gap in the pictures; one that jumps backward by more than 2000 ms continues the
+//    file's time line where it was (the sound with it), so nothing is refused as out of order.
 //  - A new file starts at the first video key packet after the current one has reached the split
 //    size (512 MiB) on disk, provided 80 % of that has been counted in packets; its time stamps
 //    start near 0.
@@ -58,6 +60,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -133,6 +136,10 @@ private:
     void ReportWriteFailure(const QString& path, int error);
     bool OpenAudioInput();
     void CloseAudioInput();
+    // The time stamp of the queued frame that begins `at` bytes into the stream the demuxer reads
+    // (the position of a packet it gives out); false when none is known there. Forgets the frames
+    // before it.
+    bool TakeReadStamp(int64_t at, uint32_t& stamp);
     // The custom read context's callback: the queued ADTS frames as one continuous stream.
     static int ReadAudioCallback(void* opaque, uint8_t* buffer, int size);
     int ReadAudio(uint8_t* buffer, int size);
@@ -173,6 +180,12 @@ private:
     // Read callback state (writer thread).
     ZvFrameHolder m_readPacket;                 // the ADTS frame being handed to the demuxer
     int32_t m_iReadOffset = 0;
+    struct ReadStamp {
+        int64_t at;      // where the frame begins in the stream the demuxer reads
+        uint32_t stamp;  // its time stamp
+    };
+    std::deque<ReadStamp> m_readStamps;         // frames handed over, not yet given out by the demuxer
+    int64_t m_llReadBytes = 0;                  // bytes handed to the demuxer so far
     bool m_bHaveFirstAudio = false;
     uint32_t m_uiFirstAudioTs = 0;
     uint8_t m_firstAdtsHeader[7] = {0, 0, 0, 0, 0, 0, 0};

@@ -534,10 +534,11 @@ private:
     zvtest::HoldGate m_gate;
 };
 
-TEST(ZvEncoderFilterQueueTest, RefusesEverythingOnceTooMuchVideoWaits)
+TEST(ZvEncoderFilterQueueTest, RefusesPicturesOnceTooMuchVideoWaitsButNeverTheSound)
 {
     // A picture queued in its I420 form counts as the picture it was handed: the limit refuses
-    // at the same picture whatever form waits in the queue.
+    // at the same picture whatever form waits in the queue. The sound goes on being taken and
+    // encoded: a busy encoder loses pictures, never the sound.
     auto own = std::make_shared<CFrameHolder>();
     own->m_iMediaType = ZV_MEDIA_VIDEO;
     own->m_iWidth = 1920;
@@ -567,8 +568,12 @@ TEST(ZvEncoderFilterQueueTest, RefusesEverythingOnceTooMuchVideoWaits)
             ASSERT_LT(++accepted, 100);
         }
         EXPECT_EQ(accepted, 19);
-        ZvFrameHolder pcm = enctest::TonePcm(1000, 48000, 2, 0, 1024, ts);
-        EXPECT_EQ(filter.InputData(pcm), -1);  // audio is refused too
+        for (int block = 0; block < 4; ++block) {
+            ZvFrameHolder pcm = enctest::TonePcm(1000, 48000, 2, 0, 1024, ts + uint32_t(block) * 21);
+            EXPECT_EQ(filter.InputData(pcm), 0) << "sound block " << block;
+        }
+        // The codec gives out its first units after a block or two; they wait for a picture.
+        EXPECT_TRUE(zvtest::WaitFor([&] { return filter.PendingAudioCount() >= 2; }, 30000));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "input/CZVInputSourceInterface.h"
 #include "platform/ZvClock.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/WaitFor.h"
 
 #include <QFile>
 #include <QImage>
@@ -15,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 using zvtest::Arrival;
 using zvtest::FrameRecorder;
@@ -324,6 +327,46 @@ TEST_F(FileInputTest, AudioAndVideoPlayInRealTimeWithPicturesFollowingTheAudio)
     EXPECT_EQ(ch.handle->GetWidth(), 0);
     EXPECT_EQ(ch.handle->GetHeight(), 0);
     EXPECT_DOUBLE_EQ(ch.handle->GetDuration(), 1000.0);
+}
+
+// A filter beside the recorder that notes, when the first sound of the file arrives, how many
+// of the file's pictures were decoded by then (handed on already, or waiting in the source).
+class FirstSoundWitness : public ZvFilter {
+public:
+    explicit FirstSoundWitness(CInputFileSource* source) : m_source(source) {}
+    int InputData(ZvFrameHolder& frame) override
+    {
+        if (frame->m_iMediaType == ZV_MEDIA_VIDEO)
+            ++m_pictures;
+        else if (frame->m_iMediaType == ZV_MEDIA_AUDIO && m_readyAtFirstSound < 0)
+            m_readyAtFirstSound = m_pictures.load() + m_source->GetQueueSize();
+        return 0;
+    }
+    // -1 until the first sound came.
+    int PicturesReadyAtFirstSound() const { return m_readyAtFirstSound.load(); }
+
+private:
+    CInputFileSource* const m_source;
+    std::atomic<int> m_pictures{0};
+    std::atomic<int> m_readyAtFirstSound{-1};
+};
+
+// The decoder starts on the file's first picture only once the source has primed, and on a busy
+// machine that picture takes long: the sound must not start before it, or it runs ahead of every
+// picture of the start (the programme's first flash came up to a quarter second after its beep).
+TEST_F(FileInputTest, TheSoundStartsOnlyOnceTheFirstPictureIsDecoded)
+{
+    for (const char* name : {"av.mp4", "short.mp4"}) {
+        SCOPED_TRACE(name);
+        FileChannel ch(Clip(name, name == std::string("av.mp4") ? 2.0 : 0.4));
+        FirstSoundWitness witness(ch.source);
+        ch.input.AddNext(&witness);
+        ch.handle->StartService();
+        ASSERT_TRUE(zvtest::WaitFor([&] { return witness.PicturesReadyAtFirstSound() >= 0; }, 30000));
+        EXPECT_GE(witness.PicturesReadyAtFirstSound(), 1);
+        ch.handle->StopService();
+        ch.input.RemoveNext(&witness);
+    }
 }
 
 TEST_F(FileInputTest, VideoOnlyFilePlaysOnTheVideoClock)

@@ -105,8 +105,9 @@ protected:
         delay->InputData(f);
     }
     // Plays `ms` milliseconds of live programme from channel `channel`: an audio block every
-    // 20 ms and a picture every 40 ms stamped with the clock, one release step every millisecond.
-    void Play(int ms, int64_t channel = 0)
+    // 20 ms and a picture every 40 ms stamped with the clock, one release step every millisecond
+    // (none while `released` is false: the release thread is held up).
+    void Play(int ms, int64_t channel = 0, bool released = true)
     {
         for (int k = 0; k < ms; ++k) {
             const uint32_t now = platform::timeGetTime();
@@ -115,7 +116,8 @@ protected:
                 Feed(Audio(channel, now, t));
             if (t % kPictureMs == 0)
                 Feed(Yuv(channel, now, t));
-            delay->SyncAudioTime();
+            if (released)
+                delay->SyncAudioTime();
             clock.Advance(1);
         }
     }
@@ -136,7 +138,7 @@ protected:
 };
 
 // Every frame leaves exactly the delay after it was stamped, in memory and on disk, also across
-// the wrap of the 32-bit clock; the frames that leave carry their release time, and frames still
+// the wrap of the 32-bit clock; the frames that leave carry the time they were due, and frames still
 // shared upstream are not re-stamped in place.
 TEST_F(DelayFilterTest, ReleasesEveryFrameExactlyTheDelayLater)
 {
@@ -196,6 +198,37 @@ TEST_F(DelayFilterTest, ReleasesEveryFrameExactlyTheDelayLater)
         EXPECT_NEAR(delay->QueuedVideoFrames(), kDelay / kPictureMs, 1);
         delay->Stop();
         EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files).size(), 0) << "the files go with the delay";
+        delay.reset();
+    }
+}
+
+// A release held up by a busy machine lets the overdue frames go one step after another; each
+// still leaves stamped with the time it was due, the delay after its own stamp, so the encoders
+// get the sound sample by sample and the pictures a frame apart, never a bunch of release times.
+TEST_F(DelayFilterTest, FramesAStallHeldUpLeaveStampedWithTheTimesTheyWereDue)
+{
+    zvtest::TempFolder folder(QStringLiteral("zv-delay"));
+    constexpr int kDelay = 200;
+    for (const int storage : {0, ZVDelayFilter::kDiskStorage}) {
+        SCOPED_TRACE(storage == 0 ? "memory" : "disk");
+        clock.Set(origin);
+        held.clear();
+        Make(storage, kDelay, folder.Path());
+        Play(kDelay + 200);
+        for (const int stallMs : {120, 400, 250}) {
+            Play(stallMs, 0, false);
+            Play(300);
+        }
+        const std::vector<Out> out = Taken();
+        ASSERT_GT(out.size(), size_t(1200 / kPictureMs));
+        uint32_t expected[2] = {0, 0};  // the next serial of audio, of pictures
+        for (const Out& o : out) {
+            const bool audio = o.mediaType == ZV_MEDIA_AUDIO;
+            EXPECT_EQ(o.serial, expected[audio ? 0 : 1]) << (audio ? "audio" : "pictures") << " in order, none lost";
+            expected[audio ? 0 : 1] = o.serial + (audio ? kAudioMs : kPictureMs);
+            EXPECT_EQ(uint32_t(o.stamp - origin), o.serial + kDelay) << "frame " << o.serial;
+        }
+        delay->Stop();
         delay.reset();
     }
 }

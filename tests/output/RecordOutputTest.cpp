@@ -160,6 +160,23 @@ ZvRecOutFilter* NewRecorder(const QString& folder, int format = ZvRecOutFilter::
     return rec;
 }
 
+// Records `packets` into one MP4 file, which must decode clean: the times (s) of its sound
+// packets and of its pictures.
+void RecordOneFile(const std::vector<ZvFrameHolder>& packets, QVector<double>& audio, QVector<double>& video)
+{
+    zvtest::TempFolder folder;
+    std::unique_ptr<ZvRecOutFilter> rec(NewRecorder(folder.Path()));
+    Record(*rec, packets);
+    const QStringList files = rec->RecordedFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(rectest::DecodeErrors(files[0]), QString());
+    zvtest::FfprobeReader::Options options;
+    options.packets = true;
+    zvtest::FfprobeReader probe(files[0], options);
+    audio = Pts(probe.Packets("audio"));
+    video = Pts(probe.Packets("video"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Every container the recorder offers holds a clean, complete recording.
 // ---------------------------------------------------------------------------------------------
@@ -384,25 +401,17 @@ TEST(RecordOutputTest, VideoTimeJumpsKeepTheSoundInStep)
         double soundShift;    // expected shift of the sound in the file, s
         double pictureGap;    // expected largest picture step in the file, s (< 0: not checked)
     };
+    // Both the pictures and the sound from picture 50 on are stamped step - 40 ms later: the
+    // sound moves with its own stamps, whatever the step.
     const Case cases[] = {
-        {"a step of exactly 2000 ms is no jump", 2000, 0.0, -1},
-        {"a step of 2001 ms moves the sound along", 2001, 2.001, 2.001},
+        {"a step of 2000 ms", 2000, 1.960, 2.000},
+        {"a step of 2001 ms", 2001, 1.961, 2.001},
         {"a step back of 3000 ms continues the file", -3000, 0.0, 0.04},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zvtest::TempFolder folder;
-        std::unique_ptr<ZvRecOutFilter> rec(NewRecorder(folder.Path()));
-        Record(*rec, rectest::Restamp(Clip(), 50, c.step - 40));
-        const QStringList files = rec->RecordedFiles();
-        ASSERT_EQ(files.size(), 1);
-        EXPECT_EQ(rectest::DecodeErrors(files[0]), QString());
-
-        zvtest::FfprobeReader::Options options;
-        options.packets = true;
-        zvtest::FfprobeReader probe(files[0], options);
-        const QVector<double> audio = Pts(probe.Packets("audio"));
-        const QVector<double> video = Pts(probe.Packets("video"));
+        QVector<double> audio, video;
+        ASSERT_NO_FATAL_FAILURE(RecordOneFile(rectest::Restamp(Clip(), 50, c.step - 40), audio, video));
         int audioAt = 0;
         EXPECT_NEAR(LargestStep(audio, &audioAt) - aacFrame, c.soundShift, 0.03);
         if (c.pictureGap > 0) {
@@ -414,6 +423,38 @@ TEST(RecordOutputTest, VideoTimeJumpsKeepTheSoundInStep)
                 EXPECT_NEAR(audio.value(audioAt), video.value(videoAt), 0.05);
             }
         }
+    }
+}
+
+// Sound lost before the encoder (a busy machine, blocks a cut cleared): the encoder's sound stamps
+// move on past the loss while the pictures keep their cadence. The recording follows the stamps,
+// as the push does, leaving a gap in its sound; counting the samples on from before the loss set
+// every later sound early by what was lost, for the rest of the file.
+TEST(RecordOutputTest, SoundLostBeforeTheEncoderLeavesAGapAndTheLaterSoundInStep)
+{
+    const double aacFrame = 1024.0 / 48000;
+    const int64_t lostFrom = PictureTs(50);
+    constexpr int64_t kLostMs = 300;
+    std::vector<ZvFrameHolder> packets;
+    std::vector<int64_t> soundStamps;
+    for (const ZvFrameHolder& p : Clip()) {
+        const int64_t ts = p->m_uiTimestamp;
+        if (p->m_iMediaType == ZV_MEDIA_AUDIO) {
+            if (ts >= lostFrom && ts < lostFrom + kLostMs)
+                continue;
+            soundStamps.push_back(ts);
+        }
+        packets.push_back(p);
+    }
+    QVector<double> audio, video;
+    ASSERT_NO_FATAL_FAILURE(RecordOneFile(packets, audio, video));
+    ASSERT_FALSE(video.isEmpty());
+    ASSERT_GE(audio.size(), int(soundStamps.size()) - 5);
+    EXPECT_NEAR(LargestStep(audio) - aacFrame, kLostMs / 1000.0, 0.025) << "the gap of the lost sound";
+    // Every sound packet sits where its stamp says against the first picture, before and after.
+    for (int j = 0; j < audio.size() && j < int(soundStamps.size()); ++j) {
+        const double stamped = double(soundStamps[size_t(j)] - PictureTs(0)) / 1000.0;
+        ASSERT_NEAR(audio[j] - video.first(), stamped, 0.003) << "sound packet " << j;
     }
 }
 
