@@ -175,7 +175,8 @@ TEST(RtmpPushTest, ReconnectsWhenTheServerComesBackAndStartsANewRecording)
     // It comes back on the same port: the push connects again by itself.
     nginx.Start();
     ASSERT_TRUE(nginx.WaitForPublishing("live", "cam", 10000)) << nginx.ErrorLog().toStdString();
-    EXPECT_EQ(push.SendThread()->ConnectionState(), 0);
+    // The server sees the publish before the send thread has marked itself connected.
+    EXPECT_TRUE(zvtest::WaitFor([&] { return push.SendThread()->ConnectionState() == 0; }, 10000));
     encoder.Feed(3 * kFps, 2.0);
     ASSERT_TRUE(zvtest::WaitFor([&] { return Settled(push, encoder); }, 30000));
     encoder.filter->RemoveNext(&push);
