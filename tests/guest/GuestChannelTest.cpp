@@ -18,6 +18,7 @@
 #include "tests/support/NginxRtmpServer.h"
 #include "tests/support/FfmpegStreamer.h"
 #include "tests/support/ProgramLog.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/WaitFor.h"
 #include "core/ZvLogging.h"
 #include "core/ZvUrlMask.h"
@@ -244,6 +245,54 @@ TEST(GuestAudioLinkTest, AStreamThatGoesAwayIsReopenedWithOneLineSayingWhyAndOne
     ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("guest7"), 15000)) << again.Log().toStdString();
     ASSERT_TRUE(zvtest::WaitFor([&] { return link.DeliveredFrames() > delivered; }, 30000));
     EXPECT_EQ(log.Count(QStringLiteral("guest 7: stream back after "), ZV_LOG_WARNING), 1);
+    EXPECT_EQ(log.Count(reopening, ZV_LOG_WARNING), 1);
+}
+
+// The guest's publisher stops for a while and nginx stays: nginx keeps the link's reader waiting
+// without a byte. The reader gives up after its silence, the link reopens it (the log says why,
+// once), the reopened stream waits in turn and gives up while the guest is away, and the guest's
+// sound comes back when it publishes again, with one line saying so.
+TEST(GuestAudioLinkTest, AGuestWhosePublisherStopsIsReopenedAndHeardAgainWhenItPublishesAgain)
+{
+    zvtest::ProgramLog log;
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("guest8"));
+    zvtest::MediaFixtures media;
+    zvtest::MediaFixtures::VideoParams params;
+    params.seconds = 4;
+    params.width = 160;
+    params.height = 90;
+    const QString clip = media.Video(QStringLiteral("guest.mp4"), params);
+    zvtest::FfmpegStreamer app;
+    app.Start(clip, url);
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("guest8"), 15000)) << app.Log().toStdString();
+
+    ZvInputSourceInfo descriptor;
+    descriptor.m_strPath = url;
+    descriptor.m_iSourceType = ZV_SOURCE_GUEST;
+    ZvGuestAudioLink link(8, QStringLiteral("乙"), descriptor);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return link.DeliveredFrames() > 0; }, 15000));
+
+    app.Stop();
+    ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), QStringLiteral("guest8"), 10000));
+    const QString reopening = QStringLiteral("guest 8: reopening its stream %1: ").arg(MaskUrl(url));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return log.Count(reopening, ZV_LOG_WARNING) > 0; }, 30000))
+        << "the reader still waits on the silent stream\n" << log.Text(ZV_LOG_WARNING).toStdString();
+    const QString text = log.Text(ZV_LOG_WARNING);
+    EXPECT_EQ(text.mid(text.indexOf(reopening) + reopening.size()).section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("the stream stopped: it brought nothing for 5000 ms; later reopens are counted, not logged"));
+    // The reopened source waits on nginx for the guest, and gives up in turn.
+    const QString attempt = QStringLiteral("open %1 error").arg(MaskUrl(url));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return log.Count(attempt, ZV_LOG_WARNING) > 0; }, 30000))
+        << log.Text(ZV_LOG_WARNING).toStdString();
+
+    const int64_t delivered = link.DeliveredFrames();
+    zvtest::FfmpegStreamer again;
+    again.Start(clip, url);
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("guest8"), 15000)) << again.Log().toStdString();
+    ASSERT_TRUE(zvtest::WaitFor([&] { return link.DeliveredFrames() > delivered; }, 30000));
+    EXPECT_EQ(log.Count(QStringLiteral("guest 8: stream back after "), ZV_LOG_WARNING), 1);
     EXPECT_EQ(log.Count(reopening, ZV_LOG_WARNING), 1);
 }
 
