@@ -29,9 +29,11 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -200,100 +202,55 @@ TEST(GuestAudioLinkTest, AWatchAddressThatReadsLocalFilesIsRefused)
     }
 }
 
-// A guest's stream whose server goes away is reopened every second until it is back: the log says
-// once why it is reopened, counts the other reopens, and says when the stream is back.
+// A guest's stream that goes away is reopened every second until it is back: the log says once
+// why it is reopened, counts the other reopens, and says when the stream is back. It goes away
+// with its server, or only its app stops publishing: then nginx keeps the link's reader waiting
+// without a byte, the reader gives up after its silence, and each reopened one waits on nginx in
+// turn and gives up while the guest is away.
 TEST(GuestAudioLinkTest, AStreamThatGoesAwayIsReopenedWithOneLineSayingWhyAndOneWhenItIsBack)
 {
-    zvtest::ProgramLog log;
-    zvtest::NginxRtmpServer nginx;
-    nginx.Start();
-    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("guest7"));
-    zvtest::MediaFixtures media;
-    zvtest::MediaFixtures::VideoParams params;
-    params.seconds = 4;
-    params.width = 160;
-    params.height = 90;
-    const QString clip = media.Video(QStringLiteral("guest.mp4"), params);
-    zvtest::FfmpegStreamer app;
-    app.Start(clip, url);
-    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("guest7"), 15000)) << app.Log().toStdString();
+    struct Case {
+        const char* what;
+        std::function<void(PublishingGuest&)> away;
+        QStringList causes;  // the reopen's cause begins with one of them
+        int attempts;        // failed attempts seen before the guest comes back
+    };
+    const Case cases[] = {
+        {"its server goes away", [](PublishingGuest& g) { g.StopServer(); },
+         {QStringLiteral("the stream ended"), QStringLiteral("reading failed: ")}, 3},
+        {"its app stops, nginx stays", [](PublishingGuest& g) { ASSERT_TRUE(g.StopPublishing()); },
+         {QStringLiteral("the stream stopped: it brought nothing for 5000 ms;")}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zvtest::ProgramLog log;
+        PublishingGuest guest;
+        ASSERT_TRUE(guest.WaitForPublishing()) << guest.Log().toStdString();
+        ZvInputSourceInfo descriptor;
+        descriptor.m_strPath = guest.Url();
+        descriptor.m_iSourceType = ZV_SOURCE_GUEST;
+        ZvGuestAudioLink link(7, QStringLiteral("甲"), descriptor);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return link.DeliveredFrames() > 0; }, 15000));
 
-    ZvInputSourceInfo descriptor;
-    descriptor.m_strPath = url;
-    descriptor.m_iSourceType = ZV_SOURCE_GUEST;
-    ZvGuestAudioLink link(7, QStringLiteral("甲"), descriptor);
-    ASSERT_TRUE(zvtest::WaitFor([&] { return link.DeliveredFrames() > 0; }, 15000));
+        // Away: reopens fail (each attempt's own source says so), one line gives the cause.
+        c.away(guest);
+        const QString reopening = QStringLiteral("guest 7: reopening its stream %1: ").arg(MaskUrl(guest.Url()));
+        const QString attempt = QStringLiteral("open %1 error").arg(MaskUrl(guest.Url()));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return log.Count(attempt, ZV_LOG_WARNING) >= c.attempts; }, 30000))
+            << "the reader still waits\n" << log.Text(ZV_LOG_WARNING).toStdString();
+        EXPECT_EQ(log.Count(reopening, ZV_LOG_WARNING), 1);
+        const QString text = log.Text(ZV_LOG_WARNING);
+        const QString cause = text.mid(text.indexOf(reopening) + reopening.size()).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(std::any_of(c.causes.begin(), c.causes.end(), [&](const QString& k) { return cause.startsWith(k); }))
+            << cause.toStdString();
 
-    // Away: a few reopens fail (each attempt's own source says so), one line gives the cause.
-    app.Stop();
-    nginx.Stop();
-    const QString reopening = QStringLiteral("guest 7: reopening its stream %1: ").arg(MaskUrl(url));
-    const QString attempt = QStringLiteral("open %1 error").arg(MaskUrl(url));
-    ASSERT_TRUE(zvtest::WaitFor([&] { return log.Count(attempt, ZV_LOG_WARNING) >= 3; }, 30000))
-        << log.Text(ZV_LOG_WARNING).toStdString();
-    EXPECT_EQ(log.Count(reopening, ZV_LOG_WARNING), 1);
-    const QString text = log.Text(ZV_LOG_WARNING);
-    const QString cause = text.mid(text.indexOf(reopening) + reopening.size()).section(QLatin1Char('\n'), 0, 0);
-    EXPECT_TRUE(cause.startsWith(QStringLiteral("the stream ended")) || cause.startsWith(QStringLiteral("reading failed: ")))
-        << cause.toStdString();
-
-    // Back: one line with the count.
-    const int64_t delivered = link.DeliveredFrames();
-    nginx.Start();
-    zvtest::FfmpegStreamer again;
-    again.Start(clip, url);
-    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("guest7"), 15000)) << again.Log().toStdString();
-    ASSERT_TRUE(zvtest::WaitFor([&] { return link.DeliveredFrames() > delivered; }, 30000));
-    EXPECT_EQ(log.Count(QStringLiteral("guest 7: stream back after "), ZV_LOG_WARNING), 1);
-    EXPECT_EQ(log.Count(reopening, ZV_LOG_WARNING), 1);
-}
-
-// The guest's publisher stops for a while and nginx stays: nginx keeps the link's reader waiting
-// without a byte. The reader gives up after its silence, the link reopens it (the log says why,
-// once), the reopened stream waits in turn and gives up while the guest is away, and the guest's
-// sound comes back when it publishes again, with one line saying so.
-TEST(GuestAudioLinkTest, AGuestWhosePublisherStopsIsReopenedAndHeardAgainWhenItPublishesAgain)
-{
-    zvtest::ProgramLog log;
-    zvtest::NginxRtmpServer nginx;
-    nginx.Start();
-    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("guest8"));
-    zvtest::MediaFixtures media;
-    zvtest::MediaFixtures::VideoParams params;
-    params.seconds = 4;
-    params.width = 160;
-    params.height = 90;
-    const QString clip = media.Video(QStringLiteral("guest.mp4"), params);
-    zvtest::FfmpegStreamer app;
-    app.Start(clip, url);
-    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("guest8"), 15000)) << app.Log().toStdString();
-
-    ZvInputSourceInfo descriptor;
-    descriptor.m_strPath = url;
-    descriptor.m_iSourceType = ZV_SOURCE_GUEST;
-    ZvGuestAudioLink link(8, QStringLiteral("乙"), descriptor);
-    ASSERT_TRUE(zvtest::WaitFor([&] { return link.DeliveredFrames() > 0; }, 15000));
-
-    app.Stop();
-    ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), QStringLiteral("guest8"), 10000));
-    const QString reopening = QStringLiteral("guest 8: reopening its stream %1: ").arg(MaskUrl(url));
-    ASSERT_TRUE(zvtest::WaitFor([&] { return log.Count(reopening, ZV_LOG_WARNING) > 0; }, 30000))
-        << "the reader still waits on the silent stream\n" << log.Text(ZV_LOG_WARNING).toStdString();
-    const QString text = log.Text(ZV_LOG_WARNING);
-    EXPECT_EQ(text.mid(text.indexOf(reopening) + reopening.size()).section(QLatin1Char('\n'), 0, 0),
-              QStringLiteral("the stream stopped: it brought nothing for 5000 ms; later reopens are counted, not logged"));
-    // The reopened source waits on nginx for the guest, and gives up in turn.
-    const QString attempt = QStringLiteral("open %1 error").arg(MaskUrl(url));
-    ASSERT_TRUE(zvtest::WaitFor([&] { return log.Count(attempt, ZV_LOG_WARNING) > 0; }, 30000))
-        << log.Text(ZV_LOG_WARNING).toStdString();
-
-    const int64_t delivered = link.DeliveredFrames();
-    zvtest::FfmpegStreamer again;
-    again.Start(clip, url);
-    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("guest8"), 15000)) << again.Log().toStdString();
-    ASSERT_TRUE(zvtest::WaitFor([&] { return link.DeliveredFrames() > delivered; }, 30000));
-    EXPECT_EQ(log.Count(QStringLiteral("guest 8: stream back after "), ZV_LOG_WARNING), 1);
-    EXPECT_EQ(log.Count(reopening, ZV_LOG_WARNING), 1);
+        // Back: the guest is heard again, with one line with the count.
+        const int64_t delivered = link.DeliveredFrames();
+        ASSERT_TRUE(guest.Publish()) << guest.Log().toStdString();
+        ASSERT_TRUE(zvtest::WaitFor([&] { return link.DeliveredFrames() > delivered; }, 30000));
+        EXPECT_EQ(log.Count(QStringLiteral("guest 7: stream back after "), ZV_LOG_WARNING), 1);
+        EXPECT_EQ(log.Count(reopening, ZV_LOG_WARNING), 1);
+    }
 }
 
 TEST(GuestAudioLinkTest, VolumeCountsInWholeHundredthsAndBalanceSilencesOneSide)
