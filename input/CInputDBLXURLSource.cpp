@@ -54,7 +54,17 @@ void CInputDBLXURLSource::StopService()
 int CInputDBLXURLSource::InterruptCallback(void* opaque)
 {
     auto* self = static_cast<CInputDBLXURLSource*>(opaque);
-    return self && (self->m_iAbort.load() == 1 || self->m_reader.Ending()) ? 1 : 0;
+    if (!self)
+        return 0;
+    if (self->m_iAbort.load() == 1 || self->m_reader.Ending())
+        return 1;
+    // Called inside the open or the read step, which hold the read lock.
+    return self->m_silence.Silent(self->m_stream.BytesReceived()) ? 1 : 0;
+}
+
+QString CInputDBLXURLSource::SilenceReason() const
+{
+    return QStringLiteral("it brought nothing for %1 ms").arg(m_silence.LimitMs());
 }
 
 void CInputDBLXURLSource::OpenLoop()
@@ -86,10 +96,14 @@ int32_t CInputDBLXURLSource::Open()
     const QByteArray masked = MaskUrl(m_strPath).toUtf8();
 
     std::unique_lock<std::mutex> read(m_readMutex);
+    m_silence.Start();
     if (m_stream.Open(settings) != 0) {
+        const QString reason = m_silence.Expired()
+                                   ? QStringLiteral("the stream could not be opened: ") + SilenceReason()
+                                   : QStringLiteral("the stream could not be opened");
         read.unlock();
         ZVLOG_WARNING("open %s error and index is:%lld", masked.constData(), static_cast<long long>(m_uiIndex));
-        AskReload(QStringLiteral("the stream could not be opened"));
+        AskReload(reason);
         return -1;
     }
     m_dDuration = m_stream.Duration();
@@ -197,7 +211,11 @@ CInputDBLXURLSource::Step CInputDBLXURLSource::ReadStep()
     if (ret < 0) {
         const bool aborted = m_iAbort.load() == 1 || m_reader.Ending();
         m_stream.ReadFailed(ret, aborted);
-        if (!aborted)
+        if (aborted)
+            return Step::End;
+        if (m_silence.Expired())
+            AskReload(QStringLiteral("the stream stopped: ") + SilenceReason());
+        else
             AskReload(ret == AVERROR_EOF ? QStringLiteral("the stream ended")
                                          : QStringLiteral("reading failed: %1").arg(QString::fromStdString(zvff::ErrorText(ret))));
         return Step::End;

@@ -10,6 +10,10 @@
 // Timestamps are ms relative to the first frame of the same kind. The end of the stream, a
 // read failure, a change in the number of streams or of the picture size set NeedReload (and
 // ReloadReason); the guest link then rebuilds the source.
+// A stream that brings no byte for kSilenceLimitMs, while opening or while reading, is given up
+// the same way (ZvStreamSilenceWatch): a guest's publisher that stops leaves its server holding
+// the connection open without data, and the read would wait for ever. The guest link reopens
+// the source, and the open that waits then takes the stream as soon as the guest publishes again.
 //
 // StartRecord only prepares a file name (nothing is written for this source); StopRecord
 // forgets it.
@@ -17,13 +21,15 @@
 // Threads (owned): the open thread (construction to StopService) and the read thread (started
 // by a successful Open). The guest link's worker pulls frames from any thread; the queues lock
 // themselves. m_readMutex guards the stream (the demuxer, the decoders and the converters), the
-// record request and a whole read step. Flags are atomics.
+// record request, the silence watch and a whole read step; FFmpeg's interrupt callback runs inside
+// those steps, on their thread. Flags are atomics.
 #include "framework/ZvFrameQueue.h"
 #include "input/ZVInputSource.h"
 #include "input/ZvNetworkStream.h"
 #include "input/ZvNetworkStreamOptions.h"
 #include "input/ZvPictureConverter.h"
 #include "input/ZvStreamReadThread.h"
+#include "input/ZvStreamSilenceWatch.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,6 +43,9 @@ class CInputDBLXURLSource : public ZVInputSource {
 public:
     static constexpr uint32_t kMaxVideoQueueMs = 1000;
     static constexpr uint32_t kMaxAudioQueueMs = 3000;
+    // No byte for this long gives the stream up (as long as the channel's RTMP input waits on its
+    // socket before it does the same).
+    static constexpr uint64_t kSilenceLimitMs = 5000;
 
     explicit CInputDBLXURLSource(const ZvInputSourceInfo& info);
     ~CInputDBLXURLSource() override;
@@ -72,6 +81,8 @@ private:
     uint32_t Timestamp(int64_t bestEffort, int stream, int64_t& first);
     // Notes why and raises the reload flag.
     void AskReload(const QString& reason);
+    // What the silence watch gives as the cause. Caller holds m_readMutex.
+    QString SilenceReason() const;
 
     const int64_t m_uiIndex;
     QString m_strPath;
@@ -79,6 +90,7 @@ private:
 
     std::mutex m_readMutex;
     ZvNetworkStream m_stream;
+    ZvStreamSilenceWatch m_silence{kSilenceLimitMs};
     int64_t m_llFirstVideo = -1;
     int64_t m_llFirstAudio = -1;
     bool m_bRecordRequested = false;

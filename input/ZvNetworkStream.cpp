@@ -40,6 +40,11 @@ double ZvNetworkStream::MsPerTick(int stream) const
     return av_q2d(m_pFormat->streams[stream]->time_base) * 1000.0;
 }
 
+int64_t ZvNetworkStream::BytesReceived() const
+{
+    return m_pFormat && m_pFormat->pb ? m_pFormat->pb->bytes_read : 0;
+}
+
 bool ZvNetworkStream::OpenDecoder(int stream, ZvStreamDecoder& decoder)
 {
     const AVStream* st = m_pFormat->streams[stream];

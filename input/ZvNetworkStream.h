@@ -59,6 +59,9 @@ public:
     ZvStreamDecoder& AudioDecoder() { return m_audioDecoder; }
     // Milliseconds per tick of the stream's time base (0 for an unknown stream).
     double MsPerTick(int stream) const;
+    // Bytes the demuxer has received from the address so far (0 before it has a byte stream).
+    // Also called from the interrupt callback, on the thread of the blocking call.
+    int64_t BytesReceived() const;
 
     // Found at open.
     unsigned StreamCount() const { return m_uiStreamCount; }

@@ -78,6 +78,9 @@ QVector<ZvNetworkStreamOptions::Option> ZvNetworkStreamOptions::Build(Reader rea
     } else {
         // Guest addresses are RTMP or HTTP (the whitelist refuses anything else), so the RTSP
         // options are not set: "timeout" would make an RTMP reader listen instead of connect.
+        // A guest stream that goes quiet is given up by the reader's interrupt callback
+        // (ZvStreamSilenceWatch) rather than by "rw_timeout": the watch counts the time without a
+        // byte whatever protocol carries the stream, and lets the reader say that this was why.
         const Kind kind = Classify(reader, url);
         options.append(ZvNetworkStreamOptions::Option("max_delay", "1000"));
         options.append(ZvNetworkStreamOptions::Option("fflags", "nobuffer"));

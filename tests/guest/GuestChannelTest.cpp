@@ -18,6 +18,7 @@
 #include "tests/support/NginxRtmpServer.h"
 #include "tests/support/FfmpegStreamer.h"
 #include "tests/support/ProgramLog.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/WaitFor.h"
 #include "core/ZvLogging.h"
 #include "core/ZvUrlMask.h"
@@ -28,9 +29,11 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -199,52 +202,55 @@ TEST(GuestAudioLinkTest, AWatchAddressThatReadsLocalFilesIsRefused)
     }
 }
 
-// A guest's stream whose server goes away is reopened every second until it is back: the log says
-// once why it is reopened, counts the other reopens, and says when the stream is back.
+// A guest's stream that goes away is reopened every second until it is back: the log says once
+// why it is reopened, counts the other reopens, and says when the stream is back. It goes away
+// with its server, or only its app stops publishing: then nginx keeps the link's reader waiting
+// without a byte, the reader gives up after its silence, and each reopened one waits on nginx in
+// turn and gives up while the guest is away.
 TEST(GuestAudioLinkTest, AStreamThatGoesAwayIsReopenedWithOneLineSayingWhyAndOneWhenItIsBack)
 {
-    zvtest::ProgramLog log;
-    zvtest::NginxRtmpServer nginx;
-    nginx.Start();
-    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("guest7"));
-    zvtest::MediaFixtures media;
-    zvtest::MediaFixtures::VideoParams params;
-    params.seconds = 4;
-    params.width = 160;
-    params.height = 90;
-    const QString clip = media.Video(QStringLiteral("guest.mp4"), params);
-    zvtest::FfmpegStreamer app;
-    app.Start(clip, url);
-    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("guest7"), 15000)) << app.Log().toStdString();
+    struct Case {
+        const char* what;
+        std::function<void(PublishingGuest&)> away;
+        QStringList causes;  // the reopen's cause begins with one of them
+        int attempts;        // failed attempts seen before the guest comes back
+    };
+    const Case cases[] = {
+        {"its server goes away", [](PublishingGuest& g) { g.StopServer(); },
+         {QStringLiteral("the stream ended"), QStringLiteral("reading failed: ")}, 3},
+        {"its app stops, nginx stays", [](PublishingGuest& g) { ASSERT_TRUE(g.StopPublishing()); },
+         {QStringLiteral("the stream stopped: it brought nothing for 5000 ms;")}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zvtest::ProgramLog log;
+        PublishingGuest guest;
+        ASSERT_TRUE(guest.WaitForPublishing()) << guest.Log().toStdString();
+        ZvInputSourceInfo descriptor;
+        descriptor.m_strPath = guest.Url();
+        descriptor.m_iSourceType = ZV_SOURCE_GUEST;
+        ZvGuestAudioLink link(7, QStringLiteral("甲"), descriptor);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return link.DeliveredFrames() > 0; }, 15000));
 
-    ZvInputSourceInfo descriptor;
-    descriptor.m_strPath = url;
-    descriptor.m_iSourceType = ZV_SOURCE_GUEST;
-    ZvGuestAudioLink link(7, QStringLiteral("甲"), descriptor);
-    ASSERT_TRUE(zvtest::WaitFor([&] { return link.DeliveredFrames() > 0; }, 15000));
+        // Away: reopens fail (each attempt's own source says so), one line gives the cause.
+        c.away(guest);
+        const QString reopening = QStringLiteral("guest 7: reopening its stream %1: ").arg(MaskUrl(guest.Url()));
+        const QString attempt = QStringLiteral("open %1 error").arg(MaskUrl(guest.Url()));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return log.Count(attempt, ZV_LOG_WARNING) >= c.attempts; }, 30000))
+            << "the reader still waits\n" << log.Text(ZV_LOG_WARNING).toStdString();
+        EXPECT_EQ(log.Count(reopening, ZV_LOG_WARNING), 1);
+        const QString text = log.Text(ZV_LOG_WARNING);
+        const QString cause = text.mid(text.indexOf(reopening) + reopening.size()).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(std::any_of(c.causes.begin(), c.causes.end(), [&](const QString& k) { return cause.startsWith(k); }))
+            << cause.toStdString();
 
-    // Away: a few reopens fail (each attempt's own source says so), one line gives the cause.
-    app.Stop();
-    nginx.Stop();
-    const QString reopening = QStringLiteral("guest 7: reopening its stream %1: ").arg(MaskUrl(url));
-    const QString attempt = QStringLiteral("open %1 error").arg(MaskUrl(url));
-    ASSERT_TRUE(zvtest::WaitFor([&] { return log.Count(attempt, ZV_LOG_WARNING) >= 3; }, 30000))
-        << log.Text(ZV_LOG_WARNING).toStdString();
-    EXPECT_EQ(log.Count(reopening, ZV_LOG_WARNING), 1);
-    const QString text = log.Text(ZV_LOG_WARNING);
-    const QString cause = text.mid(text.indexOf(reopening) + reopening.size()).section(QLatin1Char('\n'), 0, 0);
-    EXPECT_TRUE(cause.startsWith(QStringLiteral("the stream ended")) || cause.startsWith(QStringLiteral("reading failed: ")))
-        << cause.toStdString();
-
-    // Back: one line with the count.
-    const int64_t delivered = link.DeliveredFrames();
-    nginx.Start();
-    zvtest::FfmpegStreamer again;
-    again.Start(clip, url);
-    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("guest7"), 15000)) << again.Log().toStdString();
-    ASSERT_TRUE(zvtest::WaitFor([&] { return link.DeliveredFrames() > delivered; }, 30000));
-    EXPECT_EQ(log.Count(QStringLiteral("guest 7: stream back after "), ZV_LOG_WARNING), 1);
-    EXPECT_EQ(log.Count(reopening, ZV_LOG_WARNING), 1);
+        // Back: the guest is heard again, with one line with the count.
+        const int64_t delivered = link.DeliveredFrames();
+        ASSERT_TRUE(guest.Publish()) << guest.Log().toStdString();
+        ASSERT_TRUE(zvtest::WaitFor([&] { return link.DeliveredFrames() > delivered; }, 30000));
+        EXPECT_EQ(log.Count(QStringLiteral("guest 7: stream back after "), ZV_LOG_WARNING), 1);
+        EXPECT_EQ(log.Count(reopening, ZV_LOG_WARNING), 1);
+    }
 }
 
 TEST(GuestAudioLinkTest, VolumeCountsInWholeHundredthsAndBalanceSilencesOneSide)

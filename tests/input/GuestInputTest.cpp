@@ -4,10 +4,16 @@
 #include "NetworkChannel.h"
 
 #include "input/CInputDBLXURLSource.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedTcpServer.h"
 #include "tests/support/ToneDetector.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +131,62 @@ TEST_F(GuestInputTest, GuestThatStopsSendingAsksForAReload)
     ASSERT_TRUE(guest.WaitUntil([&] { return guest.source->AudioQueueSpan() >= 500; }));
     stream.StopSending();
     EXPECT_TRUE(guest.WaitUntil([&] { return guest.handle->NeedReload(); }));
+}
+
+// A guest's publisher that stops leaves nginx holding the reader's connection open without a
+// byte: the reader gives the stream up after its silence and says why, however long the stream
+// played before (its sound reaches past the silence limit first).
+TEST_F(GuestInputTest, RtmpGuestWhosePublisherStopsIsGivenUpWhileItsServerStays)
+{
+    LiveStream stream(Peer::Rtmp, s_clip);
+    Guest guest(stream.Url());
+    uint32_t heard = 0;
+    ASSERT_TRUE(guest.WaitUntil([&] {
+        while (ZvFrameHolder audio = guest.handle->GetAudioFrame())
+            heard = std::max(heard, audio->m_uiTimestamp);
+        return heard > CInputDBLXURLSource::kSilenceLimitMs + 1000 || guest.handle->NeedReload();
+    }));
+    ASSERT_FALSE(guest.handle->NeedReload()) << "a stream that plays was given up: "
+                                             << guest.handle->ReloadReason().toStdString();
+
+    stream.StopSending();
+    ASSERT_TRUE(stream.Nginx()->WaitForIdle(QStringLiteral("live"), QStringLiteral("cam"), 10000));
+    ASSERT_TRUE(guest.WaitUntil([&] { return guest.handle->NeedReload(); }));
+    EXPECT_EQ(guest.handle->ReloadReason(), QStringLiteral("the stream stopped: it brought nothing for 5000 ms"));
+}
+
+// Servers that take the reader and then send nothing: an open that waits on them gives up after
+// the silence and says why (the guest link then tries again).
+TEST_F(GuestInputTest, AnOpenThatBringsNothingIsGivenUp)
+{
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    zvtest::ScriptedTcpServer mute({{}, true});
+    zvtest::ScriptedTcpServer headOnly({{"HTTP/1.1 200 OK\r\nContent-Type: video/x-flv\r\n\r\n"}, true});
+    struct Case {
+        const char* what;
+        QString url;
+    };
+    const Case cases[] = {
+        {"nginx, nobody publishing", nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("nobody"))},
+        {"an RTMP port that never answers", QStringLiteral("rtmp://127.0.0.1:%1/live/a").arg(mute.Port())},
+        {"an HTTP answer without a body", QStringLiteral("http://127.0.0.1:%1/live.flv").arg(headOnly.Port())},
+    };
+    // All wait at once.
+    std::vector<std::unique_ptr<Guest>> guests;
+    for (const Case& c : cases)
+        guests.push_back(std::make_unique<Guest>(c.url));
+    for (size_t i = 0; i < guests.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        Guest& guest = *guests[i];
+        const bool gaveUp = guest.WaitUntil([&] { return guest.handle->NeedReload(); });
+        EXPECT_TRUE(gaveUp) << "the open still waits";
+        if (!gaveUp)
+            continue;
+        EXPECT_EQ(guest.handle->ReloadReason(),
+                  QStringLiteral("the stream could not be opened: it brought nothing for 5000 ms"));
+        EXPECT_FALSE(guest.handle->GetAudioFrame());
+    }
 }
 
 TEST(GuestInput, AddressesThatReadLocalFilesAreRefused)
