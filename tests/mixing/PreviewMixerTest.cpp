@@ -43,18 +43,7 @@ bool Near(const Bgra& got, const Bgra& want)
 
 ZvFrameHolder I420(int width, int height, uint8_t y, uint8_t u, uint8_t v)
 {
-    ZvFrameHolder f = CreateFrameHolder();
-    f->m_iMediaType = ZV_MEDIA_VIDEO;
-    f->m_iWidth = width;
-    f->m_iHeight = height;
-    f->m_iPictureKind = ZV_PICTURE_YUV;
-    f->m_iPixelFormat = ZV_PIXFMT_YUV420P;
-    const int luma = width * height;
-    f->AllocData(luma * 3 / 2);
-    std::fill(f->m_pData, f->m_pData + luma, y);
-    std::fill(f->m_pData + luma, f->m_pData + luma + luma / 4, u);
-    std::fill(f->m_pData + luma + luma / 4, f->m_pData + luma * 3 / 2, v);
-    return f;
+    return mixtest::SolidI420(width, height, y, u, v);
 }
 
 ZvFrameHolder Audio(uint32_t timestamp)

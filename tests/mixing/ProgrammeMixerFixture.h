@@ -41,21 +41,11 @@ inline ZvFrameHolder ChannelPicture(int64_t channel, uint32_t timestamp, int wid
     return f;
 }
 
-// A solid I420 picture.
+// A solid I420 picture of `channel`.
 inline ZvFrameHolder I420Picture(int64_t channel, int width, int height, uint8_t y, uint8_t u, uint8_t v)
 {
-    ZvFrameHolder f = CreateFrameHolder();
-    f->m_iMediaType = ZV_MEDIA_VIDEO;
+    ZvFrameHolder f = SolidI420(width, height, y, u, v);
     f->m_llChannel = channel;
-    f->m_iWidth = width;
-    f->m_iHeight = height;
-    f->m_iPictureKind = ZV_PICTURE_YUV;
-    f->m_iPixelFormat = ZV_PIXFMT_YUV420P;
-    const int luma = width * height;
-    f->AllocData(luma * 3 / 2);
-    std::fill(f->m_pData, f->m_pData + luma, y);
-    std::fill(f->m_pData + luma, f->m_pData + luma + luma / 4, u);
-    std::fill(f->m_pData + luma + luma / 4, f->m_pData + luma * 3 / 2, v);
     return f;
 }
 
