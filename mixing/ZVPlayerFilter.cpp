@@ -609,13 +609,15 @@ uint32_t ZVPlayerFilter::GetAudioQueueSpan()
 
 int ZVPlayerFilter::GetQueuedCount()
 {
-    int count;
-    {
-        std::lock_guard<std::mutex> lock(m_videoQueueLock);
-        count = m_videoQueue.Count();
-    }
+    const int pictures = GetQueuedPictureCount();
     std::lock_guard<std::mutex> lock(m_audioQueueLock);
-    return count + m_audioQueue.Count();
+    return pictures + m_audioQueue.Count();
+}
+
+int ZVPlayerFilter::GetQueuedPictureCount()
+{
+    std::lock_guard<std::mutex> lock(m_videoQueueLock);
+    return m_videoQueue.Count();
 }
 
 int ZVPlayerFilter::GetProgramIndex()

@@ -110,6 +110,7 @@ public:
     uint32_t GetVideoQueueSpan();
     uint32_t GetAudioQueueSpan();
     int GetQueuedCount();
+    int GetQueuedPictureCount();
     // The programme and preview channels of the switcher state (0 without one).
     int GetProgramIndex();
     int GetPreviewIndex();

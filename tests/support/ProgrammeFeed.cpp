@@ -2,22 +2,60 @@
 
 #include "framework/ZvFilter.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "mixing/ZVPlayerFilter.h"
 #include "platform/ZvClock.h"
 #include "tests/support/SyntheticFrames.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace zvtest {
+
+namespace {
+
+// Counts the pictures the programme mixer sends. Never freed: a delivery that started before it
+// was unlinked may still reach it.
+class MixerProbe : public ZvFilter {
+public:
+    int InputData(ZvFrameHolder& frame) override
+    {
+        if (frame && frame->m_iMediaType == ZV_MEDIA_VIDEO)
+            ++pictures;
+        return 0;
+    }
+    std::atomic<int> pictures{0};
+};
+
+} // namespace
 
 void TakeProgrammeFeed()
 {
     ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
     ZvFilter* source = registry->GetFilter(QStringLiteral("player-0"));
     ASSERT_NE(source, nullptr);
+    ZvFilter* mixer = registry->GetFilter(QStringLiteral("PGM-0"));
+    if (!mixer)
+        return;
+    const auto nexts = mixer->GetNextSnapshot();
+    if (!nexts || std::find(nexts->begin(), nexts->end(), source) == nexts->end())
+        return;  // taken already
+    static MixerProbe* probe = new MixerProbe;
+    mixer->AddNext(probe);
     registry->RemoveFilterNext(QStringLiteral("PGM-0"), source);
+    // A delivery goes on with the list it started with: once the mixer has sent two pictures
+    // since the unlink, none of its sends still reaches the player (a mixer that does not tick
+    // has none under way). Its pictures already in the player wait there for their sound and
+    // would reach an output started now ahead of the first picture fed: they leave first.
+    const int sent = probe->pictures.load();
+    WaitFor([sent] { return probe->pictures.load() >= sent + 2; }, 5000);
+    mixer->RemoveNext(probe);
+    if (auto* player = dynamic_cast<ZVPlayerFilter*>(source))
+        EXPECT_TRUE(WaitFor([player] { return player->GetQueuedPictureCount() == 0; }, 10000))
+            << "the programme player keeps the mixer's pictures";
 }
 
 void FeedProgramme(double seconds, int width, int height, int level)

@@ -14,9 +14,10 @@ namespace zvtest {
 
 void FeedProgramme(double seconds, int width = 1280, int height = 720, int level = -1);
 
-// Unlinks the programme mixer from "player-0" without feeding: called before an output starts, so
-// that no picture of the mixer's reaches it ahead of the first picture fed (FeedProgramme does it
-// too, but only when it runs).
+// Unlinks the programme mixer from "player-0" without feeding, and waits for the mixer's pictures
+// still queued in the player to leave it: called before an output starts, so that no picture of
+// the mixer's reaches it ahead of the first picture fed (FeedProgramme does it too, but only when
+// it runs).
 void TakeProgrammeFeed();
 
 } // namespace zvtest
