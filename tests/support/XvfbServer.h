@@ -48,8 +48,9 @@ public:
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    // Returns once the server accepts clients; throws with its log when it does not in timeoutMs.
-    void Start(int timeoutMs = 15000);
+    // Returns once the server accepts clients; throws with its log when it does not in timeoutMs
+    // (a bound for a machine busy with other tests: an idle one starts it in a quarter second).
+    void Start(int timeoutMs = 60000);
     void Stop();
     bool IsRunning() const;
 
