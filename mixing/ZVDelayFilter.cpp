@@ -30,6 +30,9 @@ void FillBlack(uint8_t* destination, int32_t width, int32_t height)
     std::memset(destination + luma, kBlackChroma, 2 * chroma);
 }
 
+// A stamp this much earlier than the last of its kind handed on starts a new time line.
+constexpr int32_t kNewTimeLineMs = 1000;
+
 // Clock readings and timestamps compared across the 32-bit wrap: a is later than b.
 bool IsLater(uint32_t a, uint32_t b)
 {
@@ -192,7 +195,20 @@ void ZVDelayFilter::PassThrough(const ZvFrameHolder& frame)
 {
     ZvFrameHolder out = frame->m_iMediaType == ZV_MEDIA_VIDEO ? MakeYUVPicture(*frame) : CopyFrameHolder(frame);
     if (out)
-        DeliverToNextLocked(out);
+        DeliverInOrder(out);
+}
+
+void ZVDelayFilter::DeliverInOrder(ZvFrameHolder& frame)
+{
+    std::lock_guard<std::mutex> lock(m_outLock);
+    int64_t& last = frame->m_iMediaType == ZV_MEDIA_VIDEO ? m_llLastVideoOut : m_llLastAudioOut;
+    if (last >= 0) {
+        const int32_t ahead = int32_t(frame->m_uiTimestamp - uint32_t(last));
+        if (ahead <= 0 && ahead > -kNewTimeLineMs)
+            frame->m_uiTimestamp = uint32_t(last) + 1;
+    }
+    last = frame->m_uiTimestamp;
+    DeliverToNextLocked(frame);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -310,7 +326,7 @@ void ZVDelayFilter::ReleaseFrame(ZvFrameHolder& frame, uint32_t stamp)
     // stamp goes into a header copy that shares the bytes.
     frame = ShareFrameHolder(frame);
     frame->m_uiTimestamp = stamp;
-    DeliverToNextLocked(frame);
+    DeliverInOrder(frame);
 }
 
 void ZVDelayFilter::SyncAudioTime()

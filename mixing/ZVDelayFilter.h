@@ -26,6 +26,12 @@
 // audio as copies -- while the programme keeps filling the queues and is dropped at release; -1
 // lets nothing out (the queues still empty at the release pace).
 //
+// The stamps handed on go forward for each kind: a safe channel's frames keep their own stamps,
+// and the delayed programme that follows them may be due a moment earlier than the last of them
+// (a release held up, a player ahead of its stamps). Such a frame is stamped 1 ms after the last
+// one of its kind, so an encoder, which takes only later stamps, loses nothing at the switch. A
+// frame more than a second earlier is a new time line and goes on as it is.
+//
 // Disk failure: when a frame cannot be stored on disk (the folder cannot be written, the disk is
 // full) the delay stops with one error line: the queued programme and its files are dropped and
 // from then on the programme passes on at once, undelayed, as a safe channel does.
@@ -122,6 +128,9 @@ private:
     void ReleaseFrame(ZvFrameHolder& frame, uint32_t stamp);
     // Passes a frame on at once: a picture as a YUV420P copy, anything else as a copy.
     void PassThrough(const ZvFrameHolder& frame);
+    // Hands `frame` on, its stamp moved just past the last one of its kind handed on when it is a
+    // little earlier (see the header). `frame` is the filter's own.
+    void DeliverInOrder(ZvFrameHolder& frame);
     // The disk could not take a frame: stop delaying (see the header).
     void StopDelayingAfterDiskFailure();
     void ClearQueues();
@@ -139,6 +148,9 @@ private:
     std::mutex m_videoLock;
     std::mutex m_audioLock;
     std::atomic<int32_t> m_iSource{0};
+    std::mutex m_outLock;                        // guards the two stamps below; taken just before the next-list mutex
+    int64_t m_llLastVideoOut = -1;               // stamp of the last picture handed on; -1 none. m_outLock
+    int64_t m_llLastAudioOut = -1;               // stamp of the last sound handed on; -1 none. m_outLock
 
     ZvShareDiskRawFrameQueue m_diskVideo;
     ZvShareDiskRawFrameQueue m_diskAudio;

@@ -386,6 +386,56 @@ TEST_F(DelayFilterTest, RestoringTheProgrammeAfterASafeChannelLosesAndRepeatsNot
     EXPECT_EQ(pictures.back(), 1560u);
 }
 
+// A safe channel's frames keep their own stamps, which may run ahead of the delayed programme's
+// (here by 100 ms). When the programme comes back its first frames are due before the last safe
+// frame's stamp: they still leave, stamped just after it, so the stamps of each kind only go
+// forward and an encoder, which takes only later stamps, loses none of them.
+TEST_F(DelayFilterTest, TheProgrammeBackAfterASafeChannelAheadOfItGoesOnAfterItsLastStamp)
+{
+    constexpr int kDelay = 200;
+    constexpr uint32_t kSafeAhead = 100;
+    constexpr uint32_t kSafeSerials = 100000;  // channel 2's frames are told apart by their serials
+    Make(0, kDelay);
+    Play(1000);
+    delay->SetSource(2);
+    for (int k = 0; k < 400; ++k) {  // the programme goes on into the delay; channel 2 goes out
+        const uint32_t now = platform::timeGetTime();
+        const uint32_t t = now - origin;
+        if (t % kAudioMs == 0) {
+            Feed(Audio(0, now, t));
+            Feed(Audio(2, now + kSafeAhead, kSafeSerials + t));
+        }
+        if (t % kPictureMs == 0) {
+            Feed(Yuv(0, now, t));
+            Feed(Yuv(2, now + kSafeAhead, kSafeSerials + t));
+        }
+        delay->SyncAudioTime();
+        clock.Advance(1);
+    }
+    delay->SetSource(0);
+    Play(400);
+
+    int64_t last[2] = {-1, -1};  // the last stamp of audio, of pictures
+    std::vector<uint32_t> back;  // the programme's pictures after the safe channel
+    bool safeSeen = false;
+    for (const Out& o : Taken()) {
+        const int kind = o.mediaType == ZV_MEDIA_AUDIO ? 0 : 1;
+        if (last[kind] >= 0)
+            EXPECT_GT(int32_t(o.stamp - uint32_t(last[kind])), 0)
+                << (kind ? "picture " : "sound ") << o.serial;
+        last[kind] = o.stamp;
+        const bool safe = o.serial >= kSafeSerials;
+        safeSeen = safeSeen || safe;
+        if (kind == 1 && !safe && safeSeen)
+            back.push_back(o.serial);
+    }
+    // Every picture due after the switch back leaves, in order: the first one due at 1400 ms.
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(back.front(), 1400u - kDelay);
+    for (size_t k = 1; k < back.size(); ++k)
+        EXPECT_EQ(back[k] - back[k - 1], uint32_t(kPictureMs)) << "picture " << back[k];
+}
+
 TEST_F(DelayFilterTest, KeepsPicturesAsPackedYUV420PAndUnreadablePicturesAsBlack)
 {
     Make(0, 100);
