@@ -54,23 +54,6 @@ ZvFrameHolder AudioOf(int64_t channel)
     return f;
 }
 
-// A solid I420 picture.
-ZvFrameHolder I420(int w, int h, uint8_t y, uint8_t u, uint8_t v)
-{
-    ZvFrameHolder f = CreateFrameHolder();
-    f->m_iMediaType = ZV_MEDIA_VIDEO;
-    f->m_iWidth = w;
-    f->m_iHeight = h;
-    f->m_iPictureKind = ZV_PICTURE_YUV;
-    f->m_iPixelFormat = ZV_PIXFMT_YUV420P;
-    const int luma = w * h;
-    f->AllocData(luma * 3 / 2);
-    std::memset(f->m_pData, y, size_t(luma));
-    std::memset(f->m_pData + luma, u, size_t(luma / 4));
-    std::memset(f->m_pData + luma + luma / 4, v, size_t(luma / 4));
-    return f;
-}
-
 InputEvents::CChangeSizeInfo Geometry(double x, double y, double size, int bus = 9)
 {
     InputEvents::CChangeSizeInfo info;
@@ -214,8 +197,8 @@ TEST_F(FusionTest, PicturesOfOtherFormatsAreConvertedAndScaled)
 {
     // An I420 background becomes BGRA at its own size; an I420 keyed picture is scaled to half.
     SetGeometry(0.25, 0.25, 0.5);
-    Background(OnChannel(I420(32, 16, 81, 90, 240), 2));          // red
-    ZvFrameHolder out = Fuse(OnChannel(I420(32, 16, 145, 54, 34), 1)); // green
+    Background(OnChannel(mixtest::SolidI420(32, 16, 81, 90, 240), 2));          // red
+    ZvFrameHolder out = Fuse(OnChannel(mixtest::SolidI420(32, 16, 145, 54, 34), 1)); // green
     ASSERT_TRUE(out);
     ASSERT_EQ(out->m_iWidth, 32);
     auto near = [](Bgra p, int b, int g, int r) {
@@ -232,7 +215,7 @@ TEST_F(FusionTest, PicturesOfOtherFormatsAreConvertedAndScaled)
     ZvFrameHolder broken = OnChannel(mixtest::Solid(32, 16, kGreen), 2);
     broken->m_iLength = 100;
     Background(broken);
-    out = Fuse(OnChannel(I420(32, 16, 145, 54, 34), 1));
+    out = Fuse(OnChannel(mixtest::SolidI420(32, 16, 145, 54, 34), 1));
     ASSERT_TRUE(out);
     EXPECT_EQ(PixelAt(out, 0, 0), (Bgra{0, 0, 0, 255}));
     EXPECT_TRUE(near(PixelAt(out, 8, 4), 0, 255, 0));
