@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/types.h>
 
 namespace zvtest {
 
@@ -24,12 +25,25 @@ bool ChildProcess::TerminateAndWait(int timeoutMs)
 {
     if (state() == QProcess::NotRunning)
         return false;
+    Resume(); // a stopped child would not act on the SIGTERM
     terminate();
     if (waitForFinished(timeoutMs))
         return false;
     kill();
     waitForFinished(timeoutMs);
     return true;
+}
+
+void ChildProcess::Pause()
+{
+    if (state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(processId()), SIGSTOP);
+}
+
+void ChildProcess::Resume()
+{
+    if (state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(processId()), SIGCONT);
 }
 
 void ChildProcess::setupChildProcess()

@@ -21,6 +21,11 @@ public:
     // Returns true when it had to be killed.
     bool TerminateAndWait(int timeoutMs = 5000);
 
+    // Stops the child where it is (SIGSTOP) and lets it go on (SIGCONT): a server or a publisher
+    // that stands still with its connections open. A paused child still ends when terminated.
+    void Pause();
+    void Resume();
+
 protected:
     void setupChildProcess() override;
 };

@@ -93,6 +93,18 @@ void FfmpegStreamer::Stop(int timeoutMs)
         m_process->TerminateAndWait(timeoutMs);
 }
 
+void FfmpegStreamer::Pause()
+{
+    if (m_process)
+        m_process->Pause();
+}
+
+void FfmpegStreamer::Resume()
+{
+    if (m_process)
+        m_process->Resume();
+}
+
 bool FfmpegStreamer::IsRunning() const
 {
     return m_process && m_process->state() == QProcess::Running;

@@ -38,6 +38,10 @@ public:
     // Ends the stream as a publisher that stops would (SIGTERM: the container is closed).
     void Stop(int timeoutMs = 5000);
     bool IsRunning() const;
+    // A publisher that stands still (SIGSTOP) and goes on (SIGCONT): a paced ffmpeg then sends
+    // what it missed meanwhile as fast as it can, as a field encoder catching up does.
+    void Pause();
+    void Resume();
     // What ffmpeg said so far.
     QString Log() const;
 

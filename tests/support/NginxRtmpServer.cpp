@@ -229,6 +229,18 @@ void NginxRtmpServer::Restart(int timeoutMs)
     Start(timeoutMs);
 }
 
+void NginxRtmpServer::Pause()
+{
+    if (m_process)
+        m_process->Pause();
+}
+
+void NginxRtmpServer::Resume()
+{
+    if (m_process)
+        m_process->Resume();
+}
+
 bool NginxRtmpServer::IsRunning() const
 {
     return m_process && m_process->state() == QProcess::Running;

@@ -60,6 +60,9 @@ public:
     // Stop and start again on the same ports; recordings are kept.
     void Restart(int timeoutMs = 10000);
     bool IsRunning() const;
+    // A server that stands still (SIGSTOP) with every connection open, and goes on (SIGCONT).
+    void Pause();
+    void Resume();
 
     quint16 RtmpPort() const { return m_rtmpPort; }
     quint16 HttpPort() const { return m_httpPort; }
