@@ -12,6 +12,7 @@
 #include <librtmp/rtmp.h>
 
 #include <sys/socket.h>
+#include <sys/time.h>
 
 #include <algorithm>
 
@@ -20,13 +21,13 @@ namespace {
 constexpr int32_t kModeZeroBufferMs = 700;
 constexpr int kIoBufferSize = 32768;
 constexpr int kConnectTimeoutS = 5;
+constexpr int kReadTimeoutS = 15;
 constexpr int kRtmpBufferMs = 3600000;
 constexpr int64_t kPreBufferLimitMs = 8000;
 constexpr uint32_t kStarvedSpanMs = 150;
 constexpr int64_t kStarvedReloadMs = 2000; // without a frame queued for this long: starved
-constexpr int32_t kHoldExtraMs = 2000;
-constexpr uint32_t kTrimAboveMs = 1500;
-constexpr uint32_t kTrimKeepMs = 1000;
+constexpr uint32_t kModeZeroTrimAboveMs = 1500;
+constexpr uint32_t kModeZeroKeepMs = 1000;
 constexpr int kQueueLimitFrames = 5000;
 // The server starts a new reader's pictures at a key picture, and encoders left at their defaults
 // send one every 10 s: probing waits that long for the first picture. A stream whose pictures
@@ -135,9 +136,9 @@ void CInputRtmpUrlSource::SetNeedReload(bool bReload)
     m_bNeedReload = bReload;
 }
 
-void CInputRtmpUrlSource::AskReload(const QString& reason)
+void CInputRtmpUrlSource::AskReload(const QString& reason, ReloadCause cause)
 {
-    NoteReloadReason(reason);
+    NoteReloadReason(reason, cause);
     m_bNeedReload = true;
 }
 
@@ -228,6 +229,10 @@ int32_t CInputRtmpUrlSource::ConnectRtmp()
         FreeRtmp();
         return -1;
     }
+    // Connected: a server that stands still is caught by the release thread (StandsStill), which
+    // names it; the socket's own time-out, the connect's until now, only backs that up.
+    const timeval readTimeout{kReadTimeoutS, 0};
+    setsockopt(RTMP_Socket(rtmp), SOL_SOCKET, SO_RCVTIMEO, &readTimeout, sizeof(readTimeout));
     return 0;
 }
 
@@ -289,6 +294,9 @@ int CInputRtmpUrlSource::OpenInputFmtCtx()
     if (!m_pFormat || !m_pIo)
         return fail();
     m_pFormat->pb = m_pIo;
+    // A publisher that starts again on the same name sends times from 0: that is a new time line
+    // (PlaceOnTimeLine), not a 32-bit overflow to correct by adding 2^32 ms.
+    m_pFormat->correct_ts_overflow = 0;
     m_pFormat->interrupt_callback.callback = &CInputRtmpUrlSource::InterruptCallback;
     m_pFormat->interrupt_callback.opaque = this;
     if (avformat_open_input(&m_pFormat, "nothing", nullptr, nullptr) < 0) {
@@ -339,6 +347,7 @@ int CInputRtmpUrlSource::OpenInputFmtCtx()
         return fail();
     m_llFirstAudio = -1;
     m_llFirstVideo = -1;
+    m_timeLine.Reset();
     m_llAudioFrom = AudioStartAtFirstPicture(m_pFormat->streams[m_iAudioStream], vs);
     // The pre-buffer's time starts once the stream is open: the wait for a key picture is not
     // a buffer that fails to fill. It starts here rather than when the release thread first
@@ -346,20 +355,21 @@ int CInputRtmpUrlSource::OpenInputFmtCtx()
     m_llFirstWait = Now();
     m_llLastWait = 0;
     m_llLastQueued = Now();
+    m_llLastRead = Now();
     return 0;
 }
 
 // ---------------------------------------------------------------------------
 // Read thread
 
-bool CInputRtmpUrlSource::CheckQueues(bool& wait)
+bool CInputRtmpUrlSource::CheckQueues()
 {
-    wait = false;
     if (!m_bStarted) {
         const int64_t first = m_llFirstWait;
         const int64_t last = m_llLastWait;
         if (first != 0 && last != 0 && last - first > kPreBufferLimitMs) {
-            AskReload(QStringLiteral("its pre-buffer did not fill within %1 ms").arg(kPreBufferLimitMs));
+            AskReload(QStringLiteral("its pre-buffer did not fill within %1 ms").arg(kPreBufferLimitMs),
+                      ReloadCause::Unreachable);
             return false;
         }
         return true;
@@ -373,27 +383,29 @@ bool CInputRtmpUrlSource::CheckQueues(bool& wait)
         AskReload(QStringLiteral("the stream brought no picture and no sound for %1 ms").arg(kStarvedReloadMs));
         return false;
     }
-    const int64_t hold = static_cast<int64_t>(m_iBufferMs) + kHoldExtraMs;
-    if (m_iBufferMode == 1 && audioSpan > hold && videoSpan > hold) {
-        wait = true;
-        return true;
-    }
-    if (m_iBufferMode == 0 && audioSpan > kTrimAboveMs && videoSpan > kTrimAboveMs) {
+    // Live: what has arrived beyond the buffer and its margin is dropped, never left to wait.
+    const uint32_t above = m_iBufferMode == 0 ? kModeZeroTrimAboveMs : uint32_t(m_iBufferMs + kLiveMarginMs);
+    const uint32_t keep = m_iBufferMode == 0 ? kModeZeroKeepMs : uint32_t(m_iBufferMs);
+    if (audioSpan > above && videoSpan > above) {
         std::lock_guard<std::mutex> delivery(m_deliveryMutex);
         if (m_pInput)
-            Trim();
+            Trim(keep);
     }
     return true;
 }
 
-void CInputRtmpUrlSource::Trim()
+void CInputRtmpUrlSource::Trim(uint32_t keepMs)
 {
     std::lock_guard<std::mutex> release(m_releaseMutex);
     const uint32_t audioSpan = m_audioQueue.Span();
     const uint32_t videoSpan = m_videoQueue.Span();
-    const uint32_t skip = std::min(audioSpan, videoSpan) - kTrimKeepMs;
+    const uint32_t shorter = std::min(audioSpan, videoSpan);
+    if (shorter <= keepMs)
+        return;
+    const uint32_t skip = shorter - keepMs;
     m_llSkipped += skip;
-    ZVLOG_WARNING("discard %d ms", static_cast<int>(skip));
+    ZVLOG_WARNING_REPEATED("channel %d: %d ms of the stream arrived beyond its buffer of %d ms: dropped to keep to live",
+                           static_cast<int>(m_uiIndex), static_cast<int>(skip), static_cast<int>(keepMs));
     while (m_audioQueue.Count() > 1 && m_audioQueue.Span() > audioSpan - skip)
         m_audioQueue.PopFront();
     while (m_videoQueue.Count() > 1 && m_videoQueue.Span() > videoSpan - skip)
@@ -418,7 +430,7 @@ void CInputRtmpUrlSource::ReadFrameProcess()
     while (!m_bStop && packet) {
         if (!m_bConnected) {
             if (ConnectRtmp() != 0) {
-                AskReload(QStringLiteral("it could not connect to the server"));
+                AskReload(QStringLiteral("it could not connect to the server"), ReloadCause::Unreachable);
                 break;
             }
             m_bConnected = true;
@@ -427,18 +439,13 @@ void CInputRtmpUrlSource::ReadFrameProcess()
             break;
         if (!m_pFormat) {
             if (OpenInputFmtCtx() != 0) {
-                AskReload(QStringLiteral("the stream could not be opened"));
+                AskReload(QStringLiteral("the stream could not be opened"), ReloadCause::Unreachable);
                 break;
             }
             m_bOpened = true;
         }
-        bool wait = false;
-        if (!CheckQueues(wait))
+        if (!CheckQueues())
             break;
-        if (wait) {
-            platform::Sleep(10);
-            continue;
-        }
 
         const int ret = av_read_frame(m_pFormat, packet.get());
         if (ret < 0) {
@@ -454,6 +461,8 @@ void CInputRtmpUrlSource::ReadFrameProcess()
             }
             break;
         }
+        m_llLastRead = Now();
+        PlaceOnTimeLine(packet.get());
         m_recorder.OnPacket(m_bRecordSwitch.load(), m_pFormat, m_iVideoStream, m_iAudioStream, packet.get(), false);
         bool sizeChanged = false;
         if (packet->stream_index == m_iVideoStream)
@@ -473,6 +482,31 @@ void CInputRtmpUrlSource::ReadFrameProcess()
     }
     FreeRtmp();
     m_pictureConverter.Reset();
+}
+
+void CInputRtmpUrlSource::PlaceOnTimeLine(AVPacket* packet)
+{
+    const bool picture = packet->stream_index == m_iVideoStream;
+    if (!picture && packet->stream_index != m_iAudioStream)
+        return;
+    const int64_t own = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (own == AV_NOPTS_VALUE)
+        return;
+    const AVRational base = m_pFormat->streams[packet->stream_index]->time_base;
+    const AVRational ms{1, 1000};
+    int64_t step = 0;
+    const int64_t placed = m_timeLine.Place(picture ? ZvStreamTimeLine::Picture : ZvStreamTimeLine::Sound,
+                                            av_rescale_q(own, base, ms), step);
+    const int64_t shift = av_rescale_q(placed, ms, base) - own;
+    if (packet->pts != AV_NOPTS_VALUE)
+        packet->pts += shift;
+    if (packet->dts != AV_NOPTS_VALUE)
+        packet->dts += shift;
+    if (step != 0)
+        ZVLOG_WARNING("channel %d: the stream's times %s by %lld ms (%s): played on as a new time line",
+                      static_cast<int>(m_uiIndex), step < 0 ? "went back" : "leapt forward",
+                      static_cast<long long>(step < 0 ? -step : step),
+                      step < 0 ? "its publisher started again" : "data was dropped on the way");
 }
 
 uint32_t CInputRtmpUrlSource::Timestamp(int64_t pts, int stream, int64_t& first)
@@ -499,8 +533,7 @@ void CInputRtmpUrlSource::DecodeVideo(const AVPacket* packet, bool& sizeChanged)
         if (!data)
             return;
         const uint32_t ts = Timestamp(picture->best_effort_timestamp, m_iVideoStream, m_llFirstVideo);
-        m_videoQueue.PushBack(ZvPictureConverter::MakeI420Frame(std::move(data), m_iWidth, m_iHeight, m_uiIndex, ts));
-        m_llLastQueued = Now();
+        Queue(m_videoQueue, ZvPictureConverter::MakeI420Frame(std::move(data), m_iWidth, m_iHeight, m_uiIndex, ts));
     });
     if (ret < 0)
         ZVLOG_WARNING_REPEATED("decoder video error %d, and %s", ret, zvff::ErrorText(ret).c_str());
@@ -517,8 +550,7 @@ void CInputRtmpUrlSource::DecodeAudio(const AVPacket* packet)
             return;
         }
         const uint32_t ts = Timestamp(block->pts, m_iAudioStream, m_llFirstAudio);
-        m_audioQueue.PushBack(ZvAudioConverter::MakeFrame(std::move(pcm), m_uiIndex, ts));
-        m_llLastQueued = Now();
+        Queue(m_audioQueue, ZvAudioConverter::MakeFrame(std::move(pcm), m_uiIndex, ts));
     });
 }
 
@@ -548,30 +580,66 @@ void CInputRtmpUrlSource::ReleaseProcess()
                 continue;
             }
             m_bStarted = true;
+            m_llLastRelease = Now();
         }
         if (m_llReleaseStart < 0)
             m_llReleaseStart = Now();
-        const int64_t now = Now() - m_llReleaseStart + m_llSkipped;
         ZvFrameHolder audio;
         ZvFrameHolder video;
-        {
-            std::lock_guard<std::mutex> release(m_releaseMutex);
-            audio = m_audioQueue.Front();
-            if (audio && now >= static_cast<int64_t>(audio->m_uiTimestamp))
-                m_audioQueue.PopFront();
-            else
-                audio.reset();
-            video = m_videoQueue.Front();
-            if (video && now >= static_cast<int64_t>(video->m_uiTimestamp))
-                m_videoQueue.PopFront();
-            else
-                video.reset();
-        }
+        TakeDue(audio, video);
         if (audio)
             Pass(audio);
         if (video)
             Pass(video);
-        if (!audio && !video)
+        if (!audio && !video) {
+            if (StandsStill())
+                break;
             platform::Sleep(10);
+        }
     }
+}
+
+void CInputRtmpUrlSource::TakeDue(ZvFrameHolder& audio, ZvFrameHolder& video)
+{
+    std::lock_guard<std::mutex> release(m_releaseMutex);
+    const int64_t clock = Now() - m_llReleaseStart + m_llSkipped;
+    for (ZvFrameQueue* queue : {&m_audioQueue, &m_videoQueue}) {
+        ZvFrameHolder front = queue->Front();
+        if (!front || clock < static_cast<int64_t>(front->m_uiTimestamp))
+            continue;
+        queue->PopFront();
+        m_llLastRelease = Now();
+        // The frame leaves stamped with its time on the release clock: what the clock skipped
+        // is no wait for the player after the source. The queue held the only handle.
+        front->m_uiTimestamp = static_cast<uint32_t>(static_cast<int64_t>(front->m_uiTimestamp) - m_llSkipped);
+        (queue == &m_audioQueue ? audio : video) = std::move(front);
+    }
+}
+
+void CInputRtmpUrlSource::Queue(ZvFrameQueue& queue, ZvFrameHolder frame)
+{
+    std::lock_guard<std::mutex> release(m_releaseMutex);
+    const int64_t ts = static_cast<int64_t>(frame->m_uiTimestamp);
+    queue.PushBack(std::move(frame));
+    m_llLastQueued = Now();
+    // A frame that arrives when its time on the release clock has long passed came late itself
+    // (the stream stood still, or its publisher cannot keep real time, or it sends this kind
+    // behind the other): the clock goes back to it, and the frames queued ahead of it wait.
+    if (!m_bStarted || m_llReleaseStart < 0)
+        return;
+    const int64_t late = Now() - m_llReleaseStart + m_llSkipped - ts;
+    if (late <= kLateRestartMs)
+        return;
+    m_llSkipped -= late;
+    ZVLOG_WARNING_REPEATED("channel %d: the stream came %lld ms late: played on from where it is",
+                           static_cast<int>(m_uiIndex), static_cast<long long>(late));
+}
+
+bool CInputRtmpUrlSource::StandsStill()
+{
+    const int64_t now = Now();
+    if (now - m_llLastRead <= kStandStillMs || now - m_llLastRelease <= kStandStillMs)
+        return false;
+    AskReload(QStringLiteral("the server sent nothing for %1 ms").arg(kStandStillMs));
+    return true;
 }

@@ -8,25 +8,33 @@
 // A quiet retry (the channel retrying a stream that keeps failing) logs nothing of connecting,
 // opening and stopping unless the stream opens.
 //
-// Flow control on the read side: buffer mode 1 holds reading back while both queues span more
-// than buffer + 2000 ms; buffer mode 0 trims both queues by (smaller span - 1000 ms) once both
-// span more than 1500 ms, and the release clock jumps ahead by as much. Whatever the mode, a
-// queue never spans more than buffer + 10 s: older frames are dropped.
-// The channel is asked to reload the source (NeedReload, with ReloadReason saying why) when the
-// connection or the stream cannot be opened (a stream without audio or without video is
-// refused), the pre-buffer does not fill within 8 s, the stream brings no frame for more than
-// 2 s while both queues hold less than 150 ms, the stream ends or fails, or the picture size
-// changes. Queues that hold little while frames keep coming are no failure: once the stream
-// came later than its own times by more than the buffer (a publisher that fell behind on a busy
-// machine, a slower network) its frames come just in time and leave at once, for as long as it
-// stays behind. (A stream that stays far behind is reopened by the channel when its player
-// has to drop its late sound.)
+// A live channel keeps to live. The read thread reads whatever arrives (holding reading back
+// would only leave the stream waiting in the socket and the server, where nothing can drop it):
+// once both queues span more than the buffer and a margin (buffer mode 1: buffer + 2000 ms; buffer
+// mode 0: 1500 ms) the oldest frames are dropped down to the buffer (mode 0: 1000 ms) and the
+// release clock moves ahead by as much, so the channel plays on, at most that margin behind what
+// has arrived. Whatever the mode, a queue never spans more than buffer + 10 s: older frames are
+// dropped.
+//
+// The stream's own times are placed on one continuous time line (ZvStreamTimeLine): times that go
+// back (a publisher that restarts on the same name) or leap forward (data dropped by the server,
+// an encoder's clock) start a new time line where the old one ended instead of leaving frames that
+// are never due or a wait as long as the leap. FFmpeg's own correction of 32-bit time overflows is
+// off: it took such a step back for an overflow and moved the times some 49 days ahead.
+//
+// Frames leave on the release clock, stamped with the time they were due on it (their time less
+// what the clock skipped), so the player after the source sees one time line that keeps to the
+// clock across drops. A frame that arrives more than kLateRestartMs after its time on the release
+// clock moves the clock back to it: the stream came late (a publisher that stood still or cannot
+// keep real time, or one that sends one kind behind the other), and the channel plays on from it,
+// the frames queued ahead of it waiting, instead of handing the player frames it must drop.
+//
 // While the record switch is on, the received packets are also saved to MP4
 // (ZvReceivedStreamRecorder, RTMP variant: new file at a key frame past 512 MiB); StopService
 // finishes an open file.
 //
 // Threads (owned, started by StartService, joined by StopService and the destructor):
-//   read thread     connects, opens, reads, decodes and queues; holds back or trims;
+//   read thread     connects, opens, reads, places on the time line, decodes, queues, trims;
 //   release thread  passes at most one audio frame and one picture per pass to the input
 //                   filter when their time has come on the release clock.
 // The owner's thread calls StartService, StopService, ClearData, SetOption and the getters.
@@ -42,6 +50,7 @@
 #include "input/ZvPictureConverter.h"
 #include "input/ZvReceivedStreamRecorder.h"
 #include "input/ZvStreamDecoder.h"
+#include "input/ZvStreamTimeLine.h"
 
 #include <QByteArray>
 
@@ -93,6 +102,12 @@ public:
     void SetSplitSizeForTesting(uint64_t bytes) { m_recorder.SetSplitSizeForTesting(bytes); }
 
     static constexpr int32_t kQueueLimitExtraMs = 10000;
+    // Buffer mode 1: the queues may span this much more than the buffer before they drop to it.
+    static constexpr int32_t kLiveMarginMs = 2000;
+    // A frame that arrives this much after its time on the release clock restarts the clock.
+    static constexpr int32_t kLateRestartMs = 200;
+    // Neither read nor released anything for this long: the source is reopened.
+    static constexpr int64_t kStandStillMs = 5000;
 
 private:
     static int ReadCallback(void* opaque, uint8_t* buffer, int size);
@@ -101,17 +116,27 @@ private:
     void CloseInput();
     void ReadFrameProcess();
     void ReleaseProcess();
-    // Read-thread rules before each read; false ends the loop, `wait` asks for a pause first.
-    bool CheckQueues(bool& wait);
-    void Trim();
+    // Read-thread rules before each read; false ends the loop.
+    bool CheckQueues();
+    // Drops the oldest frames of both queues down to `keepMs` and moves the release clock ahead
+    // by as much.
+    void Trim(uint32_t keepMs);
+    // The packet's times on the continuous time line (see the header).
+    void PlaceOnTimeLine(AVPacket* packet);
     void LimitQueues();
     void DecodeVideo(const AVPacket* packet, bool& sizeChanged);
     void DecodeAudio(const AVPacket* packet);
     uint32_t Timestamp(int64_t pts, int stream, int64_t& first);
     void FreeRtmp();
+    // Takes the due frames off the front of the queues under m_releaseMutex.
+    void TakeDue(ZvFrameHolder& audio, ZvFrameHolder& video);
+    // Read thread: queues a decoded frame; one that came late moves the release clock back to it.
+    void Queue(ZvFrameQueue& queue, ZvFrameHolder frame);
+    // Asks for a reload when nothing has been read or released for kStandStillMs.
+    bool StandsStill();
     void Pass(ZvFrameHolder frame);
     // Notes why and raises the reload flag.
-    void AskReload(const QString& reason);
+    void AskReload(const QString& reason, ReloadCause cause = ReloadCause::Interrupted);
 
     int32_t m_iBufferMs = 1500;
     const int32_t m_iBufferMode;
@@ -136,6 +161,7 @@ private:
     ZvPictureConverter m_pictureConverter;
     ZvAudioConverter m_audioConverter;
     ZvReceivedStreamRecorder m_recorder;
+    ZvStreamTimeLine m_timeLine;
     int64_t m_llFirstAudio = -1;
     int64_t m_llFirstVideo = -1;
     // Sound received before the first picture, older than this (in the sound's time base), is
@@ -154,7 +180,9 @@ private:
     std::atomic<int64_t> m_llFirstWait{0};
     std::atomic<int64_t> m_llLastWait{0};
     std::atomic<int64_t> m_llReleaseStart{-1};
-    std::atomic<int64_t> m_llSkipped{0};
+    std::atomic<int64_t> m_llSkipped{0};   // release clock minus time since the release started
+    std::atomic<int64_t> m_llLastRead{0};  // clock reading of the last packet read
+    std::atomic<int64_t> m_llLastRelease{0}; // clock reading of the last frame released
     std::atomic<bool> m_bDeliver{true};
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bAbort{false};

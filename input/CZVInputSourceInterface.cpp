@@ -41,17 +41,22 @@ void CZVInputSourceInterface::SetNeedReload(bool bReload)
         m_pSource->SetNeedReload(bReload);
 }
 
-void CZVInputSourceInterface::AskReload(const QString& reason)
+void CZVInputSourceInterface::AskReload(const QString& reason, ZVInputSource::ReloadCause cause)
 {
     if (!m_pSource)
         return;
-    m_pSource->NoteReloadReason(reason);
+    m_pSource->NoteReloadReason(reason, cause);
     m_pSource->SetNeedReload(true);
 }
 
 QString CZVInputSourceInterface::ReloadReason()
 {
     return m_pSource ? m_pSource->ReloadReason() : QString();
+}
+
+ZVInputSource::ReloadCause CZVInputSourceInterface::GetReloadCause()
+{
+    return m_pSource ? m_pSource->GetReloadCause() : ZVInputSource::ReloadCause::Unreachable;
 }
 
 void CZVInputSourceInterface::SetRecordSwitch(bool bRecord)

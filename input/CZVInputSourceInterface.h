@@ -14,13 +14,14 @@
 // the source guards its own state.
 #include "framework/CFrameHolder.h"
 #include "framework/ZvInputSourceInfo.h"
+#include "input/ZVInputSource.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 
-class ZVInputSource;
+
 
 class CZVInputSourceInterface {
 public:
@@ -39,9 +40,11 @@ public:
     void SetNeedReload(bool bReload);
     // Asks the source to be reopened for `reason` (its reload flag, as SetNeedReload(true)); a
     // reason of the source's own, noted before, stays.
-    void AskReload(const QString& reason);
+    void AskReload(const QString& reason,
+                   ZVInputSource::ReloadCause cause = ZVInputSource::ReloadCause::Unreachable);
     // Why the source asked to be reopened (empty when it did not say, or without a source).
     QString ReloadReason();
+    ZVInputSource::ReloadCause GetReloadCause();
     void SetRecordSwitch(bool bRecord);
     // Before StartService: the start retries a network stream that keeps failing, so the
     // attempt's lines are not logged unless it opens (see ZVInputSource::m_bQuietRetry).

@@ -40,9 +40,17 @@ QString ZVInputSource::ReloadReason() const
     return m_strReloadReason;
 }
 
-void ZVInputSource::NoteReloadReason(const QString& reason)
+ZVInputSource::ReloadCause ZVInputSource::GetReloadCause() const
 {
     std::lock_guard<std::mutex> lock(m_reloadReasonMutex);
-    if (m_strReloadReason.isEmpty())
+    return m_eReloadCause;
+}
+
+void ZVInputSource::NoteReloadReason(const QString& reason, ReloadCause cause)
+{
+    std::lock_guard<std::mutex> lock(m_reloadReasonMutex);
+    if (m_strReloadReason.isEmpty()) {
         m_strReloadReason = reason;
+        m_eReloadCause = cause;
+    }
 }

@@ -41,6 +41,11 @@ class CZVInputSourceInterface;
 
 class ZVInputSource {
 public:
+    // What kind of trouble a request to be reopened answers, for the operator's notice: the
+    // stream cannot be reached or opened; it was playing and broke off (ended, failed, stood
+    // still); its sound came too late.
+    enum class ReloadCause { Unreachable, Interrupted, Late };
+
     explicit ZVInputSource(const ZvInputSourceInfo& info);
     virtual ~ZVInputSource();
     ZVInputSource(const ZVInputSource&) = delete;
@@ -79,12 +84,14 @@ public:
     // Why the source asked to be reopened, in words for the log: empty while it has not asked
     // or did not say. Any thread.
     QString ReloadReason() const;
+    // The kind of the reason above (Unreachable while none was noted).
+    ReloadCause GetReloadCause() const;
 
 protected:
     // Records why the source asks to be reopened, before it raises its reload flag, so that an
     // owner that sees the flag finds the reason. The first reason stays: it is the cause, what
     // follows from it is not. Any thread.
-    void NoteReloadReason(const QString& reason);
+    void NoteReloadReason(const QString& reason, ReloadCause cause = ReloadCause::Unreachable);
     // Recording of the received stream while set; written only through
     // CZVInputSourceInterface::SetRecordSwitch.
     std::atomic<bool> m_bRecordSwitch{false};
@@ -103,6 +110,7 @@ protected:
 private:
     mutable std::mutex m_reloadReasonMutex;
     QString m_strReloadReason; // guarded by m_reloadReasonMutex
+    ReloadCause m_eReloadCause = ReloadCause::Unreachable; // guarded by m_reloadReasonMutex
 
     friend class CZVInputSourceInterface;
 };

@@ -4,7 +4,8 @@
 // recorder that keeps every frame the source delivered.
 //
 // The player either paces in real time on its own thread (Player::Paced), or never releases
-// anything (Player::Held), so its queues show everything the source has delivered.
+// anything (Player::Held), so its queues show everything the source has delivered. What a paced
+// player passes on is kept by a second recorder (`played`).
 #include "FrameRecorder.h"
 
 #include "framework/ZVInputFilter.h"
@@ -39,6 +40,7 @@ struct NetworkChannel : private PulseReady {
     {
         input.AddNext(&recorder);
         input.AddNext(&player);
+        player.AddNext(&played);
     }
     ~NetworkChannel() { Stop(); }
 
@@ -95,6 +97,7 @@ struct NetworkChannel : private PulseReady {
 
     ZVInputFilter input;
     zvtest::FrameRecorder recorder;
+    zvtest::FrameRecorder played;  // declared before the player: it outlives the player's thread
     ZVPlayerFilter player;
     std::unique_ptr<CZVInputSourceInterface> handle;
 };

@@ -163,10 +163,11 @@ TEST_F(RtmpInputTest, BufferModeZeroTrimsTheQueuesAndJumpsAhead)
     EXPECT_GE(skipped, 480);
     EXPECT_LE(skipped, 700);
     // The release clock jumped by as much: a tenth of a second later the frames after the
-    // trimmed ones are due.
+    // trimmed ones are due, and they leave stamped with their time on the release clock, so the
+    // player after the source has nothing to wait out.
     clock.Advance(100);
     ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>& all) {
-        return Reached(all, ZV_MEDIA_VIDEO) >= skipped && Reached(all, ZV_MEDIA_AUDIO) >= skipped;
+        return Reached(all, ZV_MEDIA_VIDEO) >= 100 - 40 && Reached(all, ZV_MEDIA_AUDIO) >= 100 - 22;
     }));
     // And it goes on so while nothing is played: once both queues hold more than 1.5 s they are
     // trimmed, so the shorter one never holds much more (the other leads it by the stream's own
@@ -176,21 +177,27 @@ TEST_F(RtmpInputTest, BufferModeZeroTrimsTheQueuesAndJumpsAhead)
     EXPECT_FALSE(source->NeedReload());
     ch.Stop();
     for (const Arrival& a : ch.recorder.All())
-        ASSERT_LE(a.frame->m_uiTimestamp, source->SkippedMs() + 100) << "released before its time";
+        ASSERT_LE(a.frame->m_uiTimestamp, 100u) << "released before its time";
 }
 
-TEST_F(RtmpInputTest, BufferModeOneHoldsReadingBack)
+// A live channel keeps to live: with nothing played (the clock stands still), what arrives beyond
+// the buffer and its margin is dropped down to the buffer, never left waiting in the connection.
+TEST_F(RtmpInputTest, BufferModeOneDropsWhatArrivesBeyondItsBufferAndMargin)
 {
     platform::ManualClock clock(kClockStart);
     platform::ScopedTestClock useClock(&clock);
     LiveStream stream(Peer::Rtmp, s_clip);
     NetworkChannel ch(NetworkChannel::Player::Held);
     CInputRtmpUrlSource* source = ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url(), 1, 500)));
-    const uint32_t hold = 500 + 2000;
+    const uint32_t above = 500 + CInputRtmpUrlSource::kLiveMarginMs;
+    uint32_t longest = 0;
     auto both = [&] { return std::min(source->AudioQueueSpan(), source->VideoQueueSpan()); };
-    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return both() > hold; }));
-    EXPECT_FALSE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return both() > hold + 300; }, 1500));
-    EXPECT_EQ(source->SkippedMs(), 0);
+    // Three drops: the stream has come 3 x 2 s beyond the buffer while nothing was played.
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) {
+        longest = std::max(longest, both());
+        return source->SkippedMs() >= 3 * (above - 500);
+    }, 15000)) << "skipped " << source->SkippedMs() << " ms";
+    EXPECT_LE(longest, above + 100);
     EXPECT_FALSE(source->NeedReload());
     ch.Stop();
 }
@@ -227,16 +234,35 @@ TEST_F(RtmpInputTest, PublisherThatStopsMakesTheSourceAskForAReload)
     EXPECT_FALSE(ch.handle->NeedReload());
     stream.StopSending();
     EXPECT_TRUE(ch.WaitForReload(30000));
+    // nginx keeps its readers connected when a publisher leaves: the stream just stops coming.
     const QString reason = ch.handle->ReloadReason();
-    EXPECT_TRUE(reason == "the stream ended" || reason.startsWith("reading failed: ")) << reason.toStdString();
+    EXPECT_TRUE(reason == "the server sent nothing for 5000 ms" || reason == "the stream ended" ||
+                reason.startsWith("reading failed: "))
+        << reason.toStdString();
+    EXPECT_EQ(ch.handle->GetReloadCause(), ZVInputSource::ReloadCause::Interrupted);
 }
 
-// A stream that came later than its own times by more than the buffer (its publisher fell behind
-// on a busy machine) comes just in time from then on: each frame leaves as it comes and the
-// queues hold next to nothing, while the stream plays. That is no starvation, and the source
-// does not ask to be reopened. The release clock is moved ahead by the delay, which puts the
-// stream behind it as such a delay does.
-TEST_F(RtmpInputTest, StreamThatComesJustInTimeAfterADelayIsNotReopened)
+// A server that stands still with the connection open (here nginx itself, stopped) brings nothing
+// and lets nothing be played: the source asks to be reopened within seconds, and says why.
+TEST_F(RtmpInputTest, AServerThatStandsStillIsReopenedWithItsCause)
+{
+    LiveStream stream(Peer::Rtmp, s_clip);
+    NetworkChannel ch(NetworkChannel::Player::Paced);
+    ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url())));
+    ASSERT_TRUE(ch.WaitForFrames(25, 40));
+    stream.Nginx()->Pause();
+    const bool reloaded = ch.WaitForReload(15000);
+    stream.Nginx()->Resume();
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(ch.handle->ReloadReason().toStdString(), "the server sent nothing for 5000 ms");
+    EXPECT_EQ(ch.handle->GetReloadCause(), ZVInputSource::ReloadCause::Interrupted);
+}
+
+// A stream that came later than its own times by more than the buffer (its publisher stood still
+// or fell behind on a busy machine) restarts the release clock at the frame that came late: from
+// then on the frames are handed on at their time on that clock, not late, so the player after the
+// source has no late sound to drop; and the source does not ask to be reopened.
+TEST_F(RtmpInputTest, AStreamThatComesLateRestartsTheReleaseClockAndIsNotReopened)
 {
     platform::ManualClock clock(kClockStart);
     platform::ScopedTestClock useClock(&clock);
@@ -245,26 +271,38 @@ TEST_F(RtmpInputTest, StreamThatComesJustInTimeAfterADelayIsNotReopened)
     CInputRtmpUrlSource* source = ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url())));
     ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->IsStarted(); }));
 
-    // The delay: the buffer and a second more. Everything queued is due at once.
+    // The delay: the buffer and a second more. Everything queued is due at once and leaves at
+    // once; the frame that empties its queue is a second late.
     clock.Advance(uint64_t(source->BufferMs()) + 1000);
-    ASSERT_TRUE(ch.recorder.WaitUntil(
-        [&](const std::vector<Arrival>&) { return source->AudioQueueSpan() < 150 && source->VideoQueueSpan() < 150; }));
-    // Four seconds of the stream, the clock keeping its lead: every picture is due as it comes.
-    auto pictures = [](const std::vector<Arrival>& all) {
-        return std::count_if(all.begin(), all.end(),
-                             [](const Arrival& a) { return a.frame->m_iMediaType == ZV_MEDIA_VIDEO; });
+    const uint32_t delayed = platform::timeGetTime();
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->SkippedMs() < -500; }))
+        << "the release clock was not moved back";
+    // Four seconds of the stream, the clock moving with it (never ahead of what has come).
+    auto pictures = [&](const std::vector<Arrival>& all) {
+        return std::count_if(all.begin(), all.end(), [&](const Arrival& a) {
+            return a.frame->m_iMediaType == ZV_MEDIA_VIDEO && a.clock != delayed;
+        });
     };
-    for (int k = 0; k < 100; ++k) {
+    for (int step = 0; step < 1000 && pictures(ch.recorder.All()) < 100; ++step) {
         const auto seen = pictures(ch.recorder.All());
-        ASSERT_TRUE(ch.recorder.WaitUntil(
-            [&](const std::vector<Arrival>& all) { return pictures(all) > seen || source->NeedReload(); }))
-            << "no picture came";
-        ASSERT_FALSE(source->NeedReload()) << "asked to be reopened " << k * 40 << " ms into a stream that keeps coming: "
-                                           << source->ReloadReason().toStdString();
         clock.Advance(40);
+        ch.recorder.WaitUntil(
+            [&](const std::vector<Arrival>& all) { return pictures(all) > seen || source->NeedReload(); }, 200);
+        ASSERT_FALSE(source->NeedReload()) << "asked to be reopened into a stream that keeps coming: "
+                                           << source->ReloadReason().toStdString();
     }
-    EXPECT_LT(std::min(source->AudioQueueSpan(), source->VideoQueueSpan()), 150u) << "still just in time";
+    ASSERT_GE(pictures(ch.recorder.All()), 100);
     ch.Stop();
+    // Once what was queued at the delay has left (at once: it is all late), what comes was never
+    // late enough for the player to drop its sound.
+    for (const Arrival& a : ch.recorder.All()) {
+        if (int32_t(a.clock - delayed) < 400)
+            continue;
+        const int64_t late = int64_t(a.clock - kClockStart) - int64_t(a.frame->m_uiTimestamp);
+        ASSERT_LT(late, ZVPlayerFilter::kLateAudioMs)
+            << (a.frame->m_iMediaType == ZV_MEDIA_VIDEO ? "picture" : "sound") << " stamped "
+            << a.frame->m_uiTimestamp << " handed on at " << (a.clock - kClockStart);
+    }
 }
 
 TEST_F(RtmpInputTest, PreBufferThatDoesNotFillWithinEightSecondsAsksForAReload)

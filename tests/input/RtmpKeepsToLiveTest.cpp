@@ -1,0 +1,158 @@
+// An RTMP channel keeps to live, against nginx's RTMP module with ffmpeg publishers: a publisher
+// that starts again on the same name (its times go back to 0) or one whose times leap forward is
+// played on at once, sound and picture, never frozen or waited out; a stream that arrives faster
+// than real time is dropped down to the buffer instead of played ever further behind live.
+#include "LiveStreams.h"
+#include "NetworkChannel.h"
+
+#include "input/CInputRtmpUrlSource.h"
+#include "tests/support/ToneDetector.h"
+#include "tests/support/WaitFor.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using nettest::LiveStream;
+using nettest::NetworkChannel;
+using nettest::Peer;
+using zvtest::Arrival;
+
+namespace {
+
+// A red picture (the second publisher's) rather than the first one's colour bars: the mean V of
+// the picture's top half, above the frame counter.
+bool IsRed(const ZvFrameHolder& picture)
+{
+    const int w = picture->m_iWidth;
+    const int h = picture->m_iHeight;
+    const uint8_t* v = picture->m_pData + w * h + (w / 2) * (h / 2);
+    long sum = 0;
+    for (int y = 0; y < h / 4; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            sum += v[y * (w / 2) + x];
+    return sum / ((h / 4) * (w / 2)) > 190;
+}
+
+int CountRed(const std::vector<Arrival>& all)
+{
+    return int(std::count_if(all.begin(), all.end(), [](const Arrival& a) {
+        return a.frame->m_iMediaType == ZV_MEDIA_VIDEO && a.phase == 1 && IsRed(a.frame);
+    }));
+}
+
+// The sound played since the first red picture.
+QByteArray SoundAfterFirstRed(const std::vector<Arrival>& all)
+{
+    QByteArray pcm;
+    bool red = false;
+    for (const Arrival& a : all) {
+        if (a.frame->m_iMediaType == ZV_MEDIA_VIDEO && a.phase == 1)
+            red = red || IsRed(a.frame);
+        else if (red && a.frame->m_iMediaType == ZV_MEDIA_AUDIO)
+            pcm.append(reinterpret_cast<const char*>(a.frame->m_pData), a.frame->m_iLength);
+    }
+    return pcm;
+}
+
+class RtmpKeepsToLiveTest : public ::testing::Test {
+protected:
+    zvtest::MediaFixtures m_media;
+};
+
+TEST_F(RtmpKeepsToLiveTest, APublisherWhoseTimesGoBackOrLeapPlaysOnAtOnce)
+{
+    nettest::Clip bars = nettest::ClipParams();
+    const QString first = m_media.Video(QStringLiteral("bars.mp4"), bars);
+    nettest::Clip red = bars.Solid(Qt::red);
+    red.toneHz = 440;
+    const QString second = m_media.Video(QStringLiteral("red.mp4"), red);
+    struct Case {
+        const char* what;
+        QString firstStart;   // where the first publisher's times start, in seconds
+        QString secondStart;  // and the second one's
+    } cases[] = {
+        // A reader that joined a stream well into it: the times that start again from 0 lie far
+        // before its first ones.
+        {"a publisher that starts again from 0", QStringLiteral("100"), QStringLiteral("0")},
+        // The times of the stream the channel reads leap ten minutes ahead.
+        {"times that leap forward", QStringLiteral("0"), QStringLiteral("600")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zvtest::FfmpegStreamer::Options firstOptions;
+        firstOptions.outputArgs << QStringLiteral("-output_ts_offset") << c.firstStart;
+        LiveStream stream(Peer::Rtmp, first, firstOptions);
+        NetworkChannel ch(NetworkChannel::Player::Paced);
+        ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url())));
+        ASSERT_TRUE(ch.played.WaitUntil([](const std::vector<Arrival>& all) { return all.size() > 100; }, 30000))
+            << "the first publisher was never played";
+
+        // The second publisher takes the name over at once: the channel stays connected, and its
+        // stream goes on with the second publisher's times.
+        stream.StopSending();
+        zvtest::FfmpegStreamer again;
+        zvtest::FfmpegStreamer::Options secondOptions;
+        secondOptions.outputArgs << QStringLiteral("-output_ts_offset") << c.secondStart;
+        ch.played.SetPhase(1);
+        again.Start(second, stream.Url(), secondOptions);
+        ASSERT_TRUE(stream.Nginx()->WaitForPublishing(QStringLiteral("live"), QStringLiteral("cam"), 10000));
+
+        // Two seconds of the second publisher's pictures, each played on time, with its tone.
+        const bool moves = ch.played.WaitUntil(
+            [](const std::vector<Arrival>& all) { return CountRed(all) >= 50; }, 15000);
+        EXPECT_TRUE(moves) << "pictures of the second publisher played: " << CountRed(ch.played.All())
+                           << (ch.handle->NeedReload() ? ", reload asked: " : "")
+                           << ch.handle->ReloadReason().toStdString();
+        if (moves) {
+            const QByteArray pcm = SoundAfterFirstRed(ch.played.All());
+            EXPECT_GE(pcm.size(), 48000 * 4) << "less than a second of sound";
+            EXPECT_GT(zvtest::ToneDetector::Amplitude(pcm, 2, 0, 48000, 440), 0.05);
+        }
+        EXPECT_FALSE(ch.handle->NeedReload()) << ch.handle->ReloadReason().toStdString();
+        ch.Stop();
+    }
+}
+
+// Twenty seconds of stream sent in two: a channel that plays what arrives in real time would be
+// eighteen seconds behind live at the end of it. It drops what arrives beyond its buffer and
+// margin instead, so once the publisher has sent everything, the channel plays at most that much
+// more, ending on the newest pictures.
+TEST_F(RtmpKeepsToLiveTest, ABurstIsDroppedDownToTheBufferNotPlayedBehindLive)
+{
+    nettest::Clip clip = nettest::ClipParams(20);
+    const QString burst = m_media.Video(QStringLiteral("burst.mp4"), clip);
+    zvtest::NginxRtmpServer::Options nginxOptions;
+    nginxOptions.record = false;
+    zvtest::NginxRtmpServer nginx(nginxOptions);
+    nginx.Start();
+    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cam"));
+    NetworkChannel ch(NetworkChannel::Player::Paced);
+    CInputRtmpUrlSource* source = ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, url)));
+    // The channel waits on the name before anything is published, so it gets the whole burst.
+    ASSERT_TRUE(zvtest::WaitFor([&] { return
+nginx.StatXml().contains("<nclients>1</nclients>"); },
+                                10000, 20))
+        << nginx.StatXml().toStdString();
+    zvtest::FfmpegStreamer publisher;
+    zvtest::FfmpegStreamer::Options fast;
+    fast.loop = false;
+    fast.readRate = 10;
+    publisher.Start(burst, url, fast);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !publisher.IsRunning(); }, 30000, 20)) << "the burst never ended";
+    ch.recorder.SetPhase(1);
+
+    // What the channel plays from now on is what it kept: the buffer and the margin at most.
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->NeedReload(); }, 40000))
+        << "the channel never ran out of the burst";
+    const std::vector<Arrival> after = ch.recorder.Of(ZV_MEDIA_VIDEO, 1);
+    const int kept = (source->BufferMs() + CInputRtmpUrlSource::kLiveMarginMs + 500) / 40;
+    EXPECT_LE(int(after.size()), kept) << "pictures played after the burst was sent";
+    const std::vector<Arrival> pictures = ch.Pictures();
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_GE(nettest::FrameCode(pictures.back().frame), 500 - 5) << "the newest pictures were not played";
+    EXPECT_GT(source->SkippedMs(), 10000);
+    ch.Stop();
+}
+
+} // namespace
