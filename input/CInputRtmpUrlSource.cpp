@@ -345,8 +345,7 @@ int CInputRtmpUrlSource::OpenInputFmtCtx()
     m_iFrameRate = rate.den != 0 ? rate.num / rate.den : 0;
     if (m_iWidth == 0 || m_iHeight == 0)
         return fail();
-    m_llFirstAudio = -1;
-    m_llFirstVideo = -1;
+    m_llFirstStamp = -1;
     m_timeLine.Reset();
     m_llAudioFrom = AudioStartAtFirstPicture(m_pFormat->streams[m_iAudioStream], vs);
     // The pre-buffer's time starts once the stream is open: the wait for a key picture is not
@@ -509,15 +508,16 @@ void CInputRtmpUrlSource::PlaceOnTimeLine(AVPacket* packet)
                       step < 0 ? "its publisher started again" : "data was dropped on the way");
 }
 
-uint32_t CInputRtmpUrlSource::Timestamp(int64_t pts, int stream, int64_t& first)
+uint32_t CInputRtmpUrlSource::Timestamp(int64_t pts, int stream)
 {
     if (pts == AV_NOPTS_VALUE)
         return 0;
     const int64_t ms =
         static_cast<int64_t>(av_q2d(m_pFormat->streams[stream]->time_base) * static_cast<double>(pts) * 1000.0);
-    if (first < 0)
-        first = ms;
-    return ms > first ? static_cast<uint32_t>(ms - first) : 0;
+    // One start for sound and pictures: the kind that begins later begins that much later.
+    if (m_llFirstStamp < 0)
+        m_llFirstStamp = ms;
+    return ms > m_llFirstStamp ? static_cast<uint32_t>(ms - m_llFirstStamp) : 0;
 }
 
 void CInputRtmpUrlSource::DecodeVideo(const AVPacket* packet, bool& sizeChanged)
@@ -532,7 +532,7 @@ void CInputRtmpUrlSource::DecodeVideo(const AVPacket* packet, bool& sizeChanged)
         std::unique_ptr<uint8_t[]> data = m_pictureConverter.Convert(picture, m_iWidth, m_iHeight);
         if (!data)
             return;
-        const uint32_t ts = Timestamp(picture->best_effort_timestamp, m_iVideoStream, m_llFirstVideo);
+        const uint32_t ts = Timestamp(picture->best_effort_timestamp, m_iVideoStream);
         Queue(m_videoQueue, ZvPictureConverter::MakeI420Frame(std::move(data), m_iWidth, m_iHeight, m_uiIndex, ts));
     });
     if (ret < 0)
@@ -549,7 +549,7 @@ void CInputRtmpUrlSource::DecodeAudio(const AVPacket* packet)
             m_audioConverter.LogLastFailure(static_cast<int>(m_uiIndex), MaskUrl(m_strPath).toUtf8().constData());
             return;
         }
-        const uint32_t ts = Timestamp(block->pts, m_iAudioStream, m_llFirstAudio);
+        const uint32_t ts = Timestamp(block->pts, m_iAudioStream);
         Queue(m_audioQueue, ZvAudioConverter::MakeFrame(std::move(pcm), m_uiIndex, ts));
     });
 }

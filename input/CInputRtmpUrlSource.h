@@ -95,8 +95,10 @@ public:
     int64_t SkippedMs() const { return m_llSkipped.load(); }
     uint32_t AudioQueueSpan() { return m_audioQueue.Span(); }
     uint32_t VideoQueueSpan() { return m_videoQueue.Span(); }
-    // Timestamp of the next picture to be released (0 when none is queued).
+    // Timestamp of the next picture / sound to be released (0 when none is queued), on the
+    // stream's time line (the release clock's, not the stamp it will leave with).
     uint32_t NextVideoTimestamp() { return m_videoQueue.FrontTimestamp(); }
+    uint32_t NextAudioTimestamp() { return m_audioQueue.FrontTimestamp(); }
     QStringList RecordedFiles() const { return m_recorder.Files(); }
     bool IsRecording() const { return m_recorder.IsRecording(); }
     void SetSplitSizeForTesting(uint64_t bytes) { m_recorder.SetSplitSizeForTesting(bytes); }
@@ -126,7 +128,8 @@ private:
     void LimitQueues();
     void DecodeVideo(const AVPacket* packet, bool& sizeChanged);
     void DecodeAudio(const AVPacket* packet);
-    uint32_t Timestamp(int64_t pts, int stream, int64_t& first);
+    // The frame's time in ms from the first frame of either kind.
+    uint32_t Timestamp(int64_t pts, int stream);
     void FreeRtmp();
     // Takes the due frames off the front of the queues under m_releaseMutex.
     void TakeDue(ZvFrameHolder& audio, ZvFrameHolder& video);
@@ -162,8 +165,7 @@ private:
     ZvAudioConverter m_audioConverter;
     ZvReceivedStreamRecorder m_recorder;
     ZvStreamTimeLine m_timeLine;
-    int64_t m_llFirstAudio = -1;
-    int64_t m_llFirstVideo = -1;
+    int64_t m_llFirstStamp = -1; // ms: the stream's time of the first frame decoded, of either kind
     // Sound received before the first picture, older than this (in the sound's time base), is
     // not played: it would run ahead of the pictures. AV_NOPTS_VALUE: all sound is played.
     int64_t m_llAudioFrom = 0;

@@ -9,6 +9,7 @@
 #include "platform/ZvSleep.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -21,6 +22,7 @@ constexpr int64_t kOverflowClearMs = 3000;    // ... for longer than this: clear
 constexpr uint32_t kStoredStreamHoldMs = 1500;
 constexpr uint32_t kRtmpModeZeroClearMs = 2500;
 constexpr int kStreamChangePauseMs = 3000;
+constexpr uint32_t kBeforeTheStartMs = 10000; // a frame this much before the first one counts from it
 constexpr uint32_t kMaxRegressions = 4;       // the fifth backward step in a row reloads
 
 QByteArray Masked(const QString& url)
@@ -206,8 +208,7 @@ int32_t CInputURLSource::Open()
     m_iSampleRate = m_stream.SampleRate();
     m_iChannels = m_stream.Channels();
     m_bOpened = true;
-    m_llFirstVideo = -1;
-    m_llFirstAudio = -1;
+    m_llFirstStamp = -1;
     m_dLastVideoTs = 0.0;
     m_uiRegressions = 0;
     m_llStallStart = 0;
@@ -341,15 +342,20 @@ CInputURLSource::Step CInputURLSource::ReadStep()
     return going ? Step::Continue : Step::End;
 }
 
-uint32_t CInputURLSource::Timestamp(int64_t bestEffort, int stream, int64_t& first, uint32_t& last)
+uint32_t CInputURLSource::Timestamp(int64_t bestEffort, int stream, uint32_t& last)
 {
     uint32_t raw = last;
     if (bestEffort != AV_NOPTS_VALUE)
         raw = static_cast<uint32_t>(static_cast<int64_t>(m_stream.MsPerTick(stream) * static_cast<double>(bestEffort)));
     last = raw;
-    if (first < 0)
-        first = raw;
-    return raw - static_cast<uint32_t>(first);
+    // One start for sound and pictures, so the kind that begins later begins that much later
+    // (a reader that joins a live stream gets its sound before the first key picture). A frame a
+    // little before that start (decoded after it) counts from it; the difference is taken modulo
+    // 2^32 otherwise, so the times run on across the wrap of 32-bit milliseconds.
+    if (m_llFirstStamp < 0)
+        m_llFirstStamp = raw;
+    const uint32_t since = raw - static_cast<uint32_t>(m_llFirstStamp);
+    return since > UINT32_MAX - kBeforeTheStartMs ? 0 : since;
 }
 
 CInputURLSource::Step CInputURLSource::OnPicture(const AVFrame* picture)
@@ -363,7 +369,7 @@ CInputURLSource::Step CInputURLSource::OnPicture(const AVFrame* picture)
     if (!data)
         return Step::Continue;
     const uint32_t ts =
-        Timestamp(picture->best_effort_timestamp, m_stream.VideoStream(), m_llFirstVideo, m_uiLastVideoRaw);
+        Timestamp(picture->best_effort_timestamp, m_stream.VideoStream(), m_uiLastVideoRaw);
     return Deliver(
         ZvPictureConverter::MakeI420Frame(std::move(data), m_stream.Width(), m_stream.Height(), m_uiIndex, ts));
 }
@@ -374,7 +380,7 @@ void CInputURLSource::OnAudioBlock(const AVFrame* block)
     if (pcm.samples <= 0)
         return; // held back by the resampler, or dropped (logged)
     const uint32_t ts =
-        Timestamp(block->best_effort_timestamp, m_stream.AudioStream(), m_llFirstAudio, m_uiLastAudioRaw);
+        Timestamp(block->best_effort_timestamp, m_stream.AudioStream(), m_uiLastAudioRaw);
     Deliver(ZvAudioConverter::MakeFrame(std::move(pcm), m_uiIndex, ts));
 }
 

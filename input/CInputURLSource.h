@@ -6,7 +6,7 @@
 // It opens the address with FFmpeg on its open thread, reads and decodes it on its read thread,
 // and pushes pictures (I420) and audio (48000 Hz, stereo, signed 16-bit) into the channel's
 // input filter without pacing them: the channel's player paces them. Timestamps are ms
-// relative to the first frame of the same kind. The source only
+// relative to the first frame of either kind. The source only
 //  - holds back a pre-buffer (m_iBufferMs of the descriptor, 700 ms in buffer mode 0) until one
 //    kind spans it, then passes frames straight on;
 //  - keeps the player's queues within limits: a live stream in mode 0 that leaves the player
@@ -94,7 +94,7 @@ private:
     // Notes why and raises the reload flag.
     void AskReload(const QString& reason);
     void ClearPlayerAndBuffers();     // caller holds m_deliveryMutex
-    uint32_t Timestamp(int64_t bestEffort, int stream, int64_t& first, uint32_t& last);
+    uint32_t Timestamp(int64_t bestEffort, int stream, uint32_t& last);
     void SleepUnlessStopped(int ms);
 
     int32_t m_iBufferMs = 1500;
@@ -106,8 +106,7 @@ private:
     std::mutex m_readMutex;
     ZvNetworkStream m_stream;         // guarded by m_readMutex
     ZvReceivedStreamRecorder m_recorder;
-    int64_t m_llFirstVideo = -1;      // first raw timestamps (ms, 32 bits) of each kind; -1 unset
-    int64_t m_llFirstAudio = -1;
+    int64_t m_llFirstStamp = -1;      // first raw timestamp (ms, 32 bits) of either kind; -1 unset
     uint32_t m_uiLastVideoRaw = 0;    // last timestamps handed out, used when FFmpeg gives none
     uint32_t m_uiLastAudioRaw = 0;
     double m_dLastVideoTs = 0.0;      // the regression check

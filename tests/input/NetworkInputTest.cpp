@@ -267,9 +267,8 @@ TEST_P(NetworkPeerTest, PlaysIntoItsChannelAfterThePreBuffer)
 
     const std::vector<Arrival> pictures = ch.Pictures();
     const std::vector<Arrival> audio = ch.Audio();
-    // Each kind is timed from its own first frame.
-    EXPECT_EQ(pictures.front().frame->m_uiTimestamp, 0u);
-    EXPECT_EQ(audio.front().frame->m_uiTimestamp, 0u);
+    // Both kinds are timed from the first frame of either.
+    EXPECT_EQ(std::min(pictures.front().frame->m_uiTimestamp, audio.front().frame->m_uiTimestamp), 0u);
     for (size_t i = 0; i < pictures.size(); ++i) {
         const CFrameHolder& p = *pictures[i].frame;
         ASSERT_EQ(p.m_iWidth, 320);

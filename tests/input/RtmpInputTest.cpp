@@ -73,16 +73,19 @@ TEST_F(RtmpInputTest, ReleasesFramesOnItsOwnClockOnceThePreBufferIsFull)
 
     // Step the clock: every frame comes when its time has come, not before.
     for (int64_t elapsed = 0; elapsed <= 2000; elapsed += 40) {
-        ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>& all) {
-            return Reached(all, ZV_MEDIA_VIDEO) >= elapsed - 40 && Reached(all, ZV_MEDIA_AUDIO) >= elapsed - 22;
+        ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) {
+            return source->NextVideoTimestamp() > elapsed && source->NextAudioTimestamp() > elapsed;
         })) << "frames due at " << elapsed << " ms never came";
         clock.Advance(40);
     }
     ch.Stop();
     const std::vector<Arrival> pictures = ch.Pictures();
     ASSERT_FALSE(pictures.empty());
-    EXPECT_EQ(pictures.front().frame->m_uiTimestamp, 0u);
-    EXPECT_EQ(ch.Audio().front().frame->m_uiTimestamp, 0u);
+    ASSERT_FALSE(ch.Audio().empty());
+    // Both kinds count from the first frame of either: the one that starts later starts later.
+    EXPECT_EQ(std::min(pictures.front().frame->m_uiTimestamp, ch.Audio().front().frame->m_uiTimestamp), 0u);
+    EXPECT_GE(Reached(ch.recorder.All(), ZV_MEDIA_VIDEO), 2000 - 40);
+    EXPECT_GE(Reached(ch.recorder.All(), ZV_MEDIA_AUDIO), 2000 - 22);
     for (const Arrival& a : ch.recorder.All())
         ASSERT_LE(a.frame->m_uiTimestamp, a.clock - kClockStart) << "released before its time";
     for (size_t i = 0; i < pictures.size(); ++i) {
@@ -166,8 +169,9 @@ TEST_F(RtmpInputTest, BufferModeZeroTrimsTheQueuesAndJumpsAhead)
     // trimmed ones are due, and they leave stamped with their time on the release clock, so the
     // player after the source has nothing to wait out.
     clock.Advance(100);
-    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>& all) {
-        return Reached(all, ZV_MEDIA_VIDEO) >= 100 - 40 && Reached(all, ZV_MEDIA_AUDIO) >= 100 - 22;
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) {
+        const int64_t due = 100 + source->SkippedMs();
+        return source->NextVideoTimestamp() > due && source->NextAudioTimestamp() > due;
     }));
     // And it goes on so while nothing is played: once both queues hold more than 1.5 s they are
     // trimmed, so the shorter one never holds much more (the other leads it by the stream's own
@@ -209,7 +213,7 @@ TEST_F(RtmpInputTest, OptionZeroReleasesOnTimeButPassesNothingOn)
     LiveStream stream(Peer::Rtmp, s_clip);
     NetworkChannel ch(NetworkChannel::Player::Held);
     CInputRtmpUrlSource* source = ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url())));
-    ASSERT_TRUE(ch.WaitForFrames(1, 1)); // the frames stamped 0 are due at once
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->IsStarted(); }));
 
     ch.handle->SetOption(0);
     clock.Advance(1000);
