@@ -217,6 +217,7 @@ void ZVPlayerFilter::ShareTimeLine(const CFrameHolder& frame, std::atomic<int64_
 
 void ZVPlayerFilter::ResetClocks()
 {
+    m_llLastCatchUp = -1;
     m_llAudioClockBase = -1;
     m_llVideoClockBase = -1;
     m_llAudioPosition = -1;
@@ -304,7 +305,8 @@ int ZVPlayerFilter::SystemClockStep()
             if (due <= 0) {
                 front.reset();
                 ZvFrameHolder frame = m_audioQueue.PopFront();
-                if (due < -kLateAudioMs && m_bDropLateAudio) {
+                const bool late = due < -kLateAudioMs && m_bDropLateAudio;
+                if (late && !CatchUpLateSound(-due, now)) {
                     m_llAudioPosition = int64_t(frame->m_uiTimestamp);
                     ZVLOG_WARNING_REPEATED("delete url auido frame and the index is:%lld, and the audio size is:%d, video size is:%d",
                                   (long long)m_llChannelIndex, int(m_audioQueue.Count()), int(m_videoQueue.Count()));
@@ -388,6 +390,26 @@ void ZVPlayerFilter::CatchUpMixerPictures(int32_t behind)
     int64_t shared = base;
     m_llAudioClockBase.compare_exchange_strong(shared, earlier);
     m_llVideoClockBase = earlier;
+}
+
+bool ZVPlayerFilter::CatchUpLateSound(int32_t late, uint32_t now)
+{
+    // Sound that comes late came late from its source (a network stream that stood still, a
+    // publisher that cannot keep real time): dropped, it would leave the channel silent for as long
+    // as the stream stays late, and then reopened. Its time line moves later instead, so the
+    // channel plays on from where the stream is; only sound late again soon after is dropped.
+    const int64_t last = m_llLastCatchUp;
+    if (last >= 0 && int32_t(now - uint32_t(last)) < kCatchUpEveryMs)
+        return false;
+    m_llLastCatchUp = int64_t(now);
+    const int64_t base = m_llAudioClockBase;
+    const int64_t later = int64_t(uint32_t(uint32_t(base) + uint32_t(late)));
+    int64_t shared = base;
+    m_llVideoClockBase.compare_exchange_strong(shared, later);  // pictures on the same time line move too
+    m_llAudioClockBase = later;
+    ZVLOG_WARNING_REPEATED("channel %lld: its sound came %d ms late: played on from it",
+                           (long long)m_llChannelIndex, int(late));
+    return true;
 }
 
 void ZVPlayerFilter::PassToNext(ZvFrameHolder& frame)

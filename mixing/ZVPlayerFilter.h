@@ -15,6 +15,10 @@
 //  In system-clock mode the pictures of the programme and preview mixers (stamped when composed)
 //  wait at most kMixerPictureDepth deep: when that many wait and the first is not yet due, it goes
 //  at once and the clock moves earlier by what it lacked, so a late start holds no picture back.
+//  With late sound dropped (SetDropLateAudio: network sources), sound more than kLateAudioMs past
+//  its time moves the time line later by what it lacked (the stream came late: the channel plays
+//  on from where it is); only sound late again within kCatchUpEveryMs of that is dropped, and
+//  kReloadAfterDrops such drops in a row ask the channel to reopen its source (NotifyReloadUrl).
 //
 // Due time of a frame stamped ts, against a clock base C and a timestamp base T (both set by the
 // first frame examined after construction, ClearData or SetPlaying on; in system-clock mode audio
@@ -72,6 +76,8 @@ public:
     static constexpr int kLateAudioMs = 500;
     static constexpr int kMixerPictureDepth = 2;
     static constexpr int kReloadAfterDrops = 200;
+    // Late sound moves the time line later at most this often; late sound in between is dropped.
+    static constexpr int kCatchUpEveryMs = 2000;
     static constexpr int kLevelReportEvery = 20;
     static constexpr int kProgressTimerMs = 400;
     // The longest the pacing thread sleeps with nothing due (frames and settings wake it).
@@ -167,6 +173,10 @@ private:
     // System-clock mode, a full queue of mixer pictures whose front is `behind` ms from due: the
     // picture clock (and the sound's, when they share it) moves that much earlier.
     void CatchUpMixerPictures(int32_t behind);
+    // With late sound dropped (network sources), sound `late` ms past its time moves the audio
+    // clock (and the picture clock when they share it) that much later, unless it did so less than
+    // kCatchUpEveryMs ago; true when it did, and the frame is then due.
+    bool CatchUpLateSound(int32_t late, uint32_t now);
     // The released audio frame with volume and balance applied (a copy when it is shared).
     void ApplyVolume(ZvFrameHolder& frame);
     void ReportLevel(const CFrameHolder& frame);
@@ -192,6 +202,7 @@ private:
     std::atomic<int64_t> m_llAudioTsBase{0};
     std::atomic<int64_t> m_llVideoTsBase{0};
     std::atomic<int64_t> m_llVideoStartMarker{-1};
+    std::atomic<int64_t> m_llLastCatchUp{-1};   // clock reading of the last catch-up of late sound
 
     std::atomic<bool> m_bDropLateAudio{false};
     std::atomic<bool> m_bMonitorSilence{true};

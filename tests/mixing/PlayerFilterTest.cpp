@@ -490,9 +490,29 @@ TEST_F(PlayerFilterTest, DropsLateAudioOnlyWhenAskedAndAsksForAReloadAfterALongR
     auto p = Make(1, 1);
     p->SetDropLateAudio(true);
     Feed(*p, Audio(1000));
+    Feed(*p, Picture(1000));
     p->PacingStep();
-    ASSERT_EQ(sink.Take().size(), 1u);
+    ASSERT_EQ(sink.Take().size(), 2u);
 
+    // The stream comes 600 ms late: its time line moves that much later (sound and pictures
+    // alike), and the channel plays on from it instead of dropping it.
+    clock.Advance(600);
+    Feed(*p, Audio(1000));
+    Feed(*p, Picture(1040));
+    Feed(*p, Audio(1040));
+    p->PacingStep();
+    EXPECT_EQ(sink.Take(ZV_MEDIA_AUDIO).size(), 1u) << "late sound dropped instead of played on from";
+    EXPECT_TRUE(sink.Take(ZV_MEDIA_VIDEO).empty()) << "the picture did not move with the sound";
+    clock.Advance(39);
+    p->PacingStep();
+    EXPECT_TRUE(sink.Take().empty());
+    clock.Advance(1);
+    p->PacingStep();
+    p->PacingStep();
+    EXPECT_EQ(sink.Take().size(), 2u) << "the next sound and picture are due on the moved time line";
+
+    // Late again soon after: the stream stays late. It is dropped, and a long run of drops asks
+    // for a reload.
     clock.Advance(600);  // everything stamped near 1000 is now more than 500 ms late
     for (int i = 0; i < 200; ++i)
         Feed(*p, Audio(1001));

@@ -393,14 +393,27 @@ void ZVChannel::NoticeSource(const QString& what, const QString& where)
         QStringLiteral("通道%1：%2：%3").arg(m_nChannelIndex).arg(what, where), 0);
 }
 
-void ZVChannel::NoticeStreamState(bool failing, bool opened, const QString& path)
+void ZVChannel::NoticeStreamState(bool failing, bool opened, const QString& path, ZVInputSource::ReloadCause cause)
 {
     if (failing) {
         if (!m_bStreamFailureTold.exchange(true))
-            NoticeSource(QStringLiteral("网络流无法连接，正在重试"), MaskUrl(path));
+            NoticeSource(StreamFailureText(cause), MaskUrl(path));
     } else if (opened && m_bStreamFailureTold.exchange(false)) {
         NoticeSource(QStringLiteral("网络流已连接"), MaskUrl(path));
     }
+}
+
+QString ZVChannel::StreamFailureText(ZVInputSource::ReloadCause cause)
+{
+    switch (cause) {
+    case ZVInputSource::ReloadCause::Interrupted:
+        return QStringLiteral("网络流中断，正在重新连接");
+    case ZVInputSource::ReloadCause::Late:
+        return QStringLiteral("网络流延迟过大，正在重新连接");
+    case ZVInputSource::ReloadCause::Unreachable:
+        break;
+    }
+    return QStringLiteral("网络流无法连接，正在重试");
 }
 
 void ZVChannel::SlotsReloadSource(const QString& reason)

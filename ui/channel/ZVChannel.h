@@ -17,6 +17,7 @@
 // box is ever shown while one of them is held.
 // m_bPlaying, m_bRecording and the playlist modes are atomics: the monitor reads them.
 #include "framework/ZvInputSourceInfo.h"
+#include "input/ZVInputSource.h"
 #include "input/ZvStreamRetryLog.h"
 
 #include <QLabel>
@@ -189,8 +190,9 @@ private:
     // The notice line's words about this strip's source ("通道<n>：...").
     void NoticeSource(const QString& what, const QString& where);
     // A stream that asks to be reloaded is told once per run of retries, and once more when it is
-    // connected again (monitor thread).
-    void NoticeStreamState(bool failing, bool opened, const QString& path);
+    // connected again (monitor thread), in the words of its first cause.
+    void NoticeStreamState(bool failing, bool opened, const QString& path, ZVInputSource::ReloadCause cause);
+    static QString StreamFailureText(ZVInputSource::ReloadCause cause);
     // Closes the open source and empties the player for the next one (a live stream's player
     // drops late sound). Called with m_mutexSource held.
     void CloseForNewSource(bool dropLateAudio);

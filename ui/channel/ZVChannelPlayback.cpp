@@ -102,19 +102,22 @@ void ZVChannel::MonitorPass()
     bool stream = false;
     QString path;
     QString reason;
+    ZVInputSource::ReloadCause cause = ZVInputSource::ReloadCause::Unreachable;
     {
         QMutexLocker lock(&m_mutexSource);
         reload = m_pSource && m_pSource->NeedReload();
         opened = m_pSource && m_pSource->IsOpened();
         stream = m_pSource && m_iOpenedType == ZV_SOURCE_URL;
         path = m_strOpenedPath;
-        if (reload)
+        if (reload) {
             reason = m_pSource->ReloadReason();
+            cause = m_pSource->GetReloadCause();
+        }
         if (m_pSource)
             m_streamRetryLog.Observe(reload, opened, reason);
     }
     if (stream)
-        NoticeStreamState(reload, opened, path);
+        NoticeStreamState(reload, opened, path, cause);
     if (!reload || m_bReloadQueued)
         return;
     // One reconnect attempt per 3 s at most. The reload builds widgets' state, so it runs on the
@@ -255,7 +258,8 @@ void ZVChannel::slotsNotifyReloadUrl(qlonglong channel)
     if (m_pSource && m_stSourceInfo.m_iSourceType == ZV_SOURCE_URL)
         m_pSource->AskReload(QStringLiteral("its sound came more than %1 ms late %2 times in a row")
                                  .arg(ZVPlayerFilter::kLateAudioMs)
-                                 .arg(ZVPlayerFilter::kReloadAfterDrops + 1));
+                                 .arg(ZVPlayerFilter::kReloadAfterDrops + 1),
+                             ZVInputSource::ReloadCause::Late);
 }
 
 // ---------------------------------------------------------------------------

@@ -641,8 +641,8 @@ TEST_F(ChannelPlayback, NetworkStreamPlaysAgainWhenItsPublisherReturns)
     const int stalled = m_tap.pictures;
     ASSERT_TRUE(WaitFor([&] { return reloads.load() > reloadsAtStop + 1; }, 20000)) << "the strip tried only once";
     EXPECT_LE(m_tap.pictures - stalled, 2);
-    // Told once, not at every try.
-    const QString failing = QStringLiteral("通道1：网络流无法连接，正在重试：") + url.section(QLatin1Char('/'), 0, -2);
+    // Told once, not at every try, as a stream that broke off.
+    const QString failing = QStringLiteral("通道1：网络流中断，正在重新连接：") + url.section(QLatin1Char('/'), 0, -2);
     EXPECT_EQ(notices.Starting(failing), 1) << notices.Texts().join('|').toStdString();
     EXPECT_EQ(notices.Texts().size(), 1);
 
@@ -685,7 +685,7 @@ TEST_F(ChannelPlayback, NetworkStreamPlaysAgainWhenItsPublisherReturns)
 
 // Whoever has a stream reopened, the log says why: the operator (the menu's reload), the
 // channel's player (its sound came far too late, again and again), the source itself (its
-// stream ended).
+// stream ended). The notice line names the cause too: the stream came late, or broke off.
 TEST_F(ChannelPlayback, EveryReopenOfAStreamIsLoggedWithItsCause)
 {
     zvtest::NginxRtmpServer nginx;
@@ -708,21 +708,27 @@ TEST_F(ChannelPlayback, EveryReopenOfAStreamIsLoggedWithItsCause)
         const char* who;
         std::function<void()> act;
         QStringList causes; // one of them
+        QString notice;     // empty: none
     };
+    const QString where = QStringLiteral("：") + MaskUrl(url).section(QLatin1Char('/'), 0, -2);
     const Case cases[] = {
-        {"operator", [&] { m_strip->SlotsReloadSourceHand(); }, {QStringLiteral("the operator asked for it")}},
+        {"operator", [&] { m_strip->SlotsReloadSourceHand(); }, {QStringLiteral("the operator asked for it")}, {}},
         {"player", [] { emit EventManager::instance()->NotifyReloadUrl(1); },
-         {QStringLiteral("its sound came more than 500 ms late 201 times in a row")}},
+         {QStringLiteral("its sound came more than 500 ms late 201 times in a row")},
+         QStringLiteral("通道1：网络流延迟过大，正在重新连接")},
         {"source",
          [&] {
              publisher.Stop();
              ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), QStringLiteral("cam1"), 10000));
          },
-         {QStringLiteral("the stream ended"), QStringLiteral("reading failed: ")}},
+         {QStringLiteral("the server sent nothing for 5000 ms"), QStringLiteral("the stream ended"),
+          QStringLiteral("reading failed: ")},
+         QStringLiteral("通道1：网络流中断，正在重新连接")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.who);
         ASSERT_TRUE(PicturesFlow(15000)) << "the stream plays before";
+        zvtest::NoticeLine notices;
         const int before = log.Count(reopening, ZV_LOG_WARNING);
         c.act();
         ASSERT_TRUE(WaitFor([&] { return log.Count(reopening, ZV_LOG_WARNING) > before; }, 20000))
@@ -730,7 +736,53 @@ TEST_F(ChannelPlayback, EveryReopenOfAStreamIsLoggedWithItsCause)
         const QString cause = lastCause();
         EXPECT_TRUE(std::any_of(c.causes.begin(), c.causes.end(), [&](const QString& k) { return cause.startsWith(k); }))
             << cause.toStdString();
+        if (c.notice.isEmpty())
+            EXPECT_TRUE(notices.Texts().isEmpty()) << notices.Texts().join('|').toStdString();
+        else
+            EXPECT_TRUE(WaitFor([&] { return notices.Starting(c.notice + where) == 1; }, 5000))
+                << notices.Texts().join('|').toStdString();
     }
+}
+
+// A publisher that cannot keep real time (a loaded encoder sending four fifths of real time)
+// leaves a channel later and later behind the stream's own times. The channel plays on from where
+// the stream is: its pictures and sound keep coming, and it is never reopened for coming late.
+TEST_F(ChannelPlayback, AStreamSlowerThanRealTimePlaysOnWithoutBeingReopened)
+{
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cam1"));
+    zvtest::FfmpegStreamer publisher;
+    zvtest::FfmpegStreamer::Options slow;
+    slow.readRate = 0.8;
+    publisher.Start(Clip(QStringLiteral("live.mp4"), 4), url, slow);
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("cam1"), 10000));
+    zvtest::ProgramLog log;
+    zvtest::NoticeLine notices;
+    RunMenu(3, url);
+    ASSERT_TRUE(PicturesFlow(15000));
+
+    // Twenty seconds: the buffer runs out after about seven, and from then on every frame comes late.
+    QElapsedTimer watch;
+    watch.start();
+    int last = m_tap.pictures;
+    qint64 lastMove = watch.elapsed();
+    qint64 longestStill = 0;
+    const int start = m_tap.pictures;
+    while (watch.elapsed() < 20000) {
+        QTest::qWait(50);
+        if (m_tap.pictures != last) {
+            last = m_tap.pictures;
+            lastMove = watch.elapsed();
+        }
+        longestStill = std::max(longestStill, watch.elapsed() - lastMove);
+    }
+    EXPECT_EQ(log.Count(QStringLiteral("channel 1: reopening its source"), ZV_LOG_WARNING), 0)
+        << log.Text(ZV_LOG_WARNING).right(3000).toStdString();
+    EXPECT_TRUE(notices.Texts().isEmpty()) << notices.Texts().join('|').toStdString();
+    // Four fifths of real time: 20 pictures a second on average, none held for long.
+    EXPECT_GE(m_tap.pictures - start, 20 * 20 * 9 / 10);
+    EXPECT_LT(longestStill, 1000);
 }
 
 using VirtualDevices = zvtest::VirtualCaptureDevices;
