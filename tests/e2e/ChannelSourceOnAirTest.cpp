@@ -1,10 +1,11 @@
 // A channel's pictures go with its source, end to end in the real main window: three channels
 // play solid red, blue and green files through their own strips, channel 1 on the programme, and
 // the programme is pushed live to nginx. A channel that played on the programme and was cut away
-// (its file paused) is given, from its strip's menu, a source that brings no picture: a file of
-// random bytes, or a network address that accepts and never answers. Cut back to the programme
-// it shows black -- never the clip it played before -- and so does its strip, while the push goes
-// on with a picture every 40 ms. A channel paused on the programme keeps its last picture.
+// (its file paused) is given, from its strip's menu and while another channel holds the preview,
+// a source that brings no picture: a file of random bytes, or a network address that accepts and
+// never answers. Cut back to the programme it shows black -- never the clip it played before --
+// and so does its strip, while the push goes on with a picture every 40 ms. A channel paused on
+// the programme keeps its last picture.
 #include "config/ZvMainConfiguration.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "mainwindow/ZVCorvanta.h"
@@ -112,18 +113,22 @@ TEST_F(ChannelSourceOnAirTest, AChannelWhoseNewSourceBringsNoPictureIsBlackOnThe
     EXPECT_EQ(m_programme.Next(kFps), QString(kFps, QChar('R')));
     one->SetPlayState(true);
 
+    // Each channel is given its source while another holds the preview: on neither bus, nothing
+    // brings its black to the programme mixer before the cut, so what the programme shows at the
+    // cut is what that mixer kept of the channel.
     struct Row {
         const char* what;
         int channel;
         char colour;
+        int preview; // the channel on preview meanwhile
         std::function<void(ZVChannel*)> giveSource;
     } rows[] = {
-        {"a file that cannot be opened", 2, 'B',
+        {"a file that cannot be opened", 2, 'B', 3,
          [&](ZVChannel* strip) {
              zvtest::AnswerFileDialog(corrupt);
              strip->SourceMenu()->findChild<QAction*>(QStringLiteral("sourceAction1"))->trigger();
          }},
-        {"a network address that never answers", 3, 'G',
+        {"a network address that never answers", 3, 'G', 2,
          [&](ZVChannel* strip) {
              zvtest::DialogAnswerer<ZVNetFlowInputDlg> address([&](ZVNetFlowInputDlg* d) {
                  d->SetUrl(QStringLiteral("rtmp://127.0.0.1:%1/live/none").arg(silent.Port()));
@@ -142,8 +147,11 @@ TEST_F(ChannelSourceOnAirTest, AChannelWhoseNewSourceBringsNoPictureIsBlackOnThe
         w.CutPGM(0);
         ASSERT_TRUE(m_programme.Until('R'));
         ASSERT_EQ(StripShows(strip), row.colour);
+        w.CutPVM(row.preview - 1);
+        ASSERT_EQ(main_configuration()->m_iPVMIndex.load(), row.preview);
 
         row.giveSource(strip);
+        ASSERT_EQ(main_configuration()->m_iPVMIndex.load(), row.preview) << "the channel took the preview";
         EXPECT_TRUE(WaitFor([&] { return StripShows(strip) == 'K'; }, kWaitMs)) << "the strip shows black";
 
         // Cut to the programme: black within the wait for its first picture, never the old clip.
