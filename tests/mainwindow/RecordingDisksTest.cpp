@@ -1,7 +1,7 @@
 // The main window's recordings on their disks: the disk guards on injected free space, recordings
 // that stop by themselves on a small disk that fills or at the low-drive mark (their files play),
 // notices that never hold up the status tick, and a channel's sound recording that keeps real
-// time across an outage of its source (nginx and an ffmpeg publisher).
+// time, in one file, across an outage or a reload of its source (nginx and an ffmpeg publisher).
 #include "tests/mainwindow/OutputsFixture.h"
 
 #include "config/ZvMainConfiguration.h"
@@ -15,6 +15,7 @@
 #include "shell/ZVMessageBoxDlg.h"
 #include "tests/support/FfmpegStreamer.h"
 #include "tests/support/FfprobeReader.h"
+#include "tests/support/FileDialogAnswerer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/MediaDecoder.h"
 #include "tests/support/MediaFixtures.h"
@@ -262,6 +263,102 @@ TEST_F(OutputsTest, AChannelsSoundRecordingKeepsRealTimeAcrossAnOutageOfItsSourc
         }
     }
     ZvTotalFilterMap::GetInstance()->RemoveFilterNext(QStringLiteral("input"), 4, &tap);
+}
+
+// "重新加载源" on a channel whose sound is recorded ("音频录制" of that channel) reopens the
+// channel's source and leaves the recording alone: one file, lasting the time recorded, with the
+// sound before the reload and after it (and silence for as long as the reload kept it away).
+TEST_F(OutputsTest, AChannelsSoundRecordingGoesOnInItsFileAcrossAReloadOfItsSource)
+{
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    zvtest::MediaFixtures media;
+    zvtest::MediaFixtures::VideoParams params;
+    params.width = 160;
+    params.height = 90;
+    params.seconds = 30;
+    params.gop = 25;
+    const QString clip = media.Video(QStringLiteral("tone.mp4"), params);
+    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("ch4"));
+    zvtest::FfmpegStreamer publisher;
+    publisher.Start(clip, url);
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("ch4"), 10000));
+
+    ZVCorvanta& w = Start();
+    struct Row {
+        const char* what;
+        int channel;
+        const char* format;
+        std::function<void(ZVChannel*)> giveSource;
+    } rows[] = {
+        {"a network stream", 4, "mp3",
+         [&](ZVChannel* strip) {
+             DialogAnswerer<ZVNetFlowInputDlg> address([&](ZVNetFlowInputDlg* d) {
+                 d->SetUrl(url);
+                 d->m_pSureButton->click();
+             });
+             strip->SourceMenu()->findChild<QAction*>(QStringLiteral("sourceAction3"))->trigger();
+             EXPECT_EQ(address.Count(), 1);
+         }},
+        {"a clip", 3, "aac",
+         [&](ZVChannel* strip) {
+             zvtest::AnswerFileDialog(clip);
+             strip->SourceMenu()->findChild<QAction*>(QStringLiteral("sourceAction1"))->trigger();
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ZVChannel* strip = w.m_listChannels.at(row.channel - 1);
+        row.giveSource(strip);
+        SoundTap tap;
+        ZvTotalFilterMap::GetInstance()->AddFilterNext(QStringLiteral("input"), row.channel, &tap);
+        auto soundFor = [&](double seconds) {
+            const int64_t from = tap.samples;
+            return zvtest::WaitFor([&] { return tap.samples - from >= int64_t(seconds * 48000); }, 30000);
+        };
+        EXPECT_TRUE(soundFor(0.5)) << "the channel gives no sound";
+
+        zvtest::TempFolder folder;
+        {
+            QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
+            ZvProjectModel::Instance()->GetMedia().SetAudioRecordPath(folder.Path());
+            ZvProjectModel::Instance()->GetMedia().SetAudioRecordFormat(row.format);
+        }
+        const QString channel = QStringLiteral("通道%1").arg(row.channel);
+        w.ui.m_selectAudioRecordPushButton->setText(channel);
+        w.ui.m_selectAudioRecordPushButton->setToolTip(channel);
+        QElapsedTimer recorded;
+        recorded.start();
+        w.ui.m_pStartAudioRecordingPushButton->click();
+        EXPECT_TRUE(w.m_bAudioRecording);
+        EXPECT_TRUE(soundFor(2.0));
+
+        strip->SourceMenu()->findChild<QAction*>(QStringLiteral("sourceAction5"))->trigger();
+        EXPECT_TRUE(w.m_bAudioRecording) << "the reload ended the recording";
+        EXPECT_TRUE(soundFor(2.0)) << "the channel did not come back";
+
+        w.ui.m_pStartAudioRecordingPushButton->click();
+        const double seconds = recorded.elapsed() / 1000.0;
+        EXPECT_FALSE(w.m_bAudioRecording);
+        ZvTotalFilterMap::GetInstance()->RemoveFilterNext(QStringLiteral("input"), row.channel, &tap);
+
+        const QString into = folder.FilePath(QString::number(row.channel));
+        const QStringList files = QDir(into).entryList(QDir::Files);
+        EXPECT_EQ(files.size(), 1) << files.join(' ').toStdString();
+        if (files.size() != 1)
+            continue;
+        const QString path = into + QLatin1Char('/') + files.at(0);
+        EXPECT_EQ(DecodeErrors(path), QString());
+        const QByteArray pcm = zvtest::MediaDecoder::AudioPcm(path);
+        const double length = pcm.size() / 4.0 / 48000;
+        EXPECT_NEAR(length, seconds, 0.5) << "the file does not last the time recorded";
+        // The tone in the file's first and last seconds: before the reload and after it.
+        const int second = 48000 * 4;
+        if (pcm.size() <= 3 * second)
+            continue;
+        EXPECT_GT(zvtest::ToneDetector::Rms(pcm.mid(second / 2, second), 2, 0), 0.02);
+        EXPECT_GT(zvtest::ToneDetector::Rms(pcm.mid(pcm.size() - 3 * second / 2, second), 2, 0), 0.02);
+    }
 }
 
 // A recording into a folder on a small disk that fills: the write that no longer fits ends it.

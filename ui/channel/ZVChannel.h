@@ -123,6 +123,9 @@ public:
 signals:
     void signalSetStartButton();
     void signalSetStartOrPauseButton(bool enable);
+    // The channel replaces its source (restart: the new one can be recorded, in a new file) or
+    // drops it: the main window's sound recording of the channel ends. A reload keeps the source
+    // and sends nothing.
     void signalStopAudioRecord(int channel, bool restart);
 
 public slots:
