@@ -6,10 +6,13 @@
 
 #include "mixing/ZVPGMChannel.h"
 #include "mixing/ZVPGMFilter.h"
+#include "platform/ZvClock.h"
 #include "shell/ZVPushButton.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/WaitFor.h"
 
+#include <atomic>
 #include <functional>
 
 namespace zvswitch {
@@ -389,13 +392,34 @@ TEST_F(ProgrammeSwitchingTest, TheTBarAlternatesStrokesAndWakesTheChannelsAtEach
     EXPECT_EQ(answers.Texts(), QStringList{kNoPGM});
 }
 
+// What the programme mixer stamps the pictures it sends: the programme's own time line.
+class StampTap : public ZvFilter
+{
+public:
+    int InputData(ZvFrameHolder& frame) override
+    {
+        if (frame)
+            m_last.store(frame->m_uiTimestamp);
+        m_any.store(true);
+        return 0;
+    }
+    // The mixer has sent a picture stamped `ms` after `from` or later.
+    bool Passed(uint32_t from, int32_t ms) const { return m_any.load() && int32_t(m_last.load() - from) >= ms; }
+
+private:
+    std::atomic<uint32_t> m_last{0};
+    std::atomic<bool> m_any{false};
+};
+
 // A cut or take while the programme mixer runs a transition ends it there: the mixer keeps none
 // running (it would switch the buses back at its end), and the T-bar's next movement starts a new
-// stroke, waking the channels now on the buses.
+// stroke, waking the channels now on the buses. The buses are read once the programme's time has
+// passed the end the automatic transition would have had.
 TEST_F(ProgrammeSwitchingTest, ACutDuringATransitionLeavesNoneRunningAndTheTBarStartsAFreshStroke)
 {
+    constexpr int kAutoMs = 400;
     const auto autoCut = [](ZVCorvanta& w) {
-        w.ui.m_lineAutoCutTime->setText("30");
+        w.ui.m_lineAutoCutTime->setText(QString::number(kAutoMs / 1000.0));
         w.ui.PVMpushButton->click();
     };
     const auto tBarHalfWay = [](ZVCorvanta& w) { w.ui.switchVerticalSlider->setValue(50); };
@@ -410,14 +434,18 @@ TEST_F(ProgrammeSwitchingTest, ACutDuringATransitionLeavesNoneRunningAndTheTBarS
         {"自动, then a third channel's PGM button", autoCut, [](ZVCorvanta& w) { ClickPgm(w, 3); }, 3, 2},
         {"自动, then a strip's own programme cut", autoCut,
          [](ZVCorvanta&) {
+             // As the strip does: it tells, then re-links and sets the programme bus itself.
              CutControlEvents::HardCut cut;
              cut.nBusIndex = 0;
              cut.strBusName = "PGM";
              cut.nChannel = 3;
              cut.nPrePgmChannel = 1;
              emit EventManager::instance()->inputSetHardCut(cut);
+             ZvTotalFilterMap::GetInstance()->RemoveFilterNext("player", 1, "PGM", 0);
+             ZvTotalFilterMap::GetInstance()->AddFilterNext("player", 3, "PGM", 0);
+             main_configuration()->m_iPGMIndex = 3;
          },
-         1, 2}, // the strip re-links and sets the buses itself
+         3, 2},
         {"the T-bar half way, then 硬切", tBarHalfWay, [](ZVCorvanta& w) { w.ui.PGMpushButton->click(); }, 2, 1},
         {"the T-bar half way, then the preview channel's PGM button", tBarHalfWay,
          [](ZVCorvanta& w) { ClickPgm(w, 2); }, 2, 1},
@@ -426,10 +454,20 @@ TEST_F(ProgrammeSwitchingTest, ACutDuringATransitionLeavesNoneRunningAndTheTBarS
         SCOPED_TRACE(r.name);
         ZVCorvanta& w = Start(1, 2);
         ZVPGMFilter* mixer = w.m_pPGMChannel->Mixer();
+        StampTap stamps;
+        mixer->AddNext(&stamps);
+        int ends = 0;
+        QObject context;
+        QObject::connect(EventManager::instance(), &EventManager::InputAutoCutEnd, &context, [&] { ++ends; });
+        const uint32_t started = platform::timeGetTime();
         r.start(w);
         r.cut(w);
+        const bool passed = zvtest::WaitFor([&] { return stamps.Passed(started, kAutoMs + 200); }, 20000);
+        mixer->RemoveNext(&stamps);
+        ASSERT_TRUE(passed) << "the programme's time did not pass the transition's end";
         EXPECT_EQ(main_configuration()->m_iPGMIndex.load(), r.programme);
         EXPECT_EQ(main_configuration()->m_iPVMIndex.load(), r.preview);
+        EXPECT_EQ(ends, 0) << "the mixer ended a transition";
         EXPECT_FALSE(mixer->DropTransition()) << "a transition still runs";
 
         Strip(r.programme).paused = true;
