@@ -477,6 +477,10 @@ private:
     // Before a cut or take changes the programme: a running transition ends here, on what the
     // cut puts on air, and the T-bar's next movement starts a new stroke.
     void EndTransitionForCut();
+    // Puts the T-bar's handle, without moving the lever, at the end the programme mixer takes the
+    // lever to rest when no stroke or transition runs (after a cut, a transition's end, a rebuilt
+    // mixer, a movement that drives nothing); the stroke count follows.
+    void RestTBar();
     std::vector<std::unique_ptr<ZvSwitchStrip>> m_ownStrips;
     QList<ZvSwitchStrip*> m_testStrips;
     bool m_bPIPOn = false;
