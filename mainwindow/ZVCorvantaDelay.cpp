@@ -148,9 +148,12 @@ void ZVCorvanta::SlotClickDelayPushButton(bool bCheck)
         int width = 0, height = 0;
         ProjectPictureSize(width, height);
         m_pDelayChannel->StartDelay(0, m_iDelayType, m_iDelayTime, m_strDelayDir, width, height, 48000, 2);
-        FeedOutputsFromDelay(true);
+        // The delay takes the programme before the outputs move behind it: from the first frame it
+        // takes it stands in for the programme with the programme's own stamps, so the outputs
+        // running now go on without a hole in their time line.
         m_pDelayChannel->SetDelaySource(0);
         Registry()->AddFilterNext(kPlayer, 0, kDelay, kDelayIndex);
+        FeedOutputsFromDelay(true);
         StopEmergencyAnimation();
         ui.m_pSafeChannelButton->setEnabled(true);
     }
