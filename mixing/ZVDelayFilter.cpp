@@ -130,6 +130,8 @@ int ZVDelayFilter::InputData(ZvFrameHolder& frame)
                 kept.reset();
             if (!kept)
                 return 0;
+            if (kept->m_iMediaType == ZV_MEDIA_AUDIO)
+                m_llNewestAudioIn.store(kept->m_uiTimestamp);
             if (Queue(kept)) {
                 StandIn(kept);
                 return 0;
@@ -381,8 +383,15 @@ void ZVDelayFilter::SyncAudioTime()
             m_currentAudio = PopAudio();
         if (m_currentAudio) {
             const uint32_t ts = m_currentAudio->m_uiTimestamp;
-            if (m_llStartTime < 0)
-                m_llStartTime = now;
+            if (m_llStartTime < 0) {
+                // The release starts a little after the programme reached the delay (this thread's
+                // step, the picture that completed it). Started that much earlier, it holds the
+                // delay and no more, so outputs moved back to the programme when the delay stops
+                // take it up where the delayed one ended, within a block of sound.
+                const int64_t newest = m_llNewestAudioIn.load();
+                const int32_t behind = newest >= 0 ? int32_t(uint32_t(newest) - (ts + uint32_t(m_iDelayMs))) : 0;
+                m_llStartTime = uint32_t(now - uint32_t(std::max(0, behind)));
+            }
             if (m_llAudioPosition.load() < 0) {
                 m_llAudioPosition.store(ts);
                 m_llBaseTimestamp = ts;

@@ -22,7 +22,9 @@
 // the delay after the first picture taken; the sound over the delay's worth of samples).
 //
 // Release: from then on the release steps (one a millisecond) play the audio out against the
-// clock from its first frame on -- a frame stamped ts goes at start + (ts - first ts) -- and every
+// clock from its first frame on -- a frame stamped ts goes at start + (ts - first ts), the start
+// taken back by as far as the programme had already gone past the delay when the release began,
+// so the queues hold the delay and no more -- and every
 // picture follows as soon as the released audio has reached its timestamp; frames that arrive
 // meanwhile keep the queues at about the delay. What leaves is stamped ts + the delay: the
 // programme's own time line moved on by the delay, which goes on exactly from the last frame
@@ -159,6 +161,7 @@ private:
     const Release m_release;
 
     std::atomic<int64_t> m_llAudioPosition{-1}; // timestamp of the last audio frame found due; -1 unset
+    std::atomic<int64_t> m_llNewestAudioIn{-1};  // timestamp of the newest programme audio taken; -1 none
     int64_t m_llStartTime = -1;                  // clock at the first audio frame examined; -1 unset. m_audioLock
     int64_t m_llBaseTimestamp = -1;              // timestamp of that frame; -1 unset. m_audioLock
     ZvFrameHolder m_currentAudio;                // waiting to be due. m_audioLock

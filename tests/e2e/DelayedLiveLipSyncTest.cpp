@@ -1,9 +1,11 @@
 // Lip sync through delayed live: a clip with a white flash and a beep at the same instant plays on
 // the programme, which is pushed to nginx (which records what it receives) and recorded at once.
-// Delayed live is switched on before the push starts or while it runs, in memory and on disk.
-// Both files are decoded and every flash must have its beep within a picture's time, and the
-// pushed stream's pictures and sound keep their cadence through the switch and while the delay
-// fills (one picture every 40 ms, one AAC unit every 1024 samples).
+// Delayed live is switched on before the push starts or while it runs, in memory and on disk, and
+// once off again while the push runs. Both files are decoded and every flash must have its beep
+// within a picture's time, by the sound's stamps and as a player that plays the sound without gaps
+// hears it, and the pushed stream's pictures and sound keep their cadence through the switches and
+// while the delay fills (one picture every 40 ms, one AAC unit every 1024 samples; where the delay
+// is switched off, the programme is taken up again within a frame).
 #include "tests/e2e/FlashBeepReader.h"
 #include "tests/e2e/PacketLog.h"
 #include "tests/e2e/ProductionGraph.h"
@@ -92,8 +94,9 @@ std::string OutOfStep(const FlashBeepReader& reader, FlashBeepReader::SoundTime 
 }
 
 // The steps of the packets' stamps (whole ms) outside [least, most], the first few with where
-// they happened; empty when none.
-std::string StepsOutside(const QVector<FfprobeReader::Packet>& packets, int least, int most)
+// they happened; empty when none. `spare` steps up to twice `most` are let pass (the programme taken
+// up again within a frame when the delay stops).
+std::string StepsOutside(const QVector<FfprobeReader::Packet>& packets, int least, int most, int spare = 0)
 {
     std::ostringstream out;
     int found = 0;
@@ -101,6 +104,10 @@ std::string StepsOutside(const QVector<FfprobeReader::Packet>& packets, int leas
         const long step = std::lround((packets[i].dts - packets[i - 1].dts) * 1000.0);
         if (step >= least && step <= most)
             continue;
+        if (step > most && step <= 2 * most && spare > 0) {
+            --spare;
+            continue;
+        }
         if (++found <= 5)
             out << " at " << packets[i - 1].dts << " s: " << step << " ms;";
     }
@@ -119,12 +126,14 @@ TEST(DelayedLiveLipSyncTest, EveryFlashKeepsItsBeepInThePushAndTheRecording)
         const char* name;
         int storage;
         bool duringPush;  // switched on while the push runs, else before it starts
+        bool thenOff;     // switched off again while the push runs
     };
     const Case cases[] = {
-        {"memory, switched on during the push", 0, true},
-        {"disk, switched on during the push", ZVDelayFilter::kDiskStorage, true},
-        {"memory, on before the push", 0, false},
-        {"disk, on before the push", ZVDelayFilter::kDiskStorage, false},
+        {"memory, switched on during the push", 0, true, false},
+        {"disk, switched on during the push", ZVDelayFilter::kDiskStorage, true, false},
+        {"memory, on before the push", 0, false, false},
+        {"disk, on before the push", ZVDelayFilter::kDiskStorage, false, false},
+        {"memory, switched on and off during the push", 0, true, true},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -166,6 +175,12 @@ TEST(DelayedLiveLipSyncTest, EveryFlashKeepsItsBeepInThePushAndTheRecording)
             const size_t mark = packets.Count();
             ASSERT_TRUE(WaitFor([&] { return packets.Count() >= mark + size_t((kDelayMs + 4 * 2320) / kFrameMs); },
                                 kWaitMs));
+            if (c.thenOff) {
+                // Three flashes of the programme taken up again undelayed.
+                graph.StopDelay();
+                const size_t off = packets.Count();
+                ASSERT_TRUE(WaitFor([&] { return packets.Count() >= off + size_t(3 * 2320 / kFrameMs); }, kWaitMs));
+            }
             EXPECT_TRUE(graph.StopOutputs());
             recorded = recording->RecordedFiles();
             graph.Shutdown();
@@ -186,8 +201,10 @@ TEST(DelayedLiveLipSyncTest, EveryFlashKeepsItsBeepInThePushAndTheRecording)
         options.packets = true;
         const FfprobeReader probe(pushed.front(), options);
         // FLV stamps are whole milliseconds: 40 ms a picture, 21.33 ms an AAC unit.
-        EXPECT_EQ(StepsOutside(probe.Packets(QStringLiteral("video")), kFrameMs - 1, kFrameMs + 1), "") << "pictures";
-        EXPECT_EQ(StepsOutside(probe.Packets(QStringLiteral("audio")), 21, 22), "") << "sound";
+        const int spare = c.thenOff ? 1 : 0;
+        EXPECT_EQ(StepsOutside(probe.Packets(QStringLiteral("video")), kFrameMs - 1, kFrameMs + 1, spare), "")
+            << "pictures";
+        EXPECT_EQ(StepsOutside(probe.Packets(QStringLiteral("audio")), 21, 22, spare), "") << "sound";
     }
 }
 

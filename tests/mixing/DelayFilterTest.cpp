@@ -311,6 +311,29 @@ TEST_F(DelayFilterTest, FramesAStallHeldUpLeaveStampedWithTheTimesTheyWereDue)
     }
 }
 
+// The release thread gets its first step a while after the programme reached the delay (a busy
+// machine): it lets the frames overdue by then go at once and from then on holds the delay and no
+// more, so outputs moved back to the programme when the delay stops take it up where the delayed
+// programme ended (within the block a release step waits for).
+TEST_F(DelayFilterTest, AReleaseThatStartsLateCatchesUpToHoldExactlyTheDelay)
+{
+    constexpr int kDelay = 200;
+    Make(0, kDelay);
+    Play(kDelay + 1, 0, false);
+    ASSERT_TRUE(delay->IsDelayReached());
+    Play(60, 0, false);  // no release step yet
+    Play(400);
+    uint32_t lastSound = 0;
+    for (const Out& o : Taken())
+        if (o.mediaType == ZV_MEDIA_AUDIO)
+            lastSound = o.stamp - origin;
+    const uint32_t t = platform::timeGetTime() - 1 - origin;  // Play's last step
+    const uint32_t newestIn = t - t % kAudioMs;
+    // A step finds a block due the millisecond after the block the delay later came.
+    EXPECT_EQ(lastSound, newestIn - kAudioMs) << "the sound out is a block short of the newest sound in";
+    EXPECT_EQ(delay->QueuedAudioFrames(), kDelay / kAudioMs) << "the delay is held, and no more";
+}
+
 TEST_F(DelayFilterTest, MemoryModeLogsOnceWhenTheDelayIsReachedAndDiskModeKeepsItsFilesInTheFolder)
 {
     zvtest::ProgramLog log;
