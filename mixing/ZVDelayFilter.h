@@ -24,15 +24,14 @@
 // Release: from then on the release steps (one a millisecond) play the audio out against the
 // clock from its first frame on -- a frame stamped ts goes at start + (ts - first ts), the start
 // taken back by as far as the programme had already gone past the delay when the release began,
-// so the queues hold the delay and no more -- and every
-// picture follows as soon as the released audio has reached its timestamp; frames that arrive
-// meanwhile keep the queues at about the delay. What leaves is stamped ts + the delay: the
-// programme's own time line moved on by the delay, which goes on exactly from the last frame
-// stood in for. So a release held up by a busy machine, which then lets the overdue frames go one
-// step after another, still hands the encoders sound stamped sample by sample and pictures a frame
-// apart, not a bunch of nearly equal release times (which pulled the pushed sound's stamps back
-// and lost pictures). An audio frame found more than 500 ms late is logged and released all the
-// same.
+// so the queues hold the delay and no more -- and every picture follows as soon as the released
+// audio has reached its timestamp. What leaves is stamped ts + the delay: the programme's own time
+// line moved on by the delay, which goes on exactly from the last frame stood in for, and which
+// outputs moved back to the programme when the delay stops take up within a block of sound. So a
+// release held up by a busy machine, which then lets the overdue frames go one step after another,
+// still hands the encoders sound stamped sample by sample and pictures a frame apart, not a bunch
+// of nearly equal release times (which pulled the pushed sound's stamps back and lost pictures).
+// An audio frame found more than 500 ms late is logged and released all the same.
 //
 // Source channel: 0 releases the delayed programme; a channel index 1 to 4 passes that channel's
 // frames (which its player then also delivers here) on at once -- pictures as YUV420P copies,
