@@ -12,6 +12,7 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "mainwindow/ZvSwitchStrip.h"
 #include "mixing/ZVDelayChannel.h"
+#include "mixing/ZVDelayFilter.h"
 #include "output/ZvAuidoRendererCategoryFilter.h"
 #include "settings/ZVOutputDelayDlg.h"
 #include "shell/ZVMessageBoxDlg.h"
@@ -120,6 +121,10 @@ void ZVCorvanta::TakeProjectDelay()
 void ZVCorvanta::SlotClickDelayPushButton(bool bCheck)
 {
     if (!bCheck) {
+        // The delayed programme first goes out as far as the programme has come, so the outputs
+        // take the programme up where the delayed one ends.
+        if (m_pDelayChannel && m_pDelayChannel->DelayFilter())
+            m_pDelayChannel->DelayFilter()->CatchUp();
         FeedOutputsFromDelay(false);
         if (m_pDelayChannel) {
             m_pDelayChannel->SetDelaySource(-1);

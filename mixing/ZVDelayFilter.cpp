@@ -386,8 +386,7 @@ void ZVDelayFilter::SyncAudioTime()
             if (m_llStartTime < 0) {
                 // The release starts a little after the programme reached the delay (this thread's
                 // step, the picture that completed it). Started that much earlier, it holds the
-                // delay and no more, so outputs moved back to the programme when the delay stops
-                // take it up where the delayed one ended, within a block of sound.
+                // delay and no more.
                 const int64_t newest = m_llNewestAudioIn.load();
                 const int32_t behind = newest >= 0 ? int32_t(uint32_t(newest) - (ts + uint32_t(m_iDelayMs))) : 0;
                 m_llStartTime = uint32_t(now - uint32_t(std::max(0, behind)));
@@ -409,6 +408,11 @@ void ZVDelayFilter::SyncAudioTime()
             }
         }
     }
+    ReleasePictures();
+}
+
+void ZVDelayFilter::ReleasePictures()
+{
     std::lock_guard<std::mutex> lock(m_videoLock);
     for (;;) {
         if (!m_currentVideo)
@@ -422,6 +426,32 @@ void ZVDelayFilter::SyncAudioTime()
             ReleaseFrame(m_currentVideo, m_currentVideo->m_uiTimestamp + uint32_t(m_iDelayMs));
         m_currentVideo.reset();
     }
+}
+
+void ZVDelayFilter::CatchUp()
+{
+    if (!m_bDelayReached.load() || m_bUndelayed.load())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_audioLock);
+        const int64_t newest = m_llNewestAudioIn.load();
+        if (m_llStartTime < 0 || newest < 0)
+            return;  // the release has not begun: nothing is due yet
+        for (;;) {
+            if (!m_currentAudio)
+                m_currentAudio = PopAudio();
+            if (!m_currentAudio)
+                break;
+            const uint32_t ts = m_currentAudio->m_uiTimestamp;
+            if (IsLater(ts + uint32_t(m_iDelayMs), uint32_t(newest)))
+                break;
+            m_llAudioPosition.store(ts);
+            if (m_iSource.load() == 0)
+                ReleaseFrame(m_currentAudio, ts + uint32_t(m_iDelayMs));
+            m_currentAudio.reset();
+        }
+    }
+    ReleasePictures();
 }
 
 // ------------------------------------------------------------------------------------------

@@ -27,7 +27,7 @@
 // so the queues hold the delay and no more -- and every picture follows as soon as the released
 // audio has reached its timestamp. What leaves is stamped ts + the delay: the programme's own time
 // line moved on by the delay, which goes on exactly from the last frame stood in for, and which
-// outputs moved back to the programme when the delay stops take up within a block of sound. So a
+// outputs moved back to the programme when the delay stops take up where it ends (CatchUp). So a
 // release held up by a busy machine, which then lets the overdue frames go one step after another,
 // still hands the encoders sound stamped sample by sample and pictures a frame apart, not a bunch
 // of nearly equal release times (which pulled the pushed sound's stamps back and lost pictures).
@@ -63,6 +63,7 @@
 //  - SyncAudioTime takes m_audioLock, then (after releasing it) m_videoLock; inside each the
 //    next-list mutex while frames go out. The two are never nested.
 //  - The source channel, the flags and the audio position are atomics; SetSource: any thread.
+//  - CatchUp runs on the owner's thread and takes the locks as SyncAudioTime does.
 //  - Start, Stop and the destructor run on the owner's thread (the delay host's, the GUI thread).
 //    Stop joins the release thread before it clears the queues.
 #include "framework/ZvFilter.h"
@@ -110,6 +111,10 @@ public:
 
     // One release step.
     void SyncAudioTime();
+    // Hands on at once every frame due by the newest programme sound taken (a release step may be
+    // behind it, more so on a busy machine), so the delay's output ends where the programme goes
+    // on: called before the outputs move back to the programme when the delay stops.
+    void CatchUp();
     // Writes a packed YUV420P copy of the picture into `destination`, which holds
     // YUV420PSize(width, height) bytes: Y rows, then U, then V, each chroma plane of
     // ceil(width / 2) x ceil(height / 2). A picture that cannot be converted (unknown format,
@@ -133,6 +138,8 @@ private:
     void ReleaseLoop();
     ZvFrameHolder PopAudio();
     ZvFrameHolder PopVideo();
+    // Hands on every picture the released sound has reached (under m_videoLock).
+    void ReleasePictures();
     // Queues one programme frame (a picture as its YUV420P copy) in the storage mode's queue.
     // False when it could not be stored.
     bool Queue(const ZvFrameHolder& kept);

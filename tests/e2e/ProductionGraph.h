@@ -330,12 +330,14 @@ public:
         Link(DelayName(), DelayInputName());
     }
 
-    // Delayed live switched off: the encoder moves back to player-0, nothing goes out of the delay
-    // any more, the players are unlinked from it and the delay host stops and deletes it.
+    // Delayed live switched off: the delay lets out what is due by the newest programme it took,
+    // the encoder moves back to player-0, nothing goes out of the delay any more, the players are
+    // unlinked from it and the delay host stops and deletes it.
     void StopDelay()
     {
         if (!Delay())
             return;
+        Delay()->CatchUp();
         if (m_encoder) {
             Registry()->RemoveFilterNext(QStringLiteral("input"), 6, EncoderName(), 1);
             Registry()->AddFilterNext(QStringLiteral("player"), 0, EncoderName(), 1);

@@ -334,6 +334,33 @@ TEST_F(DelayFilterTest, AReleaseThatStartsLateCatchesUpToHoldExactlyTheDelay)
     EXPECT_EQ(delay->QueuedAudioFrames(), kDelay / kAudioMs) << "the delay is held, and no more";
 }
 
+// When the delay stops, the outputs move back to the programme. A release held up (a busy
+// machine) would leave them a hole between the last delayed frame and the programme: the delay
+// first lets out at once everything the newest programme sound taken has made due, so its
+// output ends where the programme goes on.
+TEST_F(DelayFilterTest, CatchingUpLetsOutEverythingDueByTheNewestProgrammeTaken)
+{
+    zvtest::TempFolder folder(QStringLiteral("zv-delay"));
+    constexpr int kDelay = 200;
+    for (const int storage : {0, ZVDelayFilter::kDiskStorage}) {
+        SCOPED_TRACE(storage == 0 ? "memory" : "disk");
+        clock.Set(origin);
+        held.clear();
+        Make(storage, kDelay, folder.Path());
+        Play(kDelay + 300);
+        Play(90, 0, false);  // the release is held up
+        const uint32_t t = platform::timeGetTime() - 1 - origin;  // Play's last step
+        delay->CatchUp();
+        uint32_t last[2] = {0, 0};  // stamps of the last sound and picture out
+        for (const Out& o : Taken())
+            last[o.mediaType == ZV_MEDIA_AUDIO ? 0 : 1] = o.stamp - origin;
+        EXPECT_EQ(last[0], t - t % kAudioMs) << "the sound out reaches the newest sound taken";
+        EXPECT_EQ(last[1], t - t % kPictureMs) << "the pictures out reach the newest picture taken";
+        delay->Stop();
+        delay.reset();
+    }
+}
+
 TEST_F(DelayFilterTest, MemoryModeLogsOnceWhenTheDelayIsReachedAndDiskModeKeepsItsFilesInTheFolder)
 {
     zvtest::ProgramLog log;
