@@ -286,10 +286,16 @@ TEST_F(OutputsTest, AChannelsSoundRecordingKeepsRealTimeAcrossAnOutageOfItsSourc
         }
         w.ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道4"));
         w.ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道4"));
-        QElapsedTimer recorded;
-        recorded.start();
+        // The file spans the writer's start to its stop, which lie inside the start and the stop
+        // click; each click takes its own time on a busy machine (the stop lets the writer
+        // finish what it was given), so the file is held between the time from the end of the
+        // start click to the beginning of the stop click and the time the clicks took in all.
+        QElapsedTimer withClicks;
+        withClicks.start();
         w.ui.m_pStartAudioRecordingPushButton->click();
         ASSERT_TRUE(w.m_bAudioRecording);
+        QElapsedTimer betweenClicks;
+        betweenClicks.start();
         ASSERT_TRUE(soundFor(2.0));
 
         // The publisher goes away for 5 s, then comes back; the channel reconnects by itself.
@@ -303,8 +309,9 @@ TEST_F(OutputsTest, AChannelsSoundRecordingKeepsRealTimeAcrossAnOutageOfItsSourc
         ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("ch4"), 10000));
         ASSERT_TRUE(soundFor(2.0)) << "channel 4 did not come back";
 
+        const double least = betweenClicks.elapsed() / 1000.0;
         w.ui.m_pStartAudioRecordingPushButton->click();
-        const double seconds = recorded.elapsed() / 1000.0;
+        const double most = withClicks.elapsed() / 1000.0;
         ASSERT_FALSE(w.m_bAudioRecording);
 
         const QStringList files = QDir(folder.FilePath("4")).entryList(QDir::Files);
@@ -313,7 +320,8 @@ TEST_F(OutputsTest, AChannelsSoundRecordingKeepsRealTimeAcrossAnOutageOfItsSourc
         EXPECT_EQ(DecodeErrors(path), QString());
         const QByteArray pcm = zvtest::MediaDecoder::AudioPcm(path);
         const double length = pcm.size() / 4.0 / 48000;
-        EXPECT_NEAR(length, seconds, 0.5) << "the file does not last the time recorded";
+        EXPECT_GT(length, least - 0.5) << "the file is shorter than the time recorded (" << least << " s)";
+        EXPECT_LT(length, most + 0.5) << "the file is longer than the time recorded (" << most << " s)";
         const auto silent = zvtest::ToneDetector::SilentRuns(pcm, 2, 48000 * 3 / 10);
         EXPECT_EQ(silent.size(), 1) << "no silence where the sound was away";
         if (silent.size() == 1) {
