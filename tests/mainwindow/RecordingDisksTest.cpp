@@ -143,6 +143,69 @@ TEST_F(OutputsTest, DiskGuardSaysEachChangeOfStateOnce)
     EXPECT_EQ(guard.Update(500), QStringList{low}) << "an idle guard warns anew";
 }
 
+// The programme recording and the sound recording, on one small disk or on two: a drive is told
+// once per change of state, whatever records there (one box open, not one for each recording),
+// and at 500 MiB everything recording on that drive stops, while a recording on the other drive
+// goes on with its own warning. The disks are real (their drives told apart as the console tells
+// them); their free space is read through the window's seam.
+TEST_F(OutputsTest, EachDriveIsToldOncePerChangeOfStateWhateverRecordsThere)
+{
+    ZVCorvanta& w = Start();
+    w.m_pStatusTimer->stop();  // the test runs the guards
+    const QString low = QStringLiteral("磁盘存储空间不足500M，停止录制");
+    const QString below1G = QStringLiteral("磁盘存储空间不足1G，即将停止录制，请清理磁盘或更改录像文件存储路径");
+    struct Row {
+        const char* what;
+        bool oneDrive;
+        QStringList warnings;  // at 800 MiB on both
+        bool soundGoesOn;      // when the programme's drive falls to 400 MiB
+    } const rows[] = {
+        {"both on one drive", true, {below1G}, false},
+        {"on two drives", false, {below1G, below1G}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        zvtest::SmallDisk first(1 << 20);
+        zvtest::SmallDisk second(1 << 20);
+        ASSERT_TRUE(first.IsReady()) << first.Error().toStdString();
+        ASSERT_TRUE(second.IsReady()) << second.Error().toStdString();
+        const QString programmeFolder = first.Path() + QStringLiteral("/mp4");
+        const QString soundFolder = (row.oneDrive ? first : second).Path() + QStringLiteral("/audio");
+        int firstMiB = 2000;
+        int secondMiB = 2000;
+        ZVCorvanta::SetFreeSpaceProbeForTesting([&](const QString& folder) {
+            return folder.startsWith(first.Path()) ? firstMiB : secondMiB;
+        });
+        zvtest::MessageBoxAnswerer boxes;
+        auto tick = [&](int onFirst, int onSecond) {
+            firstMiB = onFirst;
+            secondMiB = onSecond;
+            const int before = boxes.Texts().size();
+            w.CheckRecordDiskSpace();
+            boxes.AnswerNow();  // the notices are open when the tick returns
+            return boxes.Texts().mid(before);
+        };
+
+        const std::vector<RecordingKind> kinds = RecordingKinds();
+        kinds[0].start(programmeFolder);
+        StartSoundRecording(soundFolder, "aac");
+        ASSERT_TRUE(w.m_bRecording);
+        ASSERT_TRUE(w.m_bAudioRecording);
+
+        EXPECT_EQ(tick(2000, 2000), QStringList());
+        EXPECT_EQ(tick(800, 800), row.warnings);
+        EXPECT_EQ(tick(700, 800), QStringList());
+        EXPECT_EQ(tick(400, 800), QStringList{low});
+        EXPECT_FALSE(w.m_bRecording);
+        EXPECT_EQ(w.m_bAudioRecording, row.soundGoesOn);
+        EXPECT_EQ(tick(300, 800), QStringList()) << "nothing more to say of either drive";
+        if (w.m_bAudioRecording)
+            w.ui.m_pStartAudioRecordingPushButton->click();
+        EXPECT_FALSE(w.m_bAudioRecording);
+        ZVCorvanta::SetFreeSpaceProbeForTesting(nullptr);
+    }
+}
+
 // What ffmpeg reports while decoding all of `path`; empty when it decodes cleanly.
 QString DecodeErrors(const QString& path)
 {
@@ -224,10 +287,16 @@ TEST_F(OutputsTest, AChannelsSoundRecordingKeepsRealTimeAcrossAnOutageOfItsSourc
         }
         w.ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道4"));
         w.ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道4"));
-        QElapsedTimer recorded;
-        recorded.start();
+        // The file spans the writer's start to its stop, which lie inside the start and the stop
+        // click; each click takes its own time on a busy machine (the stop lets the writer
+        // finish what it was given), so the file is held between the time from the end of the
+        // start click to the beginning of the stop click and the time the clicks took in all.
+        QElapsedTimer withClicks;
+        withClicks.start();
         w.ui.m_pStartAudioRecordingPushButton->click();
         ASSERT_TRUE(w.m_bAudioRecording);
+        QElapsedTimer betweenClicks;
+        betweenClicks.start();
         ASSERT_TRUE(soundFor(2.0));
 
         // The publisher goes away for 5 s, then comes back; the channel reconnects by itself.
@@ -241,8 +310,9 @@ TEST_F(OutputsTest, AChannelsSoundRecordingKeepsRealTimeAcrossAnOutageOfItsSourc
         ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("ch4"), 10000));
         ASSERT_TRUE(soundFor(2.0)) << "channel 4 did not come back";
 
+        const double least = betweenClicks.elapsed() / 1000.0;
         w.ui.m_pStartAudioRecordingPushButton->click();
-        const double seconds = recorded.elapsed() / 1000.0;
+        const double most = withClicks.elapsed() / 1000.0;
         ASSERT_FALSE(w.m_bAudioRecording);
 
         const QStringList files = QDir(folder.FilePath("4")).entryList(QDir::Files);
@@ -251,7 +321,8 @@ TEST_F(OutputsTest, AChannelsSoundRecordingKeepsRealTimeAcrossAnOutageOfItsSourc
         EXPECT_EQ(DecodeErrors(path), QString());
         const QByteArray pcm = zvtest::MediaDecoder::AudioPcm(path);
         const double length = pcm.size() / 4.0 / 48000;
-        EXPECT_NEAR(length, seconds, 0.5) << "the file does not last the time recorded";
+        EXPECT_GT(length, least - 0.5) << "the file is shorter than the time recorded (" << least << " s)";
+        EXPECT_LT(length, most + 0.5) << "the file is longer than the time recorded (" << most << " s)";
         const auto silent = zvtest::ToneDetector::SilentRuns(pcm, 2, 48000 * 3 / 10);
         EXPECT_EQ(silent.size(), 1) << "no silence where the sound was away";
         if (silent.size() == 1) {
