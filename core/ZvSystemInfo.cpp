@@ -35,24 +35,48 @@ int GetMemoryLoad(const std::string& meminfoPath)
     return int((total->second - available) * 100 / total->second);
 }
 
+namespace {
+
+// The nearest existing folder of `folder` (itself when it exists), with its stat; false when no
+// part of the path exists.
+bool NearestExisting(const std::string& folder, std::string* existing, struct stat* info)
+{
+    if (folder.empty())
+        return false;
+    *existing = folder;
+    while (stat(existing->c_str(), info) != 0) {
+        if (*existing == "/" || *existing == ".")
+            return false;
+        const size_t cut = existing->find_last_of('/');
+        *existing = cut == std::string::npos ? std::string(".") : cut == 0 ? std::string("/") : existing->substr(0, cut);
+    }
+    return true;
+}
+
+} // namespace
+
 uint64_t GetVolumeFreeBytes(const std::string& folder, bool* measured)
 {
     if (measured)
         *measured = false;
-    if (folder.empty())
-        return 0;
-    std::string existing = folder;
+    std::string existing;
     struct stat info;
-    while (stat(existing.c_str(), &info) != 0) {
-        if (existing == "/" || existing == ".")
-            return 0;
-        const size_t cut = existing.find_last_of('/');
-        existing = cut == std::string::npos ? std::string(".") : cut == 0 ? std::string("/") : existing.substr(0, cut);
-    }
+    if (!NearestExisting(folder, &existing, &info))
+        return 0;
     struct statvfs volume;
     if (statvfs(existing.c_str(), &volume) != 0)
         return 0;
     if (measured)
         *measured = true;
     return uint64_t(volume.f_bfree) * uint64_t(volume.f_frsize);
+}
+
+bool GetVolumeId(const std::string& folder, uint64_t* id)
+{
+    std::string existing;
+    struct stat info;
+    if (!NearestExisting(folder, &existing, &info))
+        return false;
+    *id = uint64_t(info.st_dev);
+    return true;
 }

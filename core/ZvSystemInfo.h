@@ -19,3 +19,8 @@ int GetMemoryLoad(const std::string& meminfoPath = "/proc/meminfo");
 // volume reads 0 too, so `measured` (when given) tells the two apart: true when
 // the volume was read.
 uint64_t GetVolumeFreeBytes(const std::string& folder, bool* measured = nullptr);
+
+// The device number of the volume that holds `folder` (its nearest existing parent for a folder
+// not made yet), so that folders on one drive can be told from folders on another; false when no
+// part of the path can be read.
+bool GetVolumeId(const std::string& folder, uint64_t* id);

@@ -201,9 +201,10 @@ public:
     void StopAudioRecord();
     // Creates every missing folder of `path` (which ends with "/"); false when one cannot be made.
     static bool EnsureFolderPath(const QString& path);
-    // The free-space guards, fed the lowest free space of the folders their running recordings
-    // write into (the programme recording's lines; the channels' and the sound recording); a
-    // guard with no recording on its drive is idle and says nothing.
+    // The free-space guards, one a drive, fed the lowest free space of the folders the running
+    // recordings write into there (the programme recording's lines, the channels' and the sound
+    // recording), so a drive is told once whatever records on it; a guard with no recording on
+    // its drive is idle and says nothing.
     void CheckRecordDiskSpace();
     // A recording that no longer writes (a write failed: disk full, file too large, device gone)
     // is stopped as its button would stop it: the programme recording once none of its lines
@@ -477,6 +478,10 @@ private:
     // Before a cut or take changes the programme: a running transition ends here, on what the
     // cut puts on air, and the T-bar's next movement starts a new stroke.
     void EndTransitionForCut();
+    // Puts the T-bar's handle, without moving the lever, at the end the programme mixer takes the
+    // lever to rest when no stroke or transition runs (after a cut, a transition's end, a rebuilt
+    // mixer, a movement that drives nothing); the stroke count follows.
+    void RestTBar();
     std::vector<std::unique_ptr<ZvSwitchStrip>> m_ownStrips;
     QList<ZvSwitchStrip*> m_testStrips;
     bool m_bPIPOn = false;

@@ -12,6 +12,7 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "mainwindow/ZvSwitchStrip.h"
 #include "mixing/ZVDelayChannel.h"
+#include "mixing/ZVDelayFilter.h"
 #include "output/ZvAuidoRendererCategoryFilter.h"
 #include "settings/ZVOutputDelayDlg.h"
 #include "shell/ZVMessageBoxDlg.h"
@@ -120,6 +121,10 @@ void ZVCorvanta::TakeProjectDelay()
 void ZVCorvanta::SlotClickDelayPushButton(bool bCheck)
 {
     if (!bCheck) {
+        // The delayed programme first goes out as far as the programme has come, so the outputs
+        // take the programme up where the delayed one ends.
+        if (m_pDelayChannel && m_pDelayChannel->DelayFilter())
+            m_pDelayChannel->DelayFilter()->CatchUp();
         FeedOutputsFromDelay(false);
         if (m_pDelayChannel) {
             m_pDelayChannel->SetDelaySource(-1);
@@ -148,9 +153,12 @@ void ZVCorvanta::SlotClickDelayPushButton(bool bCheck)
         int width = 0, height = 0;
         ProjectPictureSize(width, height);
         m_pDelayChannel->StartDelay(0, m_iDelayType, m_iDelayTime, m_strDelayDir, width, height, 48000, 2);
-        FeedOutputsFromDelay(true);
+        // The delay takes the programme before the outputs move behind it: from the first frame it
+        // takes it stands in for the programme with the programme's own stamps, so the outputs
+        // running now go on without a hole in their time line.
         m_pDelayChannel->SetDelaySource(0);
         Registry()->AddFilterNext(kPlayer, 0, kDelay, kDelayIndex);
+        FeedOutputsFromDelay(true);
         StopEmergencyAnimation();
         ui.m_pSafeChannelButton->setEnabled(true);
     }

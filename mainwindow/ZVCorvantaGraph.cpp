@@ -119,6 +119,7 @@ void ZVCorvanta::RebuildProduction()
         m_pPVMChannel->RebuildFilter();
     if (m_pPGMChannel)
         m_pPGMChannel->RebuildFilter();
+    RestTBar(); // the new mixer's lever stands at its start
     if (m_pPIPChannel)
         m_pPIPChannel->RebuildFilter();
     if (m_pPIPSetupChannel)

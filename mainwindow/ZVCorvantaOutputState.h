@@ -2,7 +2,7 @@
 // What the main window keeps about its programme outputs, recordings, live push and status
 // bar: the two output lines with their shared encoders and output filters, the single outputs
 // (sound card, DeckLink, full-screen display), the audio recording, the live push's activity
-// and user-defined push entries, the running times and the recording disk guard.
+// and user-defined push entries, the running times and the disk guards of the drives recorded to.
 //
 // Threads: GUI thread only (a member of ZVCorvanta). outputMutex serialises the start and stop
 // of the live push.
@@ -15,6 +15,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <map>
 #include <vector>
 
 class CZvEncoderInterface;
@@ -35,6 +36,13 @@ void ReplaceOutputRecords(ZvProjectModel* model, const std::vector<ZvEncoderConf
 // Whether output record `record` is to be recorded to MP4: both selection flags of its recording
 // setting set. An empty record folder means the default one (ZvRecordFolders).
 bool QualifiesForMp4(const ZvEncoderConfig& record);
+
+// A recording drive's free-space guard, and its notices still open (shown without waiting; a
+// newer state closes them).
+struct ZvDriveDiskGuard {
+    ZvRecordDiskGuard guard;
+    QList<QPointer<QWidget>> notices;
+};
 
 // One output line: output record i of the project. Encoders are owned by the encoder registry;
 // the output filters are created and deleted by the window.
@@ -113,9 +121,6 @@ struct ZVCorvantaOutputState {
 
     // Status bar.
     bool lostData = false;
-    ZvRecordDiskGuard mp4DiskGuard;
-    ZvRecordDiskGuard recordDiskGuard;
-    // The guards' notices still open (shown without waiting; a newer state closes them).
-    QList<QPointer<QWidget>> mp4DiskNotices;
-    QList<QPointer<QWidget>> recordDiskNotices;
+    // The free-space guard of each drive recorded to, whatever records there, by drive.
+    std::map<QString, ZvDriveDiskGuard> diskGuards;
 };

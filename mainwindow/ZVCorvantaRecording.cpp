@@ -30,7 +30,9 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include <sys/stat.h>
@@ -97,31 +99,46 @@ void ShowDiskNotices(QWidget* parent, const QStringList& notices, QList<QPointer
         open << ZVMessageBoxDlg::ShowNotice(parent, QStringLiteral("提示"), notice);
 }
 
-// One status tick of a drive's guard over the folders recorded to there (each measured itself,
-// not a drive named by its first character; a folder not made yet by its nearest existing
-// parent). At 500 MiB or less the recordings writing into a folder that low stop, files closed;
-// the guard then goes back to idle, so what still records elsewhere is judged afresh.
-void GuardDrive(QWidget* parent, ZvRecordDiskGuard& guard, const std::vector<RecordedFolder>& folders,
-                QList<QPointer<QWidget>>& open)
+// The drive a folder lies on (its nearest existing parent's); a folder that cannot be read at
+// all stands for a drive of its own.
+QString DriveOf(const QString& folder)
 {
-    if (folders.empty()) {
-        guard.Idle();
-        return;
-    }
-    std::vector<int> freeMiB;
+    uint64_t id = 0;
+    if (GetVolumeId(folder.toStdString(), &id))
+        return QStringLiteral("device %1").arg(id);
+    return QStringLiteral("folder %1").arg(folder);
+}
+
+// One status tick of the drives' guards over the folders recorded to, whatever records there:
+// one guard a drive, so two recordings on one drive are told once. A drive is read as the
+// lowest of its folders (each measured itself; a folder not made yet by its nearest existing
+// parent). At 500 MiB or less every recording on the drive stops, files closed; the guard then
+// goes back to idle, as does the guard of a drive nothing records to any more, so a recording
+// started there later is judged afresh.
+void GuardDrives(QWidget* parent, std::map<QString, ZvDriveDiskGuard>& guards,
+                 const std::vector<RecordedFolder>& folders)
+{
+    std::map<QString, std::vector<const RecordedFolder*>> byDrive;
     for (const RecordedFolder& folder : folders)
-        freeMiB.push_back(ZVCorvanta::GetDiskFreeSpaceW(folder.path));
-    const QStringList notices = guard.Update(*std::min_element(freeMiB.begin(), freeMiB.end()));
-    if (guard.State() == 0) {
-        for (size_t i = 0; i < folders.size(); ++i) {
-            if (freeMiB[i] > ZvRecordDiskGuard::kStopMiB)
-                continue;
-            ZVLOG_WARNING("recording into %s stopped: %d MiB free", qPrintable(folders[i].path), freeMiB[i]);
-            folders[i].stop();
+        byDrive[DriveOf(folder.path)].push_back(&folder);
+    for (auto& [drive, watched] : guards)
+        if (byDrive.count(drive) == 0)
+            watched.guard.Idle();
+    for (const auto& [drive, recorded] : byDrive) {
+        ZvDriveDiskGuard& watched = guards[drive];
+        int freeMiB = INT_MAX;
+        for (const RecordedFolder* folder : recorded)
+            freeMiB = std::min(freeMiB, ZVCorvanta::GetDiskFreeSpaceW(folder->path));
+        const QStringList notices = watched.guard.Update(freeMiB);
+        if (watched.guard.State() == 0) {
+            for (const RecordedFolder* folder : recorded) {
+                ZVLOG_WARNING("recording into %s stopped: %d MiB free", qPrintable(folder->path), freeMiB);
+                folder->stop();
+            }
+            watched.guard.Idle();
         }
-        guard.Idle();
+        ShowDiskNotices(parent, notices, watched.notices);
     }
-    ShowDiskNotices(parent, notices, open);
 }
 
 } // namespace
@@ -438,35 +455,33 @@ void ZVCorvanta::EndFailedRecordings()
 
 void ZVCorvanta::CheckRecordDiskSpace()
 {
-    // Each guard measures the folders its running recordings write into; a drive nothing records
-    // to is not watched, so no notice tells of a recording that does not run.
-    std::vector<RecordedFolder> mp4Folders;
+    // The folders the running recordings write into; a drive nothing records to is not watched,
+    // so no notice tells of a recording that does not run.
+    std::vector<RecordedFolder> folders;
     if (m_bRecording)
         for (const ZvOutputLine& line : m_outputs.lines)
             if (line.mp4Output && line.mp4Output->IsWriting() && !line.recordFolder.isEmpty())
-                mp4Folders.push_back({line.recordFolder, [this] {
-                                          if (m_bRecording)
-                                              SlotRecord();
-                                      }});
-    std::vector<RecordedFolder> recordFolders;
+                folders.push_back({line.recordFolder, [this] {
+                                       if (m_bRecording)
+                                           SlotRecord();
+                                   }});
     bool channelRecords = false;
     for (ZVChannel* channel : m_listChannels)
         channelRecords = channelRecords || (channel && channel->IsRecording());
     if (channelRecords) {
         QMutexLocker lock(&m_pProjectModel->ProjectMutex());
-        recordFolders.push_back({ZvRecordFolders::Channels(m_pProjectModel->GetMedia().GetRecordPath()), [this] {
-                                     for (ZVChannel* channel : m_listChannels)
-                                         if (channel && channel->IsRecording())
-                                             channel->StopRecordingForSourceType(channel->GetSourceType());
-                                 }});
+        folders.push_back({ZvRecordFolders::Channels(m_pProjectModel->GetMedia().GetRecordPath()), [this] {
+                               for (ZVChannel* channel : m_listChannels)
+                                   if (channel && channel->IsRecording())
+                                       channel->StopRecordingForSourceType(channel->GetSourceType());
+                           }});
     }
     if (m_bAudioRecording && !m_outputs.audioFolder.isEmpty())
-        recordFolders.push_back({m_outputs.audioFolder, [this] {
-                                     if (!m_bAudioRecording)
-                                         return;
-                                     StopAudioRecord();
-                                     m_bAudioRecording = false;
-                                 }});
-    GuardDrive(this, m_outputs.mp4DiskGuard, mp4Folders, m_outputs.mp4DiskNotices);
-    GuardDrive(this, m_outputs.recordDiskGuard, recordFolders, m_outputs.recordDiskNotices);
+        folders.push_back({m_outputs.audioFolder, [this] {
+                               if (!m_bAudioRecording)
+                                   return;
+                               StopAudioRecord();
+                               m_bAudioRecording = false;
+                           }});
+    GuardDrives(this, m_outputs.diskGuards, folders);
 }

@@ -21,6 +21,7 @@
 #include "ui/layout/ZVEffectsDlg.h"
 
 #include <QRegularExpression>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -149,6 +150,21 @@ void ZVCorvanta::EndTransitionForCut()
         m_pPGMChannel->Mixer()->DropTransition();
     // The channels on the buses have changed under the stroke: the next movement wakes them.
     m_bTBarNewStroke = true;
+    RestTBar();
+}
+
+void ZVCorvanta::RestTBar()
+{
+    // A handle left part way would take up no stroke from there: the mixer follows a stroke only
+    // from an end. It goes to the end the mixer takes the lever to, so that both agree on where
+    // the next full stroke starts and which way it runs.
+    ZVPGMFilter* mixer = m_pPGMChannel ? m_pPGMChannel->Mixer() : nullptr;
+    const int end = mixer ? mixer->RestLever() : 0;
+    if (end == 0)
+        return;
+    QSignalBlocker quiet(ui.switchVerticalSlider); // putting it there is no movement of the lever
+    ui.switchVerticalSlider->setValue(end);
+    m_bTBarReverse = end == 100;
 }
 
 // ---- cuts -----------------------------------------------------------------------------------
@@ -357,6 +373,7 @@ void ZVCorvanta::SlotSoftPGMPVMReplace()
     emit EventManager::instance()->UpdateChannelStatus();
     // A transition that took over a T-bar stroke ended it: the next movement wakes the channels.
     m_bTBarNewStroke = true;
+    RestTBar();
 }
 
 void ZVCorvanta::SlotPGMPVMChange(const CutControlEvents::HardCut& cut)
@@ -470,13 +487,20 @@ void ZVCorvanta::SlotCutTimeInptFinished()
 
 void ZVCorvanta::SlotValueChange(int value)
 {
+    // A movement that can drive nothing (no channel on a bus, an empty one, or the
+    // picture-in-picture group chosen) reaches neither the mixer nor the stroke count: the handle
+    // goes back to rest, or the mixer and the window would part on where the lever stands.
     const int programme = m_pConfiguration->m_iPGMIndex.load();
     const int preview = m_pConfiguration->m_iPVMIndex.load();
     const int channels = SwitchStrips().size();
-    if (programme < 1 || programme > channels || preview < 1 || preview > channels)
+    const int group = m_pConfiguration->m_effectType.load();
+    const bool drives = group == kGroupNone || (group >= 1 && group <= kGroupDissolve);
+    if (programme < 1 || programme > channels || preview < 1 || preview > channels ||
+        RefuseEmpty(programme, kNoPGM, QDialogButtonBox::Ok) || RefuseEmpty(preview, kNoPVW, QDialogButtonBox::Ok) ||
+        !drives) {
+        RestTBar();
         return;
-    if (RefuseEmpty(programme, kNoPGM, QDialogButtonBox::Ok) || RefuseEmpty(preview, kNoPVW, QDialogButtonBox::Ok))
-        return;
+    }
     ZVLOG_WARNING("slide value is:%d", value);
     if (m_bTBarNewStroke) {
         m_bTBarNewStroke = false;
@@ -497,16 +521,13 @@ void ZVCorvanta::SlotValueChange(int value)
         m_bTBarReverse = true;
         m_bTBarNewStroke = true;
     }
-    const int group = m_pConfiguration->m_effectType.load();
     CutControlEvents::AutoCutStart step;
-    if (group >= 1 && group <= kGroupDissolve) {
-        step.nEffectType = group;
-        step.nEffectIndex = m_pConfiguration->m_effectIndex.load();
-    } else if (group == kGroupNone) {
+    if (group == kGroupNone) {
         step.nEffectType = kGroupErase;
         step.nEffectIndex = 1;
     } else {
-        return;
+        step.nEffectType = group;
+        step.nEffectIndex = m_pConfiguration->m_effectIndex.load();
     }
     step.nTBarPos = value;
     step.bTBar = true;

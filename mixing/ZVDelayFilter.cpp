@@ -100,8 +100,12 @@ void ZVDelayFilter::ClearQueues()
         std::lock_guard<std::mutex> lock(m_audioLock);
         m_currentAudio.reset();
     }
-    std::lock_guard<std::mutex> lock(m_videoLock);
-    m_currentVideo.reset();
+    {
+        std::lock_guard<std::mutex> lock(m_videoLock);
+        m_currentVideo.reset();
+    }
+    std::lock_guard<std::mutex> lock(m_fillLock);
+    m_heldPicture.reset();
 }
 
 void ZVDelayFilter::SetSource(int32_t channel)
@@ -119,9 +123,19 @@ int ZVDelayFilter::InputData(ZvFrameHolder& frame)
         return 0;
     if (frame->m_llChannel == 0) {
         if (!m_bUndelayed.load()) {
-            const bool stored = m_iStorageMode == kDiskStorage ? InputDataDisk(frame) : InputDataMem(frame);
-            if (stored)
+            ZvFrameHolder kept = frame;
+            if (frame->m_iMediaType == ZV_MEDIA_VIDEO)
+                kept = MakeYUVPicture(*frame);
+            else if (frame->m_iMediaType != ZV_MEDIA_AUDIO)
+                kept.reset();
+            if (!kept)
                 return 0;
+            if (kept->m_iMediaType == ZV_MEDIA_AUDIO)
+                m_llNewestAudioIn.store(kept->m_uiTimestamp);
+            if (Queue(kept)) {
+                StandIn(kept);
+                return 0;
+            }
             StopDelayingAfterDiskFailure();
         }
         // Undelayed: the programme goes on at once (this frame too, which the disk did not take).
@@ -135,41 +149,70 @@ int ZVDelayFilter::InputData(ZvFrameHolder& frame)
     return 0;
 }
 
-bool ZVDelayFilter::InputDataMem(ZvFrameHolder& frame)
+bool ZVDelayFilter::Queue(const ZvFrameHolder& kept)
 {
-    if (frame->m_iMediaType == ZV_MEDIA_VIDEO) {
-        ZvFrameHolder picture = MakeYUVPicture(*frame);
-        if (!picture)
-            return true;
-        m_memVideo.PushBack(picture);
-        bool expected = false;
-        if (m_memVideo.Span() >= uint32_t(m_iDelayMs) && m_bDelayReached.compare_exchange_strong(expected, true))
-            ZVLOG_WARNING("Dealy video size    is:%d", m_memVideo.Count());
-    } else if (frame->m_iMediaType == ZV_MEDIA_AUDIO) {
-        m_memAudio.PushBack(frame);
-        bool expected = false;
-        if (m_memAudio.Span() >= uint32_t(m_iDelayMs) && m_bDelayReached.compare_exchange_strong(expected, true))
-            ZVLOG_WARNING("Dealy audio size    is:%d", m_memAudio.Count());
-    }
+    const bool video = kept->m_iMediaType == ZV_MEDIA_VIDEO;
+    if (m_iStorageMode == kDiskStorage)
+        return (video ? m_diskVideo : m_diskAudio).Enqueue(kept);
+    (video ? m_memVideo : m_memAudio).PushBack(kept);
     return true;
 }
 
-bool ZVDelayFilter::InputDataDisk(ZvFrameHolder& frame)
+void ZVDelayFilter::StandIn(const ZvFrameHolder& kept)
 {
-    bool stored = true;
-    if (frame->m_iMediaType == ZV_MEDIA_VIDEO) {
-        ZvFrameHolder picture = MakeYUVPicture(*frame);
-        if (!picture)
-            return true;
-        stored = m_diskVideo.Enqueue(picture);
-        if (m_diskVideo.Span() >= uint32_t(m_iDelayMs))
-            m_bDelayReached.store(true);
-    } else if (frame->m_iMediaType == ZV_MEDIA_AUDIO) {
-        stored = m_diskAudio.Enqueue(frame);
-        if (m_diskAudio.Span() >= uint32_t(m_iDelayMs))
-            m_bDelayReached.store(true);
+    if (m_bDelayReached.load())
+        return;
+    std::lock_guard<std::mutex> lock(m_fillLock);
+    const uint32_t ts = kept->m_uiTimestamp;
+    ZvFrameHolder standIn;
+    if (kept->m_iMediaType == ZV_MEDIA_VIDEO) {
+        if (m_llPictureFillEnd < 0) {
+            m_llPictureFillEnd = uint32_t(ts + uint32_t(m_iDelayMs));
+            m_heldPicture = kept;
+        }
+        if (IsLater(uint32_t(m_llPictureFillEnd), ts)) {
+            standIn = ShareFrameHolder(m_heldPicture);
+            standIn->m_uiTimestamp = ts;
+        } else {
+            m_bPicturesFilled = true;
+        }
+    } else {
+        const int64_t rate = kept->m_iSampleRate > 0 ? kept->m_iSampleRate : 48000;
+        if (m_llSilenceOwed < 0)
+            m_llSilenceOwed = int64_t(m_iDelayMs) * rate / 1000;
+        const int64_t bytesPerSample = std::max(1, kept->m_iAudioChannels) * std::max(1, kept->m_iSampleBits / 8);
+        const int64_t samples = std::min<int64_t>(kept->m_iLength / bytesPerSample, m_llSilenceOwed);
+        if (samples > 0) {
+            m_llSilenceOwed -= samples;
+            standIn = Silence(*kept, samples);
+        }
     }
-    return stored;
+    if (standIn && m_iSource.load() == 0)
+        DeliverInOrder(standIn);
+    // A kind not seen yet does not hold the delay back; one seen must have been stood in for.
+    const bool picturesDone = m_llPictureFillEnd < 0 || m_bPicturesFilled;
+    const bool soundDone = m_llSilenceOwed <= 0;
+    if (!picturesDone || !soundDone || m_bDelayReached.exchange(true))
+        return;
+    if (m_iStorageMode != kDiskStorage) {
+        if (kept->m_iMediaType == ZV_MEDIA_VIDEO)
+            ZVLOG_WARNING("Dealy video size    is:%d", m_memVideo.Count());
+        else
+            ZVLOG_WARNING("Dealy audio size    is:%d", m_memAudio.Count());
+    }
+}
+
+ZvFrameHolder ZVDelayFilter::Silence(const CFrameHolder& sound, int64_t samples)
+{
+    ZvFrameHolder quiet = CreateFrameHolder();
+    quiet->m_iMediaType = ZV_MEDIA_AUDIO;
+    quiet->m_llChannel = sound.m_llChannel;
+    quiet->m_uiTimestamp = sound.m_uiTimestamp;
+    quiet->m_iAudioChannels = sound.m_iAudioChannels;
+    quiet->m_iSampleRate = sound.m_iSampleRate;
+    quiet->m_iSampleBits = sound.m_iSampleBits;
+    quiet->AllocData(int32_t(samples * std::max(1, sound.m_iAudioChannels) * std::max(1, sound.m_iSampleBits / 8)));
+    return quiet;
 }
 
 void ZVDelayFilter::StopDelayingAfterDiskFailure()
@@ -334,17 +377,20 @@ void ZVDelayFilter::SyncAudioTime()
     if (!m_bDelayReached.load() || m_bUndelayed.load())
         return;
     const uint32_t now = platform::timeGetTime();
-    // When a frame stamped ts was due to leave: start + (ts - base), once the audio has set them.
-    int64_t start = -1;
-    int64_t base = -1;
     {
         std::lock_guard<std::mutex> lock(m_audioLock);
         if (!m_currentAudio)
             m_currentAudio = PopAudio();
         if (m_currentAudio) {
             const uint32_t ts = m_currentAudio->m_uiTimestamp;
-            if (m_llStartTime < 0)
-                m_llStartTime = now;
+            if (m_llStartTime < 0) {
+                // The release starts a little after the programme reached the delay (this thread's
+                // step, the picture that completed it). Started that much earlier, it holds the
+                // delay and no more.
+                const int64_t newest = m_llNewestAudioIn.load();
+                const int32_t behind = newest >= 0 ? int32_t(uint32_t(newest) - (ts + uint32_t(m_iDelayMs))) : 0;
+                m_llStartTime = uint32_t(now - uint32_t(std::max(0, behind)));
+            }
             if (m_llAudioPosition.load() < 0) {
                 m_llAudioPosition.store(ts);
                 m_llBaseTimestamp = ts;
@@ -357,13 +403,16 @@ void ZVDelayFilter::SyncAudioTime()
                     ZVLOG_WARNING_REPEATED("delete auido frame and the index is:%lld", (long long)GetIndex());
                 m_llAudioPosition.store(ts);
                 if (m_iSource.load() == 0)
-                    ReleaseFrame(m_currentAudio, due);
+                    ReleaseFrame(m_currentAudio, ts + uint32_t(m_iDelayMs));
                 m_currentAudio.reset();
             }
         }
-        start = m_llStartTime;
-        base = m_llBaseTimestamp;
     }
+    ReleasePictures();
+}
+
+void ZVDelayFilter::ReleasePictures()
+{
     std::lock_guard<std::mutex> lock(m_videoLock);
     for (;;) {
         if (!m_currentVideo)
@@ -373,15 +422,36 @@ void ZVDelayFilter::SyncAudioTime()
         const int64_t position = m_llAudioPosition.load();
         if (position >= 0 && IsLater(m_currentVideo->m_uiTimestamp, uint32_t(position)))
             break;
-        if (m_iSource.load() == 0) {
-            // Before any audio there is no time line to place a picture on: it leaves now.
-            const uint32_t due = start >= 0 && base >= 0
-                                     ? uint32_t(m_currentVideo->m_uiTimestamp - uint32_t(base)) + uint32_t(start)
-                                     : now;
-            ReleaseFrame(m_currentVideo, due);
-        }
+        if (m_iSource.load() == 0)
+            ReleaseFrame(m_currentVideo, m_currentVideo->m_uiTimestamp + uint32_t(m_iDelayMs));
         m_currentVideo.reset();
     }
+}
+
+void ZVDelayFilter::CatchUp()
+{
+    if (!m_bDelayReached.load() || m_bUndelayed.load())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_audioLock);
+        const int64_t newest = m_llNewestAudioIn.load();
+        if (m_llStartTime < 0 || newest < 0)
+            return;  // the release has not begun: nothing is due yet
+        for (;;) {
+            if (!m_currentAudio)
+                m_currentAudio = PopAudio();
+            if (!m_currentAudio)
+                break;
+            const uint32_t ts = m_currentAudio->m_uiTimestamp;
+            if (IsLater(ts + uint32_t(m_iDelayMs), uint32_t(newest)))
+                break;
+            m_llAudioPosition.store(ts);
+            if (m_iSource.load() == 0)
+                ReleaseFrame(m_currentAudio, ts + uint32_t(m_iDelayMs));
+            m_currentAudio.reset();
+        }
+    }
+    ReleasePictures();
 }
 
 // ------------------------------------------------------------------------------------------

@@ -10,16 +10,28 @@
 // (ZvShareDiskRawFrameQueue, which deletes its files as they are read back, when cleared and,
 // for files a crashed run left, when the next delay on the folder starts).
 //
-// Release: nothing goes out until the span held in one queue first reaches the delay. From then
-// on the release steps (one a millisecond) play the audio out against the clock from its first
-// frame on -- a frame stamped ts goes at start + (ts - first ts) -- and every picture follows as
-// soon as the released audio has reached its timestamp; frames that arrive meanwhile keep the
-// queues at about the delay. What leaves is stamped with the time it was due to leave, start +
-// (ts - first ts): the programme's own time line moved on by the delay. So a release held up by a
-// busy machine, which then lets the overdue frames go one step after another, still hands the
-// encoders sound stamped sample by sample and pictures a frame apart, not a bunch of nearly equal
-// release times (which pulled the pushed sound's stamps back and lost pictures). An audio frame
-// found more than 500 ms late is logged and released all the same.
+// Filling: until the span held reaches the delay nothing of the programme is due, and the outputs
+// behind the delay (started before it or after) would have a hole in their time line as long as
+// the delay: a player that plays the sound without gaps would then run it that much ahead of the
+// pictures. So while it fills, the delay stands in for each programme frame it takes, stamped as
+// that frame: a picture by the first picture it took (the last picture the outputs had, held),
+// the sound by silence of the same length -- silence only up to the delay's worth of samples,
+// the last block cut short -- so the outputs keep the programme's cadence and their stamps run on
+// without a step from the undelayed programme into the delayed one. The delay is reached once
+// every kind of frame has been stood in for over the delay (pictures up to the first one stamped
+// the delay after the first picture taken; the sound over the delay's worth of samples).
+//
+// Release: from then on the release steps (one a millisecond) play the audio out against the
+// clock from its first frame on -- a frame stamped ts goes at start + (ts - first ts), the start
+// taken back by as far as the programme had already gone past the delay when the release began,
+// so the queues hold the delay and no more -- and every picture follows as soon as the released
+// audio has reached its timestamp. What leaves is stamped ts + the delay: the programme's own time
+// line moved on by the delay, which goes on exactly from the last frame stood in for, and which
+// outputs moved back to the programme when the delay stops take up where it ends (CatchUp). So a
+// release held up by a busy machine, which then lets the overdue frames go one step after another,
+// still hands the encoders sound stamped sample by sample and pictures a frame apart, not a bunch
+// of nearly equal release times (which pulled the pushed sound's stamps back and lost pictures).
+// An audio frame found more than 500 ms late is logged and released all the same.
 //
 // Source channel: 0 releases the delayed programme; a channel index 1 to 4 passes that channel's
 // frames (which its player then also delivers here) on at once -- pictures as YUV420P copies,
@@ -42,13 +54,16 @@
 // Threads and locks:
 //  - InputData runs on the delivering players' threads (the programme bus player; a safe
 //    channel's player). It converts under m_convertLock and queues (each queue has its own
-//    lock); a safe channel's frames go out under the next-list mutex.
+//    lock); a safe channel's frames go out under the next-list mutex. The filling state and the
+//    held picture are guarded by m_fillLock (programme frames only); what stands in goes out
+//    under it (m_fillLock, then m_outLock, then the next-list mutex).
 //  - The release thread (Release::OwnThread, from Start to Stop) runs SyncAudioTime every
 //    millisecond. With Release::Manual there is no thread: the owner calls SyncAudioTime (tests
 //    drive it with an injected clock).
 //  - SyncAudioTime takes m_audioLock, then (after releasing it) m_videoLock; inside each the
 //    next-list mutex while frames go out. The two are never nested.
 //  - The source channel, the flags and the audio position are atomics; SetSource: any thread.
+//  - CatchUp runs on the owner's thread and takes the locks as SyncAudioTime does.
 //  - Start, Stop and the destructor run on the owner's thread (the delay host's, the GUI thread).
 //    Stop joins the release thread before it clears the queues.
 #include "framework/ZvFilter.h"
@@ -94,11 +109,12 @@ public:
     // 0 = the delayed programme, 1..4 = that channel live, -1 = nothing.
     virtual void SetSource(int32_t channel);
 
-    // Queue one programme frame in memory or on disk. False when it could not be stored.
-    bool InputDataMem(ZvFrameHolder& frame);
-    bool InputDataDisk(ZvFrameHolder& frame);
     // One release step.
     void SyncAudioTime();
+    // Hands on at once every frame due by the newest programme sound taken (a release step may be
+    // behind it, more so on a busy machine), so the delay's output ends where the programme goes
+    // on: called before the outputs move back to the programme when the delay stops.
+    void CatchUp();
     // Writes a packed YUV420P copy of the picture into `destination`, which holds
     // YUV420PSize(width, height) bytes: Y rows, then U, then V, each chroma plane of
     // ceil(width / 2) x ceil(height / 2). A picture that cannot be converted (unknown format,
@@ -122,6 +138,16 @@ private:
     void ReleaseLoop();
     ZvFrameHolder PopAudio();
     ZvFrameHolder PopVideo();
+    // Hands on every picture the released sound has reached (under m_videoLock).
+    void ReleasePictures();
+    // Queues one programme frame (a picture as its YUV420P copy) in the storage mode's queue.
+    // False when it could not be stored.
+    bool Queue(const ZvFrameHolder& kept);
+    // While the delay fills: hands on what stands in for the programme frame just queued, and
+    // marks the delay reached once every kind has been stood in for over the delay.
+    void StandIn(const ZvFrameHolder& kept);
+    // `samples` samples per channel of silence in the format of `sound`, stamped as it.
+    static ZvFrameHolder Silence(const CFrameHolder& sound, int64_t samples);
     // A new YUV420P picture (channel 6) of `frame`, or an empty handle when it has no size.
     ZvFrameHolder MakeYUVPicture(const CFrameHolder& frame);
     // Stamps `frame` with `stamp` (on a copy when others still hold it) and hands it on.
@@ -141,6 +167,7 @@ private:
     const Release m_release;
 
     std::atomic<int64_t> m_llAudioPosition{-1}; // timestamp of the last audio frame found due; -1 unset
+    std::atomic<int64_t> m_llNewestAudioIn{-1};  // timestamp of the newest programme audio taken; -1 none
     int64_t m_llStartTime = -1;                  // clock at the first audio frame examined; -1 unset. m_audioLock
     int64_t m_llBaseTimestamp = -1;              // timestamp of that frame; -1 unset. m_audioLock
     ZvFrameHolder m_currentAudio;                // waiting to be due. m_audioLock
@@ -151,6 +178,12 @@ private:
     std::mutex m_outLock;                        // guards the two stamps below; taken just before the next-list mutex
     int64_t m_llLastVideoOut = -1;               // stamp of the last picture handed on; -1 none. m_outLock
     int64_t m_llLastAudioOut = -1;               // stamp of the last sound handed on; -1 none. m_outLock
+
+    std::mutex m_fillLock;                       // guards the filling state below
+    ZvFrameHolder m_heldPicture;                 // the first picture taken, standing in for the others
+    int64_t m_llPictureFillEnd = -1;             // the first picture stamp not stood in for; -1 no picture yet
+    int64_t m_llSilenceOwed = -1;                // samples per channel of silence still to stand in; -1 no sound yet
+    bool m_bPicturesFilled = false;              // a picture at or past m_llPictureFillEnd has come
 
     ZvShareDiskRawFrameQueue m_diskVideo;
     ZvShareDiskRawFrameQueue m_diskAudio;

@@ -332,7 +332,7 @@ bool ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
             m_pEffectHolder->GetEffectType() != ZvEffectParam::kPictureInPicture) {
             if (m_uiStartTime == 0)
                 m_uiStartTime = now;
-            allowed = uint32_t(now - m_uiStartTime) <= m_uiDuration;
+            allowed = TimedElapsedLocked(now) <= m_uiDuration;
         }
     }
 
@@ -370,16 +370,12 @@ bool ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
                 }
             }
         } else {
-            float progress = 0.0f;
-            bool ended = false;
-            if (m_uiStartTime == 0) {
+            if (m_uiStartTime == 0)
                 m_uiStartTime = now;
-            } else {
-                const uint32_t elapsed = now - m_uiStartTime;
-                progress = float(elapsed) / float(m_uiDuration);
-                ended = elapsed > m_uiDuration;
-            }
-            if (ended) {
+            const uint32_t elapsed = TimedElapsedLocked(now);
+            const float progress = float(elapsed) / float(m_uiDuration);
+            if (elapsed > m_uiDuration) {
+                FinishTakenOverStrokeLocked();
                 EndTransition(true);
                 allowed = false;
             } else if (second) {
@@ -473,10 +469,33 @@ ZvFrameHolder ZVPGMFilter::Convert2RGB32(const ZvFrameHolder& source)
 // Transitions
 // ------------------------------------------------------------------------------------------
 
+uint32_t ZVPGMFilter::TimedElapsedLocked(uint32_t now) const
+{
+    return uint32_t(now - m_uiStartTime) + m_uiLeadMs;
+}
+
+void ZVPGMFilter::FinishTakenOverStrokeLocked()
+{
+    if (!m_bStrokeTakenOver)
+        return;
+    // The stroke has been made to its end: the next one runs the other way, whatever ends the
+    // lever reached while the transition ran.
+    m_bTBarReversed = !m_bTakenOverReversed;
+    m_bStrokeTakenOver = false;
+}
+
+bool ZVPGMFilter::StrokeUnderWayLocked() const
+{
+    // Positions 2..99 draw; 1 (or 0, 101) is a stroke back at its start, 100 one at its end.
+    return m_bTBarMode && m_iTBarPos >= 2 && m_iTBarPos <= 99;
+}
+
 void ZVPGMFilter::ResetTransitionLocked()
 {
     m_uiDuration = 0;
     m_uiStartTime = 0;
+    m_uiLeadMs = 0;
+    m_bStrokeTakenOver = false;
     if (m_pEffectHolder)
         m_pEffectHolder->Reset();
     m_bTBarMode = false;
@@ -558,6 +577,7 @@ void ZVPGMFilter::slotsAutoCutStart(const CutControlEvents::AutoCutStart& event)
         ZVLOG_WARNING("autocut without duration ignored.");
         return;
     }
+    int32_t takeOverFrom = 0; // the T-bar position a timed transition goes on from
     if (event.bTBar) {
         const bool fromEnd = m_iLeverPos <= 1 || m_iLeverPos >= 100;
         m_iLeverPos = event.nTBarPos;
@@ -588,8 +608,18 @@ void ZVPGMFilter::slotsAutoCutStart(const CutControlEvents::AutoCutStart& event)
             m_iTBarPos = 101 - event.nTBarPos;
         }
     } else {
-        if (m_bTBarMode && m_iTBarPos > 0)
+        // A timed transition started while a T-bar stroke stands part way takes the stroke over:
+        // it goes on from the picture on air to the stroke's end, in the share of its duration
+        // that is left, instead of starting again from the outgoing channel alone.
+        takeOverFrom = StrokeUnderWayLocked() ? m_iTBarPos : 0;
+        if (takeOverFrom > 0) {
+            ZVLOG_INFO("the automatic transition goes on from the T-bar at %d%%", takeOverFrom);
+            m_bStrokeTakenOver = true;
+            m_bTakenOverReversed = m_bTBarReversed;
+            m_bTBarMode = false;
+        } else if (m_bTBarMode && m_iTBarPos > 0) {
             ZVLOG_WARNING("slidecut is processing.");
+        }
         m_bRunning = true;
         m_iTBarPos = 0;
     }
@@ -629,6 +659,7 @@ void ZVPGMFilter::slotsAutoCutStart(const CutControlEvents::AutoCutStart& event)
     m_pEffectHolder->SetEffect(param);
     m_uiDuration = uint32_t(event.nDuration);
     m_uiStartTime = 0;
+    m_uiLeadMs = uint32_t(uint64_t(m_uiDuration) * uint64_t(takeOverFrom) / 100u);
 }
 
 bool ZVPGMFilter::DropTransition()
@@ -638,10 +669,26 @@ bool ZVPGMFilter::DropTransition()
                        m_pEffectHolder->GetEffectType() != ZvEffectParam::kPictureInPicture;
     if (!timed && !m_bTBarMode)
         return false;
+    // The cut has put the incoming channel fully on air, as the end of a stroke part way would:
+    // the stroke counts as made, and the lever's next stroke runs the other way.
+    if (StrokeUnderWayLocked())
+        m_bTBarReversed = !m_bTBarReversed;
+    FinishTakenOverStrokeLocked();
     m_bTBarFinishArmed = false;
     m_iTBarPos = 0;
     ResetTransitionLocked();
     return true;
+}
+
+int ZVPGMFilter::RestLever()
+{
+    std::lock_guard<std::mutex> lock(m_transitionLock);
+    const bool timed = m_bRunning && m_pEffectHolder &&
+                       m_pEffectHolder->GetEffectType() != ZvEffectParam::kPictureInPicture;
+    if (timed || m_bTBarMode)
+        return 0;
+    m_iLeverPos = m_bTBarReversed ? 100 : 1;
+    return m_iLeverPos;
 }
 
 void ZVPGMFilter::slotChannelSourceChanged(qlonglong channel)

@@ -23,18 +23,21 @@
 // passed; a T-bar transition follows the T-bar positions and ends at the end
 // position, after which the next travel runs the other way; a picture-in-picture
 // effect stays until switched off. A T-bar stroke starts from an end of the lever: a lever
-// left part way when no stroke runs (a cut dropped its stroke, a timed transition took it
-// over or ran while it moved) draws nothing until it reaches an end, and the end it reaches
-// sets the next stroke's direction, as the window counts strokes. A cut made during a
-// transition drops it (DropTransition). At the end of a timed or T-bar transition the
-// mixer swaps the programme and preview channels in the switching state, re-links
-// the channel players to PGM-0 and PVM-5, and emits InputAutoCutEnd (and
-// NotifyPGMChanged when a layout was on the programme); with audio following
-// video it asks mix-0 to mix only the new programme channel. The picture composed on the tick
-// that ends a transition is not sent; the new programme's picture goes out in its slot instead,
-// and so does every snapshot taken before the end, so the outputs get a picture every tick
-// through the switch. While black screen
-// is on it sends a fresh black (or still) picture in place of each composed one.
+// left part way when no stroke runs (one moved while a timed transition ran, or a physical
+// lever the window cannot move) draws nothing until it reaches an end, and the end it reaches
+// sets the next stroke's direction, as the window counts strokes. A timed transition started
+// while a stroke stands part way takes the stroke over: it goes on from the stroke's picture to
+// its end in the share of the duration that is left, and the next stroke runs the other way. A
+// cut made during a transition drops it (DropTransition); a stroke part way counts as made.
+// After a cut or a transition's end the window puts the T-bar's handle where the mixer takes the
+// lever to rest (RestLever), so that both agree and the next full stroke takes. At the end of a
+// timed or T-bar transition the mixer swaps the programme and preview channels in the switching
+// state, re-links the channel players to PGM-0 and PVM-5, and emits InputAutoCutEnd (and
+// NotifyPGMChanged when a layout was on the programme); with audio following video it asks mix-0
+// to mix only the new programme channel. The picture composed on the tick that ends a transition
+// is not sent; the new programme's picture goes out in its slot instead, and so does every
+// snapshot taken before the end, so the outputs get a picture every tick through the switch.
+// While black screen is on it sends a fresh black (or still) picture in place of each composed one.
 //
 // The tick whose programme picture shows another source than the tick before announces it
 // (ProgrammePictureChanged, on the clock thread): a cut's picture changes on the first tick due
@@ -149,9 +152,16 @@ public:
 
     // A cut or take made while a timed or T-bar transition runs has switched the buses itself:
     // the transition is dropped where it stands, without the switch of its end (which would put
-    // the channel the cut left back on the programme). The T-bar keeps its direction; a
-    // picture-in-picture effect stays. True when a transition was dropped. Owner's thread.
+    // the channel the cut left back on the programme). A picture-in-picture effect stays. A
+    // T-bar stroke part way, or one a timed transition took over, counts as made: the next stroke
+    // runs the other way; otherwise the T-bar keeps its direction. True when a transition was
+    // dropped. Owner's thread.
     bool DropTransition();
+    // When no T-bar stroke and no timed transition runs: the lever is taken to stand at the end
+    // its next stroke starts from, which is returned (1, or 100 when the next stroke runs back);
+    // the window puts its handle there. 0 while one runs (the handle stays with the operator).
+    // Owner's thread.
+    int RestLever();
 
 signals:
     // The programme picture stamped `timestamp` is the first to show `channel` (a channel
@@ -211,6 +221,14 @@ private:
     ZvFrameHolder Convert2RGB32(const ZvFrameHolder& source);
     // Swap, re-link and announce. Caller holds m_transitionLock.
     void EndTransition(bool timedForm);
+    // The timed transition's progress at programme time `now`, in ms of its duration (the share
+    // a stroke it took over had made counts). Caller holds m_transitionLock.
+    uint32_t TimedElapsedLocked(uint32_t now) const;
+    // A T-bar stroke stands part way (it draws). Caller holds m_transitionLock.
+    bool StrokeUnderWayLocked() const;
+    // The timed transition ends, or is dropped, on a stroke it took over: the stroke counts as
+    // made. Caller holds m_transitionLock.
+    void FinishTakenOverStrokeLocked();
     // Caller holds m_transitionLock.
     void ResetTransitionLocked();
     ZvFrameHolder MakeBlackFrame(uint32_t timestamp);
@@ -240,7 +258,7 @@ private:
     std::mutex m_previewLock;
     ZvFrameHolder m_previewFrame;     // latest picture of the preview channel
 
-    std::mutex m_transitionLock;      // guards the members down to m_iLeverPos
+    std::mutex m_transitionLock;      // guards the members down to m_bTakenOverReversed
     std::unique_ptr<ZvEffectHolder> m_pEffectHolder; // made at the first cut-start event
     uint32_t m_uiDuration = 0;        // ms; 0 = none
     uint32_t m_uiStartTime = 0;       // programme timestamp of the first step; 0 = not started
@@ -250,6 +268,9 @@ private:
     bool m_bTBarFinishArmed = false;
     bool m_bTBarReversed = false;
     int32_t m_iLeverPos = 1;          // the lever's last position as sent (1..100), at rest at 1
+    uint32_t m_uiLeadMs = 0;          // ms of the timed transition made before it started (a stroke's share)
+    bool m_bStrokeTakenOver = false;  // the timed transition goes on from a T-bar stroke
+    bool m_bTakenOverReversed = false; // that stroke ran from 100 back to 1
 
     std::atomic<bool> m_bBlack{false};
     std::atomic<int> m_iBlackMode{kBlackModeBlack};

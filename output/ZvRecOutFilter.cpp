@@ -306,7 +306,7 @@ int ZvRecOutFilter::Stop()
 
 int ZvRecOutFilter::InputData(ZvFrameHolder& frame)
 {
-    if (!frame || m_bWriterEnded)
+    if (!frame || m_bWriterEnded || m_bStop)
         return 0;
     const int32_t type = frame->m_iMediaType;
     if (!m_bGate) {
@@ -552,12 +552,13 @@ int ZvRecOutFilter::ReadAudio(uint8_t* buffer, int size)
     if (size <= 0)
         return AVERROR(EINVAL);
     for (;;) {
-        // End of stream only at Stop: a 0 would read as end of file and stall the recording.
-        if (m_bStop)
-            return AVERROR_EOF;
         if (!m_readPacket) {
             ZvFrameHolder packet = m_audioQueue.PopFront();
             if (!packet) {
+                // End of stream only once Stop has come and everything queued has been read: a
+                // 0 would read as end of file and stall the recording.
+                if (m_bStop)
+                    return AVERROR_EOF;
                 m_iWaitingFor = ZV_MEDIA_AUDIO;
                 m_audioArrived.Wait(kWaitMs);
                 m_iWaitingFor = 0;
@@ -792,7 +793,9 @@ int ZvRecOutFilter::ProcessFrame()
         baseSet = true;
     }
 
-    while (result == 0 && !m_bStop && m_iWriteError >= 0) {
+    // Runs until Stop, then on until what was queued before it is written.
+    bool soundEnded = false;  // Stop came and every queued sound packet is written
+    while (result == 0 && m_iWriteError >= 0) {
         if (m_iStreamMode == kAudioOnly) {
             if (!w.headerWritten && !WriteHeader(ZvFrameHolder())) {
                 result = -1;
@@ -805,13 +808,16 @@ int ZvRecOutFilter::ProcessFrame()
             }
             if (s == Split::Done && haveAudioTime)
                 d = b;
-            writeAudio();
+            if (!writeAudio() && m_bStop)
+                break;
             continue;
         }
 
         if (!current) {
             current = m_videoQueue.Front();
             if (!current) {
+                if (m_bStop)
+                    break;
                 m_iWaitingFor = ZV_MEDIA_VIDEO;
                 m_videoArrived.Wait(kWaitMs);
                 m_iWaitingFor = 0;
@@ -856,9 +862,10 @@ int ZvRecOutFilter::ProcessFrame()
             if (s == Split::Done)
                 d = m_iStreamMode == kVideoOnly || !haveAudioTime ? c : std::min(c, b);
         }
-        if (m_iStreamMode == kAudioVideo && (!haveAudioTime || b < c)) {
-            writeAudio();
-            continue;
+        if (m_iStreamMode == kAudioVideo && !soundEnded && (!haveAudioTime || b < c)) {
+            if (writeAudio() || !m_bStop)
+                continue;
+            soundEnded = true;  // the pictures left go in without sound
         }
 
         AVStream* st = w.out->streams[w.videoStream];

@@ -35,6 +35,9 @@
 //  - MP4 files are fragmented: movie header first, then one fragment per video key packet (the
 //    last one and a random-access index at Stop). Whatever a crash or a full disk leaves behind
 //    plays up to its last whole fragment. FLV, Matroska and MPEG-TS play when cut short as they are.
+//  - Stop takes no more packets and lets the writer write everything queued before it ends the
+//    file: a writer that was behind (a busy machine) does not lose the last pictures and sound
+//    of a recording. Pictures still queued when the sound has run out go in without it.
 //  - Every packet is flushed to the file as it is written. When a write fails (the disk is full,
 //    the file may not grow, the device is gone) the recording stops by itself: the file is cut
 //    back to its last whole write, so everything before the failure plays, the log and the event
@@ -81,7 +84,8 @@ public:
     // emits EventManager::inputMP4EncodeInfo and registers the filter: 0. -1 in stream mode 3,
     // when the file cannot be prepared, or when the recorder was started before.
     int Start() override;
-    // Ends the writer (which finishes the current file) and unregisters the filter.
+    // Takes no more packets, lets the writer write what is queued and end (which finishes the
+    // current file), and unregisters the filter.
     int Stop() override;
     // Admission gate and queues; always 0. Packets are dropped once the writer has ended.
     int InputData(ZvFrameHolder& frame) override;
@@ -161,7 +165,7 @@ private:
     platform::Event m_audioArrived;
     platform::Event m_videoArrived;
 
-    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bStop{false};           // Stop: write what is queued, then end
     std::atomic<bool> m_bGate{false};           // opened by the first key packet
     std::atomic<bool> m_bWriterRunning{false};
     std::atomic<bool> m_bWriterEnded{false};    // no more packets are taken once set

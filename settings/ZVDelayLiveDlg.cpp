@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegExpValidator>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -59,7 +58,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text)
 
 } // namespace
 
-ZVDelayLiveDlg::ZVDelayLiveDlg(QWidget* parent) : QWidget(parent)
+ZVDelayLiveDlg::ZVDelayLiveDlg(QWidget* parent) : ZvSettingsPage(parent)
 {
     BuildForm();
     ZvDelayConfig delay;
@@ -76,7 +75,7 @@ ZVDelayLiveDlg::ZVDelayLiveDlg(QWidget* parent) : QWidget(parent)
         m_strMemoryText = seconds;
     else if (m_iDelayType == kDelaySaveDisk)
         m_strDiskText = seconds;
-    ShowRemembered();
+    ShowStored();
 
     memoryDelayTimeLineEdit->setValidator(
         new QRegExpValidator(QRegExp(QStringLiteral("^(60|[1-5]{1}[0-9]{1}|[1-9]{1})$")), memoryDelayTimeLineEdit));
@@ -195,16 +194,28 @@ void ZVDelayLiveDlg::SetMemoryEditable(bool memory)
     diskDelayTimeLineEdit->setReadOnly(memory);
 }
 
-void ZVDelayLiveDlg::ShowRemembered()
+void ZVDelayLiveDlg::ShowStored()
 {
     m_pstDiskPathEdit->setText(m_strDiskPath);
-    if (m_iDelayType != kDelaySaveMemory && m_iDelayType != kDelaySaveDisk)
-        return;
-    const bool memory = m_iDelayType == kDelaySaveMemory;
-    (memory ? memoryCheckBox : diskCheckBox)->setChecked(true);
-    memoryDelayTimeLineEdit->setText(m_strMemoryText);
-    diskDelayTimeLineEdit->setText(m_strDiskText);
-    SetMemoryEditable(memory);
+    if (m_iDelayType == kDelaySaveMemory || m_iDelayType == kDelaySaveDisk) {
+        const bool memory = m_iDelayType == kDelaySaveMemory;
+        (memory ? memoryCheckBox : diskCheckBox)->setChecked(true);
+        memoryDelayTimeLineEdit->setText(m_strMemoryText);
+        diskDelayTimeLineEdit->setText(m_strDiskText);
+        SetMemoryEditable(memory);
+    }
+    m_stored = Shown();
+}
+
+ZVDelayLiveDlg::Form ZVDelayLiveDlg::Shown() const
+{
+    return Form{memoryCheckBox->isChecked(), memoryDelayTimeLineEdit->text(), diskDelayTimeLineEdit->text(),
+                m_pstDiskPathEdit->text()};
+}
+
+bool ZVDelayLiveDlg::HasEditsToStore() const
+{
+    return !(Shown() == m_stored);
 }
 
 void ZVDelayLiveDlg::RememberTexts()
@@ -217,13 +228,6 @@ void ZVDelayLiveDlg::WarnNotSolidState()
 {
     ZVMessageBoxDlg::ShowMessage(this, QStringLiteral("提示"), kNotSolidState, QDialogButtonBox::Ok,
                                  QDialogButtonBox::Ok);
-}
-
-void ZVDelayLiveDlg::CloseHub()
-{
-    if (QWidget* stack = parentWidget())
-        if (QWidget* hub = stack->parentWidget())
-            hub->close();
 }
 
 void ZVDelayLiveDlg::memoryCheckBoxCheckedSlot()
@@ -262,27 +266,36 @@ void ZVDelayLiveDlg::diskDirPushButtonSlot()
 
 void ZVDelayLiveDlg::delayLiveTabConfirmPushButtonSlot()
 {
+    SaveWindow();
+}
+
+QString ZVDelayLiveDlg::RefuseToStore(bool)
+{
+    if (!memoryCheckBox->isChecked() && diskCheckBox->isChecked() &&
+        !checkoutSSDDisk(m_pstDiskPathEdit->text().toStdString()))
+        return kNotSolidState;
+    return QString();
+}
+
+void ZVDelayLiveDlg::StoreEdits(bool)
+{
     ZvProjectModel* model = ZvProjectModel::Instance();
     if (memoryCheckBox->isChecked()) {
         m_dDelay = memoryDelayTimeLineEdit->text().toDouble();
         m_iDelayType = kDelaySaveMemory;
         RememberTexts();
+        m_stored = Shown();
         {
             QMutexLocker lock(&model->ProjectMutex());
             model->GetDelay().SetDelayType(kDelaySaveMemory);
             model->GetDelay().SetDelayTime(int(qMin(m_dDelay * 1000, double(INT_MAX))));
         }
         emit delayTypeAndTimeSignal(kDelaySaveMemory, m_dDelay * 1000, m_strDiskPath);
-        CloseHub();
         return;
     }
     if (!diskCheckBox->isChecked())
         return;
     m_strDiskPath = m_pstDiskPathEdit->text();
-    if (!checkoutSSDDisk(m_strDiskPath.toStdString())) {
-        WarnNotSolidState();
-        return;
-    }
     m_dDelay = diskDelayTimeLineEdit->text().toDouble();
     m_iDelayType = kDelaySaveDisk;
     if (m_dDelay > m_iDiskMaximum) {
@@ -290,6 +303,7 @@ void ZVDelayLiveDlg::delayLiveTabConfirmPushButtonSlot()
         diskDelayTimeLineEdit->setText(QString::number(m_iDiskMaximum));
     }
     RememberTexts();
+    m_stored = Shown();
     {
         QMutexLocker lock(&model->ProjectMutex());
         model->SetDelayLivePath(m_strDiskPath);
@@ -298,16 +312,9 @@ void ZVDelayLiveDlg::delayLiveTabConfirmPushButtonSlot()
         model->GetDelay().SetPath(m_strDiskPath);
     }
     emit delayTypeAndTimeSignal(kDelaySaveDisk, m_dDelay * 1000, m_strDiskPath);
-    CloseHub();
 }
 
 void ZVDelayLiveDlg::delayLiveTabCancelPushButtonSlot()
 {
-    CloseHub();
-}
-
-void ZVDelayLiveDlg::showEvent(QShowEvent* event)
-{
-    ShowRemembered();
-    event->accept();
+    CancelWindow();
 }

@@ -4,19 +4,20 @@
 // much. The longest disk delay is the number of seconds of raw YUV 4:2:0 programme pictures that
 // fit into 80 % of the folder's free space; it is measured when a folder is chosen.
 //
-// Confirm stores the choice in the project (DelayInfo, and for disk mode the DelayLive folder),
-// emits delayTypeAndTimeSignal (type, delay in ms, folder) and closes the settings window (the
-// page's grandparent). Cancel closes it and changes nothing; showing the page again puts back
-// what was last built or confirmed.
+// Storing the page (its Confirm, or a Save of another page while the page holds edits; see
+// ZvSettingsPage) puts the choice into the project (DelayInfo, and for disk mode the DelayLive
+// folder) and emits delayTypeAndTimeSignal (type, delay in ms, folder); a disk folder that is not
+// on a solid-state disk is refused. Confirm then closes the settings window, Cancel closes it
+// storing nothing; the window opened anew shows what was last built or stored.
 //
 // The page reads the project only when it is built; the settings window is rebuilt when another
 // project opens.
 //
 // GUI thread only; the project's delay fields are written on the GUI thread.
 #include "core/ZvDelaySaveType.h"
+#include "settings/ZvSettingsPage.h"
 
 #include <QString>
-#include <QWidget>
 
 #include <cstdint>
 
@@ -26,7 +27,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class ZVDelayLiveDlg : public QWidget
+class ZVDelayLiveDlg : public ZvSettingsPage
 {
     Q_OBJECT
 
@@ -44,6 +45,7 @@ public:
     static int MaxDiskDelaySeconds(int64_t freeMiB, int width, int height, int fps);
 
     int DiskMaximum() const { return m_iDiskMaximum; }
+    bool HasEditsToStore() const override;
 
     QGroupBox* delayLiveGroupBox = nullptr;
     QCheckBox* memoryCheckBox = nullptr;
@@ -69,15 +71,28 @@ private slots:
     void delayLiveTabCancelPushButtonSlot();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void ShowStored() override;
+    QString RefuseToStore(bool own) override;
+    void StoreEdits(bool own) override;
 
 private:
+    // What the form shows: the mode checked, both delay texts and the disk folder.
+    struct Form {
+        bool memory = true;
+        QString memoryText;
+        QString diskText;
+        QString path;
+        bool operator==(const Form& o) const
+        {
+            return memory == o.memory && memoryText == o.memoryText && diskText == o.diskText && path == o.path;
+        }
+    };
+
     void BuildForm();
-    void ShowRemembered();
+    Form Shown() const;
     void SetMemoryEditable(bool memory);
     void RememberTexts();
     void WarnNotSolidState();
-    void CloseHub();
 
     int m_iDiskMaximum = 60000;
     int m_iDelayType = 0;
@@ -85,4 +100,5 @@ private:
     QString m_strDiskPath;
     QString m_strMemoryText = QStringLiteral("10");
     QString m_strDiskText;
+    Form m_stored;  // the form as last built, put back or stored
 };

@@ -100,7 +100,7 @@ void ReplaceProjectSettings(const QList<ZvEncoderSetting>& settings)
 
 } // namespace
 
-ZVEncoderDlg::ZVEncoderDlg(QWidget* parent) : QWidget(parent)
+ZVEncoderDlg::ZVEncoderDlg(QWidget* parent) : ZvSettingsPage(parent)
 {
     BuildForm();
     connect(EventManager::instance(), &EventManager::UpdateEncodeStauts, this, &ZVEncoderDlg::UpdateUseStatus);
@@ -366,11 +366,15 @@ void ZVEncoderDlg::RestoreTable()
         FillRow(m_savedList.at(i), i);
 }
 
-void ZVEncoderDlg::showEvent(QShowEvent* event)
+void ZVEncoderDlg::ShowStored()
 {
     RestoreTable();
+}
+
+void ZVEncoderDlg::showEvent(QShowEvent* event)
+{
+    ZvSettingsPage::showEvent(event);
     UpdateUseStatus();
-    event->accept();
 }
 
 void ZVEncoderDlg::slotsAddCoder()

@@ -8,7 +8,9 @@
 // registers the settings that are new to the encoder registry (filter "encode-<codername>") and
 // announces the change with EventManager::inputChangeEncoder. An already registered encoder keeps
 // its parameters until an output next acquires it, when the registry rebuilds it from the project.
-// Each showing of the page drops what was not saved.
+// Edits stay while the settings window shows other pages; the window opened anew drops what was
+// not saved (see ZvSettingsPage). A Save of another page leaves the table to the window's
+// question when it closes.
 //
 // A value that is not among a column's presets (a size, rate or interval entered elsewhere) is
 // shown as an extra entry of its combo box and kept by saving.
@@ -19,9 +21,9 @@
 // GUI thread only. The project's encoder list and configurations are read and replaced under the
 // model's two locks, each held only for the copy.
 #include "core/ZvEncoderSetting.h"
+#include "settings/ZvSettingsPage.h"
 
 #include <QList>
-#include <QWidget>
 
 class QComboBox;
 class QHBoxLayout;
@@ -29,7 +31,7 @@ class QPushButton;
 class QTableWidget;
 class QVBoxLayout;
 
-class ZVEncoderDlg : public QWidget
+class ZVEncoderDlg : public ZvSettingsPage
 {
     Q_OBJECT
 
@@ -68,6 +70,8 @@ public slots:
     void UpdateUseStatus();
 
 protected:
+    void ShowStored() override;
+    // Also follows the use flags, which change outside the table.
     void showEvent(QShowEvent* event) override;
 
 private:

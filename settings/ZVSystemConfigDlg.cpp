@@ -62,6 +62,7 @@ ZVSystemConfigDlg::ZVSystemConfigDlg(QWidget* parent, CCDNTestDlg* routeSetPage)
     connect(routeSetPushButton, &QPushButton::clicked, this, &ZVSystemConfigDlg::routeSetSlot);
     connect(uiKeyboardSet, &QPushButton::clicked, this, &ZVSystemConfigDlg::KeyboardSet);
     connect(blackFrameButton, &QPushButton::clicked, this, &ZVSystemConfigDlg::blackframeSlot);
+    connect(stackedWidget, &QStackedWidget::currentChanged, this, &ZVSystemConfigDlg::CheckPageButton);
 
     connect(m_pKeyboardSetPage, &ZVKeyboardSetDlg::signalAdjust, this, &ZVSystemConfigDlg::signalAdjust);
     connect(m_pKeyboardSetPage, &ZVKeyboardSetDlg::signalOpenBackground, this, &ZVSystemConfigDlg::signalOpenBackground);
@@ -147,6 +148,15 @@ void ZVSystemConfigDlg::BuildForm()
     stackedWidget->setStyleSheet(QStringLiteral("QStackedWidget#stackedWidget{background:transparent;border:none;}"));
     body->addWidget(stackedWidget, 1);
     top->addLayout(body);
+}
+
+void ZVSystemConfigDlg::CheckPageButton(int page)
+{
+    QPushButton* const buttons[] = {shortcutPushButton, delayLivePushButton, cgSubtitlePushButton,
+                                    soundConsolePushButton, encoderPushButton, vedioPushButton,
+                                    routeSetPushButton, uiKeyboardSet, blackFrameButton};
+    if (page >= 0 && page < kPageCount)
+        buttons[page]->setChecked(true);
 }
 
 void ZVSystemConfigDlg::shortcutSlot() { stackedWidget->setCurrentIndex(kShortcutPage); }

@@ -9,8 +9,11 @@
 // the window gives it back, unparented, when it is destroyed. Without one the window builds its own.
 //
 // The window does nothing with the settings itself: each page reads and writes the project or
-// "config.ini" on its own. It switches pages, forwards the control keyboard's signals and, when
-// it closes with an edited and unsaved encoder table, asks whether to save it.
+// "config.ini" on its own. Edits wait for the window, not the page: a Save or Confirm on any page
+// stores every page's edits, Cancel drops them all, and they stay while the operator moves
+// between pages (ZvSettingsPage). The window switches pages, checks the button of a page shown
+// from code (a page refusing a Save shows itself), forwards the control keyboard's signals and,
+// when it closes with an edited and unsaved encoder table, asks whether to save it.
 //
 // Pages close the window by going up two parents (page, stack, window): the stack is a direct
 // child of the dialog and each page a direct child of the stack.
@@ -95,6 +98,8 @@ private slots:
 
 private:
     void BuildForm();
+    // Checks the button of the page at stack index `page`.
+    void CheckPageButton(int page);
 
     ZVShortcutKeyDlg* m_pShortcutPage = nullptr;
     ZVDelayLiveDlg* m_pDelayLivePage = nullptr;

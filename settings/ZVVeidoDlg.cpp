@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -131,7 +130,7 @@ QHBoxLayout* SaveCancelRow(QPushButton* save, QPushButton* cancel)
 
 } // namespace
 
-ZVVeidoDlg::ZVVeidoDlg(QWidget* parent) : QWidget(parent)
+ZVVeidoDlg::ZVVeidoDlg(QWidget* parent) : ZvSettingsPage(parent)
 {
     BuildForm();
     m_rememberedPaths = QStringList{QString(), QString()};
@@ -149,6 +148,7 @@ ZVVeidoDlg::ZVVeidoDlg(QWidget* parent) : QWidget(parent)
     page_2->hide();
     stackedWidget->setCurrentIndex(0);
     m_channelRecordingPushButton->hide();
+    m_stored = Shown();
 }
 
 ZVVeidoDlg::~ZVVeidoDlg() = default;
@@ -398,6 +398,8 @@ void ZVVeidoDlg::LoadAudioFolder()
     const bool aac = format == QLatin1String("aac");
     (aac ? m_pSelectAACCheckBox : m_pSelectMp3CheckBox)->setChecked(true);
     m_labAudioRecord->setText(folder);
+    m_strAudioPath = folder;
+    m_strAudioFormat = aac ? QStringLiteral("aac") : QStringLiteral("mp3");
     if (!model)
         return;
     QMutexLocker lock(&model->ProjectMutex());
@@ -417,20 +419,120 @@ void ZVVeidoDlg::FushEncoderName()
         for (const ZvEncoderSetting& s : m_encoderSettings)
             boxes[j]->addItem(s.showname);
         const int index = boxes[j]->findText(kept[j]);
+        // The choice shown stays, and so does the one stored: a choice not saved yet is no
+        // more stored for the list having changed.
         boxes[j]->setCurrentIndex(index >= 0 ? index : 0);
-        m_rememberedNames[j] = kept[j];
     }
 }
 
 void ZVVeidoDlg::OnSave()
 {
-    // Every folder to be stored must exist or be made first; otherwise nothing is stored.
-    for (int j = 0; j < 2; ++j) {
-        const QTableWidgetItem* cell = vedioTableWidget->item(j, 2);
-        const QString path = cell ? cell->text() : QString();
-        if (!path.isEmpty() && size_t(j) < m_configs.size() && !Usable(this, path))
-            return;
+    SaveFromTab(kPgmTab);
+}
+
+void ZVVeidoDlg::SaveFromTab(int tab)
+{
+    m_iSavingTab = tab;
+    SaveWindow();
+}
+
+bool ZVVeidoDlg::Form::SameTab(const Form& o, int tab) const
+{
+    switch (tab) {
+    case kPgmTab:
+        return names[0] == o.names[0] && names[1] == o.names[1] && paths[0] == o.paths[0] && paths[1] == o.paths[1];
+    case kChannelTab:
+        return channel == o.channel;
+    case kAudioTab:
+        return audio == o.audio && format == o.format;
+    default:
+        return true;
     }
+}
+
+ZVVeidoDlg::Form ZVVeidoDlg::Shown() const
+{
+    Form form;
+    const QComboBox* boxes[] = {m_pMainCombo, m_pSubCombo};
+    for (int j = 0; j < 2; ++j) {
+        form.names[j] = boxes[j]->currentText();
+        const QTableWidgetItem* cell = vedioTableWidget->item(j, 2);
+        form.paths[j] = cell ? cell->text() : QString();
+    }
+    form.channel = m_labRecord->text();
+    form.audio = m_labAudioRecord->text();
+    if (m_pSelectMp3CheckBox->isChecked())
+        form.format = QStringLiteral("mp3");
+    else if (m_pSelectAACCheckBox->isChecked())
+        form.format = QStringLiteral("aac");
+    return form;
+}
+
+bool ZVVeidoDlg::Edited(int tab) const
+{
+    return !Shown().SameTab(m_stored, tab);
+}
+
+bool ZVVeidoDlg::Storing(int tab, bool own) const
+{
+    return (own && tab == m_iSavingTab) || Edited(tab);
+}
+
+bool ZVVeidoDlg::HasEditsToStore() const
+{
+    for (int tab = 0; tab < kTabCount; ++tab)
+        if (Edited(tab))
+            return true;
+    return false;
+}
+
+bool ZVVeidoDlg::FoldersUsable(int tab) const
+{
+    QStringList folders;
+    if (tab == kPgmTab) {
+        for (int j = 0; j < 2 && size_t(j) < m_configs.size(); ++j) {
+            const QTableWidgetItem* cell = vedioTableWidget->item(j, 2);
+            if (cell && !cell->text().isEmpty())
+                folders << cell->text();
+        }
+    } else {
+        folders << (tab == kChannelTab ? m_labRecord : m_labAudioRecord)->text();
+    }
+    for (const QString& folder : folders)
+        if (!ZvRecordingSetup::FolderUsable(folder))
+            return false;
+    return true;
+}
+
+QString ZVVeidoDlg::RefuseToStore(bool own)
+{
+    // The tab whose Save was pressed answers first.
+    const int order[] = {own ? m_iSavingTab : kPgmTab, kPgmTab, kChannelTab, kAudioTab};
+    for (int tab : order) {
+        if (!Storing(tab, own) || FoldersUsable(tab))
+            continue;
+        ShowTab(tab);
+        return QStringLiteral("设置路径失败");
+    }
+    return QString();
+}
+
+void ZVVeidoDlg::StoreEdits(bool own)
+{
+    bool storing[kTabCount];
+    for (int tab = 0; tab < kTabCount; ++tab)
+        storing[tab] = Storing(tab, own);
+    if (storing[kPgmTab])
+        StorePgm();
+    if (storing[kChannelTab])
+        StoreChannelFolder();
+    if (storing[kAudioTab])
+        StoreAudio();
+    m_stored = Shown();
+}
+
+void ZVVeidoDlg::StorePgm()
+{
     QComboBox* boxes[] = {m_pMainCombo, m_pSubCombo};
     for (int j = 0; j < 2 && size_t(j) < m_configs.size(); ++j) {
         ZvEncoderSetting& record = m_configs[size_t(j)].recordSetting;
@@ -465,7 +567,26 @@ void ZVVeidoDlg::OnSave()
     // Only the two recording rows are written: the rest of the project's configurations (the live
     // push of each line) may have changed since the page copied them.
     ZvRecordingSetup::StoreRecordingRows(m_configs);
-    CloseHub();
+}
+
+void ZVVeidoDlg::StoreChannelFolder()
+{
+    m_strChannelPath = m_labRecord->text();
+    if (ZvProjectModel* model = ZvProjectModel::Instance()) {
+        QMutexLocker lock(&model->ProjectMutex());
+        model->GetMedia().SetRecordPath(m_strChannelPath);
+    }
+}
+
+void ZVVeidoDlg::StoreAudio()
+{
+    m_strAudioPath = m_labAudioRecord->text();
+    m_strAudioFormat = Shown().format;
+    if (ZvProjectModel* model = ZvProjectModel::Instance()) {
+        QMutexLocker lock(&model->ProjectMutex());
+        model->GetMedia().SetAudioRecordPath(m_strAudioPath);
+        model->GetMedia().SetAudioRecordFormat(m_strAudioFormat);
+    }
 }
 
 void ZVVeidoDlg::slotsChangeSaveAddr()
@@ -473,39 +594,44 @@ void ZVVeidoDlg::slotsChangeSaveAddr()
     ZvRecordingSetup::ChooseStreamFolders(this, vedioTableWidget);
 }
 
+void ZVVeidoDlg::ShowTab(int tab)
+{
+    QPushButton* buttons[] = {m_PGMRecordingPushButton, m_channelRecordingPushButton, m_channelAudioRecordingPushButton};
+    if (tab < 0 || tab >= kTabCount)
+        return;
+    buttons[tab]->setChecked(true);
+    if (stackedWidget->currentIndex() != tab)
+        stackedWidget->setCurrentIndex(tab);
+}
+
 void ZVVeidoDlg::slotsPGMRecordingPushButton()
 {
-    if (stackedWidget->currentIndex() != 0)
-        stackedWidget->setCurrentIndex(0);
+    ShowTab(kPgmTab);
 }
 
 void ZVVeidoDlg::slotsChannelRecordingPushButton()
 {
-    LoadChannelFolder();
-    if (stackedWidget->currentIndex() != 1)
-        stackedWidget->setCurrentIndex(1);
+    ShowTab(kChannelTab);
 }
 
 void ZVVeidoDlg::slotsChannelAudioRecordingPushButton()
 {
-    LoadAudioFolder();
-    if (stackedWidget->currentIndex() != 2)
-        stackedWidget->setCurrentIndex(2);
+    ShowTab(kAudioTab);
 }
 
 void ZVVeidoDlg::slotsPGMRecordingCancel()
 {
-    CloseHub();
+    CancelWindow();
 }
 
 void ZVVeidoDlg::slotsChannelRecordingCancel()
 {
-    CloseHub();
+    CancelWindow();
 }
 
 void ZVVeidoDlg::slotsChannelAudioRecordingCancel()
 {
-    CloseHub();
+    CancelWindow();
 }
 
 void ZVVeidoDlg::slotsRecordButton()
@@ -527,33 +653,12 @@ void ZVVeidoDlg::PickFolderInto(QLineEdit* field)
 
 void ZVVeidoDlg::slotsChangeChannelRecordAddr()
 {
-    const QString folder = m_labRecord->text();
-    if (!Usable(this, folder))
-        return;
-    m_strChannelPath = folder;
-    if (ZvProjectModel* model = ZvProjectModel::Instance()) {
-        QMutexLocker lock(&model->ProjectMutex());
-        model->GetMedia().SetRecordPath(folder);
-    }
-    CloseHub();
+    SaveFromTab(kChannelTab);
 }
 
 void ZVVeidoDlg::slotsChangeChannelAudioRecordAddr()
 {
-    const QString folder = m_labAudioRecord->text();
-    if (!Usable(this, folder))
-        return;
-    QString format;
-    if (m_pSelectMp3CheckBox->isChecked())
-        format = QStringLiteral("mp3");
-    else if (m_pSelectAACCheckBox->isChecked())
-        format = QStringLiteral("aac");
-    if (ZvProjectModel* model = ZvProjectModel::Instance()) {
-        QMutexLocker lock(&model->ProjectMutex());
-        model->GetMedia().SetAudioRecordPath(folder);
-        model->GetMedia().SetAudioRecordFormat(format);
-    }
-    CloseHub();
+    SaveFromTab(kAudioTab);
 }
 
 void ZVVeidoDlg::ClickRecordButton(int kind)
@@ -570,7 +675,7 @@ void ZVVeidoDlg::ShowPathCells(const QString& main, const QString& sub)
     ZvRecordingSetup::FitFolderTable(vedioTableWidget);
 }
 
-void ZVVeidoDlg::showEvent(QShowEvent* event)
+void ZVVeidoDlg::ShowStored()
 {
     QComboBox* boxes[] = {m_pMainCombo, m_pSubCombo};
     for (int j = 0; j < 2; ++j) {
@@ -580,12 +685,7 @@ void ZVVeidoDlg::showEvent(QShowEvent* event)
     }
     ShowPathCells(m_rememberedPaths.value(0), m_rememberedPaths.value(1));
     m_labRecord->setText(m_strChannelPath);
-    event->accept();
-}
-
-void ZVVeidoDlg::CloseHub()
-{
-    QWidget* stack = parentWidget();
-    if (QWidget* hub = stack ? stack->parentWidget() : nullptr)
-        hub->close();
+    m_labAudioRecord->setText(m_strAudioPath);
+    (m_strAudioFormat == QLatin1String("aac") ? m_pSelectAACCheckBox : m_pSelectMp3CheckBox)->setChecked(true);
+    m_stored = Shown();
 }

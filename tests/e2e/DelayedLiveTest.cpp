@@ -1,9 +1,10 @@
 // Delayed live on disk from files to a recording: channel 1 on the programme is held 2 s in
 // temporary files before the encoder; the operator sends channel 2 out live as the safe picture
 // and then restores the delayed programme. The recording is read back with ffprobe and decoded,
-// and the frame numbers in its pictures must show the programme 2 s after it left the programme
-// bus, channel 2 live in between, nothing lost or repeated on the way or across the two switches,
-// and no temporary file left behind.
+// and the frame numbers in its pictures must show the first picture the delay took held while it
+// filled, then the programme 2 s after it left the programme bus, channel 2 live in between,
+// nothing lost or repeated on the way or across the two switches, and no temporary file left
+// behind.
 #include "tests/e2e/PacketLog.h"
 #include "tests/e2e/ProductionGraph.h"
 
@@ -196,8 +197,11 @@ TEST(DelayedLiveTest, TheProgrammeIsRecordedTwoSecondsLateWithTheSafeChannelInBe
     ZvRecOutFilter* recording = graph.StartRecording(recordings.Path());
     graph.ConnectEncoder();
 
-    ASSERT_TRUE(WaitFor([&] { return packets.Count() >= size_t(kSegmentFrames); }, kWaitMs));
-    EXPECT_TRUE(delay->IsDelayReached());
+    // The recording starts while the delay fills: it holds the first picture the delay took until
+    // the delayed programme comes.
+    ASSERT_TRUE(WaitFor([&] { return delay->IsDelayReached(); }, kWaitMs));
+    const size_t filled = packets.Count();
+    ASSERT_TRUE(WaitFor([&] { return packets.Count() >= filled + size_t(kSegmentFrames); }, kWaitMs));
     EXPECT_FALSE(delay->IsUndelayed());
     EXPECT_GE(TemporaryFiles(delayFolder.Path()).size(), 2) << "pictures and sound are held in files";
 
@@ -252,8 +256,15 @@ TEST(DelayedLiveTest, TheProgrammeIsRecordedTwoSecondsLateWithTheSafeChannelInBe
             << "picture " << k;
     }
 
-    // Three stretches: the delayed programme, channel 2, the delayed programme again.
+    // While the delay filled, the first picture it took stood in for the programme (the first of
+    // the delayed programme shows it once more).
     size_t k = 0;
+    while (k + 1 < n && codes[k + 1] == codes[0] && !blue[k])
+        ++k;
+    EXPECT_GE(k, size_t(kDelayMs / kFrameMs / 2)) << "the recording started half way through the fill, or earlier";
+    EXPECT_LE(k, size_t(kDelayMs / kFrameMs)) << "the fill lasts no longer than the delay";
+    const size_t standIns = k;
+    // Three stretches: the delayed programme, channel 2, the delayed programme again.
     std::vector<int> first;
     std::vector<int> second;
     std::vector<int> third;
@@ -298,7 +309,7 @@ TEST(DelayedLiveTest, TheProgrammeIsRecordedTwoSecondsLateWithTheSafeChannelInBe
     const std::map<int, uint32_t> programmeLeft = PlannedDeparture(programmeSeen);
     const std::map<int, uint32_t> safeLeft = FirstPassed(safeSeen, true);
     std::vector<double> programmeOffsets;
-    for (size_t p = 0; p < n; ++p) {
+    for (size_t p = standIns; p < n; ++p) {
         const double fileClock = double(encoded[0]) + (pts[p] - pts[0]) * 1000.0;
         const auto& left = blue[p] ? safeLeft : programmeLeft;
         const auto it = left.find(codes[p]);

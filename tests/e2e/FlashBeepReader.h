@@ -6,6 +6,11 @@
 // and when each beep starts (the first loud sample after a stretch without one), both on the file's
 // own time line, then pairs them: offset = sound minus picture, in milliseconds.
 //
+// A beep's time is read two ways: by the stamps of the sound (SoundTime::Stamped), and as a player
+// that plays the sound without gaps hears it (SoundTime::Played): the first sound's stamp plus the
+// samples before the beep. They differ where the sound's stamps leave a hole (or overlap): a viewer
+// then hears every later beep that much early (or late) against its flash.
+//
 //   zve2e::FlashBeepClip::Make("clip.mkv", 640, 360, 25, 600.0, 2.0);   // with the ffmpeg tool
 //   zve2e::FlashBeepReader r("programme.mp4");
 //   for (const auto& m : r.Offsets()) ... m.pictureS, m.offsetMs
@@ -71,23 +76,29 @@ public:
         double offsetMs = 0;  // sound minus picture
     };
 
+    enum class SoundTime { Stamped, Played };
+
     explicit FlashBeepReader(const QString& path) { Read(path); }
 
     const std::vector<double>& Flashes() const { return m_flashes; }
-    const std::vector<double>& Beeps() const { return m_beeps; }
+    const std::vector<double>& Beeps(SoundTime time = SoundTime::Stamped) const
+    {
+        return time == SoundTime::Played ? m_beepsPlayed : m_beeps;
+    }
     // The video stream's picture times, s, in presentation order.
     const std::vector<double>& PictureTimes() const { return m_pictures; }
 
     // Each flash with the beep nearest to it, when one lies within `windowS`.
-    std::vector<Match> Offsets(double windowS = 0.5) const
+    std::vector<Match> Offsets(double windowS = 0.5, SoundTime time = SoundTime::Stamped) const
     {
+        const std::vector<double>& beeps = Beeps(time);
         std::vector<Match> matches;
         for (double flash : m_flashes) {
-            const auto it = std::lower_bound(m_beeps.begin(), m_beeps.end(), flash);
+            const auto it = std::lower_bound(beeps.begin(), beeps.end(), flash);
             double best = std::nan("");
-            if (it != m_beeps.end())
+            if (it != beeps.end())
                 best = *it;
-            if (it != m_beeps.begin() && (std::isnan(best) || flash - *(it - 1) < best - flash))
+            if (it != beeps.begin() && (std::isnan(best) || flash - *(it - 1) < best - flash))
                 best = *(it - 1);
             if (!std::isnan(best) && std::fabs(best - flash) <= windowS)
                 matches.push_back({flash, best, (best - flash) * 1000.0});
@@ -198,16 +209,21 @@ private:
             start = m_nextSoundS;
         const int rate = f->sample_rate > 0 ? f->sample_rate : 48000;
         m_nextSoundS = start + double(f->nb_samples) / rate;
+        if (m_playedSamples == 0)
+            m_firstSoundS = start;
         const auto format = AVSampleFormat(f->format);
         for (int i = 0; i < f->nb_samples; ++i) {
             const double x = std::fabs(Sample(f, format, i));
             const double t = start + double(i) / rate;
             if (x >= kLoud) {
-                if (t - m_lastLoudS >= kQuietBeforeS)
+                if (t - m_lastLoudS >= kQuietBeforeS) {
                     m_beeps.push_back(t);
+                    m_beepsPlayed.push_back(m_firstSoundS + double(m_playedSamples + i) / rate);
+                }
                 m_lastLoudS = t;
             }
         }
+        m_playedSamples += f->nb_samples;
     }
 
     // Sample i of the first channel, -1..1.
@@ -229,7 +245,10 @@ private:
     std::vector<double> m_pictures;
     std::vector<double> m_flashes;
     std::vector<double> m_beeps;
+    std::vector<double> m_beepsPlayed;
     double m_nextSoundS = 0;
+    double m_firstSoundS = 0;
+    int64_t m_playedSamples = 0;
     double m_lastLoudS = -1e9;
 };
 

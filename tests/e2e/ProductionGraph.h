@@ -289,8 +289,8 @@ public:
     }
 
     // Delayed live switched on, as the main window does it: the delay host makes Delay-6 (storage
-    // mode 1 on disk in `folder`, else in memory) and links it to input-6; a running encoder moves
-    // from player-0 to input-6; the delay source becomes the programme; player-0 feeds Delay-6.
+    // mode 1 on disk in `folder`, else in memory) and links it to input-6; the delay source becomes
+    // the programme; player-0 feeds Delay-6; then a running encoder moves from player-0 to input-6.
     ZVDelayFilter* StartDelay(int storageMode, int delayMs, const QString& folder)
     {
         BuildDelayHost();
@@ -299,12 +299,12 @@ public:
         m_delayHost->StartDelay(14, storageMode, delayMs, folder, m_settings.width, m_settings.height, 48000, 2);
         if (!Delay())
             return nullptr;
+        m_delayHost->SetDelaySource(0);
+        Link(Player(0), DelayName());
         if (m_encoder) {
             Registry()->RemoveFilterNext(QStringLiteral("player"), 0, EncoderName(), 1);
             Registry()->AddFilterNext(QStringLiteral("input"), 6, EncoderName(), 1);
         }
-        m_delayHost->SetDelaySource(0);
-        Link(Player(0), DelayName());
         return Delay();
     }
 
@@ -330,12 +330,14 @@ public:
         Link(DelayName(), DelayInputName());
     }
 
-    // Delayed live switched off: the encoder moves back to player-0, nothing goes out of the delay
-    // any more, the players are unlinked from it and the delay host stops and deletes it.
+    // Delayed live switched off: the delay lets out what is due by the newest programme it took,
+    // the encoder moves back to player-0, nothing goes out of the delay any more, the players are
+    // unlinked from it and the delay host stops and deletes it.
     void StopDelay()
     {
         if (!Delay())
             return;
+        Delay()->CatchUp();
         if (m_encoder) {
             Registry()->RemoveFilterNext(QStringLiteral("input"), 6, EncoderName(), 1);
             Registry()->AddFilterNext(QStringLiteral("player"), 0, EncoderName(), 1);

@@ -30,11 +30,13 @@
 #include "tests/support/WindowFixture.h"
 
 #include <QImage>
+#include <QSlider>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -87,6 +89,47 @@ private:
     std::vector<QString> m_seen;
 };
 
+// How far a wipe between the red and the blue channel has come in each picture: the share of the
+// coloured pixels along the middle row that are blue, with the picture's stamp.
+class WipeTap : public ZvFilter
+{
+public:
+    struct Seen {
+        uint32_t stamp;
+        double blue; // -1: nothing red or blue
+    };
+    int InputData(ZvFrameHolder& frame) override
+    {
+        if (!frame || frame->m_iMediaType != ZV_MEDIA_VIDEO || !frame->m_pData ||
+            frame->m_iPixelFormat != ZV_PIXFMT_BGRA)
+            return 0;
+        const CFrameHolder& p = *frame;
+        const uint8_t* row = p.m_pData + size_t(p.m_iHeight / 2) * size_t(p.m_iWidth) * 4;
+        int blue = 0, coloured = 0;
+        for (int x = 0; x < p.m_iWidth; ++x) {
+            const uint8_t b = row[4 * x], r = row[4 * x + 2];
+            if (std::max(b, r) < 100)
+                continue;
+            ++coloured;
+            blue += b > r;
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seen.push_back({p.m_uiTimestamp, coloured ? double(blue) / coloured : -1.0});
+        return 0;
+    }
+    std::vector<Seen> Take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<Seen> out;
+        out.swap(m_seen);
+        return out;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Seen> m_seen;
+};
+
 class SwitchingFromTheWindowTest : public zvtest::WindowFixture
 {
 protected:
@@ -99,6 +142,7 @@ protected:
             ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_sent);
             ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_delayed);
             ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_edges);
+            ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_wipes);
         }
         m_strips.clear();
         WindowFixture::TearDown();
@@ -138,6 +182,7 @@ protected:
     ColourTap m_sent{kWaitMs};      // what the programme player sends to the outputs
     ColourTap m_delayed{kWaitMs};   // what the delay lets out
     EdgeTap m_edges;                // the edges of what PGM-0 composes
+    WipeTap m_wipes;                // how far a wipe has come in what PGM-0 composes
     std::atomic<bool> m_cutEnded{false}; // set when the programme mixer ends a transition
     QObject m_context;
 };
@@ -354,7 +399,9 @@ TEST_F(SwitchingFromTheWindowTest, ACutDuringATransitionEndsItAtOnceOnTheIncomin
         }
 
         if (r.lever) {
-            // The lever brought on to its end from half way does not undo the cut.
+            // The cut has made the stroke: its handle stands at the stroke's end, and the lever
+            // brought on to that end does not undo the cut.
+            EXPECT_EQ(w.ui.switchVerticalSlider->value(), 100);
             w.ui.switchVerticalSlider->setValue(100);
             EXPECT_EQ(m_programme.Next(10), QString(10, QChar(r.shows)));
             EXPECT_EQ(cfg->m_iPGMIndex.load(), r.programme);
@@ -363,6 +410,96 @@ TEST_F(SwitchingFromTheWindowTest, ACutDuringATransitionEndsItAtOnceOnTheIncomin
         w.m_listPGMButtons[0]->click();
         w.m_listPVMButtons[1]->click();
     }
+}
+
+// The operator leaves the T-bar half way through a wipe and presses "自动": the wipe goes on from
+// the half picture and ends on the incoming channel in the half of the time left; the handle
+// then stands at its end and a full stroke back takes. The same after "硬切" with the handle
+// half way.
+TEST_F(SwitchingFromTheWindowTest, AutoFromAHalfWayTBarGoesOnFromThereAndEveryFullStrokeTakes)
+{
+    ZVCorvanta& w = Start();
+    ZvMainConfiguration* cfg = main_configuration();
+    QSlider* bar = w.ui.switchVerticalSlider;
+    cfg->m_effectType = 3; // a wipe from the left edge: the blue share is the progress
+    cfg->m_effectIndex = 1;
+    constexpr int kAutoMs = 2000;
+    w.ui.m_lineAutoCutTime->setText(QString::number(kAutoMs / 1000));
+    ASSERT_TRUE(m_programme.Until('R'));
+    w.m_pPGMChannel->Mixer()->AddNext(&m_wipes);
+
+    // A stroke the lever makes, position by position; true once the programme shows `colour`.
+    const auto stroke = [&](std::vector<int> positions, char colour) {
+        for (int position : positions)
+            bar->setValue(position);
+        return m_programme.Until(colour);
+    };
+    const auto halfWay = [&] {
+        bar->setValue(30);
+        bar->setValue(50);
+        return WaitFor(
+            [&] {
+                const auto seen = m_wipes.Take();
+                return !seen.empty() && std::abs(seen.back().blue - 0.5) < 0.05;
+            },
+            kWaitMs);
+    };
+
+    // Half way, then 自动.
+    ASSERT_TRUE(halfWay()) << "the T-bar half way shows half of the blue channel";
+    m_cutEnded = false;
+    m_wipes.Take();
+    w.ui.PVMpushButton->click();
+    std::vector<WipeTap::Seen> wipe;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const auto& s : m_wipes.Take())
+                wipe.push_back(s);
+            return m_cutEnded.load();
+        },
+        kWaitMs));
+    ASSERT_GE(wipe.size(), 5u);
+    double before = 0.45;
+    uint32_t fullyBlue = 0;
+    for (const WipeTap::Seen& s : wipe) {
+        EXPECT_GE(s.blue, before - 0.02) << "picture stamped " << s.stamp << " went back";
+        before = std::max(before, s.blue);
+        if (s.blue > 0.99 && fullyBlue == 0)
+            fullyBlue = s.stamp;
+    }
+    ASSERT_NE(fullyBlue, 0u) << "the wipe never reached the blue channel";
+    const int32_t took = int32_t(fullyBlue - wipe.front().stamp);
+    EXPECT_NEAR(took, kAutoMs / 2, 120) << "the wipe ran the half of its time left, in programme time";
+    EXPECT_EQ(cfg->m_iPGMIndex.load(), 2);
+    ASSERT_TRUE(m_programme.Until('B'));
+    EXPECT_EQ(m_programme.Next(10), "BBBBBBBBBB");
+    ASSERT_TRUE(WaitFor([&] { return bar->value() == 100; }, kWaitMs)) << "the handle stays half way";
+
+    // A full stroke back down takes red back on; one up again takes blue.
+    ASSERT_TRUE(stroke({75, 50, 25, 1}, 'R')) << "the stroke after 自动 took nothing";
+    EXPECT_EQ(m_programme.Next(10), "RRRRRRRRRR");
+    EXPECT_EQ(cfg->m_iPGMIndex.load(), 1);
+    ASSERT_TRUE(stroke({25, 50, 75, 100}, 'B'));
+    EXPECT_EQ(cfg->m_iPGMIndex.load(), 2);
+
+    // Half way back down, then 硬切: red at once, the handle at the stroke's end, and full strokes
+    // from there take.
+    bar->setValue(50);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto seen = m_wipes.Take();
+            return !seen.empty() && std::abs(seen.back().blue - 0.5) < 0.05;
+        },
+        kWaitMs))
+        << "half way back shows half of each channel";
+    w.ui.PGMpushButton->click();
+    ASSERT_TRUE(m_programme.Until('R'));
+    EXPECT_EQ(m_programme.Next(10), "RRRRRRRRRR");
+    EXPECT_EQ(bar->value(), 1) << "the handle at the end of the stroke the cut made";
+    ASSERT_TRUE(stroke({25, 50, 75, 100}, 'B')) << "the stroke after 硬切 took nothing";
+    EXPECT_EQ(m_programme.Next(10), "BBBBBBBBBB");
+    ASSERT_TRUE(stroke({75, 50, 25, 1}, 'R'));
+    EXPECT_EQ(cfg->m_iPGMIndex.load(), 1);
 }
 
 TEST_F(SwitchingFromTheWindowTest, BlackScreenShowsBlackTheColourBarOrTheChosenPicture)

@@ -17,6 +17,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QStringList>
 
@@ -146,12 +147,14 @@ protected:
         return {programme, sound("aac"), sound("mp3")};
     }
     // Feeds a started recording a second at a time, for at most `seconds`, until it stops by
-    // itself; true once it is no longer shown as running.
+    // itself; true once it is no longer shown as running. Between seconds the window's pending
+    // events run (its status tick ends a recording whose file failed); the stop itself is waited
+    // for after the last second, however long the machine takes to write what was fed.
     static bool FeedUntilItStops(const RecordingKind& kind, int seconds)
     {
         for (int second = 0; second < seconds && kind.running(); ++second) {
             kind.feed();
-            zvtest::WaitFor([&] { return !kind.running(); }, 100);
+            QCoreApplication::processEvents();
         }
         return zvtest::WaitFor([&] { return !kind.running(); }, 20000);
     }

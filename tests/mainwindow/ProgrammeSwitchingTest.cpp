@@ -6,10 +6,13 @@
 
 #include "mixing/ZVPGMChannel.h"
 #include "mixing/ZVPGMFilter.h"
+#include "platform/ZvClock.h"
 #include "shell/ZVPushButton.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/WaitFor.h"
 
+#include <atomic>
 #include <functional>
 
 namespace zvswitch {
@@ -389,13 +392,34 @@ TEST_F(ProgrammeSwitchingTest, TheTBarAlternatesStrokesAndWakesTheChannelsAtEach
     EXPECT_EQ(answers.Texts(), QStringList{kNoPGM});
 }
 
+// What the programme mixer stamps the pictures it sends: the programme's own time line.
+class StampTap : public ZvFilter
+{
+public:
+    int InputData(ZvFrameHolder& frame) override
+    {
+        if (frame)
+            m_last.store(frame->m_uiTimestamp);
+        m_any.store(true);
+        return 0;
+    }
+    // The mixer has sent a picture stamped `ms` after `from` or later.
+    bool Passed(uint32_t from, int32_t ms) const { return m_any.load() && int32_t(m_last.load() - from) >= ms; }
+
+private:
+    std::atomic<uint32_t> m_last{0};
+    std::atomic<bool> m_any{false};
+};
+
 // A cut or take while the programme mixer runs a transition ends it there: the mixer keeps none
 // running (it would switch the buses back at its end), and the T-bar's next movement starts a new
-// stroke, waking the channels now on the buses.
+// stroke, waking the channels now on the buses. The buses are read once the programme's time has
+// passed the end the automatic transition would have had.
 TEST_F(ProgrammeSwitchingTest, ACutDuringATransitionLeavesNoneRunningAndTheTBarStartsAFreshStroke)
 {
+    constexpr int kAutoMs = 400;
     const auto autoCut = [](ZVCorvanta& w) {
-        w.ui.m_lineAutoCutTime->setText("30");
+        w.ui.m_lineAutoCutTime->setText(QString::number(kAutoMs / 1000.0));
         w.ui.PVMpushButton->click();
     };
     const auto tBarHalfWay = [](ZVCorvanta& w) { w.ui.switchVerticalSlider->setValue(50); };
@@ -410,14 +434,18 @@ TEST_F(ProgrammeSwitchingTest, ACutDuringATransitionLeavesNoneRunningAndTheTBarS
         {"自动, then a third channel's PGM button", autoCut, [](ZVCorvanta& w) { ClickPgm(w, 3); }, 3, 2},
         {"自动, then a strip's own programme cut", autoCut,
          [](ZVCorvanta&) {
+             // As the strip does: it tells, then re-links and sets the programme bus itself.
              CutControlEvents::HardCut cut;
              cut.nBusIndex = 0;
              cut.strBusName = "PGM";
              cut.nChannel = 3;
              cut.nPrePgmChannel = 1;
              emit EventManager::instance()->inputSetHardCut(cut);
+             ZvTotalFilterMap::GetInstance()->RemoveFilterNext("player", 1, "PGM", 0);
+             ZvTotalFilterMap::GetInstance()->AddFilterNext("player", 3, "PGM", 0);
+             main_configuration()->m_iPGMIndex = 3;
          },
-         1, 2}, // the strip re-links and sets the buses itself
+         3, 2},
         {"the T-bar half way, then 硬切", tBarHalfWay, [](ZVCorvanta& w) { w.ui.PGMpushButton->click(); }, 2, 1},
         {"the T-bar half way, then the preview channel's PGM button", tBarHalfWay,
          [](ZVCorvanta& w) { ClickPgm(w, 2); }, 2, 1},
@@ -426,10 +454,20 @@ TEST_F(ProgrammeSwitchingTest, ACutDuringATransitionLeavesNoneRunningAndTheTBarS
         SCOPED_TRACE(r.name);
         ZVCorvanta& w = Start(1, 2);
         ZVPGMFilter* mixer = w.m_pPGMChannel->Mixer();
+        StampTap stamps;
+        mixer->AddNext(&stamps);
+        int ends = 0;
+        QObject context;
+        QObject::connect(EventManager::instance(), &EventManager::InputAutoCutEnd, &context, [&] { ++ends; });
+        const uint32_t started = platform::timeGetTime();
         r.start(w);
         r.cut(w);
+        const bool passed = zvtest::WaitFor([&] { return stamps.Passed(started, kAutoMs + 200); }, 20000);
+        mixer->RemoveNext(&stamps);
+        ASSERT_TRUE(passed) << "the programme's time did not pass the transition's end";
         EXPECT_EQ(main_configuration()->m_iPGMIndex.load(), r.programme);
         EXPECT_EQ(main_configuration()->m_iPVMIndex.load(), r.preview);
+        EXPECT_EQ(ends, 0) << "the mixer ended a transition";
         EXPECT_FALSE(mixer->DropTransition()) << "a transition still runs";
 
         Strip(r.programme).paused = true;
@@ -449,6 +487,92 @@ TEST_F(ProgrammeSwitchingTest, ACutDuringATransitionLeavesNoneRunningAndTheTBarS
     m_log.clear();
     w.ui.switchVerticalSlider->setValue(60);
     EXPECT_EQ(m_log, QStringList{"1:play"});
+}
+
+// After 硬切, or once 自动 has ended, the T-bar's handle stands at an end, the one the programme
+// mixer takes the lever to rest at: a stroke part way counts as made, one at rest stays. A full
+// stroke from there takes, and so does the one back. A movement that can drive nothing (the
+// picture-in-picture chosen) leaves the handle at rest.
+TEST_F(ProgrammeSwitchingTest, AfterACutOrAnAutomaticTransitionTheTBarRestsAtAnEndAndEveryFullStrokeTakes)
+{
+    ZvMainConfiguration* cfg = nullptr; // the window's, once started
+    const auto bar = [](ZVCorvanta& w) { return w.ui.switchVerticalSlider; };
+    const auto halfWay = [&](ZVCorvanta& w) {
+        bar(w)->setValue(30);
+        bar(w)->setValue(50);
+    };
+    const auto backPartWay = [&](ZVCorvanta& w) {
+        bar(w)->setValue(50);
+        bar(w)->setValue(100);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return cfg->m_iPGMIndex.load() == 2; }, 10000)) << "the stroke took";
+        bar(w)->setValue(60);
+    };
+    const auto atRest = [](ZVCorvanta&) {};
+    const auto hardTake = [](ZVCorvanta& w) { w.ui.PGMpushButton->click(); };
+    const auto autoCut = [](ZVCorvanta& w) {
+        w.ui.m_lineAutoCutTime->setText("0.4");
+        w.ui.PVMpushButton->click();
+    };
+    const auto pictureInPictureChosen = [&](ZVCorvanta& w) {
+        cfg->m_effectType = 0;
+        bar(w)->setValue(60);
+        bar(w)->setValue(100);
+        cfg->m_effectType = 7;
+    };
+    struct Row {
+        const char* name;
+        std::function<void(ZVCorvanta&)> before, act;
+        int programme; // once the mixer has ended an automatic transition
+        int handle;
+    };
+    const std::vector<Row> rows = {
+        {"the handle half way, then 硬切", halfWay, hardTake, 2, 100},
+        {"the handle half way, then 自动", halfWay, autoCut, 2, 100},
+        {"the handle part way back down, then 硬切", backPartWay, hardTake, 1, 1},
+        {"the handle part way back down, then 自动", backPartWay, autoCut, 1, 1},
+        {"the handle at rest, then 硬切", atRest, hardTake, 2, 1},
+        {"the handle at rest, then 自动", atRest, autoCut, 2, 1},
+        {"the handle moved with the picture-in-picture chosen", atRest, pictureInPictureChosen, 1, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ZVCorvanta& w = Start(1, 2);
+        cfg = main_configuration();
+        ZVPGMFilter* mixer = w.m_pPGMChannel->Mixer();
+        r.before(w);
+        r.act(w);
+        ASSERT_TRUE(zvtest::WaitFor(
+            [&] { return cfg->m_iPGMIndex.load() == r.programme && bar(w)->value() == r.handle; }, 10000))
+            << "programme " << cfg->m_iPGMIndex.load() << ", handle at " << bar(w)->value();
+        EXPECT_EQ(mixer->RestLever(), r.handle) << "the mixer's lever stands where the handle is";
+
+        // Full strokes from there, and back: each takes.
+        for (int stroke = 0; stroke < 2; ++stroke) {
+            const int from = bar(w)->value();
+            const int preview = cfg->m_iPVMIndex.load();
+            const std::vector<int> positions =
+                from == 1 ? std::vector<int>{25, 50, 75, 100} : std::vector<int>{75, 50, 25, 1};
+            for (int position : positions)
+                bar(w)->setValue(position);
+            EXPECT_TRUE(zvtest::WaitFor([&] { return cfg->m_iPGMIndex.load() == preview; }, 10000))
+                << "stroke " << stroke << " from " << from << " took nothing";
+        }
+    }
+}
+
+// A new project rebuilds the programme mixer, whose lever stands at its start: the handle goes
+// there too, or the next stroke down from the top would run forward in the mixer and take nothing.
+TEST_F(ProgrammeSwitchingTest, ANewProjectPutsTheTBarHandleWhereTheNewMixersLeverStands)
+{
+    ZVCorvanta& w = Start(1, 2);
+    for (int position : {50, 100})
+        w.ui.switchVerticalSlider->setValue(position);
+    ASSERT_TRUE(zvtest::WaitFor([] { return main_configuration()->m_iPGMIndex.load() == 2; }, 10000));
+    ASSERT_EQ(w.ui.switchVerticalSlider->value(), 100);
+    zvtest::MessageBoxAnswerer answers({}, "No"); // no save of the old project
+    w.CreateProjectFromMenu(m_program.FilePath("next.xml"), 320, 180, 25);
+    EXPECT_EQ(w.ui.switchVerticalSlider->value(), 1);
+    EXPECT_EQ(w.m_pPGMChannel->Mixer()->RestLever(), 1);
 }
 
 TEST_F(ProgrammeSwitchingTest, BlackScreenTimeTextAndChannelNames)

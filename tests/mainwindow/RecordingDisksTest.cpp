@@ -1,7 +1,7 @@
 // The main window's recordings on their disks: the disk guards on injected free space, recordings
 // that stop by themselves on a small disk that fills or at the low-drive mark (their files play),
 // notices that never hold up the status tick, and a channel's sound recording that keeps real
-// time across an outage of its source (nginx and an ffmpeg publisher).
+// time, in one file, across an outage or a reload of its source (nginx and an ffmpeg publisher).
 #include "tests/mainwindow/OutputsFixture.h"
 
 #include "config/ZvMainConfiguration.h"
@@ -15,6 +15,7 @@
 #include "shell/ZVMessageBoxDlg.h"
 #include "tests/support/FfmpegStreamer.h"
 #include "tests/support/FfprobeReader.h"
+#include "tests/support/FileDialogAnswerer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/MediaDecoder.h"
 #include "tests/support/MediaFixtures.h"
@@ -142,6 +143,69 @@ TEST_F(OutputsTest, DiskGuardSaysEachChangeOfStateOnce)
     EXPECT_EQ(guard.Update(500), QStringList{low}) << "an idle guard warns anew";
 }
 
+// The programme recording and the sound recording, on one small disk or on two: a drive is told
+// once per change of state, whatever records there (one box open, not one for each recording),
+// and at 500 MiB everything recording on that drive stops, while a recording on the other drive
+// goes on with its own warning. The disks are real (their drives told apart as the console tells
+// them); their free space is read through the window's seam.
+TEST_F(OutputsTest, EachDriveIsToldOncePerChangeOfStateWhateverRecordsThere)
+{
+    ZVCorvanta& w = Start();
+    w.m_pStatusTimer->stop();  // the test runs the guards
+    const QString low = QStringLiteral("磁盘存储空间不足500M，停止录制");
+    const QString below1G = QStringLiteral("磁盘存储空间不足1G，即将停止录制，请清理磁盘或更改录像文件存储路径");
+    struct Row {
+        const char* what;
+        bool oneDrive;
+        QStringList warnings;  // at 800 MiB on both
+        bool soundGoesOn;      // when the programme's drive falls to 400 MiB
+    } const rows[] = {
+        {"both on one drive", true, {below1G}, false},
+        {"on two drives", false, {below1G, below1G}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        zvtest::SmallDisk first(1 << 20);
+        zvtest::SmallDisk second(1 << 20);
+        ASSERT_TRUE(first.IsReady()) << first.Error().toStdString();
+        ASSERT_TRUE(second.IsReady()) << second.Error().toStdString();
+        const QString programmeFolder = first.Path() + QStringLiteral("/mp4");
+        const QString soundFolder = (row.oneDrive ? first : second).Path() + QStringLiteral("/audio");
+        int firstMiB = 2000;
+        int secondMiB = 2000;
+        ZVCorvanta::SetFreeSpaceProbeForTesting([&](const QString& folder) {
+            return folder.startsWith(first.Path()) ? firstMiB : secondMiB;
+        });
+        zvtest::MessageBoxAnswerer boxes;
+        auto tick = [&](int onFirst, int onSecond) {
+            firstMiB = onFirst;
+            secondMiB = onSecond;
+            const int before = boxes.Texts().size();
+            w.CheckRecordDiskSpace();
+            boxes.AnswerNow();  // the notices are open when the tick returns
+            return boxes.Texts().mid(before);
+        };
+
+        const std::vector<RecordingKind> kinds = RecordingKinds();
+        kinds[0].start(programmeFolder);
+        StartSoundRecording(soundFolder, "aac");
+        ASSERT_TRUE(w.m_bRecording);
+        ASSERT_TRUE(w.m_bAudioRecording);
+
+        EXPECT_EQ(tick(2000, 2000), QStringList());
+        EXPECT_EQ(tick(800, 800), row.warnings);
+        EXPECT_EQ(tick(700, 800), QStringList());
+        EXPECT_EQ(tick(400, 800), QStringList{low});
+        EXPECT_FALSE(w.m_bRecording);
+        EXPECT_EQ(w.m_bAudioRecording, row.soundGoesOn);
+        EXPECT_EQ(tick(300, 800), QStringList()) << "nothing more to say of either drive";
+        if (w.m_bAudioRecording)
+            w.ui.m_pStartAudioRecordingPushButton->click();
+        EXPECT_FALSE(w.m_bAudioRecording);
+        ZVCorvanta::SetFreeSpaceProbeForTesting(nullptr);
+    }
+}
+
 // What ffmpeg reports while decoding all of `path`; empty when it decodes cleanly.
 QString DecodeErrors(const QString& path)
 {
@@ -223,10 +287,16 @@ TEST_F(OutputsTest, AChannelsSoundRecordingKeepsRealTimeAcrossAnOutageOfItsSourc
         }
         w.ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道4"));
         w.ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道4"));
-        QElapsedTimer recorded;
-        recorded.start();
+        // The file spans the writer's start to its stop, which lie inside the start and the stop
+        // click; each click takes its own time on a busy machine (the stop lets the writer
+        // finish what it was given), so the file is held between the time from the end of the
+        // start click to the beginning of the stop click and the time the clicks took in all.
+        QElapsedTimer withClicks;
+        withClicks.start();
         w.ui.m_pStartAudioRecordingPushButton->click();
         ASSERT_TRUE(w.m_bAudioRecording);
+        QElapsedTimer betweenClicks;
+        betweenClicks.start();
         ASSERT_TRUE(soundFor(2.0));
 
         // The publisher goes away for 5 s, then comes back; the channel reconnects by itself.
@@ -240,8 +310,9 @@ TEST_F(OutputsTest, AChannelsSoundRecordingKeepsRealTimeAcrossAnOutageOfItsSourc
         ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("ch4"), 10000));
         ASSERT_TRUE(soundFor(2.0)) << "channel 4 did not come back";
 
+        const double least = betweenClicks.elapsed() / 1000.0;
         w.ui.m_pStartAudioRecordingPushButton->click();
-        const double seconds = recorded.elapsed() / 1000.0;
+        const double most = withClicks.elapsed() / 1000.0;
         ASSERT_FALSE(w.m_bAudioRecording);
 
         const QStringList files = QDir(folder.FilePath("4")).entryList(QDir::Files);
@@ -250,7 +321,8 @@ TEST_F(OutputsTest, AChannelsSoundRecordingKeepsRealTimeAcrossAnOutageOfItsSourc
         EXPECT_EQ(DecodeErrors(path), QString());
         const QByteArray pcm = zvtest::MediaDecoder::AudioPcm(path);
         const double length = pcm.size() / 4.0 / 48000;
-        EXPECT_NEAR(length, seconds, 0.5) << "the file does not last the time recorded";
+        EXPECT_GT(length, least - 0.5) << "the file is shorter than the time recorded (" << least << " s)";
+        EXPECT_LT(length, most + 0.5) << "the file is longer than the time recorded (" << most << " s)";
         const auto silent = zvtest::ToneDetector::SilentRuns(pcm, 2, 48000 * 3 / 10);
         EXPECT_EQ(silent.size(), 1) << "no silence where the sound was away";
         if (silent.size() == 1) {
@@ -262,6 +334,102 @@ TEST_F(OutputsTest, AChannelsSoundRecordingKeepsRealTimeAcrossAnOutageOfItsSourc
         }
     }
     ZvTotalFilterMap::GetInstance()->RemoveFilterNext(QStringLiteral("input"), 4, &tap);
+}
+
+// "重新加载源" on a channel whose sound is recorded ("音频录制" of that channel) reopens the
+// channel's source and leaves the recording alone: one file, lasting the time recorded, with the
+// sound before the reload and after it (and silence for as long as the reload kept it away).
+TEST_F(OutputsTest, AChannelsSoundRecordingGoesOnInItsFileAcrossAReloadOfItsSource)
+{
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    zvtest::MediaFixtures media;
+    zvtest::MediaFixtures::VideoParams params;
+    params.width = 160;
+    params.height = 90;
+    params.seconds = 30;
+    params.gop = 25;
+    const QString clip = media.Video(QStringLiteral("tone.mp4"), params);
+    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("ch4"));
+    zvtest::FfmpegStreamer publisher;
+    publisher.Start(clip, url);
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("ch4"), 10000));
+
+    ZVCorvanta& w = Start();
+    struct Row {
+        const char* what;
+        int channel;
+        const char* format;
+        std::function<void(ZVChannel*)> giveSource;
+    } rows[] = {
+        {"a network stream", 4, "mp3",
+         [&](ZVChannel* strip) {
+             DialogAnswerer<ZVNetFlowInputDlg> address([&](ZVNetFlowInputDlg* d) {
+                 d->SetUrl(url);
+                 d->m_pSureButton->click();
+             });
+             strip->SourceMenu()->findChild<QAction*>(QStringLiteral("sourceAction3"))->trigger();
+             EXPECT_EQ(address.Count(), 1);
+         }},
+        {"a clip", 3, "aac",
+         [&](ZVChannel* strip) {
+             zvtest::AnswerFileDialog(clip);
+             strip->SourceMenu()->findChild<QAction*>(QStringLiteral("sourceAction1"))->trigger();
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ZVChannel* strip = w.m_listChannels.at(row.channel - 1);
+        row.giveSource(strip);
+        SoundTap tap;
+        ZvTotalFilterMap::GetInstance()->AddFilterNext(QStringLiteral("input"), row.channel, &tap);
+        auto soundFor = [&](double seconds) {
+            const int64_t from = tap.samples;
+            return zvtest::WaitFor([&] { return tap.samples - from >= int64_t(seconds * 48000); }, 30000);
+        };
+        EXPECT_TRUE(soundFor(0.5)) << "the channel gives no sound";
+
+        zvtest::TempFolder folder;
+        {
+            QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
+            ZvProjectModel::Instance()->GetMedia().SetAudioRecordPath(folder.Path());
+            ZvProjectModel::Instance()->GetMedia().SetAudioRecordFormat(row.format);
+        }
+        const QString channel = QStringLiteral("通道%1").arg(row.channel);
+        w.ui.m_selectAudioRecordPushButton->setText(channel);
+        w.ui.m_selectAudioRecordPushButton->setToolTip(channel);
+        QElapsedTimer recorded;
+        recorded.start();
+        w.ui.m_pStartAudioRecordingPushButton->click();
+        EXPECT_TRUE(w.m_bAudioRecording);
+        EXPECT_TRUE(soundFor(2.0));
+
+        strip->SourceMenu()->findChild<QAction*>(QStringLiteral("sourceAction5"))->trigger();
+        EXPECT_TRUE(w.m_bAudioRecording) << "the reload ended the recording";
+        EXPECT_TRUE(soundFor(2.0)) << "the channel did not come back";
+
+        w.ui.m_pStartAudioRecordingPushButton->click();
+        const double seconds = recorded.elapsed() / 1000.0;
+        EXPECT_FALSE(w.m_bAudioRecording);
+        ZvTotalFilterMap::GetInstance()->RemoveFilterNext(QStringLiteral("input"), row.channel, &tap);
+
+        const QString into = folder.FilePath(QString::number(row.channel));
+        const QStringList files = QDir(into).entryList(QDir::Files);
+        EXPECT_EQ(files.size(), 1) << files.join(' ').toStdString();
+        if (files.size() != 1)
+            continue;
+        const QString path = into + QLatin1Char('/') + files.at(0);
+        EXPECT_EQ(DecodeErrors(path), QString());
+        const QByteArray pcm = zvtest::MediaDecoder::AudioPcm(path);
+        const double length = pcm.size() / 4.0 / 48000;
+        EXPECT_NEAR(length, seconds, 0.5) << "the file does not last the time recorded";
+        // The tone in the file's first and last seconds: before the reload and after it.
+        const int second = 48000 * 4;
+        if (pcm.size() <= 3 * second)
+            continue;
+        EXPECT_GT(zvtest::ToneDetector::Rms(pcm.mid(second / 2, second), 2, 0), 0.02);
+        EXPECT_GT(zvtest::ToneDetector::Rms(pcm.mid(pcm.size() - 3 * second / 2, second), 2, 0), 0.02);
+    }
 }
 
 // A recording into a folder on a small disk that fills: the write that no longer fits ends it.

@@ -8,6 +8,7 @@
 #include "mainwindow/ZVCorvanta.h"
 #include "settings/ZVSystemConfigDlg.h"
 #include "output/ZvAACFilter.h"
+#include "output/ZvMp3Filter.h"
 #include "output/ZvRecOutFilter.h"
 #include "platform/ZvInstanceMutex.h"
 #include "settings/ZVDelayLiveDlg.h"
@@ -104,34 +105,53 @@ TEST_F(RecordingSettingsTest, ProgrammeRecordingSetUpOnTheRecordingPageRecordsAn
     EXPECT_TRUE(QDir(media.FilePath("子码流")).entryList({"*.mp4"}, QDir::Files).isEmpty());
 }
 
+// The folder and format chosen on the audio tab are what the next sound recording uses, whichever
+// tab's Save stores them (the PGM tab's too, after the operator moved there).
 TEST_F(RecordingSettingsTest, AudioRecordingFollowsTheFolderAndFormatOfTheAudioTab)
 {
     ZVCorvanta& w = Start();
-    zvtest::TempFolder media;
-    w.ui.m_pSettingAudioRecordingButton->click();
-    ZVSystemConfigDlg* host = w.m_pSystemConfigDlg;
-    ASSERT_NE(host, nullptr);
-    ZVVeidoDlg* page = host->RecordingPage();
-    EXPECT_EQ(page->stackedWidget->currentIndex(), 2);
-    page->m_pSelectAACCheckBox->setChecked(true);
-    zvtest::AnswerFileDialog(media.Path());
-    page->m_pbAudioRecordButton->click();
-    page->m_saveChannelAudioRecordingPushButton->click();
+    struct Row {
+        const char* what;
+        const char* format;
+        QPushButton* ZVVeidoDlg::*save;
+        QCheckBox* ZVVeidoDlg::*box;
+    } const rows[] = {
+        {"audio tab's Save", "aac", &ZVVeidoDlg::m_saveChannelAudioRecordingPushButton, &ZVVeidoDlg::m_pSelectAACCheckBox},
+        {"PGM tab's Save", "mp3", &ZVVeidoDlg::m_SavePGMRecordingPushButton, &ZVVeidoDlg::m_pSelectMp3CheckBox},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        zvtest::TempFolder media;
+        w.ui.m_pSettingAudioRecordingButton->click();
+        ZVSystemConfigDlg* host = w.m_pSystemConfigDlg;
+        ASSERT_NE(host, nullptr);
+        ZVVeidoDlg* page = host->RecordingPage();
+        EXPECT_EQ(page->stackedWidget->currentIndex(), 2);
+        (page->*row.box)->setChecked(true);
+        zvtest::AnswerFileDialog(media.Path());
+        page->m_pbAudioRecordButton->click();
+        if (row.save == &ZVVeidoDlg::m_SavePGMRecordingPushButton)
+            page->m_PGMRecordingPushButton->click();
+        (page->*row.save)->click();
+        EXPECT_FALSE(host->isVisible());
 
-    w.ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道2"));
-    w.ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道2"));
-    ASSERT_TRUE(w.StartAudioRecord());
-    ASSERT_NE(w.m_outputs.aac, nullptr);
-    for (int i = 0; i < 100; ++i) {
-        ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, i * 960, 960, uint32_t(i * 20), 8000);
-        w.m_outputs.aac->InputData(pcm);
+        w.ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道2"));
+        w.ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道2"));
+        ASSERT_TRUE(w.StartAudioRecord());
+        ZvFilter* writer = w.m_outputs.aac ? static_cast<ZvFilter*>(w.m_outputs.aac)
+                                           : static_cast<ZvFilter*>(w.m_outputs.mp3);
+        ASSERT_NE(writer, nullptr);
+        for (int i = 0; i < 100; ++i) {
+            ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, i * 960, 960, uint32_t(i * 20), 8000);
+            writer->InputData(pcm);
+        }
+        w.StopAudioRecord();
+        const QDir channel(media.Path() + "/2");
+        const QStringList files = channel.entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1) << "the recording went elsewhere";
+        EXPECT_TRUE(files.at(0).endsWith(QStringLiteral(".") + row.format));
+        EXPECT_EQ(zvtest::FfprobeReader(channel.filePath(files.at(0))).Audio().codec, QString(row.format));
     }
-    w.StopAudioRecord();
-    const QDir channel(media.Path() + "/2");
-    const QStringList files = channel.entryList(QDir::Files);
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(files.at(0).endsWith(QStringLiteral(".aac")));
-    EXPECT_EQ(zvtest::FfprobeReader(channel.filePath(files.at(0))).Audio().codec, QStringLiteral("aac"));
 }
 
 TEST_F(RecordingSettingsTest, SettingsActionsOpenTheirPagesAndChannelRecordingStaysOutOfSight)

@@ -81,6 +81,8 @@ struct Out {
     uint32_t serial;
     uint32_t stamp;   // the frame's timestamp as it arrived
     int64_t channel;
+    size_t bytes;
+    bool silent;      // every byte zero
 };
 
 class DelayFilterTest : public ::testing::Test {
@@ -125,7 +127,8 @@ protected:
     {
         std::vector<Out> out;
         for (const auto& a : sink.Take())
-            out.push_back({a.frame->m_iMediaType, Serial(a.bytes), a.timestamp, a.channel});
+            out.push_back({a.frame->m_iMediaType, Serial(a.bytes), a.timestamp, a.channel, a.bytes.size(),
+                           std::all_of(a.bytes.begin(), a.bytes.end(), [](uint8_t b) { return b == 0; })});
         return out;
     }
 
@@ -162,7 +165,9 @@ TEST_F(DelayFilterTest, ReleasesEveryFrameExactlyTheDelayLater)
         Make(c.storage, kDelay, folder.Path());
 
         Play(kDelay);
-        EXPECT_TRUE(Taken().empty()) << "nothing goes out before the span reaches the delay";
+        for (const Out& o : Taken())
+            EXPECT_EQ(uint32_t(o.stamp - origin) % 20, 0u) << "only what stands in for the programme goes out "
+                                                             "before the span reaches the delay, stamped as it";
         EXPECT_FALSE(delay->IsDelayReached());
         Play(600);
         EXPECT_TRUE(delay->IsDelayReached());
@@ -202,6 +207,77 @@ TEST_F(DelayFilterTest, ReleasesEveryFrameExactlyTheDelayLater)
     }
 }
 
+// While the delay fills, each programme frame it takes is stood in for at once, stamped as it
+// came: a picture by the first picture taken, the sound by silence -- over exactly the delay's
+// worth of samples, the last block cut short -- so the outputs behind the delay keep the
+// programme's cadence and go on without a step into the delayed programme (here 210 ms, not a
+// whole number of 20 ms blocks). Nothing stands in while a safe channel goes out.
+TEST_F(DelayFilterTest, WhileItFillsEachProgrammeFrameIsStoodInForByTheFirstPictureAndSilence)
+{
+    zvtest::TempFolder folder(QStringLiteral("zv-delay"));
+    constexpr int kDelay = 210;
+    struct Case {
+        const char* what;
+        int storage;
+        int32_t source;
+    } cases[] = {
+        {"memory", 0, 0},
+        {"disk", ZVDelayFilter::kDiskStorage, 0},
+        {"memory, safe channel 2 out", 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.Set(origin);
+        held.clear();
+        Make(c.storage, kDelay, folder.Path());
+        delay->SetSource(c.source);
+        Play(240);
+        EXPECT_FALSE(delay->IsDelayReached()) << "pictures are stood in for up to the one of 240 ms";
+        Play(1);
+        EXPECT_TRUE(delay->IsDelayReached());
+        const std::vector<Out> out = Taken();
+        if (c.source != 0) {
+            EXPECT_TRUE(out.empty());
+            delay->Stop();
+            delay.reset();
+            continue;
+        }
+        uint32_t nextStamp[2] = {0, 0};  // of sound, of pictures
+        int64_t silence = 0;             // samples per channel
+        bool released[2] = {false, false};
+        for (const Out& o : out) {
+            const int kind = o.mediaType == ZV_MEDIA_AUDIO ? 0 : 1;
+            const uint32_t stamp = o.stamp - origin;
+            if (!released[kind] && stamp >= uint32_t(kDelay)) {
+                released[kind] = true;
+                EXPECT_EQ(stamp, uint32_t(kDelay)) << (kind ? "pictures" : "sound") << " go on from the delay";
+                EXPECT_EQ(o.serial, 0u) << "with the first frame taken";
+            }
+            if (released[kind])
+                continue;
+            EXPECT_EQ(stamp, nextStamp[kind]) << (kind ? "picture " : "sound ") << stamp;
+            nextStamp[kind] = stamp + (kind ? kPictureMs : kAudioMs);
+            if (kind) {
+                EXPECT_EQ(o.serial, 0u) << "the first picture, held: picture " << stamp;
+                EXPECT_EQ(o.channel, ZVDelayFilter::kDelayChannel);
+            } else {
+                EXPECT_TRUE(o.silent) << "sound " << stamp;
+                EXPECT_EQ(o.channel, 0);
+                silence += int64_t(o.bytes) / 4;
+            }
+        }
+        EXPECT_EQ(nextStamp[1], 240u) << "pictures stood in for: 0 to 200 ms";
+        EXPECT_EQ(nextStamp[0], 220u) << "sound stood in for: 0 to 200 ms";
+        EXPECT_EQ(silence, kDelay * 48) << "the delay's worth of silence, the last block cut short";
+        EXPECT_TRUE(released[0] && released[1]);
+        for (const ZvFrameHolder& f : held)
+            EXPECT_EQ(uint32_t(f->m_uiTimestamp - origin), Serial({f->m_pData, f->m_pData + 4}))
+                << "a frame still shared upstream was re-stamped";
+        delay->Stop();
+        delay.reset();
+    }
+}
+
 // A release held up by a busy machine lets the overdue frames go one step after another; each
 // still leaves stamped with the time it was due, the delay after its own stamp, so the encoders
 // get the sound sample by sample and the pictures a frame apart, never a bunch of release times.
@@ -214,7 +290,9 @@ TEST_F(DelayFilterTest, FramesAStallHeldUpLeaveStampedWithTheTimesTheyWereDue)
         clock.Set(origin);
         held.clear();
         Make(storage, kDelay, folder.Path());
-        Play(kDelay + 200);
+        Play(kDelay);
+        Taken();  // what stood in while the delay filled
+        Play(200);
         for (const int stallMs : {120, 400, 250}) {
             Play(stallMs, 0, false);
             Play(300);
@@ -233,15 +311,66 @@ TEST_F(DelayFilterTest, FramesAStallHeldUpLeaveStampedWithTheTimesTheyWereDue)
     }
 }
 
+// The release thread gets its first step a while after the programme reached the delay (a busy
+// machine): it lets the frames overdue by then go at once and from then on holds the delay and no
+// more, so outputs moved back to the programme when the delay stops take it up where the delayed
+// programme ended (within the block a release step waits for).
+TEST_F(DelayFilterTest, AReleaseThatStartsLateCatchesUpToHoldExactlyTheDelay)
+{
+    constexpr int kDelay = 200;
+    Make(0, kDelay);
+    Play(kDelay + 1, 0, false);
+    ASSERT_TRUE(delay->IsDelayReached());
+    Play(60, 0, false);  // no release step yet
+    Play(400);
+    uint32_t lastSound = 0;
+    for (const Out& o : Taken())
+        if (o.mediaType == ZV_MEDIA_AUDIO)
+            lastSound = o.stamp - origin;
+    const uint32_t t = platform::timeGetTime() - 1 - origin;  // Play's last step
+    const uint32_t newestIn = t - t % kAudioMs;
+    // A step finds a block due the millisecond after the block the delay later came.
+    EXPECT_EQ(lastSound, newestIn - kAudioMs) << "the sound out is a block short of the newest sound in";
+    EXPECT_EQ(delay->QueuedAudioFrames(), kDelay / kAudioMs) << "the delay is held, and no more";
+}
+
+// When the delay stops, the outputs move back to the programme. A release held up (a busy
+// machine) would leave them a hole between the last delayed frame and the programme: the delay
+// first lets out at once everything the newest programme sound taken has made due, so its
+// output ends where the programme goes on.
+TEST_F(DelayFilterTest, CatchingUpLetsOutEverythingDueByTheNewestProgrammeTaken)
+{
+    zvtest::TempFolder folder(QStringLiteral("zv-delay"));
+    constexpr int kDelay = 200;
+    for (const int storage : {0, ZVDelayFilter::kDiskStorage}) {
+        SCOPED_TRACE(storage == 0 ? "memory" : "disk");
+        clock.Set(origin);
+        held.clear();
+        Make(storage, kDelay, folder.Path());
+        Play(kDelay + 300);
+        Play(90, 0, false);  // the release is held up
+        const uint32_t t = platform::timeGetTime() - 1 - origin;  // Play's last step
+        delay->CatchUp();
+        uint32_t last[2] = {0, 0};  // stamps of the last sound and picture out
+        for (const Out& o : Taken())
+            last[o.mediaType == ZV_MEDIA_AUDIO ? 0 : 1] = o.stamp - origin;
+        EXPECT_EQ(last[0], t - t % kAudioMs) << "the sound out reaches the newest sound taken";
+        EXPECT_EQ(last[1], t - t % kPictureMs) << "the pictures out reach the newest picture taken";
+        delay->Stop();
+        delay.reset();
+    }
+}
+
 TEST_F(DelayFilterTest, MemoryModeLogsOnceWhenTheDelayIsReachedAndDiskModeKeepsItsFilesInTheFolder)
 {
     zvtest::ProgramLog log;
     Make(0, 5000);
     Play(5000);
-    EXPECT_TRUE(Taken().empty());
+    Taken();  // what stood in while the delay filled
     EXPECT_EQ(log.Count(QStringLiteral("Dealy "), ZV_LOG_WARNING), 0);
     Play(2000);
-    EXPECT_EQ(log.Count(QStringLiteral("Dealy audio size    is:251"), ZV_LOG_WARNING), 1);
+    // Reached with the picture of 5000 ms, the first not stood in for.
+    EXPECT_EQ(log.Count(QStringLiteral("Dealy video size    is:126"), ZV_LOG_WARNING), 1);
     EXPECT_EQ(log.Count(QStringLiteral("Dealy "), ZV_LOG_WARNING), 1);
     const std::vector<Out> out = Taken();
     ASSERT_FALSE(out.empty());
@@ -273,7 +402,8 @@ TEST_F(DelayFilterTest, MemoryModeLogsOnceWhenTheDelayIsReachedAndDiskModeKeepsI
 TEST_F(DelayFilterTest, LateAudioIsLoggedAndStillReleasedAndPicturesWaitForTheAudio)
 {
     zvtest::ProgramLog log;
-    Make(0, 100);
+    // A delay of whole pictures: it is reached with the picture stamped the delay after the first.
+    Make(0, 120);
     Play(200);
     Taken();
     // The release thread is held up for 700 ms while nothing arrives.
@@ -284,7 +414,7 @@ TEST_F(DelayFilterTest, LateAudioIsLoggedAndStillReleasedAndPicturesWaitForTheAu
     int audio = 0;
     for (const Out& o : late)
         audio += o.mediaType == ZV_MEDIA_AUDIO;
-    EXPECT_EQ(audio, 100 / kAudioMs) << "late audio goes out, one block a step";
+    EXPECT_EQ(audio, 120 / kAudioMs) << "late audio goes out, one block a step";
     EXPECT_GE(log.Count(QStringLiteral("delete auido frame and the index is:6"), ZV_LOG_WARNING), 1);
     EXPECT_EQ(delay->QueuedAudioFrames(), 0);
 
@@ -361,7 +491,9 @@ TEST_F(DelayFilterTest, RestoringTheProgrammeAfterASafeChannelLosesAndRepeatsNot
 {
     zvtest::TempFolder folder(QStringLiteral("zv-delay"));
     Make(ZVDelayFilter::kDiskStorage, 200, folder.Path());
-    Play(1000);
+    Play(200);
+    Taken();  // what stood in while the delay filled
+    Play(800);
     delay->SetSource(2);
     Play(400);
     delay->SetSource(0);

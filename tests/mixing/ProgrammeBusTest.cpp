@@ -163,7 +163,8 @@ protected:
         }
     }
 
-    // Runs every filter for `ms` milliseconds of the injected clock.
+    // Runs every filter for `ms` milliseconds of the injected clock. The programme mixer's send
+    // step keeps `sendBehind` snapshots waiting, as a send thread held up on a busy machine does.
     void Run(int ms)
     {
         for (int k = 0; k < ms; ++k) {
@@ -172,7 +173,8 @@ protected:
             player2->PacingStep();
             if (clock.NowMs() % 40 == 0) {
                 pgm->ClockStep();
-                pgm->SendStep();
+                while (pgm->PendingPairs() > sendBehind && pgm->SendStep()) {
+                }
             }
             mix->Clock()->Step();
             player0->PacingStep();
@@ -209,6 +211,7 @@ protected:
         return o;
     }
 
+    int sendBehind = 0;
     platform::ManualClock clock{40000};
     platform::ScopedTestClock scopedClock{&clock};
     ZvMainConfiguration cfg;
@@ -260,10 +263,13 @@ TEST_F(ProgrammeBusTest, ProgrammePictureAndSoundFollowATimedTransition)
 // hands on: one every tick, whatever the operator does. A take empties the bus player, as the
 // console's cut does, yet the programme pictures already composed still go out; the end of a
 // timed transition and of a T-bar travel leave out the transition's end picture but send the new
-// programme's in its slot; a new source on the programme channel empties the bus player too.
+// programme's in its slot; a new source on the programme channel empties the bus player too. The
+// mixer's send step runs two snapshots behind its clock: those waiting when a transition ends are
+// slots as well.
 TEST_F(ProgrammeBusTest, EveryProgrammeChangeKeepsAPictureInEverySlot)
 {
     const Bgra kGreen{0, 220, 0, 255};
+    sendBehind = 2;
     QueueLevel(*player1, 1, 0, 6000, 1000, kRed, true);
     QueueLevel(*player2, 2, 0, 6000, 3000, kBlue, true);
     // Channel 2 is on preview: it feeds the programme mixer too.

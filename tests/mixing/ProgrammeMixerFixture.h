@@ -102,6 +102,15 @@ protected:
         return Compose();
     }
     void Cut(const CutControlEvents::AutoCutStart& e) { emit EventManager::instance()->inputAutoCutStart(e); }
+    // A tick at `ms` with the programme channel's picture at blue 200 and the preview bus at 100:
+    // a cross-fade's blue is then 200 - 100 x progress. The blue of the picture sent (-1: none).
+    int CrossFadeBlueAt(uint32_t ms)
+    {
+        Feed(ChannelPicture(5, 1, W, H, {100, 0, 0, 255}));
+        Feed(ChannelPicture(int64_t(cfg.m_iPGMIndex.load()), ms, W, H, {200, 0, 0, 255}));
+        ZvFrameHolder out = ComposeAt(ms);
+        return out ? PixelAt(out, 3, 3).b : -1;
+    }
     static CutControlEvents::AutoCutStart Timed(int type, int variant, int duration)
     {
         CutControlEvents::AutoCutStart e;

@@ -331,6 +331,127 @@ TEST_F(ProgrammeMixerTest, ALeverLeftPartWayTakesUpAStrokeOnlyFromAnEnd)
     }
 }
 
+// "自动" pressed with the T-bar left part way: the transition goes on from the picture on air to
+// the stroke's end, in the share of its duration the stroke has not made, and the next stroke runs
+// the other way. A stroke taken back to its start has made nothing: the whole duration runs.
+TEST_F(ProgrammeMixerTest, AnAutomaticTransitionGoesOnFromTheTBarInTheTimeLeft)
+{
+    struct Tick {
+        uint32_t after; // ms of programme time after the first tick of the timed transition
+        int blue;       // 200 - 100 x progress
+    };
+    struct Row {
+        const char* what;
+        std::vector<int> lever; // T-bar positions sent before "自动", one tick each
+        std::vector<Tick> ticks;
+        uint32_t endsAfter;     // the tick that ends it, which switches
+        int programme;          // the programme channel then
+        int rest;               // where the lever rests afterwards
+    };
+    const std::vector<Row> rows = {
+        {"a forward stroke half way", {30, 50}, {{0, 150}, {250, 125}, {500, 100}}, 501, 2, 100},
+        {"a backward stroke a quarter of the way", {100, 76}, {{0, 175}, {250, 150}, {750, 100}}, 751, 1, 1},
+        {"a stroke taken back to its start", {50, 1}, {{0, 200}, {500, 150}, {1000, 100}}, 1001, 2, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        pgm->Stop();
+        pgm = Make(W, H);
+        cfg.m_iPGMIndex = 1;
+        cfg.m_iPVMIndex = 2;
+        uint32_t at = 5000;
+        for (int position : r.lever) {
+            Cut(TBar(position));
+            CrossFadeBlueAt(at += 40);
+        }
+        const int outgoing = cfg.m_iPGMIndex.load();
+        Cut(Timed(4, 3, 1000));
+        const uint32_t start = at += 40;
+        for (const Tick& t : r.ticks) {
+            EXPECT_EQ(CrossFadeBlueAt(start + t.after), t.blue) << t.after << " ms in";
+            EXPECT_EQ(cfg.m_iPGMIndex.load(), outgoing) << t.after << " ms in";
+        }
+        CrossFadeBlueAt(start + r.endsAfter);
+        EXPECT_EQ(cfg.m_iPGMIndex.load(), r.programme) << "the end, " << r.endsAfter << " ms in";
+        EXPECT_EQ(pgm->RestLever(), r.rest);
+    }
+}
+
+// After a cut, or the end of a timed transition, the lever rests at the end its next stroke
+// starts from (the window puts its handle there), and a full stroke from there takes: the one
+// part way counts as made (a cut or "自动" put the incoming channel fully on air), one at rest
+// stays. While a stroke runs the lever stays with the operator.
+TEST_F(ProgrammeMixerTest, AfterACutOrAnAutomaticTransitionTheLeverRestsWhereAFullStrokeTakes)
+{
+    uint32_t at = 5000;
+    const auto lever = [&](std::initializer_list<int> positions) {
+        for (int position : positions) {
+            Cut(TBar(position));
+            CrossFadeBlueAt(at += 40);
+        }
+    };
+    // The window's cut: the buses exchanged, the transition dropped.
+    const auto cut = [&] {
+        pgm->DropTransition();
+        const int programme = cfg.m_iPGMIndex.load();
+        cfg.m_iPGMIndex = cfg.m_iPVMIndex.load();
+        cfg.m_iPVMIndex = programme;
+    };
+    const auto timedStarts = [&] {
+        Cut(Timed(4, 3, 1000));
+        CrossFadeBlueAt(at += 40);
+    };
+    const auto timedRunsOut = [&] {
+        const int programme = cfg.m_iPGMIndex.load();
+        while (cfg.m_iPGMIndex.load() == programme && at < 20000)
+            CrossFadeBlueAt(at += 40);
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> arrange;
+        int rest;
+    };
+    const std::vector<Row> rows = {
+        {"硬切 with a forward stroke half way", [&] { lever({30, 50}); cut(); }, 100},
+        {"硬切 with a backward stroke part way", [&] { lever({50, 100, 60}); cut(); }, 1},
+        {"硬切 with a stroke back at its start", [&] { lever({50, 1}); cut(); }, 1},
+        {"硬切 during 自动 from rest", [&] { timedStarts(); cut(); }, 1},
+        {"硬切 during 自动 that took over a stroke", [&] { lever({50}); timedStarts(); cut(); }, 100},
+        {"自动 from rest, the lever moved half way meanwhile", [&] { timedStarts(); lever({50}); timedRunsOut(); }, 1},
+        {"自动 that took over a stroke, the lever taken back meanwhile",
+         [&] { lever({50}); timedStarts(); lever({20, 1}); timedRunsOut(); }, 100},
+        {"自动 that took over a backward stroke", [&] { lever({50, 100, 40}); timedStarts(); timedRunsOut(); }, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        pgm->Stop();
+        pgm = Make(W, H);
+        cfg.m_iPGMIndex = 1;
+        cfg.m_iPVMIndex = 2;
+        r.arrange();
+        ASSERT_EQ(pgm->RestLever(), r.rest);
+        // A full stroke from there: half way it draws half of the preview, at its end it takes.
+        const int programme = cfg.m_iPGMIndex.load();
+        const int preview = cfg.m_iPVMIndex.load();
+        Cut(TBar(50));
+        EXPECT_EQ(CrossFadeBlueAt(at += 40), r.rest == 1 ? 150 : 149) << "half way";
+        Cut(TBar(r.rest == 1 ? 100 : 1));
+        CrossFadeBlueAt(at += 40);
+        EXPECT_EQ(cfg.m_iPGMIndex.load(), preview) << "the stroke took";
+        EXPECT_EQ(cfg.m_iPVMIndex.load(), programme);
+    }
+
+    // A stroke under way is the operator's: the lever is not taken to rest, and the stroke goes on.
+    pgm->Stop();
+    pgm = Make(W, H);
+    cfg.m_iPGMIndex = 1;
+    cfg.m_iPVMIndex = 2;
+    lever({40});
+    EXPECT_EQ(pgm->RestLever(), 0);
+    lever({60});
+    EXPECT_EQ(CrossFadeBlueAt(at += 40), 140);
+}
+
 TEST_F(ProgrammeMixerTest, ATimedTransitionWithoutDurationArmsNothingAndLeavesTheTBarFree)
 {
     // No time (0 s typed, or a negative figure): nothing is armed, so nothing waits for an end

@@ -259,6 +259,37 @@ TEST_P(RecordContainerTest, RecordsPicturesAndSoundInStepAndDecodesClean)
     EXPECT_GT(at1k, 10 * zvtest::ToneDetector::Amplitude(pcm, 2, 0, 48000, 440));
 }
 
+// Stop comes while the writer is still behind (the whole clip handed over at once, Stop straight
+// after, as on a machine too busy for the writer to keep up): the file still holds every picture
+// handed over before it, in order, and the sound up to the last of them.
+TEST_P(RecordContainerTest, StopWritesEverythingHandedOverBeforeIt)
+{
+    const ContainerCase& c = GetParam();
+    zvtest::TempFolder folder;
+    std::unique_ptr<ZvRecOutFilter> rec(NewRecorder(folder.Path(), c.format));
+    ASSERT_EQ(rec->Start(), 0);
+    for (ZvFrameHolder p : Clip())
+        rec->InputData(p);
+    rec->Stop();
+
+    const QStringList files = rec->RecordedFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(rectest::DecodeErrors(files[0]), QString());
+    EXPECT_EQ(rec->WrittenVideoPackets(), kClipPictures);
+    const QVector<int> codes = rectest::FrameCodes(files[0]);
+    EXPECT_EQ(codes.size(), kClipPictures);
+    EXPECT_TRUE(rectest::Consecutive(codes));
+    EXPECT_EQ(codes.value(0), 0);
+    zvtest::FfprobeReader::Options options;
+    options.packets = true;
+    zvtest::FfprobeReader probe(files[0], options);
+    const auto audio = probe.Packets("audio");
+    const auto video = probe.Packets("video");
+    ASSERT_FALSE(audio.isEmpty());
+    ASSERT_FALSE(video.isEmpty());
+    EXPECT_NEAR(audio.last().pts, video.last().pts, 0.1) << "the sound ends with the pictures";
+}
+
 INSTANTIATE_TEST_SUITE_P(Record, RecordContainerTest,
                          ::testing::Values(ContainerCase{ZvRecOutFilter::kMp4, ".mp4", "mp4"},
                                            ContainerCase{ZvRecOutFilter::kFlv, ".flv", "flv"},

@@ -1,7 +1,8 @@
 // The recording page in a settings window of its own (page, page stack, window), on a published
 // project whose program folder is a temporary one: what it shows, what Save writes into the
-// recording configurations and the Media record, the folder choices with the real folder dialog,
-// the refusals of folders that cannot be made, and the round trip through a saved project file.
+// recording configurations and the Media record, what Cancel drops, the folder choices with the
+// real folder dialog, the refusals of folders that cannot be made, and the round trip through a
+// saved project file.
 #include "core/EventManager.h"
 #include "core/ZvIniConfig.h"
 #include "settings/ZVVeidoDlg.h"
@@ -154,12 +155,13 @@ TEST_F(RecordingPageTest, EncoderListChangesReorderTheChoicesAndKeepThemByName)
     EXPECT_EQ(page.MainStreamCombo()->currentText(), QStringLiteral("编码器2"));
     EXPECT_EQ(page.SubStreamCombo()->currentText(), QStringLiteral("不开启"));
 
-    // Showing the page again puts back the choice last loaded or saved.
+    // The window opened again puts back the choice last loaded or saved: one that was only kept
+    // through a change of the list was never saved.
     page.MainStreamCombo()->setCurrentText(QStringLiteral("编码器3"));
     page.m_CancelPGMRecordingPushButton->click();
     EXPECT_FALSE(m_hub->isVisible());
     m_hub->show();
-    EXPECT_EQ(page.MainStreamCombo()->currentText(), QStringLiteral("编码器2"));
+    EXPECT_EQ(page.MainStreamCombo()->currentText(), QStringLiteral("不开启"));
 }
 
 TEST_F(RecordingPageTest, FolderButtonMakesBothStreamFoldersOrRefusesWithAMessage)
@@ -209,7 +211,7 @@ TEST_F(RecordingPageTest, FoldersThatCannotBeMadeAreNeverStored)
     EXPECT_TRUE(m_project.Configs()[0].recordSetting.target.isEmpty());
 }
 
-TEST_F(RecordingPageTest, AudioTabStoresFolderAndFormatAndReadsThemAgainWhenClicked)
+TEST_F(RecordingPageTest, AudioTabStoresFolderAndFormatAndKeepsAChangeAcrossTabsUntilCancel)
 {
     ZVVeidoDlg& page = Open();
     zvtest::TempFolder media;
@@ -230,16 +232,21 @@ TEST_F(RecordingPageTest, AudioTabStoresFolderAndFormatAndReadsThemAgainWhenClic
         EXPECT_EQ(Media().AudioRecordFormat, QLatin1String(c.format));
         EXPECT_EQ(Media().AudioRecordPath, media.Path());
     }
-    // The tab reads the project again: a format set elsewhere shows when it is clicked.
-    {
-        QMutexLocker lock(&m_project.Model().ProjectMutex());
-        m_project.Model().GetMedia().SetAudioRecordFormat(QStringLiteral("aac"));
-    }
+    // A change not saved stays while the tabs are switched, and Cancel drops it: the window
+    // opened again shows what was stored.
+    m_hub->show();
+    page.m_pSelectAACCheckBox->setChecked(true);
+    page.m_labAudioRecord->setText(m_program.FilePath("elsewhere"));
     page.ClickRecordButton(0);
     page.ClickRecordButton(2);
     EXPECT_TRUE(page.m_pSelectAACCheckBox->isChecked());
+    EXPECT_EQ(page.m_labAudioRecord->text(), m_program.FilePath("elsewhere"));
     page.m_cancelChannelAudioRecordingPushButton->click();
     EXPECT_EQ(Media().AudioRecordPath, media.Path());
+    EXPECT_EQ(Media().AudioRecordFormat, QStringLiteral("mp3"));
+    m_hub->show();
+    EXPECT_TRUE(page.m_pSelectMp3CheckBox->isChecked());
+    EXPECT_EQ(page.m_labAudioRecord->text(), media.Path());
     page.ClickRecordButton(7);  // no such tab
     EXPECT_EQ(page.stackedWidget->currentIndex(), 2);
 }

@@ -51,8 +51,9 @@ void TakeProgrammeFeed()
     // has none under way). Its pictures already in the player wait there for their sound and
     // would reach an output started now ahead of the first picture fed: they leave first.
     const int sent = probe->pictures.load();
-    WaitFor([sent] { return probe->pictures.load() >= sent + 2; }, 5000);
+    const bool passed = WaitFor([sent] { return probe->pictures.load() >= sent + 2; }, 10000);
     mixer->RemoveNext(probe);
+    EXPECT_TRUE(passed) << "the programme mixer sends no pictures: one of its sends may still reach the player";
     if (auto* player = dynamic_cast<ZVPlayerFilter*>(source))
         EXPECT_TRUE(WaitFor([player] { return player->GetQueuedPictureCount() == 0; }, 10000))
             << "the programme player keeps the mixer's pictures";

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,7 +39,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text)
 
 } // namespace
 
-ZVCGSubtitleDlg::ZVCGSubtitleDlg(QWidget* parent) : QWidget(parent)
+ZVCGSubtitleDlg::ZVCGSubtitleDlg(QWidget* parent) : ZvSettingsPage(parent)
 {
     BuildForm();
     m_strIniPath = ZvCGRemoteServer::ConfigPath();
@@ -104,30 +103,31 @@ void ZVCGSubtitleDlg::BuildForm()
     top->addStretch();
 }
 
-void ZVCGSubtitleDlg::CloseHost()
+bool ZVCGSubtitleDlg::HasEditsToStore() const
 {
-    if (QWidget* stack = parentWidget())
-        if (QWidget* host = stack->parentWidget())
-            host->close();
+    return m_pLinkPort->text() != m_strPort || m_pPassword->text() != m_strPassword;
 }
 
-void ZVCGSubtitleDlg::slotsSave()
+void ZVCGSubtitleDlg::StoreEdits(bool)
 {
     m_strPort = m_pLinkPort->text();
     m_strPassword = m_pPassword->text();
     WriteIniValue(m_strIniPath, kGroup, kPortKey, m_strPort);
     WriteProtectedIniValue(m_strIniPath, kGroup, kPasswordKey, m_strPassword);
-    CloseHost();
+}
+
+void ZVCGSubtitleDlg::slotsSave()
+{
+    SaveWindow();
 }
 
 void ZVCGSubtitleDlg::slotsCancel()
 {
-    CloseHost();
+    CancelWindow();
 }
 
-void ZVCGSubtitleDlg::showEvent(QShowEvent* event)
+void ZVCGSubtitleDlg::ShowStored()
 {
     m_pLinkPort->setText(m_strPort);
     m_pPassword->setText(m_strPassword);
-    QWidget::showEvent(event);
 }

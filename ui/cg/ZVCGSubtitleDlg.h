@@ -5,12 +5,14 @@
 // Confirm; the password is stored protected, shown only masked and never logged. A new password
 // applies from the next login, a new port from the next start of the server.
 //
-// Confirm and Cancel close the settings window (the page's grandparent); showing the page again
-// drops unsaved edits.
+// Storing the page (its Confirm, or a Save of another page while it holds edits; see
+// ZvSettingsPage) writes both. Confirm and Cancel close the settings window (the page's
+// grandparent); the window opened anew drops unsaved edits.
 //
 // GUI thread only.
+#include "settings/ZvSettingsPage.h"
+
 #include <QString>
-#include <QWidget>
 
 class QCheckBox;
 class QGroupBox;
@@ -18,13 +20,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class ZVCGSubtitleDlg : public QWidget
+class ZVCGSubtitleDlg : public ZvSettingsPage
 {
     Q_OBJECT
 
 public:
     explicit ZVCGSubtitleDlg(QWidget* parent = nullptr);
     ~ZVCGSubtitleDlg() override;
+
+    bool HasEditsToStore() const override;
 
     QGroupBox* groupBox = nullptr;
     QLineEdit* m_pLinkPort = nullptr;
@@ -39,11 +43,11 @@ public slots:
     void slotsCancel();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void ShowStored() override;
+    void StoreEdits(bool own) override;
 
 private:
     void BuildForm();
-    void CloseHost();
 
     QString m_strIniPath;
     QString m_strPort;

@@ -354,6 +354,7 @@ void ZVChannel::OpenFromDescriptor()
     m_iOpenedType = type;
     m_strOpenedPath = path;
     m_bKeepSavedSlot = false;
+    ++m_ullSourceSerial;
     m_pSource = new CZVInputSourceInterface(m_stSourceInfo);
     m_pSource->SetQuietRetry(m_streamRetryLog.Opening(type, path));
     m_pSource->StartService();
@@ -418,10 +419,10 @@ QString ZVChannel::StreamFailureText(ZVInputSource::ReloadCause cause)
 
 void ZVChannel::SlotsReloadSource(const QString& reason)
 {
-    ReloadSource(reason, false);
+    ReloadSource(reason, 0);
 }
 
-void ZVChannel::ReloadSource(const QString& reason, bool retry)
+void ZVChannel::ReloadSource(const QString& reason, quint64 retryOf)
 {
     const bool wasRecording = m_bRecording;
     const int type = m_stSourceInfo.m_iSourceType;
@@ -429,9 +430,12 @@ void ZVChannel::ReloadSource(const QString& reason, bool retry)
         return;
     {
         QMutexLocker lock(&m_mutexSource);
+        // A retry asked for by a source the channel no longer has would reopen what replaced it.
+        if (retryOf != 0 && !IsOpenSourceLocked(retryOf))
+            return;
         // Every reopen says why; only the retries of a stream that keeps failing are counted by
         // the retry log instead.
-        if (!retry || m_streamRetryLog.Failures() == 0) {
+        if (retryOf == 0 || m_streamRetryLog.Failures() == 0) {
             const QString path = type == ZV_SOURCE_URL ? MaskUrl(m_stSourceInfo.m_strPath) : m_stSourceInfo.m_strPath;
             ZVLOG_WARNING("channel %lld: reopening its source %s: %s", static_cast<long long>(m_nChannelIndex),
                           path.toUtf8().constData(), reason.toUtf8().constData());

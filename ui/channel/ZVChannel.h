@@ -124,6 +124,9 @@ public:
 signals:
     void signalSetStartButton();
     void signalSetStartOrPauseButton(bool enable);
+    // The channel replaces its source (restart: the new one can be recorded, in a new file) or
+    // drops it: the main window's sound recording of the channel ends. A reload keeps the source
+    // and sends nothing.
     void signalStopAudioRecord(int channel, bool restart);
 
 public slots:
@@ -204,11 +207,14 @@ private:
     // One pass of the monitor after its sleep; false when the strip is being destroyed.
     void MonitorPass();
     void HandleEndOfFile();
-    // The reload the monitor asked for, run on the GUI thread.
-    void RunQueuedReload(const QString& reason);
-    // SlotsReloadSource; `retry` marks the monitor's reload of a stream, which is not logged
-    // while the retry log counts the stream's failures.
-    void ReloadSource(const QString& reason, bool retry);
+    // The reload the monitor asked for on behalf of source `serial`, run on the GUI thread.
+    void RunQueuedReload(const QString& reason, quint64 serial);
+    // Whether source `serial` is still the open one (a retry is for it alone). m_mutexSource held.
+    bool IsOpenSourceLocked(quint64 serial) const { return m_pSource && serial == m_ullSourceSerial; }
+    // SlotsReloadSource; `retryOf` marks the monitor's retry of the source of that serial: it
+    // reopens nothing when another source, or none, is open by then, and it is not logged while
+    // the retry log counts the stream's failures. 0: not a retry.
+    void ReloadSource(const QString& reason, quint64 retryOf);
     QString GuestText(bool joined) const;
     // SetPlayState with m_mutexSource already held by the caller.
     void SetPlayStateLocked(bool play);
@@ -286,6 +292,9 @@ private:
     // the stream there cannot connect (the monitor sets it, a new source or a close clears it).
     int m_iOpenedType = -1;
     QString m_strOpenedPath;
+    // Counts the sources OpenFromDescriptor built (m_mutexSource): the open one's serial names it
+    // when its retry, asked for seconds earlier, comes to run.
+    quint64 m_ullSourceSerial = 0;
     std::atomic<bool> m_bStreamFailureTold{false};
     // The log's account of a stream that keeps failing: quiet retries, one count a period, one
     // line when it is back (m_mutexSource).

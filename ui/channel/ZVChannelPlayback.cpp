@@ -103,8 +103,10 @@ void ZVChannel::MonitorPass()
     QString path;
     QString reason;
     ZVInputSource::ReloadCause cause = ZVInputSource::ReloadCause::Unreachable;
+    quint64 serial = 0;
     {
         QMutexLocker lock(&m_mutexSource);
+        serial = m_ullSourceSerial;
         reload = m_pSource && m_pSource->NeedReload();
         opened = m_pSource && m_pSource->IsOpened();
         stream = m_pSource && m_iOpenedType == ZV_SOURCE_URL;
@@ -121,19 +123,26 @@ void ZVChannel::MonitorPass()
     if (!reload || m_bReloadQueued)
         return;
     // One reconnect attempt per 3 s at most. The reload builds widgets' state, so it runs on the
-    // GUI thread; the monitor only queues it and goes on.
+    // GUI thread; the monitor only queues it and goes on. The retry is the asking source's: the
+    // operator may give the channel another source meanwhile, which it must leave alone.
     if (WaitStop(kReloadWaitMs))
         return;
+    {
+        QMutexLocker lock(&m_mutexSource);
+        if (!IsOpenSourceLocked(serial))
+            return;
+    }
     m_bReloadQueued = true;
     if (reason.isEmpty())
         reason = QStringLiteral("its source asked to be reopened without saying why");
-    QMetaObject::invokeMethod(this, [this, reason] { RunQueuedReload(reason); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, reason, serial] { RunQueuedReload(reason, serial); }, Qt::QueuedConnection);
 }
 
-void ZVChannel::RunQueuedReload(const QString& reason)
+void ZVChannel::RunQueuedReload(const QString& reason, quint64 serial)
 {
     m_bReloadQueued = false;
-    ReloadSource(reason, true);
+    ReloadSource(reason, serial);
 }
 
 void ZVChannel::HandleEndOfFile()

@@ -298,7 +298,8 @@ void ZVChannel::SlotsReloadSourceHand()
 {
     if (m_stSourceInfo.m_iSourceType > 5)
         return;
-    emit signalStopAudioRecord(int(m_nChannelIndex), true);
+    // The channel's sound recording goes on in its file: the channel keeps its source, and the
+    // moment the reload takes is written as silence, as any absence of its sound is.
     StopPerChannelRecording();
     SlotsReloadSource(QStringLiteral("the operator asked for it"));
 }

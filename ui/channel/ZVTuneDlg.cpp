@@ -7,10 +7,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
-ZVTuneDlg::ZVTuneDlg(QWidget* parent) : QWidget(parent)
+ZVTuneDlg::ZVTuneDlg(QWidget* parent) : ZvSettingsPage(parent)
 {
     BuildForm();
     m_bAgcEnabled = false;
@@ -37,7 +36,7 @@ void ZVTuneDlg::BuildForm()
     m_pUsingACGCheckBox = new QCheckBox(QStringLiteral("启用AGC算法"), groupBox_2);
     m_pUsingACGCheckBox->setObjectName(QStringLiteral("m_pUsingACGCheckBox"));
     m_pUsingACGCheckBox->setFixedHeight(32);
-    m_pUsingACGCheckBox->setChecked(true); // the form's state; showEvent sets the confirmed one
+    m_pUsingACGCheckBox->setChecked(true); // the form's state; the first showing sets the confirmed one
     m_pUsingACGCheckBox->setStyleSheet(QStringLiteral(
         "QCheckBox{font:12pt \"Consolas\";color:#cbcbcb;}"
         "QCheckBox:checked{color:white;}"
@@ -67,30 +66,30 @@ void ZVTuneDlg::BuildForm()
     outer->addLayout(buttons);
 }
 
-void ZVTuneDlg::showEvent(QShowEvent* event)
+void ZVTuneDlg::ShowStored()
 {
     m_pUsingACGCheckBox->setChecked(m_bAgcEnabled);
-    event->accept();
 }
 
-void ZVTuneDlg::canfirmPushButtonSlot()
+bool ZVTuneDlg::HasEditsToStore() const
+{
+    return m_pUsingACGCheckBox->isChecked() != m_bAgcEnabled;
+}
+
+void ZVTuneDlg::StoreEdits(bool)
 {
     m_bAgcEnabled = m_pUsingACGCheckBox->isChecked();
     if (ZvMainConfiguration* config = main_configuration())
         config->m_programmeAgc.store(m_bAgcEnabled);
     emit EventManager::instance()->inputAGC(0, m_bAgcEnabled);
-    HideSettingsWindow();
+}
+
+void ZVTuneDlg::canfirmPushButtonSlot()
+{
+    SaveWindow();
 }
 
 void ZVTuneDlg::cancelPushButtonSlot()
 {
-    HideSettingsWindow();
-}
-
-void ZVTuneDlg::HideSettingsWindow()
-{
-    // The page sits in the settings window's page stack: the window is its parent's parent.
-    if (QWidget* stack = parentWidget())
-        if (QWidget* window = stack->parentWidget())
-            window->hide();
+    CancelWindow();
 }

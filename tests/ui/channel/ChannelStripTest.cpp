@@ -428,11 +428,11 @@ TEST_F(ChannelStrip, SourceMenuEntriesReloadAndClear)
     QSignalSpy recordStops(&strip, &ZVChannel::signalStopAudioRecord);
     QSignalSpy ddr(EventManager::instance(), &EventManager::NotifyDDR);
 
-    // Reload on an empty strip stops the audio recording and opens nothing.
+    // Reload on an empty strip opens nothing. A reload keeps the channel's source: the sound
+    // recording of the channel is left to go on.
     reload->trigger();
     EXPECT_TRUE(strip.IsSourceEmpty());
-    ASSERT_EQ(recordStops.count(), 1);
-    EXPECT_EQ(recordStops.at(0), (QVariantList{2, true}));
+    EXPECT_EQ(recordStops.count(), 0);
 
     // A file channel: reload opens it, clear forgets source, playlist and levels.
     ZvChannelSlot& slot = ZvProjectModel::Instance()->GetChannels()[1];
@@ -443,6 +443,7 @@ TEST_F(ChannelStrip, SourceMenuEntriesReloadAndClear)
     reload->trigger();
     EXPECT_FALSE(strip.IsSourceEmpty());
     EXPECT_EQ(strip.CurrentIndex(), 0);
+    EXPECT_EQ(recordStops.count(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return strip.StartButton()->isEnabled(); }));
     strip.LeftLevel()->setValue(50);
     strip.TimeLabel()->setText(QStringLiteral("00:01:02"));
