@@ -354,16 +354,20 @@ TEST_F(NetworkInputTest, LiveStreamThatStarvesThePlayerAsksForAReloadInBufferMod
     EXPECT_EQ(source->BufferMs(), 700);
     ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->IsBuffered(); }));
 
-    // The player runs dry again and again (as when the network is slower than the stream):
-    // two seconds of that by the source's clock ask for a reload.
+    // The player runs dry (as when the network is slower than the stream): the source still
+    // delivers, but nothing reaches the player any more. Two seconds of that by the source's
+    // clock ask for a reload; the source looks at the player at each packet it reads.
+    ch.input.RemoveNext(&ch.player);
+    ch.player.ClearData();
+    const uint64_t dry = clock.NowMs();
     bool reloaded = false;
     for (int i = 0; i < 400 && !reloaded; ++i) {
-        ch.player.ClearData();
         clock.Advance(20);
         reloaded = ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->NeedReload(); }, 40);
     }
     EXPECT_TRUE(reloaded);
-    EXPECT_GE(clock.NowMs() - 1000000, 2000u);
+    EXPECT_GE(clock.NowMs() - dry, 2000u);
+    EXPECT_EQ(source->ReloadReason().toStdString(), "its player ran dry for 2000 ms");
     ch.Stop();
 }
 
