@@ -97,7 +97,11 @@ int32_t CInputDBLXURLSource::Open()
 
     std::unique_lock<std::mutex> read(m_readMutex);
     m_silence.Start();
-    if (m_stream.Open(settings) != 0) {
+    // A look at the stream's start that the silence cut short may still count as opened (the
+    // demuxer keeps what it found so far): the stream stopped all the same, and is not taken.
+    const bool opened = m_stream.Open(settings) == 0 && !m_silence.Expired();
+    if (!opened) {
+        m_stream.Close();
         const QString reason = m_silence.Expired()
                                    ? QStringLiteral("the stream could not be opened: ") + SilenceReason()
                                    : QStringLiteral("the stream could not be opened");

@@ -1,6 +1,7 @@
 #include "input/ZvCaptureReader.h"
 
 #include "core/ZvLogging.h"
+#include "core/ZvRepeatedLog.h"
 #include "input/ZvFFmpegPtr.h"
 #include "input/ZvStreamDecoder.h"
 #include "platform/ZvAvInputDevices.h"
@@ -67,11 +68,22 @@ bool ZvCaptureReader::Open(const Source& source)
     Close();
     ZvRegisterAvDevices();
     m_source = source;
-    const AVInputFormat* input = av_find_input_format(source.format.c_str());
-    if (!input) {
-        ZVLOG_ERROR("capture input %s is not available", source.format.c_str());
+    m_bStop = false;
+    return OpenInput(false);
+}
+
+bool ZvCaptureReader::OpenInput(bool quiet)
+{
+    // A failed reopen is retried without a line each time: the reader logs the attempts itself.
+    auto fail = [quiet](const std::string& line) {
+        if (!quiet)
+            ZVLOG_ERROR("%s", line.c_str());
         return false;
-    }
+    };
+    const Source& source = m_source;
+    const AVInputFormat* input = av_find_input_format(source.format.c_str());
+    if (!input)
+        return fail("capture input " + source.format + " is not available");
     AVDictionary* options = nullptr;
     for (const auto& option : source.options)
         av_dict_set(&options, option.first.c_str(), option.second.c_str(), 0);
@@ -82,36 +94,25 @@ bool ZvCaptureReader::Open(const Source& source)
     }
     raw->interrupt_callback.callback = &ZvCaptureReader::Interrupt;
     raw->interrupt_callback.opaque = this;
-    m_bStop = false;
     const int opened = avformat_open_input(&raw, source.url.c_str(), input, &options);
     av_dict_free(&options);
-    if (opened < 0) {
-        ZVLOG_ERROR("cannot open capture device %s (%s): %s", source.url.c_str(), source.format.c_str(),
-                    zvff::ErrorText(opened).c_str());
-        return false;
-    }
+    if (opened < 0)
+        return fail("cannot open capture device " + source.url + " (" + source.format + "): " +
+                    zvff::ErrorText(opened));
     zvff::FormatContextPtr format(raw);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0) {
-        ZVLOG_ERROR("capture device %s gives no stream information", source.url.c_str());
-        return false;
-    }
+    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+        return fail("capture device " + source.url + " gives no stream information");
 
     auto video = std::make_unique<ZvStreamDecoder>();
     auto audio = std::make_unique<ZvStreamDecoder>();
     const int videoStream = FirstStream(format.get(), AVMEDIA_TYPE_VIDEO);
     const int audioStream = FirstStream(format.get(), AVMEDIA_TYPE_AUDIO);
-    if (videoStream >= 0 && !video->Open(format->streams[videoStream], 1)) {
-        ZVLOG_ERROR("no decoder for the pictures of %s", source.url.c_str());
-        return false;
-    }
-    if (audioStream >= 0 && !audio->Open(format->streams[audioStream], 1)) {
-        ZVLOG_ERROR("no decoder for the sound of %s", source.url.c_str());
-        return false;
-    }
-    if (videoStream < 0 && audioStream < 0) {
-        ZVLOG_ERROR("capture device %s has neither pictures nor sound", source.url.c_str());
-        return false;
-    }
+    if (videoStream >= 0 && !video->Open(format->streams[videoStream], 1))
+        return fail("no decoder for the pictures of " + source.url);
+    if (audioStream >= 0 && !audio->Open(format->streams[audioStream], 1))
+        return fail("no decoder for the sound of " + source.url);
+    if (videoStream < 0 && audioStream < 0)
+        return fail("capture device " + source.url + " has neither pictures nor sound");
     m_pFormat = format.release();
     m_iVideoStream = videoStream;
     m_iAudioStream = audioStream;
@@ -123,6 +124,11 @@ bool ZvCaptureReader::Open(const Source& source)
 void ZvCaptureReader::Close()
 {
     Stop();
+    CloseInput();
+}
+
+void ZvCaptureReader::CloseInput()
+{
     delete m_pVideoDecoder;
     delete m_pAudioDecoder;
     m_pVideoDecoder = nullptr;
@@ -179,6 +185,34 @@ bool ZvCaptureReader::WaitForPacketTime(int64_t packetMs)
     return false;
 }
 
+bool ZvCaptureReader::Pause(int ms)
+{
+    const uint64_t until = platform::GetTickCount64() + static_cast<uint64_t>(ms);
+    while (!m_bStop && platform::GetTickCount64() < until)
+        platform::Sleep(10);
+    return !m_bStop;
+}
+
+bool ZvCaptureReader::Reopen(int readError)
+{
+    ZVLOG_ERROR("capture device %s stopped delivering: %s; opening it again", m_source.url.c_str(),
+                zvff::ErrorText(readError).c_str());
+    const bool hadVideo = HasVideo();
+    const bool hadAudio = HasAudio();
+    CloseInput();
+    for (int attempt = 1; Pause(attempt == 1 ? kFirstReopenPauseMs : kReopenPeriodMs); ++attempt) {
+        // The callbacks expect the kinds of media the input had.
+        if (OpenInput(true) && HasVideo() == hadVideo && HasAudio() == hadAudio) {
+            ZVLOG_WARNING("capture device %s delivers again after %d attempts", m_source.url.c_str(), attempt);
+            m_llFirstPacketMs = -1;
+            return true;
+        }
+        CloseInput();
+        ZVLOG_WARNING_REPEATED_EVERY(10000, "capture device %s cannot be opened again yet", m_source.url.c_str());
+    }
+    return false;
+}
+
 void ZvCaptureReader::ReadLoop()
 {
     zvff::PacketPtr packet = zvff::MakePacket();
@@ -189,10 +223,12 @@ void ZvCaptureReader::ReadLoop()
             continue;
         }
         if (read < 0) {
-            if (!m_bStop)
-                ZVLOG_ERROR("capture device %s stopped delivering: %s", m_source.url.c_str(),
-                            zvff::ErrorText(read).c_str());
-            break;
+            // A sound server or a driver that fails a read (a sound system that fell behind on a
+            // busy machine, a server restarted, a camera unplugged for a moment) is opened again
+            // until it delivers or the capture is stopped.
+            if (m_bStop || !Reopen(read))
+                break;
+            continue;
         }
         const int index = packet->stream_index;
         if (m_source.paced && packet->pts != AV_NOPTS_VALUE &&

@@ -14,13 +14,16 @@
 // is read) is delivered by the packets' timestamps against the millisecond clock,
 // as a device would deliver it; a device paces itself.
 //
-// When the device goes away or fails while it is read, the thread logs one line
-// and ends; the input then stays silent until it is closed.
+// When a read fails (the device went away, its sound server or driver failed it),
+// the thread logs one line and opens the device again, every kReopenPeriodMs until
+// it delivers (one line then) or the reader is stopped; meanwhile nothing is
+// delivered. A reopened device must bring the same kinds of media as before.
 //
-// Threads: Open, Start, Stop and the getters on the owner's thread; the callbacks
-// on the reader thread, one at a time. The decoded frame passed to a callback is
-// valid only during the call. The stop flag is atomic; Stop also interrupts a read
-// that waits for the device.
+// Threads: Open, Start, Stop and the getters on the owner's thread, the getters
+// only while the reader thread is not running (it replaces the input when it opens
+// the device again); the callbacks on the reader thread, one at a time. The decoded
+// frame passed to a callback is valid only during the call. The stop flag is
+// atomic; Stop also interrupts a read or an open that waits for the device.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -55,6 +58,10 @@ public:
     ZvCaptureReader(const ZvCaptureReader&) = delete;
     ZvCaptureReader& operator=(const ZvCaptureReader&) = delete;
 
+    // Pause before the first attempt to open a failed device again, and between attempts.
+    static constexpr int kFirstReopenPauseMs = 100;
+    static constexpr int kReopenPeriodMs = 500;
+
     // Opens the device and the decoders of its first picture and first sound stream.
     // False (logged, everything released) when the device or no decoder opens.
     bool Open(const Source& source);
@@ -74,7 +81,17 @@ public:
 
 private:
     static int Interrupt(void* self);
+    // Opens m_source: the input, its decoders and stream indices. False (logged unless quiet)
+    // with nothing kept.
+    bool OpenInput(bool quiet);
+    // Releases what OpenInput made; the reader thread is not running, or is the caller.
+    void CloseInput();
     void ReadLoop();
+    // Reader thread: after a failed read, opens the device again until it opens or the reader
+    // is stopped (false).
+    bool Reopen(int readError);
+    // Waits `ms`; false when stopped meanwhile.
+    bool Pause(int ms);
     // Waits until the clock reaches the packet's time; false when stopped meanwhile.
     bool WaitForPacketTime(int64_t packetMs);
 

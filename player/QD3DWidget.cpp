@@ -71,6 +71,7 @@ void QD3DWidget::Render(const ZvFrameHolder& frame)
             if (Scale(*frame) && frame->m_bDeinterlace)
                 Deinterlace();
             m_bNeedsPicture = false;
+            ++m_ullDrawn;
         }
     }
     QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);

@@ -9,8 +9,9 @@
 // stay the same.
 //
 // Threads: Render runs on the owner's render thread (ZvPlayerQueue) or any other; paintEvent and
-// resizeEvent on the GUI thread. m_mutex guards the surface, the scaler and its key. After drawing,
-// Render posts an update() to the GUI thread; it never waits for painting.
+// resizeEvent on the GUI thread. m_mutex guards the surface, the scaler and its key, and is held
+// while the count of pictures drawn goes up. After drawing, Render posts an update() to the GUI
+// thread; it never waits for painting.
 //
 // The widget is opaque and paints only itself: a repaint never reaches its parents (nor their
 // style sheets), and nothing is filled behind the surface before it is painted.
@@ -39,6 +40,10 @@ public:
     QImage Surface() const;
     // True from a new or resized (cleared, black) surface until a frame is drawn into it.
     bool NeedsPicture() const { return m_bNeedsPicture.load(); }
+    // Frames drawn into the surface so far (empty handles draw nothing). Counted under the
+    // surface's lock as the surface changes: whoever sees a picture on the surface sees it
+    // counted, and the other way round.
+    uint64_t PicturesDrawn() const { return m_ullDrawn.load(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,6 +58,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::atomic<bool> m_bNeedsPicture{true};
+    std::atomic<uint64_t> m_ullDrawn{0};  // written under m_mutex, read without it
     int m_iWidth = 1;          // drawing size, at least 1 each
     int m_iHeight = 1;
     QImage m_surface;          // Format_RGB32 (BGRA bytes), drawing size

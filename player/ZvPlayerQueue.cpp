@@ -42,6 +42,11 @@ QD3DWidget* ZvPlayerQueue::Widget() const
     return m_pWidget.data();
 }
 
+uint64_t ZvPlayerQueue::PicturesDrawn() const
+{
+    return m_pSurface->PicturesDrawn();
+}
+
 int ZvPlayerQueue::SetFrame(const ZvFrameHolder& frame)
 {
     if (frame)
@@ -78,7 +83,6 @@ void ZvPlayerQueue::RenderLoop()
         m_bFresh = false;
         lock.unlock();
         m_pSurface->Render(frame);
-        ++m_ullDrawn;
         lastDrawn = Clock::now();
         lock.lock();
     }

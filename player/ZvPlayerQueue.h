@@ -38,10 +38,11 @@ public:
     int SetFrame(const ZvFrameHolder& frame);
 
     QD3DWidget* Widget() const;
-    // Pictures handed to SetFrame so far, pictures drawn into the widget, and the times the
+    // Pictures handed to SetFrame so far, pictures drawn into the widget (counted by the widget
+    // as its surface changes, so a picture on screen is always counted), and the times the
     // render thread woke up to look for work (diagnostics, benchmarks, tests).
     uint64_t PicturesGiven() const { return m_ullGiven.load(); }
-    uint64_t PicturesDrawn() const { return m_ullDrawn.load(); }
+    uint64_t PicturesDrawn() const;
     uint64_t RenderPasses() const { return m_ullPasses.load(); }
 
     // How often the render thread looks whether the surface lost its picture.
@@ -53,10 +54,9 @@ private:
     void RenderLoop();
 
     std::atomic<uint64_t> m_ullGiven{0};
-    std::atomic<uint64_t> m_ullDrawn{0};
     std::atomic<uint64_t> m_ullPasses{0};
     QPointer<QD3DWidget> m_pWidget;    // owned (deleted by the destructor unless its parent went first)
-    QD3DWidget* m_pSurface = nullptr;  // the same widget, for the render thread (alive until it ends)
+    QD3DWidget* m_pSurface = nullptr;  // the same widget, for the render thread and the count (alive as long as the queue)
     std::mutex m_mutex;
     std::condition_variable m_wake;    // a new picture, or the end
     ZvFrameHolder m_current;           // empty until the first SetFrame, then never emptied

@@ -1,10 +1,16 @@
 // The private X server: two at once get their own displays, both answer X clients with the
-// asked screen size, DISPLAY follows Start and Stop, and a stopped server leaves no socket.
+// asked screen size, DISPLAY follows Start and Stop, and a stopped server leaves no socket. Keys
+// are typed as sent, however long a busy machine keeps xdotool between a press and its release.
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ToolProcess.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +31,67 @@ QString SocketOf(int display)
     return QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
 }
 
+// The events of `kind` ("KeyPress", "KeyRelease") for `keysym` (as "0x61, a") that xev printed.
+int KeyEvents(const QByteArray& xevOutput, const QString& kind, const QString& keysym)
+{
+    int count = 0;
+    for (const QString& event : QString::fromLatin1(xevOutput).split(QStringLiteral("\n\n")))
+        if (event.trimmed().startsWith(kind + QStringLiteral(" event")) &&
+            event.contains(QStringLiteral("(keysym ") + keysym + QLatin1Char(')')))
+            ++count;
+    return count;
+}
+
 } // namespace
+
+TEST(XvfbServerTest, AKeyHeldDownIsTypedOnce)
+{
+    // A typist that a busy machine keeps from running between a key's press and its release
+    // holds the key down past the repeat delay (660 ms): the server types it once all the same,
+    // so a typed account or a Tab that moves the focus is not doubled. One screen, and two (a
+    // nested server).
+    const std::vector<std::vector<QSize>> screenSets = {{QSize(320, 240)}, {QSize(320, 240), QSize(320, 240)}};
+    for (const std::vector<QSize>& screens : screenSets) {
+        SCOPED_TRACE(screens.size());
+        XvfbServer x(screens);
+        x.Start();
+        ChildProcess xev;
+        xev.setProcessEnvironment(x.ClientEnvironment());
+        // xev's output goes out line by line, not when its buffer fills.
+        xev.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-name"),
+                                             QStringLiteral("zv-keys"), QStringLiteral("-event"),
+                                             QStringLiteral("keyboard")});
+        ASSERT_TRUE(xev.waitForStarted(10000));
+        QString window;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const ToolResult r = ToolProcess::Run(QStringLiteral("xdotool"),
+                                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                       QStringLiteral("--name"), QStringLiteral("^zv-keys$")},
+                                                      10000, x.ClientEnvironment());
+                window = QString::fromLatin1(r.out).section(QLatin1Char('\n'), 0, 0).trimmed();
+                return !window.isEmpty();
+            },
+            30000, 50));
+        x.XdoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        x.XdoTool({QStringLiteral("keydown"), QStringLiteral("a")});
+        QThread::msleep(1500);  // the typist's stall: the key stays down meanwhile
+        x.XdoTool({QStringLiteral("keyup"), QStringLiteral("a"), QStringLiteral("key"), QStringLiteral("b")});
+
+        QByteArray events;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                events += xev.readAllStandardOutput();
+                // The last key sent has come.
+                return KeyEvents(events, QStringLiteral("KeyRelease"), QStringLiteral("0x62, b")) > 0;
+            },
+            30000, 20))
+            << events.toStdString();
+        EXPECT_EQ(KeyEvents(events, QStringLiteral("KeyPress"), QStringLiteral("0x61, a")), 1)
+            << "presses of the key held";
+        xev.TerminateAndWait();
+    }
+}
 
 TEST(XvfbServerTest, TwoServersRunSideBySideAndCleanUp)
 {

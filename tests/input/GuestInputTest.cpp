@@ -9,6 +9,7 @@
 #include "tests/support/ToneDetector.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -155,22 +156,32 @@ TEST_F(GuestInputTest, RtmpGuestWhosePublisherStopsIsGivenUpWhileItsServerStays)
     EXPECT_EQ(guest.handle->ReloadReason(), QStringLiteral("the stream stopped: it brought nothing for 5000 ms"));
 }
 
-// Servers that take the reader and then send nothing: an open that waits on them gives up after
-// the silence and says why (the guest link then tries again).
+// Servers that take the reader and then send nothing, or nothing more after the first moments
+// of a stream: an open that waits on them gives up after the silence, says why, lets the
+// connection go and hands nothing on (the guest link then tries again).
 TEST_F(GuestInputTest, AnOpenThatBringsNothingIsGivenUp)
 {
     zvtest::NginxRtmpServer nginx;
     nginx.Start();
     zvtest::ScriptedTcpServer mute({{}, true});
-    zvtest::ScriptedTcpServer headOnly({{"HTTP/1.1 200 OK\r\nContent-Type: video/x-flv\r\n\r\n"}, true});
+    const QByteArray flvHead("HTTP/1.1 200 OK\r\nContent-Type: video/x-flv\r\n\r\n");
+    zvtest::ScriptedTcpServer headOnly({{flvHead}, true});
+    // A third of a second of pictures and sound: less than the open looks at before it starts.
+    QFile start(s_media->Video("start.flv", nettest::ClipParams(0.3)));
+    ASSERT_TRUE(start.open(QIODevice::ReadOnly));
+    zvtest::ScriptedTcpServer startOnly({{flvHead, start.readAll()}, true});
     struct Case {
         const char* what;
         QString url;
+        const zvtest::ScriptedTcpServer* server;  // null: nginx
     };
     const Case cases[] = {
-        {"nginx, nobody publishing", nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("nobody"))},
-        {"an RTMP port that never answers", QStringLiteral("rtmp://127.0.0.1:%1/live/a").arg(mute.Port())},
-        {"an HTTP answer without a body", QStringLiteral("http://127.0.0.1:%1/live.flv").arg(headOnly.Port())},
+        {"nginx, nobody publishing", nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("nobody")), nullptr},
+        {"an RTMP port that never answers", QStringLiteral("rtmp://127.0.0.1:%1/live/a").arg(mute.Port()), &mute},
+        {"an HTTP answer without a body", QStringLiteral("http://127.0.0.1:%1/live.flv").arg(headOnly.Port()),
+         &headOnly},
+        {"an HTTP stream that stops in its first second",
+         QStringLiteral("http://127.0.0.1:%1/live.flv").arg(startOnly.Port()), &startOnly},
     };
     // All wait at once.
     std::vector<std::unique_ptr<Guest>> guests;
@@ -185,7 +196,9 @@ TEST_F(GuestInputTest, AnOpenThatBringsNothingIsGivenUp)
             continue;
         EXPECT_EQ(guest.handle->ReloadReason(),
                   QStringLiteral("the stream could not be opened: it brought nothing for 5000 ms"));
-        EXPECT_FALSE(guest.handle->GetAudioFrame());
+        if (cases[i].server)
+            EXPECT_TRUE(cases[i].server->WaitUntilEnded(1)) << "the connection is kept";
+        EXPECT_FALSE(guest.handle->GetAudioFrame()) << "sound of a stream that was given up";
     }
 }
 

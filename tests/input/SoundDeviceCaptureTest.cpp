@@ -1,5 +1,6 @@
 // Capture from a sound device: the monitor of a private PulseAudio server's null
-// sink, into which the test plays a tone, and the names of the sound outputs.
+// sink, into which the test plays a tone, a device that fails while it is captured,
+// and the names of the sound outputs.
 #include "CaptureFixtures.h"
 #include "FrameRecorder.h"
 
@@ -8,8 +9,12 @@
 #include "input/ZvPhysicalAudioDeviceFilter.h"
 #include "tests/support/PulseAudioServer.h"
 #include "tests/support/ToneDetector.h"
+#include "tests/support/ToolProcess.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 using zvtest::Arrival;
 using zvtest::FrameRecorder;
@@ -22,6 +27,27 @@ QByteArray SoundOf(const std::vector<Arrival>& all)
     for (const Arrival& a : all)
         pcm.append(reinterpret_cast<const char*>(a.frame->m_pData), a.frame->m_iLength);
     return pcm;
+}
+
+// The null sink's module taken out of the server (its monitor and every capture of it go with it)
+// and loaded again as it was.
+void ReloadTheSink(const zvtest::PulseAudioServer& pulse)
+{
+    const QProcessEnvironment env = pulse.ClientEnvironment();
+    const zvtest::ToolResult modules = zvtest::ToolProcess::RunChecked(
+        QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}, 20000, env);
+    for (const QString& line : QString::fromUtf8(modules.out).split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("sink_name=") + pulse.SinkName()))
+            zvtest::ToolProcess::RunChecked(QStringLiteral("pactl"),
+                                            {QStringLiteral("unload-module"), line.section(QLatin1Char('\t'), 0, 0)},
+                                            20000, env);
+    }
+    zvtest::ToolProcess::RunChecked(
+        QStringLiteral("pactl"),
+        {QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + pulse.SinkName(),
+         QStringLiteral("rate=%1").arg(zvtest::PulseAudioServer::kRecordRate),
+         QStringLiteral("channels=%1").arg(zvtest::PulseAudioServer::kRecordChannels)},
+        20000, env);
 }
 
 class SoundDeviceCaptureTest : public ::testing::Test {
@@ -71,6 +97,39 @@ TEST_F(SoundDeviceCaptureTest, DeliversTheToneInTheSinkAsFortyEightKilohertzSter
     pulse.PlayPcm(zvtest::ToneDetector::Sine(1000, 0.5, 0.2));
     EXPECT_EQ(recorder.All().size(), blocks.size());
     mic.Stop(); // a second stop does nothing
+}
+
+// The sound system fails the capture's reads (here: its device is taken away and put back; on a
+// busy machine a sound server that fell behind fails a read the same way): the capture opens the
+// device again and delivers what is played into it afterwards.
+TEST_F(SoundDeviceCaptureTest, ACaptureWhoseReadsFailDeliversAgainOnceTheDeviceOpens)
+{
+    zvtest::PulseAudioServer& pulse = zvtest::PulseAudioServer::Shared();
+    ZvPhysicalAudioDeviceFilter mic(105, capturetest::kSinkMonitor, 0);
+    mic.SetName("mixapp", 105);
+    FrameRecorder recorder;
+    mic.AddNext(&recorder);
+    ASSERT_EQ(mic.Start(), 0);
+    ASSERT_TRUE(mic.IsRunning());
+    ASSERT_TRUE(recorder.WaitUntil([](const std::vector<Arrival>& all) { return all.size() >= 5; }))
+        << "the capture never delivered";
+
+    ReloadTheSink(pulse);
+    recorder.SetPhase(1);
+    // Delivering again: the sink's (silent) sound comes from the device opened anew.
+    ASSERT_TRUE(recorder.WaitUntil([](const std::vector<Arrival>& all) { return all.back().phase == 1; }))
+        << "the capture stopped for good";
+    pulse.PlayPcm(zvtest::ToneDetector::Sine(1000, 0.5, 1.0));
+    ASSERT_TRUE(recorder.WaitUntil([](const std::vector<Arrival>& all) {
+        std::vector<Arrival> after;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(after), [](const Arrival& a) { return a.phase == 1; });
+        return zvtest::ToneDetector::TrimSilence(SoundOf(after), 2).size() >= 48000 * 4 * 9 / 10;
+    })) << "the tone played after the device came back was not captured";
+    EXPECT_TRUE(mic.IsRunning());
+    EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter("mixapp", 105), &mic);
+    const QByteArray heard = zvtest::ToneDetector::TrimSilence(SoundOf(recorder.Of(ZV_MEDIA_AUDIO, 1)), 2);
+    EXPECT_GT(zvtest::ToneDetector::Amplitude(heard, 2, 0, 48000, 1000), 0.35);
+    mic.Stop();
 }
 
 TEST_F(SoundDeviceCaptureTest, ADeviceThatIsNotThereLeavesTheFilterSilentAndUnregistered)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sched.h>
 #include <memory>
 #include <thread>
 
@@ -79,6 +80,37 @@ protected:
             ++paints;
         return QObject::eventFilter(watched, event);
     }
+};
+
+// Keeps the calling thread, and the threads it starts meanwhile, on the first processor it may
+// use; gives it back all of them at the end.
+class OneProcessor
+{
+public:
+    OneProcessor()
+    {
+        if (sched_getaffinity(0, sizeof(m_before), &m_before) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &m_before)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        m_ok = sched_setaffinity(0, sizeof(one), &one) == 0;
+    }
+    ~OneProcessor()
+    {
+        if (m_ok)
+            sched_setaffinity(0, sizeof(m_before), &m_before);
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    cpu_set_t m_before;
+    bool m_ok = false;
 };
 
 struct Preview {
@@ -252,4 +284,39 @@ TEST(PreviewQueue, PaintsEachPictureOnceAndRedrawsOnlyASurfaceThatLostIt)
     EXPECT_EQ(widget->Surface().size(), QSize(120, 90));
     EXPECT_EQ(queue->PicturesDrawn(), 5u);
     EXPECT_EQ(queue->PicturesGiven(), 4u);
+}
+
+TEST(PreviewQueue, APictureOnTheSurfaceIsAlreadyCounted)
+{
+    // The test looks at the surface as closely as it can while the render thread draws: the
+    // moment a picture shows, the count must include it. The render thread and the test share
+    // one processor, as threads do on a busy machine: the test, woken as the render thread lets
+    // go of the surface, may run before the render thread goes on.
+    const OneProcessor shared;
+    ASSERT_TRUE(shared.Ok());
+    QWidget parent;
+    parent.resize(16, 12);
+    auto queue = std::make_unique<ZvPlayerQueue>(3, &parent);  // its thread takes the test's processor
+    QD3DWidget* widget = queue->Widget();
+    const QColor colours[] = {Qt::red, Qt::blue};
+    int behind = 0;
+    for (int i = 0; i < 150; ++i) {
+        const QColor& colour = colours[i % 2];
+        queue->SetFrame(MakeBgra(16, 12, colour));
+        uint64_t countedWhenShown = 0;
+        ASSERT_TRUE(zvtest::WaitFor(
+            [&] {
+                if (widget->Surface().pixel(8, 6) != colour.rgb())
+                    return false;
+                countedWhenShown = queue->PicturesDrawn();
+                return true;
+            },
+            10000, 0))
+            << "picture " << i << " never shown";
+        if (countedWhenShown != uint64_t(i + 1))
+            ++behind;
+        ASSERT_TRUE(zvtest::WaitFor([&] { return queue->PicturesDrawn() == uint64_t(i + 1); }, 10000))
+            << "picture " << i << ": " << queue->PicturesDrawn() << " drawn";
+    }
+    EXPECT_EQ(behind, 0) << "pictures shown before they were counted";
 }

@@ -88,6 +88,9 @@ void XvfbServer::Start(int timeoutMs)
     if (IsRunning())
         return;
     // -displayfd: the server takes the first free display and writes its number once it is ready.
+    // -r: no auto-repeat. A key is typed by xdotool as a press and a release; a busy machine that
+    // keeps xdotool waiting between the two past the repeat delay would otherwise type it again
+    // and again (an account typed wrong, a Tab that moves the focus past the button).
     m_server = std::make_unique<ChildProcess>();
     int display = -1;
     try {
@@ -95,7 +98,8 @@ void XvfbServer::Start(int timeoutMs)
                               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                QStringLiteral("0"),
                                QStringLiteral("%1x%2x%3").arg(m_screen.width()).arg(m_screen.height()).arg(m_depth),
-                               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")},
+                               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+                               QStringLiteral("-r")},
                               QProcessEnvironment::systemEnvironment(), QStringLiteral("xvfb.log"), timeoutMs);
         if (m_screens.size() > 1) {
             QStringList args = {QStringLiteral("-displayfd"), QStringLiteral("1")};
@@ -108,7 +112,8 @@ void XvfbServer::Start(int timeoutMs)
                 x += s.width();
             }
             args << QStringLiteral("+xinerama") << QStringLiteral("-extension") << QStringLiteral("RANDR")
-                 << QStringLiteral("-nolisten") << QStringLiteral("tcp") << QStringLiteral("-noreset");
+                 << QStringLiteral("-nolisten") << QStringLiteral("tcp") << QStringLiteral("-noreset")
+                 << QStringLiteral("-r");
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
             m_nested = std::make_unique<ChildProcess>();
