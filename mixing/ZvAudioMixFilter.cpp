@@ -184,7 +184,9 @@ void ZvAudioMixFilter::PlaceOnTimeLine(int64_t channel, CFrameHolder& frame)
     const int32_t late = int32_t(frame.m_uiTimestamp - predicted);
     if (!line.valid || late < -kStampToleranceMs || late > kStampGapMs) {
         // The first frame, a stamp earlier than its samples allow (the anchor was late), or a gap
-        // in the channel's sound: the stamps start the count again.
+        // in the channel's sound (placed by the count, the sound after it would only be dropped as
+        // too old, though it goes with the pictures of its own time): the stamps start the count
+        // again.
         line = TimeLine();
         line.valid = true;
         line.anchor = frame.m_uiTimestamp;

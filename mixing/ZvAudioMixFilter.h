@@ -84,8 +84,10 @@ public:
     static constexpr int32_t kAlignToleranceMs = 8;
     // Channel stamps within this of what their sample count predicts are taken as release jitter.
     static constexpr int32_t kStampToleranceMs = 4;
-    // A stamp this much later than predicted is a gap in the channel's sound.
-    static constexpr int32_t kStampGapMs = 500;
+    // A stamp later than predicted by more than the mix delay and its tolerance cannot be placed
+    // by the count without being dropped as too old: it is a gap in the channel's sound (its
+    // stream came late), and the count starts again from it.
+    static constexpr int32_t kStampGapMs = kMixDelayMs + kAlignToleranceMs;
     // The longest a change of the mix waits for the new channel's programme picture, and the
     // oldest picture a later change still switches on.
     static constexpr int32_t kPictureWaitMs = 300;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -570,3 +571,56 @@ TEST(AudioMixerThread, OwnClockThreadSendsConsecutiveBlocks)
 }
 
 } // namespace
+
+TEST_F(AudioMixerTest, SoundAfterAGapInAChannelIsPlayedWithItsOwnTimeNotDropped)
+{
+    // A network channel whose stream came late (it stood still, or cannot keep real time) hands
+    // on its sound with a gap in the stamps: the frames after it go with the pictures of their own
+    // time. Placed by the sample count as if there were no gap, they would lie in the past and be
+    // dropped until the count caught up. Every frame delivered must be heard, whole.
+    SuppressorOff();
+    Emit(MixChange(0, {1}, {}));
+    struct Case {
+        const char* what;
+        int gapMs;    // a gap after every `soundMs` of sound
+        int soundMs;
+    } cases[] = {
+        {"gaps of 200 ms", 200, 1000},
+        {"gaps of 450 ms", 450, 1000},
+        {"a stream at four fifths of real time", 200, 800},
+    };
+    const double frameMs = 1024 * 1000.0 / 48000;
+    uint64_t start = kStart;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Emit(MixChange(0, {1}, {1}));  // the channel starts again, empty
+        std::map<int, int> heard;      // frame number -> samples heard
+        int delivered = 0;
+        double next = 0;               // release time of the next frame, ms from the row's start
+        for (int ms = 0; ms < 3300; ++ms) {
+            clock.Set(start + uint64_t(ms));
+            if (ms >= next && ms < 3000) {
+                ZvFrameHolder frame =
+                    AudioFrame(1, uint32_t(start + ms), std::vector<int16_t>(2048, int16_t(1000 + delivered)));
+                mixer->InputData(frame);
+                ++delivered;
+                next += frameMs;
+                const int sinceGap = int(next) % (c.soundMs + c.gapMs);
+                if (sinceGap >= c.soundMs)
+                    next += c.gapMs - (sinceGap - c.soundMs);
+            }
+            mixer->Clock()->Step();
+            for (auto& b : sink.Take())
+                for (int i = 0; i < 1024; ++i) {
+                    const int v = SampleAt(b.bytes, i);
+                    if (v >= 1000)
+                        ++heard[v - 1000];
+                }
+        }
+        start += 4000;
+        int whole = 0;
+        for (int f = 0; f < delivered; ++f)
+            whole += heard[f] == 1024;
+        EXPECT_EQ(whole, delivered) << "frames heard whole";
+    }
+}
