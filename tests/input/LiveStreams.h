@@ -115,4 +115,27 @@ private:
     zvtest::RtspTestServer m_rtsp;
 };
 
+// nginx's RTMP module with nothing published yet on live/cam. A reader started on Url() waits on
+// the name, so once WaitForReader() holds, it gets what a publisher then sends from its very start.
+class EmptyRtmpName {
+public:
+    EmptyRtmpName() : m_nginx(NoRecording()) { m_nginx.Start(); }
+
+    QString Url() const { return m_nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cam")); }
+    bool WaitForReader(int timeoutMs = 10000) const
+    {
+        return zvtest::WaitFor([&] { return m_nginx.StatXml().contains("<nclients>1</nclients>"); }, timeoutMs, 20);
+    }
+
+private:
+    static zvtest::NginxRtmpServer::Options NoRecording()
+    {
+        zvtest::NginxRtmpServer::Options o;
+        o.record = false;
+        return o;
+    }
+
+    zvtest::NginxRtmpServer m_nginx;
+};
+
 } // namespace nettest

@@ -122,18 +122,12 @@ TEST_F(RtmpKeepsToLiveTest, ABurstIsDroppedDownToTheBufferNotPlayedBehindLive)
 {
     nettest::Clip clip = nettest::ClipParams(20);
     const QString burst = m_media.Video(QStringLiteral("burst.mp4"), clip);
-    zvtest::NginxRtmpServer::Options nginxOptions;
-    nginxOptions.record = false;
-    zvtest::NginxRtmpServer nginx(nginxOptions);
-    nginx.Start();
-    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cam"));
+    nettest::EmptyRtmpName name;
+    const QString url = name.Url();
     NetworkChannel ch(NetworkChannel::Player::Paced);
     CInputRtmpUrlSource* source = ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, url)));
     // The channel waits on the name before anything is published, so it gets the whole burst.
-    ASSERT_TRUE(zvtest::WaitFor([&] { return
-nginx.StatXml().contains("<nclients>1</nclients>"); },
-                                10000, 20))
-        << nginx.StatXml().toStdString();
+    ASSERT_TRUE(name.WaitForReader());
     zvtest::FfmpegStreamer publisher;
     zvtest::FfmpegStreamer::Options fast;
     fast.loop = false;

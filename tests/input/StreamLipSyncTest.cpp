@@ -105,14 +105,11 @@ protected:
 TEST_F(StreamLipSyncTest, RtmpSoundThatStartsBeforeThePicturesStaysInStepWithThem)
 {
     const QString clip = FlashBeepWithSoundFirst(m_media);
-    zvtest::NginxRtmpServer::Options nginxOptions;
-    nginxOptions.record = false;
-    zvtest::NginxRtmpServer nginx(nginxOptions);
-    nginx.Start();
-    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cam"));
+    nettest::EmptyRtmpName name;
+    const QString url = name.Url();
     NetworkChannel ch(NetworkChannel::Player::Paced);
     ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, url)));
-    ASSERT_TRUE(zvtest::WaitFor([&] { return nginx.StatXml().contains("<nclients>1</nclients>"); }, 10000, 20));
+    ASSERT_TRUE(name.WaitForReader());
     zvtest::FfmpegStreamer publisher;
     zvtest::FfmpegStreamer::Options once;
     once.loop = false;

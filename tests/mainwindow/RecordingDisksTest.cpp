@@ -240,6 +240,28 @@ public:
     std::atomic<int64_t> samples{0};
 };
 
+// A 160x90 clip of `seconds` with a 1 kHz tone and a key picture every second.
+QString ToneClip(zvtest::MediaFixtures& media, double seconds)
+{
+    zvtest::MediaFixtures::VideoParams params;
+    params.width = 160;
+    params.height = 90;
+    params.seconds = seconds;
+    params.gop = 25;
+    return media.Video(QStringLiteral("tone.mp4"), params);
+}
+
+// Gives the strip the network stream at `url` from its source menu (网络流输入).
+void GiveStream(ZVChannel* strip, const QString& url)
+{
+    DialogAnswerer<ZVNetFlowInputDlg> address([&](ZVNetFlowInputDlg* d) {
+        d->SetUrl(url);
+        d->m_pSureButton->click();
+    });
+    strip->SourceMenu()->findChild<QAction*>(QStringLiteral("sourceAction3"))->trigger();
+    EXPECT_EQ(address.Count(), 1);
+}
+
 // Channel 4 plays a network stream (ffmpeg publishing a tone to nginx) and its sound is recorded
 // ("音频录制" of 通道4) while the publisher stops for 5 s and comes back. The file lasts the time
 // recorded, with the sound before and after and silence where it was away, so what follows the
@@ -249,26 +271,14 @@ TEST_F(OutputsTest, AChannelsSoundRecordingKeepsRealTimeAcrossAnOutageOfItsSourc
     zvtest::NginxRtmpServer nginx;
     nginx.Start();
     zvtest::MediaFixtures media;
-    zvtest::MediaFixtures::VideoParams params;
-    params.width = 160;
-    params.height = 90;
-    params.seconds = 4;
-    params.gop = 25;
-    const QString clip = media.Video(QStringLiteral("tone.mp4"), params);
+    const QString clip = ToneClip(media, 4);
     const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("ch4"));
     auto publisher = std::make_unique<zvtest::FfmpegStreamer>();
     publisher->Start(clip, url);
     ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("ch4"), 10000));
 
     ZVCorvanta& w = Start();
-    {
-        DialogAnswerer<ZVNetFlowInputDlg> address([&](ZVNetFlowInputDlg* d) {
-            d->SetUrl(url);
-            d->m_pSureButton->click();
-        });
-        w.m_listChannels.at(3)->SourceMenu()->findChild<QAction*>(QStringLiteral("sourceAction3"))->trigger();
-        ASSERT_EQ(address.Count(), 1);
-    }
+    GiveStream(w.m_listChannels.at(3), url);
     SoundTap tap;
     ZvTotalFilterMap::GetInstance()->AddFilterNext(QStringLiteral("input"), 4, &tap);
     auto soundFor = [&](double seconds) {
@@ -344,12 +354,7 @@ TEST_F(OutputsTest, AChannelsSoundRecordingGoesOnInItsFileAcrossAReloadOfItsSour
     zvtest::NginxRtmpServer nginx;
     nginx.Start();
     zvtest::MediaFixtures media;
-    zvtest::MediaFixtures::VideoParams params;
-    params.width = 160;
-    params.height = 90;
-    params.seconds = 30;
-    params.gop = 25;
-    const QString clip = media.Video(QStringLiteral("tone.mp4"), params);
+    const QString clip = ToneClip(media, 30);
     const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("ch4"));
     zvtest::FfmpegStreamer publisher;
     publisher.Start(clip, url);
@@ -362,15 +367,7 @@ TEST_F(OutputsTest, AChannelsSoundRecordingGoesOnInItsFileAcrossAReloadOfItsSour
         const char* format;
         std::function<void(ZVChannel*)> giveSource;
     } rows[] = {
-        {"a network stream", 4, "mp3",
-         [&](ZVChannel* strip) {
-             DialogAnswerer<ZVNetFlowInputDlg> address([&](ZVNetFlowInputDlg* d) {
-                 d->SetUrl(url);
-                 d->m_pSureButton->click();
-             });
-             strip->SourceMenu()->findChild<QAction*>(QStringLiteral("sourceAction3"))->trigger();
-             EXPECT_EQ(address.Count(), 1);
-         }},
+        {"a network stream", 4, "mp3", [&](ZVChannel* strip) { GiveStream(strip, url); }},
         {"a clip", 3, "aac",
          [&](ZVChannel* strip) {
              zvtest::AnswerFileDialog(clip);
