@@ -228,16 +228,34 @@ QStringList RecordedFilesBelow(const QString& folder)
     return files;
 }
 
-// Counts the sound an input passes on, in samples per channel.
+// Counts the sound an input passes on, in samples per channel, and the longest time it passed
+// none since StartGaps.
 class SoundTap : public ZvFilter {
 public:
     int InputData(ZvFrameHolder& frame) override
     {
-        if (frame && frame->m_iMediaType == ZV_MEDIA_AUDIO && frame->m_iAudioChannels > 0)
+        if (frame && frame->m_iMediaType == ZV_MEDIA_AUDIO && frame->m_iAudioChannels > 0) {
             samples += frame->m_iLength / (2 * frame->m_iAudioChannels);
+            const int64_t now = m_clock.elapsed();
+            longestGapMs = std::max<int64_t>(longestGapMs, now - m_lastMs.exchange(now));
+        }
         return 0;
     }
+    void StartGaps()
+    {
+        m_lastMs = m_clock.elapsed();
+        longestGapMs = 0;
+    }
     std::atomic<int64_t> samples{0};
+    std::atomic<int64_t> longestGapMs{0};
+
+private:
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    std::atomic<int64_t> m_lastMs{0};
 };
 
 // A 160x90 clip of `seconds` with a 1 kHz tone and a key picture every second.
@@ -309,7 +327,8 @@ TEST_F(OutputsTest, AChannelsSoundRecordingKeepsRealTimeAcrossAnOutageOfItsSourc
         betweenClicks.start();
         ASSERT_TRUE(soundFor(2.0));
 
-        // The publisher goes away for 5 s, then comes back; the channel reconnects by itself.
+        // The publisher goes away for 5 s, then comes back; the channel plays it again by itself.
+        tap.StartGaps();
         publisher.reset();
         ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), QStringLiteral("ch4"), 10000));
         QElapsedTimer outage;
@@ -336,9 +355,11 @@ TEST_F(OutputsTest, AChannelsSoundRecordingKeepsRealTimeAcrossAnOutageOfItsSourc
         const auto silent = zvtest::ToneDetector::SilentRuns(pcm, 2, 48000 * 3 / 10);
         EXPECT_EQ(silent.size(), 1) << "no silence where the sound was away";
         if (silent.size() == 1) {
+            // As long as the channel had no sound: the outage less the buffer it played meanwhile.
             const double from = silent[0].first / 48000.0;
             const double to = from + silent[0].second / 48000.0;
-            EXPECT_GE(to - from, 4.5);
+            EXPECT_GE(to - from, 2.5);
+            EXPECT_NEAR(to - from, tap.longestGapMs / 1000.0, 0.5);
             EXPECT_GE(from, 1.5) << "the sound before the outage";
             EXPECT_LE(to, length - 1.5) << "the sound after it";
         }
