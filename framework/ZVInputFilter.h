@@ -12,7 +12,9 @@
 // works on its own snapshot of the next list taken under m_mutexNext, and the
 // mutex is not held while the next filters run: a link or unlink from another
 // thread takes effect with the next pass, and a filter linked between the two
-// passes may receive the frame in the second pass only.
+// passes may receive the frame in the second pass only. An unlink waits for the
+// passes still holding the list it replaced, so the filter taken out can be
+// deleted at once; the next filters must therefore never touch the registry.
 #include "framework/ZvFilter.h"
 
 #include <cstdint>
@@ -25,6 +27,9 @@ public:
 
     // Fans the frame out as described above; always returns 0.
     int InputData(ZvFrameHolder& frame) override;
+    // An unlink returns once no delivery still reaches the filter taken out: a channel deletes
+    // its recording writers right after unlinking them, while its source goes on delivering.
+    bool WaitsForDeliveries() const override { return true; }
 
     int64_t GetChannelIndex() const { return m_llChannelIndex; }
 

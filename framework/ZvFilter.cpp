@@ -3,6 +3,9 @@
 #include "framework/ZvTotalFilterMap.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+#include <utility>
 
 ZvFilter::ZvFilter(bool bPrivateCopy)
     : QObject(nullptr)
@@ -126,21 +129,44 @@ void ZvFilter::AddNext(ZvFilter* f)
 
 void ZvFilter::RemoveNext(ZvFilter* f)
 {
-    std::lock_guard<std::mutex> lock(m_mutexNext);
-    const ZvFilterList& current = *m_listNext;
-    auto it = std::find(current.begin(), current.end(), f);
-    if (it == current.end())
-        return;
-    auto changed = std::make_shared<ZvFilterList>(current);
-    changed->erase(changed->begin() + (it - current.begin()));
-    m_listNext = std::move(changed);
+    std::shared_ptr<const ZvFilterList> replaced;
+    {
+        std::lock_guard<std::mutex> lock(m_mutexNext);
+        const ZvFilterList& current = *m_listNext;
+        auto it = std::find(current.begin(), current.end(), f);
+        if (it == current.end())
+            return;
+        auto changed = std::make_shared<ZvFilterList>(current);
+        changed->erase(changed->begin() + (it - current.begin()));
+        replaced = std::exchange(m_listNext, std::move(changed));
+    }
+    AwaitDeliveriesOf(std::move(replaced));
 }
 
 void ZvFilter::ClearNext()
 {
-    std::lock_guard<std::mutex> lock(m_mutexNext);
-    if (!m_listNext->empty())
-        m_listNext = std::make_shared<const ZvFilterList>();
+    std::shared_ptr<const ZvFilterList> replaced;
+    {
+        std::lock_guard<std::mutex> lock(m_mutexNext);
+        if (m_listNext->empty())
+            return;
+        replaced = std::exchange(m_listNext, std::make_shared<const ZvFilterList>());
+    }
+    AwaitDeliveriesOf(std::move(replaced));
+}
+
+void ZvFilter::AwaitDeliveriesOf(std::shared_ptr<const ZvFilterList> replaced) const
+{
+    if (!WaitsForDeliveries())
+        return;
+    // Every delivery holds the list it started with: once this is the last hold, none of the
+    // filters taken out can still be handed a frame, and their owner may delete them.
+    for (int spins = 0; replaced.use_count() > 1; ++spins) {
+        if (spins < 100)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 std::shared_ptr<const ZvFilterList> ZvFilter::GetNextSnapshot() const

@@ -85,7 +85,8 @@ public:
 
     // Appends f unless already listed (a filter is listed at most once).
     void AddNext(ZvFilter* f);
-    // Removes the first occurrence of f; nothing when absent.
+    // Removes the first occurrence of f; nothing when absent. A filter that waits for its
+    // deliveries (see WaitsForDeliveries) returns only once no delivery still reaches f.
     void RemoveNext(ZvFilter* f);
     void ClearNext();
     // The next list as it is now, in list order. The snapshot never changes;
@@ -99,6 +100,12 @@ protected:
     // The same while holding m_mutexNext, so an unlink returns only after the
     // delivery in progress. The next filters must not touch the registry.
     void DeliverToNextLocked(ZvFrameHolder& frame);
+    // A filter that delivers from snapshots on several threads at once and whose next filters
+    // are deleted right after their unlink (the input filters: a channel's recording writers)
+    // answers true: RemoveNext and ClearNext then wait until every delivery that took the list
+    // before the change has let it go. Its next filters must not touch the registry, and no
+    // delivery of its own may unlink from it.
+    virtual bool WaitsForDeliveries() const { return false; }
 
     // A subclass that must iterate its next filters under the lock does
     //     std::lock_guard<std::mutex> lock(m_mutexNext);
@@ -109,6 +116,9 @@ protected:
     int32_t m_iKind = 1;                          // free tag (ZVInputFilter stores its kind here)
 
 private:
+    // Waits, where the filter asks it, for the deliveries still using a list just replaced.
+    void AwaitDeliveriesOf(std::shared_ptr<const ZvFilterList> replaced) const;
+
     QString m_strName;
     int64_t m_llIndex = -1;
     std::atomic<bool> m_bPrivateCopy;

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -100,6 +104,77 @@ TEST(InputFilter, PicturesAndPacketsAreSharedWithEveryone)
         EXPECT_EQ(log.arrivals[0].first, &wantsCopies); // private-copy filters still go first
         EXPECT_EQ(log.arrivals[0].second.get(), picture.get());
         EXPECT_EQ(log.arrivals[1].second.get(), picture.get());
+    }
+}
+
+// A next filter that holds the delivery inside its InputData until let go.
+class HeldFilter : public ZvFilter {
+public:
+    int InputData(ZvFrameHolder&) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_inside = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_letGo; });
+        m_inside = false;
+        return 0;
+    }
+    void WaitUntilInside()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_inside; });
+    }
+    bool Inside()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_inside;
+    }
+    void LetGo()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_letGo = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_inside = false;
+    bool m_letGo = false;
+};
+
+TEST(InputFilter, AnUnlinkReturnsOnlyOnceTheDeliveryInProgressHasLeftTheFilterTakenOut)
+{
+    // A channel deletes its recording writer right after unlinking it while its source goes on
+    // delivering from its own thread: the unlink must not return while that delivery is still
+    // inside the writer. Both ways out: one filter removed, and the list cleared.
+    for (bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "ClearNext" : "RemoveNext");
+        ZVInputFilter input(1, 1);
+        HeldFilter writer;
+        RecordingFilter player;
+        input.AddNext(&player);
+        input.AddNext(&writer);
+        std::thread source([&] {
+            ZvFrameHolder f = MakeFrame(ZV_MEDIA_AUDIO);
+            input.InputData(f);
+        });
+        writer.WaitUntilInside();
+
+        std::future<bool> unlink = std::async(std::launch::async, [&] {
+            if (clear)
+                input.ClearNext();
+            else
+                input.RemoveNext(&writer);
+            return writer.Inside();  // what the owner would find before deleting the writer
+        });
+        // Held inside the writer, the delivery keeps the unlink waiting however long it lasts.
+        EXPECT_EQ(unlink.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+        writer.LetGo();
+        EXPECT_FALSE(unlink.get()) << "the unlink returned with the delivery still inside";
+        source.join();
+        EXPECT_EQ(player.Count(), 1);
+        EXPECT_EQ(input.GetNextSnapshot()->size(), clear ? 0u : 1u);
     }
 }
 
