@@ -616,6 +616,20 @@ void CInputRtmpUrlSource::TakeDue(ZvFrameHolder& audio, ZvFrameHolder& video)
     }
 }
 
+bool CInputRtmpUrlSource::HoldsDueFrames()
+{
+    std::lock_guard<std::mutex> release(m_releaseMutex);
+    if (!m_bStarted || m_llReleaseStart < 0)
+        return false;
+    const int64_t clock = Now() - m_llReleaseStart + m_llSkipped;
+    for (ZvFrameQueue* queue : {&m_audioQueue, &m_videoQueue}) {
+        ZvFrameHolder front = queue->Front();
+        if (front && clock >= static_cast<int64_t>(front->m_uiTimestamp))
+            return true;
+    }
+    return false;
+}
+
 void CInputRtmpUrlSource::Queue(ZvFrameQueue& queue, ZvFrameHolder frame)
 {
     std::lock_guard<std::mutex> release(m_releaseMutex);

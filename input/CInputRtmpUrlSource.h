@@ -99,6 +99,8 @@ public:
     // stream's time line (the release clock's, not the stamp it will leave with).
     uint32_t NextVideoTimestamp() { return m_videoQueue.FrontTimestamp(); }
     uint32_t NextAudioTimestamp() { return m_audioQueue.FrontTimestamp(); }
+    // A queued frame's time on the release clock has come: the release thread has yet to hand it on.
+    bool HoldsDueFrames();
     QStringList RecordedFiles() const { return m_recorder.Files(); }
     bool IsRecording() const { return m_recorder.IsRecording(); }
     void SetSplitSizeForTesting(uint64_t bytes) { m_recorder.SetSplitSizeForTesting(bytes); }

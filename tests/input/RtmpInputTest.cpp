@@ -94,8 +94,9 @@ TEST_F(RtmpInputTest, ReleasesFramesOnItsOwnClockOnceThePreBufferIsFull)
         ASSERT_EQ(p.m_iHeight, 240);
         ASSERT_EQ(p.m_iPixelFormat, ZV_PIXFMT_YUV420P);
         ASSERT_EQ(p.m_iPictureKind, ZV_PICTURE_YUV);
-        if (i > 0)
+        if (i > 0) {
             ASSERT_EQ(nettest::FrameCode(pictures[i].frame), (nettest::FrameCode(pictures[i - 1].frame) + 1) % 100);
+        }
     }
     for (const Arrival& a : ch.Audio()) {
         ASSERT_EQ(a.frame->m_iSampleRate, 48000);
@@ -281,6 +282,9 @@ TEST_F(RtmpInputTest, AStreamThatComesLateRestartsTheReleaseClockAndIsNotReopene
     const uint32_t delayed = platform::timeGetTime();
     ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->SkippedMs() < -500; }))
         << "the release clock was not moved back";
+    // What was queued at the delay leaves before the clock moves on: the clock stands for the
+    // stream's own pace, not for how fast a busy machine lets the release thread run.
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return !source->HoldsDueFrames(); }));
     // Four seconds of the stream, the clock moving with it (never ahead of what has come).
     auto pictures = [&](const std::vector<Arrival>& all) {
         return std::count_if(all.begin(), all.end(), [&](const Arrival& a) {
@@ -291,7 +295,10 @@ TEST_F(RtmpInputTest, AStreamThatComesLateRestartsTheReleaseClockAndIsNotReopene
         const auto seen = pictures(ch.recorder.All());
         clock.Advance(40);
         ch.recorder.WaitUntil(
-            [&](const std::vector<Arrival>& all) { return pictures(all) > seen || source->NeedReload(); }, 200);
+            [&](const std::vector<Arrival>& all) {
+                return (pictures(all) > seen && !source->HoldsDueFrames()) || source->NeedReload();
+            },
+            200);
         ASSERT_FALSE(source->NeedReload()) << "asked to be reopened into a stream that keeps coming: "
                                            << source->ReloadReason().toStdString();
     }
