@@ -6,6 +6,7 @@
 #include "tests/support/WaitFor.h"
 #include "tests/support/XvfbServer.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
@@ -114,10 +115,16 @@ TEST(XvfbServerTest, TwoServersRunSideBySideAndCleanUp)
 
     const int secondDisplay = second.DisplayNumber();
     ASSERT_TRUE(QFileInfo::exists(SocketOf(secondDisplay)));
+    const QDateTime secondSocketMade = QFileInfo(SocketOf(secondDisplay)).lastModified();
     second.Stop();
     EXPECT_FALSE(second.IsRunning());
     EXPECT_TRUE(second.Display().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(SocketOf(secondDisplay)));
+    // Its socket is gone: a socket there now is one that a server of another test made since,
+    // having found the display free.
+    const QFileInfo socketNow(SocketOf(secondDisplay));
+    if (socketNow.exists()) {
+        EXPECT_GT(socketNow.lastModified(), secondSocketMade) << "the stopped server's socket is left";
+    }
     // The first server is untouched by the second's end.
     EXPECT_EQ(ScreenDimensions(first), QStringLiteral("1280x720"));
 

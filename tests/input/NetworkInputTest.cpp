@@ -277,8 +277,9 @@ TEST_P(NetworkPeerTest, PlaysIntoItsChannelAfterThePreBuffer)
         ASSERT_EQ(p.m_iPictureKind, ZV_PICTURE_YUV);
         ASSERT_EQ(p.m_iPixelFormat, ZV_PIXFMT_YUV420P);
         ASSERT_EQ(p.m_llChannel, nettest::kChannel);
-        if (i > 0)
+        if (i > 0) {
             ASSERT_GT(p.m_uiTimestamp, pictures[i - 1].frame->m_uiTimestamp);
+        }
     }
     for (const Arrival& a : audio) {
         ASSERT_EQ(a.frame->m_iAudioChannels, 2);

@@ -115,7 +115,7 @@ TEST(ReceivedStreamRecording, RecordingFolderIsTheProjectsOrOneBesideTheProgram)
         EXPECT_EQ(ZvReceivedStreamRecorder::RecordFolder(), dir.FilePath("records"));
     }
     {
-        ScopedRecordFolder project(QString());
+        ScopedRecordFolder project{QString()};
         EXPECT_EQ(ZvReceivedStreamRecorder::RecordFolder(), dir.FilePath("url_record"));
         EXPECT_TRUE(QFileInfo(dir.FilePath("url_record")).isDir());
     }
