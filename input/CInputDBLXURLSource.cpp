@@ -256,8 +256,10 @@ CInputDBLXURLSource::Step CInputDBLXURLSource::OnPicture(const AVFrame* picture)
         ZvPictureConverter::MakeI420Frame(std::move(data), m_stream.Width(), m_stream.Height(), m_uiIndex, ts);
     if (picture->format == AV_PIX_FMT_YUV420P)
         ZVLOG_INFO_REPEATED("video time :%u", frame->m_uiTimestamp);
-    if (m_kind.rtmp && m_videoQueue.Span() < kMaxVideoQueueMs)
+    if (m_kind.rtmp && m_videoQueue.Span() < kMaxVideoQueueMs) {
         m_videoQueue.PushBack(frame);
+        ++m_ullPicturesQueued;
+    }
     return Step::Continue;
 }
 

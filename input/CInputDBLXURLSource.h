@@ -69,6 +69,8 @@ public:
     QString RecordPath();
     uint32_t AudioQueueSpan() { return m_audioQueue.Span(); }
     uint32_t VideoQueueSpan() { return m_videoQueue.Span(); }
+    // Pictures put in the queue since the start (the stream's, not the puller's, pace).
+    uint64_t PicturesQueued() const { return m_ullPicturesQueued.load(); }
 
 private:
     enum class Step { Continue, End };
@@ -98,6 +100,7 @@ private:
 
     ZvFrameQueue m_audioQueue;
     ZvFrameQueue m_videoQueue;
+    std::atomic<uint64_t> m_ullPicturesQueued{0};
 
     std::atomic<bool> m_bOpenRequest{false};
     std::atomic<bool> m_bOpened{false};

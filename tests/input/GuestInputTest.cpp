@@ -8,7 +8,6 @@
 #include "tests/support/ScriptedTcpServer.h"
 #include "tests/support/ToneDetector.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -95,22 +94,23 @@ TEST_F(GuestInputTest, RtmpGuestIsPulledWithBoundedQueues)
         pcm.append(reinterpret_cast<const char*>(audio->m_pData), audio->m_iLength);
     }
     uint32_t last = 0;
-    QElapsedTimer drained; // since the last picture pulled, i.e. since the queue read empty
-    drained.start();
+    uint64_t queuedBeforePull = guest.source->PicturesQueued();
     while (ZvFrameHolder picture = guest.handle->GetVideoFrame()) {
         ASSERT_EQ(picture->m_iWidth, 320);
         ASSERT_EQ(picture->m_iPixelFormat, ZV_PIXFMT_YUV420P);
         ASSERT_EQ(picture->m_iLength, 320 * 240 * 3 / 2);
-        if (pictures++ > 0)
+        if (pictures++ > 0) {
             ASSERT_GT(picture->m_uiTimestamp, last);
+        }
         last = picture->m_uiTimestamp;
-        drained.start();
+        queuedBeforePull = guest.source->PicturesQueued();
     }
-    // The stream is live: pictures go on arriving (one each 40 ms) after the pull found the queue
-    // empty. What is queued now is at most what came since then; more means the pull left some.
-    const qint64 sinceDrained = drained.elapsed();
+    // The stream is live: pictures go on arriving after the pull found the queue empty (a busy
+    // publisher's in a burst). What is queued now is at most what came since that last pull;
+    // more means the pull left some.
     const int32_t left = guest.source->GetQueueSize();
-    EXPECT_LE(left, 1 + sinceDrained / 40) << "left in the queue " << sinceDrained << " ms after the pull";
+    const uint64_t cameSince = guest.source->PicturesQueued() - queuedBeforePull;
+    EXPECT_LE(uint64_t(left), cameSince) << "left in the queue after the pull";
     EXPECT_GE(pictures, 20);
     EXPECT_GT(zvtest::ToneDetector::Amplitude(pcm, 2, 0, 48000, 1000), 0.05);
 }
