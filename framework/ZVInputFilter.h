@@ -17,7 +17,11 @@
 // deleted at once; the next filters must therefore never touch the registry.
 #include "framework/ZvFilter.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
 
 class ZVInputFilter : public ZvFilter {
 public:
@@ -27,12 +31,22 @@ public:
 
     // Fans the frame out as described above; always returns 0.
     int InputData(ZvFrameHolder& frame) override;
-    // An unlink returns once no delivery still reaches the filter taken out: a channel deletes
-    // its recording writers right after unlinking them, while its source goes on delivering.
-    bool WaitsForDeliveries() const override { return true; }
 
     int64_t GetChannelIndex() const { return m_llChannelIndex; }
 
+protected:
+    // An unlink returns once no delivery still reaches the filter taken out: a channel deletes
+    // its recording writers right after unlinking them, while its source goes on delivering.
+    void AwaitDeliveriesUsing(const ZvFilterList* replaced) override;
+
 private:
+    // The next list of one pass, taken and counted as in use under m_passMutex.
+    std::shared_ptr<const ZvFilterList> BeginPass();
+    void EndPass(const ZvFilterList* list);
+
     const int64_t m_llChannelIndex;
+    // Lock order: m_passMutex, then m_mutexNext (taken inside BeginPass only).
+    std::mutex m_passMutex;
+    std::condition_variable m_passEnded;
+    std::unordered_multiset<const ZvFilterList*> m_listsInUse;  // one entry per pass under way
 };

@@ -3,8 +3,6 @@
 #include "framework/ZvTotalFilterMap.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <utility>
 
 ZvFilter::ZvFilter(bool bPrivateCopy)
@@ -140,7 +138,7 @@ void ZvFilter::RemoveNext(ZvFilter* f)
         changed->erase(changed->begin() + (it - current.begin()));
         replaced = std::exchange(m_listNext, std::move(changed));
     }
-    AwaitDeliveriesOf(std::move(replaced));
+    AwaitDeliveriesUsing(replaced.get());
 }
 
 void ZvFilter::ClearNext()
@@ -152,21 +150,7 @@ void ZvFilter::ClearNext()
             return;
         replaced = std::exchange(m_listNext, std::make_shared<const ZvFilterList>());
     }
-    AwaitDeliveriesOf(std::move(replaced));
-}
-
-void ZvFilter::AwaitDeliveriesOf(std::shared_ptr<const ZvFilterList> replaced) const
-{
-    if (!WaitsForDeliveries())
-        return;
-    // Every delivery holds the list it started with: once this is the last hold, none of the
-    // filters taken out can still be handed a frame, and their owner may delete them.
-    for (int spins = 0; replaced.use_count() > 1; ++spins) {
-        if (spins < 100)
-            std::this_thread::yield();
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    AwaitDeliveriesUsing(replaced.get());
 }
 
 std::shared_ptr<const ZvFilterList> ZvFilter::GetNextSnapshot() const

@@ -86,7 +86,7 @@ public:
     // Appends f unless already listed (a filter is listed at most once).
     void AddNext(ZvFilter* f);
     // Removes the first occurrence of f; nothing when absent. A filter that waits for its
-    // deliveries (see WaitsForDeliveries) returns only once no delivery still reaches f.
+    // deliveries (see AwaitDeliveriesUsing) returns only once no delivery still reaches f.
     void RemoveNext(ZvFilter* f);
     void ClearNext();
     // The next list as it is now, in list order. The snapshot never changes;
@@ -100,12 +100,11 @@ protected:
     // The same while holding m_mutexNext, so an unlink returns only after the
     // delivery in progress. The next filters must not touch the registry.
     void DeliverToNextLocked(ZvFrameHolder& frame);
-    // A filter that delivers from snapshots on several threads at once and whose next filters
-    // are deleted right after their unlink (the input filters: a channel's recording writers)
-    // answers true: RemoveNext and ClearNext then wait until every delivery that took the list
-    // before the change has let it go. Its next filters must not touch the registry, and no
-    // delivery of its own may unlink from it.
-    virtual bool WaitsForDeliveries() const { return false; }
+    // Called by RemoveNext and ClearNext, outside m_mutexNext, with the list just replaced. A
+    // filter that delivers from snapshots on several threads at once and whose next filters are
+    // deleted right after their unlink (the input filters: a channel's recording writers) waits
+    // here until no delivery still uses that list. Nothing by default.
+    virtual void AwaitDeliveriesUsing(const ZvFilterList* replaced) { (void)replaced; }
 
     // A subclass that must iterate its next filters under the lock does
     //     std::lock_guard<std::mutex> lock(m_mutexNext);
@@ -116,9 +115,6 @@ protected:
     int32_t m_iKind = 1;                          // free tag (ZVInputFilter stores its kind here)
 
 private:
-    // Waits, where the filter asks it, for the deliveries still using a list just replaced.
-    void AwaitDeliveriesOf(std::shared_ptr<const ZvFilterList> replaced) const;
-
     QString m_strName;
     int64_t m_llIndex = -1;
     std::atomic<bool> m_bPrivateCopy;

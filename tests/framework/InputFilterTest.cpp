@@ -2,6 +2,7 @@
 // and the input-source descriptor record.
 #include "framework/ZVInputFilter.h"
 #include "framework/ZvInputSourceInfo.h"
+#include "framework/ZvTotalFilterMap.h"
 
 #include "RecordingFilter.h"
 
@@ -147,10 +148,15 @@ TEST(InputFilter, AnUnlinkReturnsOnlyOnceTheDeliveryInProgressHasLeftTheFilterTa
 {
     // A channel deletes its recording writer right after unlinking it while its source goes on
     // delivering from its own thread: the unlink must not return while that delivery is still
-    // inside the writer. Both ways out: one filter removed, and the list cleared.
-    for (bool clear : {false, true}) {
-        SCOPED_TRACE(clear ? "ClearNext" : "RemoveNext");
-        ZVInputFilter input(1, 1);
+    // inside the writer. Each way out: one filter removed, the list cleared, and the writer
+    // unlinked from every filter through the registry (which looks at the lists as it goes).
+    enum class Way { Remove, Clear, Registry };
+    for (Way way : {Way::Remove, Way::Clear, Way::Registry}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        const bool clear = way == Way::Clear;
+        ZVInputFilter input(0x51, 1);
+        input.SetName("input", 0x51);
+        input.Start();
         HeldFilter writer;
         RecordingFilter player;
         input.AddNext(&player);
@@ -162,10 +168,12 @@ TEST(InputFilter, AnUnlinkReturnsOnlyOnceTheDeliveryInProgressHasLeftTheFilterTa
         writer.WaitUntilInside();
 
         std::future<bool> unlink = std::async(std::launch::async, [&] {
-            if (clear)
+            if (way == Way::Clear)
                 input.ClearNext();
-            else
+            else if (way == Way::Remove)
                 input.RemoveNext(&writer);
+            else
+                ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&writer);
             return writer.Inside();  // what the owner would find before deleting the writer
         });
         // Held inside the writer, the delivery keeps the unlink waiting however long it lasts.
@@ -175,6 +183,7 @@ TEST(InputFilter, AnUnlinkReturnsOnlyOnceTheDeliveryInProgressHasLeftTheFilterTa
         source.join();
         EXPECT_EQ(player.Count(), 1);
         EXPECT_EQ(input.GetNextSnapshot()->size(), clear ? 0u : 1u);
+        input.Stop();
     }
 }
 
