@@ -86,15 +86,22 @@ void ExpectEachFlashWithItsBeep(const NetworkChannel& ch)
 {
     const std::vector<double> flashes = Flashes(ch.Pictures());
     const std::vector<double> beeps = Beeps(ch.Audio());
-    ASSERT_GE(flashes.size(), 6u);
     ASSERT_GE(beeps.size(), 6u);
+    // The sound handed on up to the stop: a flash whose sound had not yet left is not judged.
+    const std::vector<Arrival> sound = ch.Audio();
+    const double soundEnd = sound.back().frame->m_uiTimestamp + sound.back().frame->m_iLength / 4 / 48.0;
+    int judged = 0;
     for (double flash : flashes) {
+        if (flash + 100 > soundEnd)
+            continue;
+        ++judged;
         const double beep = *std::min_element(beeps.begin(), beeps.end(), [&](double a, double b) {
             return std::abs(a - flash) < std::abs(b - flash);
         });
         // A picture lasts 40 ms; the sound's encoder adds up to 21 ms of its own in front.
         EXPECT_NEAR(beep - flash, 0.0, 45.0) << "the beep of the flash at " << flash << " ms";
     }
+    EXPECT_GE(judged, 6);
 }
 
 class StreamLipSyncTest : public ::testing::Test {
