@@ -182,11 +182,15 @@ void ZvAudioMixFilter::PlaceOnTimeLine(int64_t channel, CFrameHolder& frame)
     const uint64_t samples = frameBytes > 0 ? uint64_t(std::max(frame.m_iLength, 0) / frameBytes) : 0;
     const uint32_t predicted = line.anchor + uint32_t(line.samples * 1000 / uint64_t(m_iSampleRate));
     const int32_t late = int32_t(frame.m_uiTimestamp - predicted);
-    if (!line.valid || late < -kStampToleranceMs || late > kStampGapMs) {
+    const bool pastGap = late > kStampGapMs;
+    const bool gap = pastGap && line.lastPastGap;
+    line.lastPastGap = pastGap;
+    if (!line.valid || late < -kStampToleranceMs || gap) {
         // The first frame, a stamp earlier than its samples allow (the anchor was late), or a gap
         // in the channel's sound (placed by the count, the sound after it would only be dropped as
         // too old, though it goes with the pictures of its own time): the stamps start the count
-        // again.
+        // again. A single late frame is a late release: its successors, released at once, catch
+        // up with the count, and starting again from each of them would break the sound.
         line = TimeLine();
         line.valid = true;
         line.anchor = frame.m_uiTimestamp;

@@ -85,8 +85,9 @@ public:
     // Channel stamps within this of what their sample count predicts are taken as release jitter.
     static constexpr int32_t kStampToleranceMs = 4;
     // A stamp later than predicted by more than the mix delay and its tolerance cannot be placed
-    // by the count without being dropped as too old: it is a gap in the channel's sound (its
-    // stream came late), and the count starts again from it.
+    // by the count without being dropped as too old. Two such frames in a row are a gap in the
+    // channel's sound (its stream came late), and the count starts again from the second; one
+    // alone is its player released late, and the frames after it catch up with the count.
     static constexpr int32_t kStampGapMs = kMixDelayMs + kAlignToleranceMs;
     // The longest a change of the mix waits for the new channel's programme picture, and the
     // oldest picture a later change still switches on.
@@ -173,6 +174,7 @@ private:
         uint64_t samples = 0;
         int32_t minLate = std::numeric_limits<int32_t>::max();  // over the current half second
         uint64_t windowSamples = 0;
+        bool lastPastGap = false;  // the last frame came later than kStampGapMs
     };
     // Stamps the mixer's copy of a channel frame with its place on the channel's time line.
     // Caller holds m_mixLock.
