@@ -599,10 +599,15 @@ void CInputRtmpUrlSource::ReleaseProcess()
     }
 }
 
+int64_t CInputRtmpUrlSource::ReleaseClock() const
+{
+    return Now() - m_llReleaseStart + m_llSkipped;
+}
+
 void CInputRtmpUrlSource::TakeDue(ZvFrameHolder& audio, ZvFrameHolder& video)
 {
     std::lock_guard<std::mutex> release(m_releaseMutex);
-    const int64_t clock = Now() - m_llReleaseStart + m_llSkipped;
+    const int64_t clock = ReleaseClock();
     for (ZvFrameQueue* queue : {&m_audioQueue, &m_videoQueue}) {
         ZvFrameHolder front = queue->Front();
         if (!front || clock < static_cast<int64_t>(front->m_uiTimestamp))
@@ -621,7 +626,7 @@ bool CInputRtmpUrlSource::HoldsDueFrames()
     std::lock_guard<std::mutex> release(m_releaseMutex);
     if (!m_bStarted || m_llReleaseStart < 0)
         return false;
-    const int64_t clock = Now() - m_llReleaseStart + m_llSkipped;
+    const int64_t clock = ReleaseClock();
     for (ZvFrameQueue* queue : {&m_audioQueue, &m_videoQueue}) {
         ZvFrameHolder front = queue->Front();
         if (front && clock >= static_cast<int64_t>(front->m_uiTimestamp))
@@ -641,7 +646,7 @@ void CInputRtmpUrlSource::Queue(ZvFrameQueue& queue, ZvFrameHolder frame)
     // behind the other): the clock goes back to it, and the frames queued ahead of it wait.
     if (!m_bStarted || m_llReleaseStart < 0)
         return;
-    const int64_t late = Now() - m_llReleaseStart + m_llSkipped - ts;
+    const int64_t late = ReleaseClock() - ts;
     if (late <= kLateRestartMs)
         return;
     m_llSkipped -= late;

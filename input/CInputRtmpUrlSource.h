@@ -133,6 +133,8 @@ private:
     // The frame's time in ms from the first frame of either kind.
     uint32_t Timestamp(int64_t pts, int stream);
     void FreeRtmp();
+    // The release clock: the time since the release started, moved by what was skipped.
+    int64_t ReleaseClock() const;
     // Takes the due frames off the front of the queues under m_releaseMutex.
     void TakeDue(ZvFrameHolder& audio, ZvFrameHolder& video);
     // Read thread: queues a decoded frame; one that came late moves the release clock back to it.

@@ -54,9 +54,10 @@ void TakeProgrammeFeed()
     const bool passed = WaitFor([sent] { return probe->pictures.load() >= sent + 2; }, 10000);
     mixer->RemoveNext(probe);
     EXPECT_TRUE(passed) << "the programme mixer sends no pictures: one of its sends may still reach the player";
-    if (auto* player = dynamic_cast<ZVPlayerFilter*>(source))
+    if (auto* player = dynamic_cast<ZVPlayerFilter*>(source)) {
         EXPECT_TRUE(WaitFor([player] { return player->GetQueuedPictureCount() == 0; }, 10000))
             << "the programme player keeps the mixer's pictures";
+    }
 }
 
 void FeedProgramme(double seconds, int width, int height, int level)
