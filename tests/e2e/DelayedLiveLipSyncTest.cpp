@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -80,7 +81,12 @@ std::string OutOfStep(const FlashBeepReader& reader, FlashBeepReader::SoundTime 
     std::ostringstream out;
     const std::vector<FlashBeepReader::Match> matches = reader.Offsets(0.5, time);
     size_t m = 0;
+    const std::vector<double>& pictures = reader.PictureTimes();
+    const double lastPicture = pictures.empty() ? 0 : *std::max_element(pictures.begin(), pictures.end());
     for (double flash : reader.Flashes()) {
+        // A flash in the file's last moment whose sound the stop cut off before its beep.
+        if (flash > lastPicture - 0.3 && flash + 0.1 > reader.SoundEndS())
+            continue;
         while (m < matches.size() && matches[m].pictureS < flash)
             ++m;
         if (m < matches.size() && matches[m].pictureS == flash) {

@@ -87,6 +87,8 @@ public:
     }
     // The video stream's picture times, s, in presentation order.
     const std::vector<double>& PictureTimes() const { return m_pictures; }
+    // Where the file's sound ends, on its time line.
+    double SoundEndS() const { return m_nextSoundS; }
 
     // Each flash with the beep nearest to it, when one lies within `windowS`.
     std::vector<Match> Offsets(double windowS = 0.5, SoundTime time = SoundTime::Stamped) const
