@@ -8,20 +8,16 @@
 //
 // Threads: InputData runs on the delivering source's thread (a capture pump, a
 // decoder, a driver callback, the delay release thread); several threads may
-// deliver at once (e.g. audio and pictures of one capture device). Each pass
-// works on its own snapshot of the next list taken under m_mutexNext, and the
-// mutex is not held while the next filters run: a link or unlink from another
-// thread takes effect with the next pass, and a filter linked between the two
-// passes may receive the frame in the second pass only. An unlink waits for the
-// passes still holding the list it replaced, so the filter taken out can be
-// deleted at once; the next filters must therefore never touch the registry.
+// deliver at once (e.g. audio and pictures of one capture device). Each of the
+// two passes goes along the next list as it is when the pass begins (see
+// ZvNextLinks): a filter linked between the two passes may receive the frame in
+// the second pass only, and one unlinked meanwhile receives nothing more. An
+// unlink returns once no other thread's delivery is still inside the filter taken
+// out, so a channel may delete its recording writers right after unlinking them
+// while its source goes on delivering.
 #include "framework/ZvFilter.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <memory>
-#include <mutex>
-#include <unordered_set>
 
 class ZVInputFilter : public ZvFilter {
 public:
@@ -34,19 +30,6 @@ public:
 
     int64_t GetChannelIndex() const { return m_llChannelIndex; }
 
-protected:
-    // An unlink returns once no delivery still reaches the filter taken out: a channel deletes
-    // its recording writers right after unlinking them, while its source goes on delivering.
-    void AwaitDeliveriesUsing(const ZvFilterList* replaced) override;
-
 private:
-    // The next list of one pass, taken and counted as in use under m_passMutex.
-    std::shared_ptr<const ZvFilterList> BeginPass();
-    void EndPass(const ZvFilterList* list);
-
     const int64_t m_llChannelIndex;
-    // Lock order: m_passMutex, then m_mutexNext (taken inside BeginPass only).
-    std::mutex m_passMutex;
-    std::condition_variable m_passEnded;
-    std::unordered_multiset<const ZvFilterList*> m_listsInUse;  // one entry per pass under way
 };

@@ -7,8 +7,8 @@
 
 ZvFilter::ZvFilter(bool bPrivateCopy)
     : QObject(nullptr)
-    , m_listNext(std::make_shared<const ZvFilterList>())
     , m_bPrivateCopy(bPrivateCopy)
+    , m_next(std::make_shared<ZvNextLinks>())
 {
     ZvRegisterFrameHolderMetaType();
 }
@@ -17,8 +17,8 @@ ZvFilter::~ZvFilter()
 {
     // A filter deleted without Stop must not stay reachable by name.
     ZvTotalFilterMap::GetInstance()->RemoveFilter(this);
-    std::lock_guard<std::mutex> lock(m_mutexNext);
-    m_listNext = std::make_shared<const ZvFilterList>();
+    // An unlink still waiting on the list keeps it alive; it must find it empty.
+    m_next->Clear(QString());
 }
 
 int ZvFilter::Start()
@@ -114,61 +114,43 @@ int64_t ZvFilter::GetIndex() const
 
 void ZvFilter::AddNext(ZvFilter* f)
 {
-    if (!f)
-        return;
-    std::lock_guard<std::mutex> lock(m_mutexNext);
-    const ZvFilterList& current = *m_listNext;
-    if (std::find(current.begin(), current.end(), f) != current.end())
-        return;
-    auto changed = std::make_shared<ZvFilterList>(current);
-    changed->push_back(f);
-    m_listNext = std::move(changed);
+    m_next->Add(f);
 }
 
 void ZvFilter::RemoveNext(ZvFilter* f)
 {
-    std::shared_ptr<const ZvFilterList> replaced;
-    {
-        std::lock_guard<std::mutex> lock(m_mutexNext);
-        const ZvFilterList& current = *m_listNext;
-        auto it = std::find(current.begin(), current.end(), f);
-        if (it == current.end())
-            return;
-        auto changed = std::make_shared<ZvFilterList>(current);
-        changed->erase(changed->begin() + (it - current.begin()));
-        replaced = std::exchange(m_listNext, std::move(changed));
-    }
-    AwaitDeliveriesUsing(replaced.get());
+    DetachNext(f).Wait();
 }
 
 void ZvFilter::ClearNext()
 {
-    std::shared_ptr<const ZvFilterList> replaced;
-    {
-        std::lock_guard<std::mutex> lock(m_mutexNext);
-        if (m_listNext->empty())
-            return;
-        replaced = std::exchange(m_listNext, std::make_shared<const ZvFilterList>());
-    }
-    AwaitDeliveriesUsing(replaced.get());
+    DetachAllNext().Wait();
+}
+
+ZvNextLinks::Unlinked ZvFilter::DetachNext(ZvFilter* f)
+{
+    if (!f)
+        return ZvNextLinks::Unlinked();
+    return m_next->Remove(f, QStringLiteral("unlinking %1 from %2").arg(f->GetName(), m_strName));
+}
+
+ZvNextLinks::Unlinked ZvFilter::DetachAllNext()
+{
+    return m_next->Clear(QStringLiteral("clearing the next filters of %1").arg(m_strName));
 }
 
 std::shared_ptr<const ZvFilterList> ZvFilter::GetNextSnapshot() const
 {
-    std::lock_guard<std::mutex> lock(m_mutexNext);
-    return m_listNext;
+    return m_next->Snapshot();
 }
 
 void ZvFilter::DeliverToNext(ZvFrameHolder& frame)
 {
-    const std::shared_ptr<const ZvFilterList> snapshot = GetNextSnapshot();
-    for (ZvFilter* next : *snapshot)
-        next->InputData(frame);
+    m_next->ForEach([&frame](ZvFilter* next) { next->InputData(frame); });
 }
 
 void ZvFilter::DeliverToNextLocked(ZvFrameHolder& frame)
 {
-    std::lock_guard<std::mutex> lock(m_mutexNext);
-    for (ZvFilter* next : *m_listNext)
-        next->InputData(frame);
+    std::lock_guard<std::mutex> turn(m_deliveryMutex);
+    DeliverToNext(frame);
 }

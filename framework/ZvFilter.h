@@ -14,29 +14,28 @@
 // the lists holding it), Stop, delete.
 //
 // Threads and locks:
-// - m_mutexNext (non-recursive) guards m_listNext. AddNext/RemoveNext/ClearNext
-//   and snapshots take it briefly. The list itself is copy-on-write: a change
-//   installs a new vector, so a snapshot is one reference-count increment and a
-//   delivery in progress keeps iterating the list it started with.
-// - Lock order: the registry mutex (ZvTotalFilterMap) first, then a filter's
-//   m_mutexNext. Never start a registry operation (Start, Stop, any
-//   ZvTotalFilterMap call) while holding any filter's m_mutexNext -- which
-//   includes code running inside a delivery made under that mutex.
-// - InputData runs on the thread of whichever filter or source delivers to it;
-//   each subclass guards its own queues and slots.
-// - Delivery: DeliverToNext sends to a snapshot of the list, without the mutex
-//   (links changed meanwhile take effect with the next frame). A subclass that
-//   must make an unlink wait for the delivery in progress (the players) uses
-//   DeliverToNextLocked, which holds m_mutexNext while the next filters run.
-// - Name, kind and index are set by the owner before Start and read afterwards;
-//   the private-copy flag is atomic because upstream fan-out reads it from its
-//   own thread.
+// - The next list is a ZvNextLinks (see there): copy-on-write, changed under a leaf lock of its
+//   own that is never held while a next filter runs. AddNext/RemoveNext/ClearNext and snapshots
+//   never wait for a delivery to change it.
+// - Delivery: DeliverToNext calls InputData of each next filter in list order; a filter unlinked
+//   while it runs gets nothing more from it, and one linked meanwhile gets the next frame.
+//   DeliverToNextLocked does the same one delivery at a time: deliveries made through it never
+//   overlap (a filter that delivers from two threads keeps its next filters' calls in turn).
+// - An unlink returns once no delivery of another thread is still inside the filter taken out,
+//   so the owner may delete that filter at once. The registry changes lists under its lock and
+//   waits after releasing it (DetachNext/DetachAllNext), so a next filter may call into the
+//   registry, and an unlink made from inside a delivery does not wait for itself.
+// - InputData runs on the thread of whichever filter or source delivers to it; each subclass
+//   guards its own queues and slots.
+// - Name, kind and index are set by the owner before Start and read afterwards; the private-copy
+//   flag is atomic because upstream fan-out reads it from its own thread.
 //
 // Deleting a filter that is still registered (Stop forgotten) removes its own
 // registry entry, so the registry never points at freed memory. The destructor
 // does not unlink the filter from other filters' next lists: that stays the
 // owner's duty.
 #include "framework/CFrameHolder.h"
+#include "framework/ZvNextLinks.h"
 
 #include <QObject>
 #include <QString>
@@ -48,7 +47,7 @@
 #include <vector>
 
 class ZvFilter;
-using ZvFilterList = std::vector<ZvFilter*>;
+using ZvFilterList = ZvNextLinks::List;
 
 class ZvFilter : public QObject {
 public:
@@ -85,37 +84,41 @@ public:
 
     // Appends f unless already listed (a filter is listed at most once).
     void AddNext(ZvFilter* f);
-    // Removes the first occurrence of f; nothing when absent. A filter that waits for its
-    // deliveries (see AwaitDeliveriesUsing) returns only once no delivery still reaches f.
+    // Removes the first occurrence of f (nothing when absent), and returns once no delivery of
+    // another thread is still inside f.
     void RemoveNext(ZvFilter* f);
     void ClearNext();
+    // The same unlinks without their wait, for a caller that must wait after releasing a lock of
+    // its own (the registry): Wait() on the result before deleting what was taken out.
+    ZvNextLinks::Unlinked DetachNext(ZvFilter* f);
+    ZvNextLinks::Unlinked DetachAllNext();
     // The next list as it is now, in list order. The snapshot never changes;
     // later links and unlinks install a new list.
     std::shared_ptr<const ZvFilterList> GetNextSnapshot() const;
 
 protected:
-    // Calls InputData of every filter of a snapshot of the next list, in list
-    // order, with the same handle; m_mutexNext is not held while they run.
+    // Calls InputData of every next filter, in list order, with the same handle (see above).
     void DeliverToNext(ZvFrameHolder& frame);
-    // The same while holding m_mutexNext, so an unlink returns only after the
-    // delivery in progress. The next filters must not touch the registry.
+    // The same, one delivery at a time: a delivery through this call waits for the one before it
+    // to finish, so next filters get this filter's frames in turn even when two of its threads
+    // deliver. Links and unlinks are not held up by it.
     void DeliverToNextLocked(ZvFrameHolder& frame);
-    // Called by RemoveNext and ClearNext, outside m_mutexNext, with the list just replaced. A
-    // filter that delivers from snapshots on several threads at once and whose next filters are
-    // deleted right after their unlink (the input filters: a channel's recording writers) waits
-    // here until no delivery still uses that list. Nothing by default.
-    virtual void AwaitDeliveriesUsing(const ZvFilterList* replaced) { (void)replaced; }
+    // One delivery with a step of the subclass's own per next filter (the input filters give
+    // private copies first): step(next) for each filter listed now, skipping any unlinked before
+    // its turn.
+    template <class Step>
+    void ForEachNext(Step&& step)
+    {
+        m_next->ForEach(std::forward<Step>(step));
+    }
 
-    // A subclass that must iterate its next filters under the lock does
-    //     std::lock_guard<std::mutex> lock(m_mutexNext);
-    //     for (ZvFilter* next : *m_listNext) ...
-    // and must not touch the registry meanwhile.
-    mutable std::mutex m_mutexNext;               // guards the m_listNext pointer
-    std::shared_ptr<const ZvFilterList> m_listNext; // never null; not owned, in the order added
     int32_t m_iKind = 1;                          // free tag (ZVInputFilter stores its kind here)
 
 private:
     QString m_strName;
     int64_t m_llIndex = -1;
     std::atomic<bool> m_bPrivateCopy;
+    // Shared with unlinks still waiting, so that their wait outlives this filter safely.
+    const std::shared_ptr<ZvNextLinks> m_next;
+    std::mutex m_deliveryMutex;                   // DeliverToNextLocked's turn; held while next filters run
 };

@@ -3,7 +3,6 @@
 #include "core/ZvLogging.h"
 #include "framework/ZvFilter.h"
 
-#include <algorithm>
 
 
 ZvTotalFilterMap* ZvTotalFilterMap::GetInstance()
@@ -89,12 +88,12 @@ bool ZvTotalFilterMap::LinkLocked(const QString& nameA, ZvFilter* f)
     return true;
 }
 
-bool ZvTotalFilterMap::UnlinkLocked(const QString& nameA, ZvFilter* f)
+bool ZvTotalFilterMap::UnlinkLocked(const QString& nameA, ZvFilter* f, ZvNextLinks::Unlinked& unlinked)
 {
     ZvFilter* a = FindLocked(nameA);
     if (!a || !f)
         return false;
-    a->RemoveNext(f);
+    unlinked = a->DetachNext(f);
     return true;
 }
 
@@ -133,10 +132,14 @@ int ZvTotalFilterMap::RemoveFilterNext(const QString& prefixA, int32_t indexA, c
 {
     const QString nameA = ZvFilter::MakeName(prefixA, indexA);
     const QString nameB = ZvFilter::MakeName(prefixB, indexB);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!UnlinkLocked(nameA, FindLocked(nameB)))
-        return -1;
-    ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(nameA), qPrintable(nameB));
+    ZvNextLinks::Unlinked unlinked;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!UnlinkLocked(nameA, FindLocked(nameB), unlinked))
+            return -1;
+        ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(nameA), qPrintable(nameB));
+    }
+    unlinked.Wait();
     return 0;
 }
 
@@ -147,18 +150,26 @@ int ZvTotalFilterMap::RemoveFilterNext(const QString& prefixA, int32_t indexA, Z
 
 int ZvTotalFilterMap::RemoveFilterNext(const QString& nameA, ZvFilter* f)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!UnlinkLocked(nameA, f))
-        return -1;
-    ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(nameA), qPrintable(f->GetName()));
+    ZvNextLinks::Unlinked unlinked;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!UnlinkLocked(nameA, f, unlinked))
+            return -1;
+        ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(nameA), qPrintable(f->GetName()));
+    }
+    unlinked.Wait();
     return 0;
 }
 
 void ZvTotalFilterMap::ClearNext(const QString& name)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (ZvFilter* f = FindLocked(name))
-        f->ClearNext();
+    ZvNextLinks::Unlinked unlinked;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (ZvFilter* f = FindLocked(name))
+            unlinked = f->DetachAllNext();
+    }
+    unlinked.Wait();
 }
 
 QStringList ZvTotalFilterMap::UnlinkFromAll(ZvFilter* f)
@@ -166,21 +177,35 @@ QStringList ZvTotalFilterMap::UnlinkFromAll(ZvFilter* f)
     QStringList feeders;
     if (!f)
         return feeders;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto& entry : m_mapFilters) {
-        const auto next = entry.second->GetNextSnapshot();
-        if (std::find(next->begin(), next->end(), f) == next->end())
-            continue;
-        entry.second->RemoveNext(f);
-        feeders.append(entry.first);
-        ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(entry.first), qPrintable(f->GetName()));
+    std::vector<ZvNextLinks::Unlinked> unlinked;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& entry : m_mapFilters) {
+            ZvNextLinks::Unlinked one = entry.second->DetachNext(f);
+            if (one.Empty())
+                continue;
+            unlinked.push_back(std::move(one));
+            feeders.append(entry.first);
+            ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(entry.first), qPrintable(f->GetName()));
+        }
     }
+    WaitForAll(unlinked);
     return feeders;
 }
 
 void ZvTotalFilterMap::ClearAllNext()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto& entry : m_mapFilters)
-        entry.second->ClearNext();
+    std::vector<ZvNextLinks::Unlinked> unlinked;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& entry : m_mapFilters)
+            unlinked.push_back(entry.second->DetachAllNext());
+    }
+    WaitForAll(unlinked);
+}
+
+void ZvTotalFilterMap::WaitForAll(const std::vector<ZvNextLinks::Unlinked>& unlinked)
+{
+    for (const ZvNextLinks::Unlinked& one : unlinked)
+        one.Wait();
 }

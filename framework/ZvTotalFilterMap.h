@@ -10,24 +10,28 @@
 // its constructor so the registry exists from then on; tests and tools without
 // a main window simply call GetInstance (or start a filter).
 //
-// Threads and locks: every operation may be called from any thread and holds
-// m_mutex (non-recursive) for its whole run. Lock order: m_mutex first, then a
-// filter's next-list mutex (link/unlink/clear run inside registry operations).
-// Code holding any filter's next-list mutex must not call into the registry.
-// Link operations log at WARNING, and so do a link that cannot be made (an end not
-// registered) and a second filter refused under a held name. A filter without a name is
-// not registered.
+// Threads and locks: every operation may be called from any thread. m_mutex (non-recursive)
+// guards the map and is held only to find filters and change their next lists, which never
+// waits for a delivery (see ZvNextLinks). An unlink waits for the deliveries still inside the
+// filter taken out after releasing m_mutex: a delivery may therefore call into the registry,
+// and no thread waiting for the registry waits for a delivery, a disk or a window. Lock order:
+// m_mutex first, then a filter's next-list lock (a leaf). Link operations log at WARNING, and so
+// do a link that cannot be made (an end not registered) and a second filter refused under a held
+// name. A filter without a name is not registered.
 //
 // A name belongs to the filter that registered it until that filter leaves: a second filter
 // started under a held name stays unregistered (it would otherwise take links meant for the
 // first, or drop the first's entry when it stops), and a filter's Stop or destruction removes
 // only entries that point at it.
+#include "framework/ZvNextLinks.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <vector>
 
 class ZvFilter;
 
@@ -64,9 +68,8 @@ public:
     // Empties the next list of the filter registered under the name, if any.
     void ClearNext(const QString& name);
     // Removes f from the next list of every registered filter; returns the names of the filters
-    // that listed it, in name order. A filter about to be deleted is first cut off this way, so
-    // no registered filter delivers to it afterwards (a filter that delivers under its next-list
-    // mutex has also finished any delivery to f when this returns).
+    // that listed it, in name order. A filter about to be deleted is first cut off this way: when
+    // this returns no registered filter delivers to it, nor is any delivery still inside it.
     QStringList UnlinkFromAll(ZvFilter* f);
     // Empties the next list of every registered filter, in name order.
     void ClearAllNext();
@@ -79,8 +82,12 @@ private:
     ZvFilter* FindLocked(const QString& name) const;
     void LogUnmade(const QString& nameA, const QString& nameB) const;
     bool LinkLocked(const QString& nameA, ZvFilter* f);
-    bool UnlinkLocked(const QString& nameA, ZvFilter* f);
+    bool UnlinkLocked(const QString& nameA, ZvFilter* f, ZvNextLinks::Unlinked& unlinked);
+    // The waits of unlinks made under m_mutex; called after releasing it.
+    static void WaitForAll(const std::vector<ZvNextLinks::Unlinked>& unlinked);
 
     std::map<QString, ZvFilter*> m_mapFilters; // guarded by m_mutex; QString order
     mutable std::mutex m_mutex;
+    // Tests hold m_mutex from a thread of their own to show that nothing else waits for it.
+    friend class ZvRegistryLockHolder;
 };

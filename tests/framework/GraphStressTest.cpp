@@ -1,7 +1,7 @@
 // Deliveries racing re-linking through the registry. Every frame must reach each
 // permanently linked filter exactly once and in order, a filter being linked and
-// unlinked must never get a frame twice, and a filter that delivers under its
-// next-list mutex must not reach a filter after the unlink has returned.
+// unlinked must never get a frame twice, and no delivery (one at a time or from
+// snapshots) may reach a filter after the unlink has returned.
 // Run it under ThreadSanitizer too (configure with -DZV_TSAN=ON).
 #include "framework/ZVInputFilter.h"
 #include "framework/ZvTotalFilterMap.h"
@@ -50,7 +50,7 @@ TEST(GraphStress, DeliveriesRacingRelinksSeeWholeListsOnly)
     ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
 
     ZVInputFilter input(1, 1);               // delivers from snapshots
-    zvtest::LockedRelayFilter player;         // delivers under its mutex
+    zvtest::LockedRelayFilter player;         // delivers one frame at a time
     input.SetName("input", 1);
     player.SetName("player", 1);
     input.Start();
@@ -102,11 +102,12 @@ TEST(GraphStress, DeliveriesRacingRelinksSeeWholeListsOnly)
             registry->AddFilterNext("input", 1, "rtmp", i + 1);
             registry->AddFilterNext("player", 1, "Display", i + 1);
             registry->RemoveFilterNext("input-1", churnInput[i].get());
+            const int inputCountAtUnlink = churnInput[i]->Count();
             registry->RemoveFilterNext("player", 1, "Display", i + 1);
-            // Once the unlink returned, the locked relay cannot reach it any more.
+            // Once an unlink returned, neither head reaches the filter taken out any more.
             const int countAtUnlink = churnPlayer[i]->Count();
             (void)registry->GetFilter("player", 1);
-            if (churnPlayer[i]->Count() != countAtUnlink)
+            if (churnPlayer[i]->Count() != countAtUnlink || churnInput[i]->Count() != inputCountAtUnlink)
                 ++lateArrivals;
         }
     });

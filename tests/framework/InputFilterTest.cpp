@@ -5,12 +5,19 @@
 #include "framework/ZvTotalFilterMap.h"
 
 #include "RecordingFilter.h"
+#include "core/ZvLogging.h"
+#include "tests/support/ProgramLog.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -185,6 +192,124 @@ TEST(InputFilter, AnUnlinkReturnsOnlyOnceTheDeliveryInProgressHasLeftTheFilterTa
         EXPECT_EQ(input.GetNextSnapshot()->size(), clear ? 0u : 1u);
         input.Stop();
     }
+}
+
+// Runs `work` on a thread of its own; a run that does not end within a minute is a hang, which
+// ends the test program loudly rather than leaving it waiting for good.
+void MustReturn(const char* what, const std::function<void()>& work)
+{
+    std::future<void> run = std::async(std::launch::async, work);
+    if (run.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::fprintf(stderr, "%s hangs\n", what);
+        std::abort();
+    }
+    run.get();
+}
+
+// A next filter held inside its delivery until let go, which then calls into the registry (as a
+// writer that names itself or looks a filter up would).
+class RegistryCallerFilter : public HeldFilter {
+public:
+    int InputData(ZvFrameHolder& frame) override
+    {
+        HeldFilter::InputData(frame);
+        m_found = ZvTotalFilterMap::GetInstance()->GetFilter("input", 0x52) != nullptr;
+        return 0;
+    }
+    bool Found() const { return m_found.load(); }
+
+private:
+    std::atomic<bool> m_found{false};
+};
+
+// A next filter that unlinks filters from the input filter delivering to it, from inside that
+// delivery (itself and the one after it).
+class SelfUnlinkingFilter : public ZvFilter {
+public:
+    SelfUnlinkingFilter(ZvFilter& input, ZvFilter& after) : m_input(input), m_after(after) {}
+    int InputData(ZvFrameHolder&) override
+    {
+        ++m_count;
+        m_input.RemoveNext(&m_after);
+        m_input.RemoveNext(this);
+        return 0;
+    }
+    int Count() const { return m_count.load(); }
+
+private:
+    ZvFilter& m_input;
+    ZvFilter& m_after;
+    std::atomic<int> m_count{0};
+};
+
+TEST(InputFilter, UnlinksThatWouldWaitForThemselvesReturn)
+{
+    // A next filter that calls the registry while the registry unlinks it: the unlink waits for
+    // the delivery after letting the registry go, so the delivery's call gets through.
+    {
+        ZVInputFilter input(0x52, 1);
+        input.SetName("input", 0x52);
+        input.Start();
+        RegistryCallerFilter writer;
+        input.AddNext(&writer);
+        std::thread source([&] {
+            ZvFrameHolder f = MakeFrame(ZV_MEDIA_AUDIO);
+            input.InputData(f);
+        });
+        writer.WaitUntilInside();
+        MustReturn("an unlink of a filter that calls the registry", [&] {
+            std::future<void> unlink =
+                std::async(std::launch::async, [&] { ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&writer); });
+            EXPECT_EQ(unlink.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+                << "the unlink did not wait for the delivery inside the filter";
+            writer.LetGo();
+            unlink.get();
+            source.join();
+        });
+        EXPECT_TRUE(writer.Found());
+        EXPECT_TRUE(input.GetNextSnapshot()->empty());
+        input.Stop();
+    }
+    // Unlinks made from inside a delivery of the same input filter, of the filter delivered to
+    // and of the one after it: the delivery goes on without them and never waits for itself.
+    {
+        ZVInputFilter input(0x53, 1);
+        RecordingFilter before, after;
+        SelfUnlinkingFilter unlinker(input, after);
+        input.AddNext(&before);
+        input.AddNext(&unlinker);
+        input.AddNext(&after);
+        MustReturn("an unlink from inside a delivery", [&] {
+            ZvFrameHolder f = MakeFrame(ZV_MEDIA_VIDEO);
+            input.InputData(f);
+            input.InputData(f);
+        });
+        EXPECT_EQ(before.Count(), 2);
+        EXPECT_EQ(unlinker.Count(), 1);
+        EXPECT_EQ(after.Count(), 0) << "the filter unlinked during the delivery still got its frame";
+        EXPECT_EQ(*input.GetNextSnapshot(), ZvFilterList{&before});
+    }
+}
+
+TEST(InputFilter, AnUnlinkKeptWaitingByADeliverySaysSoInTheLog)
+{
+    zvtest::ProgramLog log;
+    ZVInputFilter input(0x54, 1);
+    input.SetName("input", 0x54);
+    HeldFilter writer;
+    writer.SetName("aac", 4);
+    input.AddNext(&writer);
+    std::thread source([&] {
+        ZvFrameHolder f = MakeFrame(ZV_MEDIA_AUDIO);
+        input.InputData(f);
+    });
+    writer.WaitUntilInside();
+    std::thread unlink([&] { input.RemoveNext(&writer); });
+    const QString line = QStringLiteral("unlinking aac-4 from input-54 has waited");
+    EXPECT_TRUE(zvtest::WaitFor([&] { return log.Text(ZV_LOG_WARNING).contains(line); }, 60000));
+    writer.LetGo();
+    unlink.join();
+    source.join();
 }
 
 TEST(InputSourceInfo, DefaultsAndIndependentCopies)

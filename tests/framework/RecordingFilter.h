@@ -1,7 +1,7 @@
 #pragma once
 // Test filters: a sink that records what reaches it (and in which order across
-// sinks), and a relay that forwards to its next filters while holding its
-// next-list mutex, as the players do.
+// sinks), and relays that forward to their next filters one delivery at a time
+// (as the players do) or as they come.
 #include "framework/ZvFilter.h"
 
 #include <atomic>
