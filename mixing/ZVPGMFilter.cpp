@@ -11,6 +11,8 @@
 #include "mixing/ZvFrameCadence.h"
 #include "platform/ZvClock.h"
 
+#include <QThread>
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
@@ -353,68 +355,72 @@ bool ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
         std::memset(out->m_pData, 0, size_t(m_iFrameBytes)); // black
     }
 
-    std::lock_guard<std::mutex> lock(m_transitionLock);
-    // Timed transition or picture-in-picture.
-    if (m_bRunning && m_uiDuration != 0 && m_pEffectHolder) {
-        if (m_pEffectHolder->GetEffectType() == ZvEffectParam::kPictureInPicture) {
-            ZvFrameHolder preview;
-            {
-                std::lock_guard<std::mutex> previewLock(m_previewLock);
-                preview = m_previewFrame;
-            }
-            if (preview) {
-                ZvFrameHolder picture = Convert2RGB32(preview);
-                if (picture) {
-                    m_pEffectHolder->Render(out, picture, 0.0f);
+    {
+        // The transition's step is drawn under its lock; the delivery below is not: a slot of the
+        // window that takes the lock never waits for the outputs.
+        std::lock_guard<std::mutex> lock(m_transitionLock);
+        // Timed transition or picture-in-picture.
+        if (m_bRunning && m_uiDuration != 0 && m_pEffectHolder) {
+            if (m_pEffectHolder->GetEffectType() == ZvEffectParam::kPictureInPicture) {
+                ZvFrameHolder preview;
+                {
+                    std::lock_guard<std::mutex> previewLock(m_previewLock);
+                    preview = m_previewFrame;
+                }
+                if (preview) {
+                    ZvFrameHolder picture = Convert2RGB32(preview);
+                    if (picture) {
+                        m_pEffectHolder->Render(out, picture, 0.0f);
+                        unchanged = false;
+                    }
+                }
+            } else {
+                if (m_uiStartTime == 0)
+                    m_uiStartTime = now;
+                const uint32_t elapsed = TimedElapsedLocked(now);
+                const float progress = float(elapsed) / float(m_uiDuration);
+                if (elapsed > m_uiDuration) {
+                    FinishTakenOverStrokeLocked();
+                    EndTransition(true);
+                    allowed = false;
+                } else if (second) {
+                    m_pEffectHolder->Render(out, second, progress);
                     unchanged = false;
                 }
             }
-        } else {
-            if (m_uiStartTime == 0)
-                m_uiStartTime = now;
-            const uint32_t elapsed = TimedElapsedLocked(now);
-            const float progress = float(elapsed) / float(m_uiDuration);
-            if (elapsed > m_uiDuration) {
-                FinishTakenOverStrokeLocked();
-                EndTransition(true);
-                allowed = false;
-            } else if (second) {
-                m_pEffectHolder->Render(out, second, progress);
-                unchanged = false;
-            }
         }
-    }
-    // T-bar.
-    if (m_bTBarMode && uint32_t(m_iTBarPos) <= 100u && m_pEffectHolder) {
-        const float progress = float(m_iTBarPos) / 100.0f;
-        const int type = m_pEffectHolder->GetEffectType();
-        if (type == ZvEffectParam::kPictureInPicture || (m_iTBarPos >= 2 && m_iTBarPos <= 99)) {
-            if (second) {
-                m_pEffectHolder->Render(out, second, progress);
-                unchanged = false;
+        // T-bar.
+        if (m_bTBarMode && uint32_t(m_iTBarPos) <= 100u && m_pEffectHolder) {
+            const float progress = float(m_iTBarPos) / 100.0f;
+            const int type = m_pEffectHolder->GetEffectType();
+            if (type == ZvEffectParam::kPictureInPicture || (m_iTBarPos >= 2 && m_iTBarPos <= 99)) {
+                if (second) {
+                    m_pEffectHolder->Render(out, second, progress);
+                    unchanged = false;
+                }
+            } else if (m_bTBarFinishArmed) {
+                m_bTBarFinishArmed = false;
+                ResetTransitionLocked();
+                EndTransition(false);
+                allowed = false;
             }
-        } else if (m_bTBarFinishArmed) {
-            m_bTBarFinishArmed = false;
-            ResetTransitionLocked();
-            EndTransition(false);
-            allowed = false;
         }
     }
 
-    std::lock_guard<std::mutex> next(m_mutexNext);
     if (!allowed) {
-        for (size_t k = 0; k < m_listNext->size(); ++k)
+        for (size_t k = 0; k < GetNextSnapshot()->size(); ++k)
             ZVLOG_WARNING_REPEATED("do not send frame pgm");
         return false;
     }
     out->m_bComposed = true;
     if (unchanged)
         out->m_i420Picture = programme;
-    ZvFrameHolder black;
-    if (m_bBlack.load())
-        black = MakeBlackFrame(out->m_uiTimestamp);
-    for (ZvFilter* filter : *m_listNext)
-        filter->InputData(black ? black : out);
+    if (m_bBlack.load()) {
+        ZvFrameHolder black = MakeBlackFrame(out->m_uiTimestamp);
+        DeliverToNextLocked(black);
+    } else {
+        DeliverToNextLocked(out);
+    }
     return true;
 }
 
@@ -505,29 +511,28 @@ void ZVPGMFilter::ResetTransitionLocked()
 void ZVPGMFilter::EndTransition(bool timedForm)
 {
     ZvMainConfiguration* cfg = main_configuration();
-    ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
     EventManager* bus = EventManager::instance();
     const int32_t oldProgramme = cfg ? cfg->m_iPGMIndex.load() : 0;
     const int32_t oldPreview = cfg ? cfg->m_iPVMIndex.load() : 0;
-    const QString player = QStringLiteral("player");
-    const QString previewMixer = QStringLiteral("PVM");
 
     if (cfg) {
+        // The switch takes effect here, on the programme's next picture; the players follow it
+        // on the mixer's own thread (see RelinkAfterTransition).
         const bool layoutOnProgramme = cfg->m_pipOnProgramme.load();
-        // The programme source so far leaves the programme mixer.
-        registry->RemoveFilterNext(player, layoutOnProgramme ? kPipBusChannel : oldProgramme, m_strPathName,
-                                   m_iIndex);
-        registry->RemoveFilterNext(player, oldPreview, previewMixer, kPreviewBusChannel);
-        registry->RemoveFilterNext(player, oldPreview, m_strPathName, m_iIndex);
         if (layoutOnProgramme)
             cfg->m_pipOnProgramme.store(false);
         cfg->m_iPVMIndex.store(oldProgramme);
         cfg->m_iPGMIndex.store(oldPreview);
-        registry->AddFilterNext(player, oldProgramme, previewMixer, kPreviewBusChannel);
-        registry->AddFilterNext(player, oldProgramme, m_strPathName, m_iIndex);
-        registry->AddFilterNext(player, oldPreview, m_strPathName, m_iIndex);
-        if (layoutOnProgramme && bus)
-            emit bus->NotifyPGMChanged(true);
+        if (QThread::currentThread() == thread()) {
+            RelinkAfterTransition(oldProgramme, oldPreview, layoutOnProgramme);
+        } else {
+            // The registry is the window's to change: a window's unlink may hold it while it
+            // waits for a delivery, and the programme's threads never wait for that. Queued
+            // before the events below, so the window sees the players linked when it follows.
+            QMetaObject::invokeMethod(
+                this, [=] { RelinkAfterTransition(oldProgramme, oldPreview, layoutOnProgramme); },
+                Qt::QueuedConnection);
+        }
     }
 
     {
@@ -556,6 +561,27 @@ void ZVPGMFilter::EndTransition(bool timedForm)
             mix.listRemove.append(channel);
         emit bus->inputSetMixAudio(mix);
     }
+}
+
+void ZVPGMFilter::RelinkAfterTransition(int32_t oldProgramme, int32_t oldPreview, bool layoutOnProgramme)
+{
+    ZvMainConfiguration* cfg = main_configuration();
+    if (!cfg || cfg->m_iPGMIndex.load() != oldPreview || cfg->m_iPVMIndex.load() != oldProgramme)
+        return; // switched again meanwhile: that switch has linked the players itself
+    ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
+    const QString player = QStringLiteral("player");
+    const QString previewMixer = QStringLiteral("PVM");
+    // The programme source so far leaves the programme mixer; the channel that left the programme
+    // goes to the preview bus and stays linked here as the preview channel.
+    registry->RemoveFilterNext(player, layoutOnProgramme ? kPipBusChannel : oldProgramme, m_strPathName, m_iIndex);
+    registry->RemoveFilterNext(player, oldPreview, previewMixer, kPreviewBusChannel);
+    registry->RemoveFilterNext(player, oldPreview, m_strPathName, m_iIndex);
+    registry->AddFilterNext(player, oldProgramme, previewMixer, kPreviewBusChannel);
+    registry->AddFilterNext(player, oldProgramme, m_strPathName, m_iIndex);
+    registry->AddFilterNext(player, oldPreview, m_strPathName, m_iIndex);
+    if (layoutOnProgramme)
+        if (EventManager* bus = EventManager::instance())
+            emit bus->NotifyPGMChanged(true);
 }
 
 void ZVPGMFilter::slotsAutoCutStart(const CutControlEvents::AutoCutStart& event)

@@ -32,8 +32,9 @@
 // After a cut or a transition's end the window puts the T-bar's handle where the mixer takes the
 // lever to rest (RestLever), so that both agree and the next full stroke takes. At the end of a
 // timed or T-bar transition the mixer swaps the programme and preview channels in the switching
-// state, re-links the channel players to PGM-0 and PVM-5, and emits InputAutoCutEnd (and
-// NotifyPGMChanged when a layout was on the programme); with audio following video it asks mix-0
+// state, re-links the channel players to PGM-0 and PVM-5 (on its own thread, the window's, ahead
+// of the announcements), and emits InputAutoCutEnd (and NotifyPGMChanged when a layout was on
+// the programme, once the players are re-linked); with audio following video it asks mix-0
 // to mix only the new programme channel. The picture composed on the tick that ends a transition
 // is not sent; the new programme's picture goes out in its slot instead, and so does every
 // snapshot taken before the end, so the outputs get a picture every tick through the switch.
@@ -70,11 +71,10 @@
 //    locks held only to store or copy a handle (ClockStep takes m_secondLock inside
 //    m_programmeLock, nothing else nests).
 //  - m_transitionLock guards the transition state and the effect holder. SendStep
-//    holds it while it draws the transition step and delivers; the end of a
-//    transition runs under it and calls the filter registry (registry lock, then
-//    the players' next-list locks) and the slot locks. Delivery holds it and the
-//    mixer's next-list mutex while the next filters run, so a next filter must
-//    not call into the registry or into this mixer's slots.
+//    holds it while it draws the transition step, not while it delivers; the end of a
+//    transition runs under it, takes the slot locks and queues the re-linking of the
+//    players to the mixer's own thread: neither the clock nor the send thread ever calls
+//    the filter registry, so neither waits for a lock the window may hold.
 //  - m_blackLock guards the black picture; the black flag and mode are atomics.
 //  - The switching state of ZvMainConfiguration is read and written through its
 //    atomics.
@@ -219,8 +219,12 @@ private:
     // `source` as BGRA of its own size with opaque alpha, in the converter's own picture (valid
     // until the next call); empty when it cannot be converted.
     ZvFrameHolder Convert2RGB32(const ZvFrameHolder& source);
-    // Swap, re-link and announce. Caller holds m_transitionLock.
+    // Swap and announce; the players are re-linked on the mixer's own thread. Caller holds
+    // m_transitionLock.
     void EndTransition(bool timedForm);
+    // Links the players as the transition's end switched the buses (and tells a layout that left
+    // the programme), unless the buses were switched again meanwhile. The mixer's own thread.
+    void RelinkAfterTransition(int32_t oldProgramme, int32_t oldPreview, bool layoutOnProgramme);
     // The timed transition's progress at programme time `now`, in ms of its duration (the share
     // a stroke it took over had made counts). Caller holds m_transitionLock.
     uint32_t TimedElapsedLocked(uint32_t now) const;
