@@ -744,6 +744,56 @@ TEST_F(ChannelPlayback, EveryReopenOfAStreamIsLoggedWithItsCause)
     }
 }
 
+// Ten times, a publisher dies (SIGKILL) and another publishes again at once on the same name,
+// its stream beginning a while later (an encoder starting on a busy machine: from 5 to 9.5 s after
+// the kill, so that in some rounds it begins before the source says the server sends nothing,
+// in some after the source said so and before the channel reopens it, in some after the reopen).
+// The channel stays connected to the server, and the new stream comes on that connection: once it
+// has come, the channel plays it without reopening its source (a reopen that the source asked for
+// while nothing came is dropped when the new stream plays), and a reopen made before it came says
+// that the stream stopped coming.
+TEST_F(ChannelPlayback, APublisherKilledAndPublishedAgainAtOncePlaysOnTheOpenConnection)
+{
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cam1"));
+    const QString clip = Clip(QStringLiteral("live.mp4"), 4);
+    auto publisher = std::make_unique<zvtest::FfmpegStreamer>();
+    publisher->Start(clip, url);
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("cam1"), 10000));
+    zvtest::ProgramLog log;
+    RunMenu(3, url);
+    ASSERT_TRUE(PicturesFlow(15000));
+
+    const QString reopening = QStringLiteral("channel 1: reopening its source ");
+    const QString cameAgain = QStringLiteral("channel 1: the stream's times went back");
+    const QStringList stopped = {QStringLiteral("the server sent nothing for 5000 ms"),
+                                 QStringLiteral("the stream ended"), QStringLiteral("reading failed: ")};
+    for (int round = 0; round < 10; ++round) {
+        const int startsAfterMs = 5000 + 500 * round;
+        SCOPED_TRACE(startsAfterMs);
+        const int logged = log.Text(ZV_LOG_WARNING).size();
+        publisher->Kill();
+        publisher = std::make_unique<zvtest::FfmpegStreamer>();
+        QTest::qWait(startsAfterMs);
+        publisher->Start(clip, url);
+        // The new publisher plays, and goes on playing for longer than a reopen already asked
+        // for would take to come.
+        ASSERT_TRUE(PicturesFlow(30000)) << "the new publisher never played";
+        const int playing = m_tap.pictures;
+        ASSERT_TRUE(WaitFor([&] { return m_tap.pictures >= playing + (ZVChannel::kReloadWaitMs + 1000) / 40; }, 30000));
+        const QString text = log.Text(ZV_LOG_WARNING).mid(logged);
+        const int came = text.indexOf(cameAgain);
+        for (int at = text.indexOf(reopening); at >= 0; at = text.indexOf(reopening, at + 1)) {
+            EXPECT_TRUE(came < 0 || at < came) << "reopened after the new stream came on the open connection:\n"
+                                               << text.toStdString();
+            const QString cause = text.mid(at).section(QLatin1Char('\n'), 0, 0).section(QStringLiteral(": "), 2, -1);
+            EXPECT_TRUE(std::any_of(stopped.begin(), stopped.end(), [&](const QString& s) { return cause.startsWith(s); }))
+                << cause.toStdString();
+        }
+    }
+}
+
 // A publisher that cannot keep real time (a loaded encoder sending four fifths of real time)
 // leaves a channel later and later behind the stream's own times. The channel plays on from where
 // the stream is: its pictures and sound keep coming, and it is never reopened for coming late.
