@@ -288,9 +288,13 @@ TEST_F(RtmpInputTest, AStreamThatComesLateRestartsTheReleaseClockAndIsNotReopene
     CInputRtmpUrlSource* source = ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url())));
     ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->IsStarted(); }));
 
-    // The delay: the buffer and a second more. Everything queued is due at once and leaves at
-    // once; the frame that empties its queue is a second late.
-    clock.Advance(uint64_t(source->BufferMs()) + 1000);
+    // The delay: more than a second past the newest frame queued. Everything queued is due at
+    // once and leaves at once; the frame that comes next is over a second late. (The stream keeps
+    // coming in real time while the clock stands still: on a busy machine much more than the
+    // buffer may have come by now, and a delay of the buffer alone would leave it hardly late.)
+    const uint32_t newest = std::max(source->NextVideoTimestamp() + source->VideoQueueSpan(),
+                                     source->NextAudioTimestamp() + source->AudioQueueSpan());
+    clock.Advance(uint64_t(newest) + 1500);
     const uint32_t delayed = platform::timeGetTime();
     ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->SkippedMs() < -500; }))
         << "the release clock was not moved back";
