@@ -7,7 +7,9 @@
 #include "NetworkChannel.h"
 
 #include "input/CInputRtmpUrlSource.h"
+#include "core/ZvLogging.h"
 #include "tests/support/HoldGate.h"
+#include "tests/support/ProgramLog.h"
 #include "tests/support/ToneDetector.h"
 #include "tests/support/WaitFor.h"
 
@@ -77,15 +79,17 @@ TEST_F(RtmpKeepsToLiveTest, APublisherWhoseTimesGoBackOrLeapPlaysOnAtOnce)
         const char* what;
         QString firstStart;   // where the first publisher's times start, in seconds
         QString secondStart;  // and the second one's
+        const char* step;     // how the log tells the one step of the times
     } cases[] = {
         // A reader that joined a stream well into it: the times that start again from 0 lie far
         // before its first ones.
-        {"a publisher that starts again from 0", QStringLiteral("100"), QStringLiteral("0")},
+        {"a publisher that starts again from 0", QStringLiteral("100"), QStringLiteral("0"), "went back by"},
         // The times of the stream the channel reads leap ten minutes ahead.
-        {"times that leap forward", QStringLiteral("0"), QStringLiteral("600")},
+        {"times that leap forward", QStringLiteral("0"), QStringLiteral("600"), "leapt forward by"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        zvtest::ProgramLog log;
         zvtest::FfmpegStreamer::Options firstOptions;
         firstOptions.outputArgs << QStringLiteral("-output_ts_offset") << c.firstStart;
         LiveStream stream(Peer::Rtmp, first, firstOptions);
@@ -117,6 +121,12 @@ TEST_F(RtmpKeepsToLiveTest, APublisherWhoseTimesGoBackOrLeapPlaysOnAtOnce)
         }
         EXPECT_FALSE(ch.handle->NeedReload()) << ch.handle->ReloadReason().toStdString();
         ch.Stop();
+        // One new time line, told for what happened (FFmpeg's overflow rule, left on, took times
+        // that start again a minute or more before the reader's first for a 32-bit wrap: a leap of
+        // 49 days, and another step when they pass that minute).
+        const QString text = log.Text(ZV_LOG_WARNING);
+        EXPECT_EQ(log.Count(QStringLiteral("the stream's times "), ZV_LOG_WARNING), 1) << text.toStdString();
+        EXPECT_EQ(log.Count(QStringLiteral("the stream's times %1").arg(c.step), ZV_LOG_WARNING), 1);
     }
 }
 
@@ -152,6 +162,11 @@ TEST_F(RtmpKeepsToLiveTest, ABurstIsDroppedDownToTheBufferNotPlayedBehindLive)
     ASSERT_FALSE(pictures.empty());
     EXPECT_GE(nettest::FrameCode(pictures.back().frame), 500 - 5) << "the newest pictures were not played";
     EXPECT_GT(source->SkippedMs(), 10000);
+    // The player after the source played them too, by the time the source stood still: what the
+    // source skipped is no wait for the player (its frames leave stamped on its release clock).
+    const std::vector<Arrival> played = ch.played.Of(ZV_MEDIA_VIDEO);
+    ASSERT_FALSE(played.empty());
+    EXPECT_GE(nettest::FrameCode(played.back().frame), 500 - 5) << "the player held the newest pictures back";
     ch.Stop();
 }
 
