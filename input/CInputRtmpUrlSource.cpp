@@ -133,12 +133,18 @@ bool CInputRtmpUrlSource::NeedReload()
 
 void CInputRtmpUrlSource::SetNeedReload(bool bReload)
 {
+    std::lock_guard<std::mutex> lock(m_askMutex);
+    m_iAsk = bReload ? kAskForGood : kAskNone;
     m_bNeedReload = bReload;
 }
 
 void CInputRtmpUrlSource::AskReload(const QString& reason, ReloadCause cause)
 {
+    std::lock_guard<std::mutex> lock(m_askMutex);
+    if (m_iAsk == kAskWhileStill)
+        ForgetReloadReason(); // this is the cause now
     NoteReloadReason(reason, cause);
+    m_iAsk = kAskForGood;
     m_bNeedReload = true;
 }
 
@@ -569,7 +575,7 @@ void CInputRtmpUrlSource::Pass(ZvFrameHolder frame)
 void CInputRtmpUrlSource::ReleaseProcess()
 {
     const int64_t buffer = m_iBufferMs;
-    while (!m_bStop && !m_bNeedReload) {
+    while (!m_bStop && m_iAsk != kAskForGood) {
         if (!m_bStarted) {
             if (static_cast<int64_t>(m_audioQueue.Span()) < buffer && static_cast<int64_t>(m_videoQueue.Span()) < buffer) {
                 const int64_t now = Now();
@@ -591,9 +597,10 @@ void CInputRtmpUrlSource::ReleaseProcess()
             Pass(audio);
         if (video)
             Pass(video);
+        if ((audio || video) && m_iAsk == kAskWhileStill)
+            PlaysAgain();
         if (!audio && !video) {
-            if (StandsStill())
-                break;
+            CheckStandStill();
             platform::Sleep(10);
         }
     }
@@ -654,11 +661,29 @@ void CInputRtmpUrlSource::Queue(ZvFrameQueue& queue, ZvFrameHolder frame)
                            static_cast<int>(m_uiIndex), static_cast<long long>(late));
 }
 
-bool CInputRtmpUrlSource::StandsStill()
+void CInputRtmpUrlSource::CheckStandStill()
 {
     const int64_t now = Now();
     if (now - m_llLastRead <= kStandStillMs || now - m_llLastRelease <= kStandStillMs)
-        return false;
-    AskReload(QStringLiteral("the server sent nothing for %1 ms").arg(kStandStillMs));
-    return true;
+        return;
+    std::lock_guard<std::mutex> lock(m_askMutex);
+    if (m_iAsk != kAskNone)
+        return;
+    NoteReloadReason(QStringLiteral("the server sent nothing for %1 ms").arg(kStandStillMs),
+                     ReloadCause::Interrupted);
+    m_iAsk = kAskWhileStill;
+    m_bNeedReload = true;
+}
+
+void CInputRtmpUrlSource::PlaysAgain()
+{
+    // The stream came again on the open connection (its publisher started again on the same
+    // name, the server went on): reopened now, the channel would only lose what plays.
+    std::lock_guard<std::mutex> lock(m_askMutex);
+    if (m_iAsk != kAskWhileStill)
+        return;
+    ForgetReloadReason();
+    m_iAsk = kAskNone;
+    m_bNeedReload = false;
+    ZVLOG_WARNING("channel %d: the stream plays again: it no longer asks to be reopened", static_cast<int>(m_uiIndex));
 }

@@ -29,6 +29,12 @@
 // keep real time, or one that sends one kind behind the other), and the channel plays on from it,
 // the frames queued ahead of it waiting, instead of handing the player frames it must drop.
 //
+// A server that sends nothing and lets nothing be played for kStandStillMs makes the source ask to
+// be reopened ("the server sent nothing"); it goes on reading and releasing meanwhile, and should
+// the stream come again on the open connection (a publisher that started again on the same name)
+// and play before the channel reopens it, the request is withdrawn. Every other request (the
+// stream ended, failed, could not be opened) is for good: reading and releasing end with it.
+//
 // While the record switch is on, the received packets are also saved to MP4
 // (ZvReceivedStreamRecorder, RTMP variant: new file at a key frame past 512 MiB); StopService
 // finishes an open file.
@@ -42,7 +48,8 @@
 // read thread's trimming (taken after m_deliveryMutex, never held while passing on);
 // m_deliveryMutex guards the input filter pointer and the passing
 // of a frame; m_rtmpMutex guards the RTMP handle pointer, so StopService can cut a blocked
-// read short. The read thread alone uses the handle, the demuxer and the decoders until it
+// read short; m_askMutex keeps a request to be reopened, its reason and its kind together (taken
+// alone). The read thread alone uses the handle, the demuxer and the decoders until it
 // has been joined. Flags, wait times and the skipped time are atomics.
 #include "framework/ZvFrameQueue.h"
 #include "input/ZVInputSource.h"
@@ -139,11 +146,17 @@ private:
     void TakeDue(ZvFrameHolder& audio, ZvFrameHolder& video);
     // Read thread: queues a decoded frame; one that came late moves the release clock back to it.
     void Queue(ZvFrameQueue& queue, ZvFrameHolder frame);
-    // Asks for a reload when nothing has been read or released for kStandStillMs.
-    bool StandsStill();
+    // Asks for a reload, to be withdrawn should the stream play again, when nothing has been read
+    // or released for kStandStillMs.
+    void CheckStandStill();
+    // Release thread, a frame released: a request of CheckStandStill is withdrawn.
+    void PlaysAgain();
     void Pass(ZvFrameHolder frame);
-    // Notes why and raises the reload flag.
+    // Notes why and raises the reload flag, for good (a request of CheckStandStill gives way).
     void AskReload(const QString& reason, ReloadCause cause = ReloadCause::Interrupted);
+
+    // What the source asked for: nothing, a reload that playing again withdraws, one for good.
+    enum Ask { kAskNone = 0, kAskWhileStill = 1, kAskForGood = 2 };
 
     int32_t m_iBufferMs = 1500;
     const int32_t m_iBufferMode;
@@ -193,6 +206,8 @@ private:
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bAbort{false};
     std::atomic<bool> m_bNeedReload{false};
+    std::mutex m_askMutex;
+    std::atomic<int> m_iAsk{kAskNone}; // an Ask; changed under m_askMutex with the flag and reason
     std::atomic<int> m_iFrameRate{0};
     std::atomic<int> m_iSampleRate{0};
     std::atomic<int> m_iChannels{0};

@@ -54,3 +54,10 @@ void ZVInputSource::NoteReloadReason(const QString& reason, ReloadCause cause)
         m_eReloadCause = cause;
     }
 }
+
+void ZVInputSource::ForgetReloadReason()
+{
+    std::lock_guard<std::mutex> lock(m_reloadReasonMutex);
+    m_strReloadReason.clear();
+    m_eReloadCause = ReloadCause::Unreachable;
+}

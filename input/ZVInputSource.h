@@ -92,6 +92,9 @@ protected:
     // owner that sees the flag finds the reason. The first reason stays: it is the cause, what
     // follows from it is not. Any thread.
     void NoteReloadReason(const QString& reason, ReloadCause cause = ReloadCause::Unreachable);
+    // Forgets the reason noted: the source no longer asks to be reopened (what it asked for
+    // passed), and the next request notes its own. Any thread.
+    void ForgetReloadReason();
     // Recording of the received stream while set; written only through
     // CZVInputSourceInterface::SetRecordSwitch.
     std::atomic<bool> m_bRecordSwitch{false};

@@ -218,6 +218,7 @@ void ZVPlayerFilter::ShareTimeLine(const CFrameHolder& frame, std::atomic<int64_
 void ZVPlayerFilter::ResetClocks()
 {
     m_llLastCatchUp = -1;
+    m_llOwedToLive = 0;
     m_llAudioClockBase = -1;
     m_llVideoClockBase = -1;
     m_llAudioPosition = -1;
@@ -296,6 +297,8 @@ int ZVPlayerFilter::SystemClockStep()
     {
         std::lock_guard<std::mutex> audioLock(m_audioLock);
         std::lock_guard<std::mutex> queueLock(m_audioQueueLock);
+        if (m_bDropLateAudio && m_llOwedToLive > 0)
+            TakeBackCatchUp(TimeGetTimeMs());
         ZvFrameHolder front = m_audioQueue.Front();
         if (front) {
             const uint32_t now = TimeGetTimeMs();
@@ -407,9 +410,55 @@ bool ZVPlayerFilter::CatchUpLateSound(int32_t late, uint32_t now)
     int64_t shared = base;
     m_llVideoClockBase.compare_exchange_strong(shared, later);  // pictures on the same time line move too
     m_llAudioClockBase = later;
+    m_llOwedToLive += late;
     ZVLOG_WARNING_REPEATED("channel %lld: its sound came %d ms late: played on from it",
                            (long long)m_llChannelIndex, int(late));
     return true;
+}
+
+void ZVPlayerFilter::TakeBackCatchUp(uint32_t now)
+{
+    // Played on from late sound, the channel stays as much further behind its stream as the
+    // catch-up moved it, for as long as it plays: each stall of a busy machine would add to it.
+    // Once that much has come and waits here, it is skipped, and the channel is back where it was.
+    ZvFrameHolder front = m_audioQueue.Front();
+    if (!front || m_llAudioClockBase < 0 || m_llAudioPosition < 0)
+        return;
+    double speed = m_dSpeed;
+    if (!(speed > 0.0) || !std::isfinite(speed))
+        speed = 1.0;
+    // The newest frame's stamp less the front's (negative for stamps that went back: nothing waits).
+    const int32_t span = int32_t(m_audioQueue.Span());
+    const int32_t waits =
+        DueTime(*front, m_llAudioClockBase, m_llAudioTsBase, m_llAudioPosition, now) + int32_t(double(span) / speed);
+    const int64_t owed = m_llOwedToLive;
+    if (waits < owed - kTakeBackSlackMs)
+        return;
+    const int32_t skip = int32_t(std::min<int64_t>(owed, waits));
+    m_llOwedToLive = 0;
+    const int64_t base = m_llAudioClockBase;
+    const int64_t earlier = int64_t(uint32_t(uint32_t(base) - uint32_t(skip)));
+    int64_t shared = base;
+    const bool pictures = m_llVideoClockBase.compare_exchange_strong(shared, earlier);
+    m_llAudioClockBase = earlier;
+    int dropped = 0;
+    for (; m_audioQueue.Count() > 1; ++dropped) {
+        front = m_audioQueue.Front();
+        if (DueTime(*front, m_llAudioClockBase, m_llAudioTsBase, m_llAudioPosition, now) >= 0)
+            break;
+        m_llAudioPosition = int64_t(front->m_uiTimestamp);
+        m_audioQueue.PopFront();
+    }
+    if (pictures) {
+        std::lock_guard<std::mutex> pictureLock(m_pictureLock);
+        std::lock_guard<std::mutex> queueLock(m_videoQueueLock);
+        while (m_videoQueue.Count() > 1 &&
+               DueTime(*m_videoQueue.Front(), m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, now) < 0)
+            m_videoQueue.PopFront();
+    }
+    ZVLOG_WARNING_REPEATED("channel %lld: %d ms of its sound that came while it played late skipped (%d frames): "
+                           "back as near to live as before",
+                           (long long)m_llChannelIndex, int(skip), dropped);
 }
 
 void ZVPlayerFilter::PassToNext(ZvFrameHolder& frame)

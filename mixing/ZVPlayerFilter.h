@@ -19,6 +19,10 @@
 //  its time moves the time line later by what it lacked (the stream came late: the channel plays
 //  on from where it is); only sound late again within kCatchUpEveryMs of that is dropped, and
 //  kReloadAfterDrops such drops in a row ask the channel to reopen its source (NotifyReloadUrl).
+//  What such a catch-up moved the time line later is owed to live: once the newest sound queued
+//  waits about that long (the stream comes in time again, and what came meanwhile waits), the
+//  frames at the front of both queues are dropped for that much and the time line moves back by
+//  as much, so the channel plays as far behind its stream as before the catch-up.
 //
 // Due time of a frame stamped ts, against a clock base C and a timestamp base T (both set by the
 // first frame examined after construction, ClearData or SetPlaying on; in system-clock mode audio
@@ -43,7 +47,9 @@
 //  - The slots and the 400 ms timer run on the thread the player lives on (its owner moves it to
 //    a Qt thread of its own). Setters, ClearData, ShowBlackFrame, ResendLastFrame: any thread.
 //  - Locks and their order: m_audioLock, then m_audioQueueLock, then the next-list mutex;
-//    m_pictureLock, then m_videoQueueLock, then the next-list mutex; m_volumeLock alone.
+//    m_pictureLock, then m_videoQueueLock, then the next-list mutex; m_volumeLock alone. The
+//    audio locks come before the picture locks where both are held (ClearData, SetPlaying, the
+//    take-back of a catch-up), never after.
 //    The next filters run while the next-list mutex is held, so an unlink returns only after the
 //    release in progress; a next filter's InputData must not call into the filter registry.
 //  - Flags, mode, speed and the clock positions are atomics.
@@ -78,6 +84,8 @@ public:
     static constexpr int kReloadAfterDrops = 200;
     // Late sound moves the time line later at most this often; late sound in between is dropped.
     static constexpr int kCatchUpEveryMs = 2000;
+    // What is owed to live is taken back once the newest sound waits that long less this.
+    static constexpr int kTakeBackSlackMs = 40;
     static constexpr int kLevelReportEvery = 20;
     static constexpr int kProgressTimerMs = 400;
     // The longest the pacing thread sleeps with nothing due (frames and settings wake it).
@@ -177,6 +185,11 @@ private:
     // clock (and the picture clock when they share it) that much later, unless it did so less than
     // kCatchUpEveryMs ago; true when it did, and the frame is then due.
     bool CatchUpLateSound(int32_t late, uint32_t now);
+    // With late sound dropped, once the newest sound queued waits at least what the catch-ups owe
+    // to live (less kTakeBackSlackMs): the time line (the pictures' too when they share it) moves
+    // that much earlier, and the frames that are then past their time are dropped, all but the
+    // newest. m_audioLock and m_audioQueueLock held; takes m_pictureLock and m_videoQueueLock.
+    void TakeBackCatchUp(uint32_t now);
     // The released audio frame with volume and balance applied (a copy when it is shared).
     void ApplyVolume(ZvFrameHolder& frame);
     void ReportLevel(const CFrameHolder& frame);
@@ -203,6 +216,7 @@ private:
     std::atomic<int64_t> m_llVideoTsBase{0};
     std::atomic<int64_t> m_llVideoStartMarker{-1};
     std::atomic<int64_t> m_llLastCatchUp{-1};   // clock reading of the last catch-up of late sound
+    std::atomic<int64_t> m_llOwedToLive{0};     // ms the catch-ups moved the time line later, not taken back
 
     std::atomic<bool> m_bDropLateAudio{false};
     std::atomic<bool> m_bMonitorSilence{true};

@@ -248,7 +248,9 @@ TEST_F(RtmpInputTest, PublisherThatStopsMakesTheSourceAskForAReload)
 }
 
 // A server that stands still with the connection open (here nginx itself, stopped) brings nothing
-// and lets nothing be played: the source asks to be reopened within seconds, and says why.
+// and lets nothing be played: the source asks to be reopened within seconds, and says why. Should
+// the server go on before the channel reopens the source, the stream plays again on the open
+// connection and the source no longer asks.
 TEST_F(RtmpInputTest, AServerThatStandsStillIsReopenedWithItsCause)
 {
     LiveStream stream(Peer::Rtmp, s_clip);
@@ -257,10 +259,20 @@ TEST_F(RtmpInputTest, AServerThatStandsStillIsReopenedWithItsCause)
     ASSERT_TRUE(ch.WaitForFrames(25, 40));
     stream.Nginx()->Pause();
     const bool reloaded = ch.WaitForReload(15000);
+    const QString reason = ch.handle->ReloadReason();
+    const ZVInputSource::ReloadCause cause = ch.handle->GetReloadCause();
+    const size_t pictures = ch.Pictures().size();
     stream.Nginx()->Resume();
     ASSERT_TRUE(reloaded);
-    EXPECT_EQ(ch.handle->ReloadReason().toStdString(), "the server sent nothing for 5000 ms");
-    EXPECT_EQ(ch.handle->GetReloadCause(), ZVInputSource::ReloadCause::Interrupted);
+    EXPECT_EQ(reason.toStdString(), "the server sent nothing for 5000 ms");
+    EXPECT_EQ(cause, ZVInputSource::ReloadCause::Interrupted);
+    EXPECT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>& all) {
+        const size_t now = size_t(std::count_if(all.begin(), all.end(), [](const Arrival& a) {
+            return a.frame->m_iMediaType == ZV_MEDIA_VIDEO;
+        }));
+        return now > pictures + 25 && !ch.handle->NeedReload();
+    })) << "still asks: " << ch.handle->ReloadReason().toStdString();
+    EXPECT_TRUE(ch.handle->ReloadReason().isEmpty());
 }
 
 // A stream that came later than its own times by more than the buffer (its publisher stood still
@@ -276,9 +288,13 @@ TEST_F(RtmpInputTest, AStreamThatComesLateRestartsTheReleaseClockAndIsNotReopene
     CInputRtmpUrlSource* source = ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url())));
     ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->IsStarted(); }));
 
-    // The delay: the buffer and a second more. Everything queued is due at once and leaves at
-    // once; the frame that empties its queue is a second late.
-    clock.Advance(uint64_t(source->BufferMs()) + 1000);
+    // The delay: more than a second past the newest frame queued. Everything queued is due at
+    // once and leaves at once; the frame that comes next is over a second late. (The stream keeps
+    // coming in real time while the clock stands still: on a busy machine much more than the
+    // buffer may have come by now, and a delay of the buffer alone would leave it hardly late.)
+    const uint32_t newest = std::max(source->NextVideoTimestamp() + source->VideoQueueSpan(),
+                                     source->NextAudioTimestamp() + source->AudioQueueSpan());
+    clock.Advance(uint64_t(newest) + 1500);
     const uint32_t delayed = platform::timeGetTime();
     ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->SkippedMs() < -500; }))
         << "the release clock was not moved back";

@@ -1,15 +1,23 @@
 // An RTMP channel keeps to live, against nginx's RTMP module with ffmpeg publishers: a publisher
 // that starts again on the same name (its times go back to 0) or one whose times leap forward is
 // played on at once, sound and picture, never frozen or waited out; a stream that arrives faster
-// than real time is dropped down to the buffer instead of played ever further behind live.
+// than real time is dropped down to the buffer instead of played ever further behind live; a
+// channel that a busy machine held up comes back to live.
 #include "LiveStreams.h"
 #include "NetworkChannel.h"
 
 #include "input/CInputRtmpUrlSource.h"
+#include "core/ZvLogging.h"
+#include "tests/support/HoldGate.h"
+#include "tests/support/ProgramLog.h"
 #include "tests/support/ToneDetector.h"
 #include "tests/support/WaitFor.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -71,15 +79,17 @@ TEST_F(RtmpKeepsToLiveTest, APublisherWhoseTimesGoBackOrLeapPlaysOnAtOnce)
         const char* what;
         QString firstStart;   // where the first publisher's times start, in seconds
         QString secondStart;  // and the second one's
+        const char* step;     // how the log tells the one step of the times
     } cases[] = {
         // A reader that joined a stream well into it: the times that start again from 0 lie far
         // before its first ones.
-        {"a publisher that starts again from 0", QStringLiteral("100"), QStringLiteral("0")},
+        {"a publisher that starts again from 0", QStringLiteral("100"), QStringLiteral("0"), "went back by"},
         // The times of the stream the channel reads leap ten minutes ahead.
-        {"times that leap forward", QStringLiteral("0"), QStringLiteral("600")},
+        {"times that leap forward", QStringLiteral("0"), QStringLiteral("600"), "leapt forward by"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        zvtest::ProgramLog log;
         zvtest::FfmpegStreamer::Options firstOptions;
         firstOptions.outputArgs << QStringLiteral("-output_ts_offset") << c.firstStart;
         LiveStream stream(Peer::Rtmp, first, firstOptions);
@@ -111,6 +121,12 @@ TEST_F(RtmpKeepsToLiveTest, APublisherWhoseTimesGoBackOrLeapPlaysOnAtOnce)
         }
         EXPECT_FALSE(ch.handle->NeedReload()) << ch.handle->ReloadReason().toStdString();
         ch.Stop();
+        // One new time line, told for what happened (FFmpeg's overflow rule, left on, took times
+        // that start again a minute or more before the reader's first for a 32-bit wrap: a leap of
+        // 49 days, and another step when they pass that minute).
+        const QString text = log.Text(ZV_LOG_WARNING);
+        EXPECT_EQ(log.Count(QStringLiteral("the stream's times "), ZV_LOG_WARNING), 1) << text.toStdString();
+        EXPECT_EQ(log.Count(QStringLiteral("the stream's times %1").arg(c.step), ZV_LOG_WARNING), 1);
     }
 }
 
@@ -146,6 +162,79 @@ TEST_F(RtmpKeepsToLiveTest, ABurstIsDroppedDownToTheBufferNotPlayedBehindLive)
     ASSERT_FALSE(pictures.empty());
     EXPECT_GE(nettest::FrameCode(pictures.back().frame), 500 - 5) << "the newest pictures were not played";
     EXPECT_GT(source->SkippedMs(), 10000);
+    // The player after the source played them too, by the time the source stood still: what the
+    // source skipped is no wait for the player (its frames leave stamped on its release clock).
+    const std::vector<Arrival> played = ch.played.Of(ZV_MEDIA_VIDEO);
+    ASSERT_FALSE(played.empty());
+    EXPECT_GE(nettest::FrameCode(played.back().frame), 500 - 5) << "the player held the newest pictures back";
+    ch.Stop();
+}
+
+// How far behind its publisher the channel plays, in ms, as of each picture it played: a publisher
+// that sends in real time sent picture n 40 n ms after its first, so the arrival time less that
+// is the lag plus a constant (the publisher's start). Taken as the smallest of `count` pictures
+// ending at `end`: a picture handed on late by a busy moment says nothing of where the channel is.
+int64_t LagAt(const std::vector<Arrival>& pictures, size_t end, size_t count)
+{
+    int64_t lag = INT64_MAX;
+    for (size_t i = end - std::min(end, count); i < end; ++i)
+        lag = std::min(lag, int64_t(pictures[i].clock) - 40 * int64_t(nettest::FrameCode(pictures[i].frame)));
+    return lag;
+}
+
+// A live channel that a busy machine held up (its player and its reader stood still for two
+// seconds, three times, while the publisher went on in real time) comes back to within its
+// buffer and two seconds of the publisher once nothing holds it any more, instead of playing ever
+// further behind: what it played late when it went on, it skips once the stream has come again.
+TEST_F(RtmpKeepsToLiveTest, AChannelHeldUpComesBackToLive)
+{
+    // Every picture carries its number; a minute of them is never looped within the test.
+    const QString clip = m_media.Video(QStringLiteral("minute.mp4"), nettest::ClipParams(60));
+    LiveStream stream(Peer::Rtmp, clip);
+    NetworkChannel ch(NetworkChannel::Player::Paced);
+    ch.player.SetDropLateAudio(true); // as a channel strip plays a network stream
+    // Held up: the player's thread stops at a gate as it hands a frame on, with the queue that
+    // frame came from locked, so the source's release stops too as it hands on a frame of that
+    // kind; nothing reaches the source's reading meanwhile (the server stands still), and what
+    // was sent meanwhile comes at once when all go on.
+    zvtest::HoldGate holds[3];
+    std::atomic<int> armed{-1};
+    ch.played.SetArrivalProbe([&] {
+        const int i = armed.exchange(-1);
+        if (i >= 0)
+            holds[i].Hold();
+    });
+    CInputRtmpUrlSource* source = ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url())));
+    auto played = [&](size_t n) {
+        return ch.played.WaitUntil(
+            [&](const std::vector<Arrival>& all) {
+                return size_t(std::count_if(all.begin(), all.end(), [](const Arrival& a) {
+                           return a.frame->m_iMediaType == ZV_MEDIA_VIDEO;
+                       })) >= n;
+            },
+            60000);
+    };
+    ASSERT_TRUE(played(75)) << "the channel never played";
+    const int64_t live = LagAt(ch.played.Of(ZV_MEDIA_VIDEO), 75, 25);
+    for (int i = 0; i < 3; ++i) {
+        armed = i;
+        ASSERT_TRUE(holds[i].WaitUntilHeld());
+        stream.Nginx()->Pause();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        stream.Nginx()->Resume();
+        holds[i].Release();
+        // Four seconds of pictures played after each hold.
+        const size_t before = ch.played.Of(ZV_MEDIA_VIDEO).size();
+        ASSERT_TRUE(played(before + 100)) << "the channel stopped after hold " << i + 1;
+    }
+    // Ten seconds on, it is back.
+    const size_t after = ch.played.Of(ZV_MEDIA_VIDEO).size();
+    ASSERT_TRUE(played(after + 250));
+    const std::vector<Arrival> pictures = ch.played.Of(ZV_MEDIA_VIDEO);
+    const int64_t lag = LagAt(pictures, pictures.size(), 25);
+    EXPECT_LE(lag - live, CInputRtmpUrlSource::kLiveMarginMs)
+        << "the channel played " << lag - live << " ms further behind its publisher than at its start";
+    EXPECT_FALSE(source->NeedReload()) << source->ReloadReason().toStdString();
     ch.Stop();
 }
 

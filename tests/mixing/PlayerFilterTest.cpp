@@ -548,6 +548,76 @@ TEST_F(PlayerFilterTest, DropsLateAudioOnlyWhenAskedAndAsksForAReloadAfterALongR
     }
 }
 
+// A network channel whose stream came late plays on from it, its time line moved later (above);
+// once the stream comes in time again, what came meanwhile waits in the player, and that much is
+// skipped, so the channel plays as near to live as before instead of staying behind for good.
+// The player keeps what it held before: the buffer of a stream it buffers itself stays.
+TEST_F(PlayerFilterTest, WhatACatchUpOfLateSoundMovedLaterIsSkippedOnceItHasCome)
+{
+    struct Case {
+        const char* what;
+        uint32_t bufferMs;  // how long before its time each frame comes
+        bool playerHeld;    // the player's thread stands still, else the stream does
+    } cases[] = {
+        {"a stream its source paces, the player held up", 0, true},
+        {"a stream the player buffers, the player held up", 1000, true},
+        {"a stream its source paces, stalled and sent in a burst", 0, false},
+        {"a stream the player buffers, stalled and sent in a burst", 1000, false},
+    };
+    // Frames carry their own stamp in their bytes, as the player restamps what it hands on.
+    auto sound = [](uint32_t ts) { return Audio(ts, {int16_t(ts & 0x7fff), int16_t(ts >> 15), 0, 0}); };
+    auto picture = [](uint32_t ts) {
+        ZvFrameHolder f = Picture(ts);
+        memcpy(f->m_pData, &ts, sizeof ts);
+        return f;
+    };
+    auto stampOf = [](const Sink::Arrival& a) {
+        if (a.frame->m_iMediaType == ZV_MEDIA_VIDEO) {
+            uint32_t ts;
+            memcpy(&ts, a.bytes.data(), sizeof ts);
+            return ts;
+        }
+        const std::vector<int16_t> samples = Samples(a.bytes);
+        return uint32_t(samples[0]) | uint32_t(samples[1]) << 15;
+    };
+    constexpr uint64_t kStallFrom = 3000, kStallTo = 5000, kEnd = 9000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.Set(kStart);
+        auto p = Make(1, 1);
+        p->SetDropLateAudio(true);
+        // Stamped from 0, sound every 20 ms and pictures every 40 ms, each `bufferMs` before its
+        // time (the first second's at once, as a source that buffered it hands it on), the player
+        // taking its time line from the first: a frame is on time when it leaves at its stamp.
+        uint32_t next = 0;
+        for (uint64_t t = 0; t <= kEnd; ++t) {
+            const bool stalled = !c.playerHeld && t >= kStallFrom && t < kStallTo;
+            for (; next <= t + c.bufferMs && !stalled; next += 20) {
+                Feed(*p, sound(next));
+                if (next % 40 == 0)
+                    Feed(*p, picture(next));
+            }
+            const bool held = c.playerHeld && t >= kStallFrom && t < kStallTo;
+            if (!held) {
+                while (p->PacingStep() == 0) {
+                }
+            }
+            clock.Advance(1);
+        }
+        // Two seconds after the stall, every frame leaves on time again.
+        int counted = 0;
+        for (const Sink::Arrival& a : sink.Take()) {
+            if (a.at - kStart < kStallTo + 2000)
+                continue;
+            ++counted;
+            const int64_t late = int64_t(a.at - kStart) - int64_t(stampOf(a));
+            ASSERT_LE(std::abs(late), 1) << (a.frame->m_iMediaType == ZV_MEDIA_AUDIO ? "sound" : "picture")
+                                         << " stamped " << stampOf(a) << " left at " << a.at - kStart;
+        }
+        EXPECT_GE(counted, 2000 / 20 + 2000 / 40);
+    }
+}
+
 TEST_F(PlayerFilterTest, BlackScreenAndOutputSilenceActPerModeOnFreshFrames)
 {
     struct Case {

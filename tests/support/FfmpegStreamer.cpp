@@ -93,6 +93,14 @@ void FfmpegStreamer::Stop(int timeoutMs)
         m_process->TerminateAndWait(timeoutMs);
 }
 
+void FfmpegStreamer::Kill()
+{
+    if (m_process) {
+        m_process->kill();
+        m_process->WaitForExit(5000);
+    }
+}
+
 void FfmpegStreamer::Pause()
 {
     if (m_process)

@@ -37,6 +37,8 @@ public:
     void Start(const QString& inputFile, const QString& url, const Options& options);
     // Ends the stream as a publisher that stops would (SIGTERM: the container is closed).
     void Stop(int timeoutMs = 5000);
+    // Ends it as a publisher that dies would (SIGKILL: nothing is closed), and waits for the end.
+    void Kill();
     bool IsRunning() const;
     // A publisher that stands still (SIGSTOP) and goes on (SIGCONT): a paced ffmpeg then sends
     // what it missed meanwhile as fast as it can, as a field encoder catching up does.

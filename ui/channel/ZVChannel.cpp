@@ -433,13 +433,26 @@ void ZVChannel::ReloadSource(const QString& reason, quint64 retryOf)
         // A retry asked for by a source the channel no longer has would reopen what replaced it.
         if (retryOf != 0 && !IsOpenSourceLocked(retryOf))
             return;
+        const QString path = type == ZV_SOURCE_URL ? MaskUrl(m_stSourceInfo.m_strPath) : m_stSourceInfo.m_strPath;
+        // A retry is made for what the source says now: one that plays again by then (a stream
+        // that came again on its open connection) has withdrawn its request and is left playing.
+        QString why = reason;
+        if (retryOf != 0) {
+            if (!m_pSource->NeedReload()) {
+                ZVLOG_WARNING("channel %lld: its source %s plays again: the reopen it asked for (%s) is dropped",
+                              static_cast<long long>(m_nChannelIndex), path.toUtf8().constData(),
+                              reason.toUtf8().constData());
+                return;
+            }
+            why = m_pSource->ReloadReason();
+            if (why.isEmpty())
+                why = QStringLiteral("its source asked to be reopened without saying why");
+        }
         // Every reopen says why; only the retries of a stream that keeps failing are counted by
         // the retry log instead.
-        if (retryOf == 0 || m_streamRetryLog.Failures() == 0) {
-            const QString path = type == ZV_SOURCE_URL ? MaskUrl(m_stSourceInfo.m_strPath) : m_stSourceInfo.m_strPath;
+        if (retryOf == 0 || m_streamRetryLog.Failures() == 0)
             ZVLOG_WARNING("channel %lld: reopening its source %s: %s", static_cast<long long>(m_nChannelIndex),
-                          path.toUtf8().constData(), reason.toUtf8().constData());
-        }
+                          path.toUtf8().constData(), why.toUtf8().constData());
         CloseCurrentSource();
         if (m_pPlayer)
             m_pPlayer->ClearData();

@@ -212,8 +212,10 @@ private:
     // Whether source `serial` is still the open one (a retry is for it alone). m_mutexSource held.
     bool IsOpenSourceLocked(quint64 serial) const { return m_pSource && serial == m_ullSourceSerial; }
     // SlotsReloadSource; `retryOf` marks the monitor's retry of the source of that serial: it
-    // reopens nothing when another source, or none, is open by then, and it is not logged while
-    // the retry log counts the stream's failures. 0: not a retry.
+    // reopens nothing when another source, or none, is open by then, or when that source no
+    // longer asks for it (`reason`, what it said when it asked, is then logged as dropped); it
+    // reopens for the reason the source gives then, and it is not logged while the retry log
+    // counts the stream's failures. 0: not a retry.
     void ReloadSource(const QString& reason, quint64 retryOf);
     QString GuestText(bool joined) const;
     // SetPlayState with m_mutexSource already held by the caller.

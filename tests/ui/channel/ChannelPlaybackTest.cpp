@@ -27,6 +27,7 @@
 #include "settings/ZVInputFormatSetDlg.h"
 #include "settings/ZVNetFlowInputDlg.h"
 #include "shell/ZVMessageBoxDlg.h"
+#include "tests/input/LiveStreams.h"
 #include "tests/service/ServiceFixture.h"
 #include "tests/support/FakeDeckLinkCard.h"
 #include "tests/support/FfmpegStreamer.h"
@@ -86,10 +87,13 @@ public:
             height = frame->m_iHeight;
             deinterlace = frame->m_bDeinterlace;
             ++pictures;
+        } else if (frame->m_iMediaType == ZV_MEDIA_AUDIO) {
+            soundBytes += frame->m_iLength;
         }
         return 0;
     }
     std::atomic<int> pictures{0};
+    std::atomic<qint64> soundBytes{0};  // of the sound passed on
     // The latest picture's size and deinterlace mark.
     std::atomic<int> width{0};
     std::atomic<int> height{0};
@@ -744,45 +748,124 @@ TEST_F(ChannelPlayback, EveryReopenOfAStreamIsLoggedWithItsCause)
     }
 }
 
-// A publisher that cannot keep real time (a loaded encoder sending four fifths of real time)
-// leaves a channel later and later behind the stream's own times. The channel plays on from where
-// the stream is: its pictures and sound keep coming, and it is never reopened for coming late.
-TEST_F(ChannelPlayback, AStreamSlowerThanRealTimePlaysOnWithoutBeingReopened)
+// Ten times, a publisher dies (SIGKILL) and another publishes again at once on the same name,
+// its stream beginning a while later (an encoder starting on a busy machine: from 5 to 9.5 s after
+// the kill, so that in some rounds it begins before the source says the server sends nothing,
+// in some after the source said so and before the channel reopens it, in some after the reopen).
+// The channel stays connected to the server, and the new stream comes on that connection: once it
+// has come, the channel plays it without reopening its source (a reopen that the source asked for
+// while nothing came is dropped when the new stream plays), and a reopen made before it came says
+// that the stream stopped coming.
+TEST_F(ChannelPlayback, APublisherKilledAndPublishedAgainAtOncePlaysOnTheOpenConnection)
 {
     zvtest::NginxRtmpServer nginx;
     nginx.Start();
     const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cam1"));
-    zvtest::FfmpegStreamer publisher;
-    zvtest::FfmpegStreamer::Options slow;
-    slow.readRate = 0.8;
-    publisher.Start(Clip(QStringLiteral("live.mp4"), 4), url, slow);
+    const QString clip = Clip(QStringLiteral("live.mp4"), 4);
+    auto publisher = std::make_unique<zvtest::FfmpegStreamer>();
+    publisher->Start(clip, url);
     ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("cam1"), 10000));
     zvtest::ProgramLog log;
-    zvtest::NoticeLine notices;
     RunMenu(3, url);
     ASSERT_TRUE(PicturesFlow(15000));
 
-    // Twenty seconds: the buffer runs out after about seven, and from then on every frame comes late.
-    QElapsedTimer watch;
-    watch.start();
-    int last = m_tap.pictures;
-    qint64 lastMove = watch.elapsed();
-    qint64 longestStill = 0;
-    const int start = m_tap.pictures;
-    while (watch.elapsed() < 20000) {
-        QTest::qWait(50);
-        if (m_tap.pictures != last) {
-            last = m_tap.pictures;
-            lastMove = watch.elapsed();
+    const QString reopening = QStringLiteral("channel 1: reopening its source ");
+    const QString cameAgain = QStringLiteral("channel 1: the stream's times went back");
+    const QStringList stopped = {QStringLiteral("the server sent nothing for 5000 ms"),
+                                 QStringLiteral("the stream ended"), QStringLiteral("reading failed: ")};
+    for (int round = 0; round < 10; ++round) {
+        const int startsAfterMs = 5000 + 500 * round;
+        SCOPED_TRACE(startsAfterMs);
+        const int logged = log.Text(ZV_LOG_WARNING).size();
+        publisher->Kill();
+        publisher = std::make_unique<zvtest::FfmpegStreamer>();
+        QTest::qWait(startsAfterMs);
+        publisher->Start(clip, url);
+        // The new publisher plays, and goes on playing for longer than a reopen already asked
+        // for would take to come.
+        ASSERT_TRUE(PicturesFlow(30000)) << "the new publisher never played";
+        const int playing = m_tap.pictures;
+        ASSERT_TRUE(WaitFor([&] { return m_tap.pictures >= playing + (ZVChannel::kReloadWaitMs + 1000) / 40; }, 30000));
+        const QString text = log.Text(ZV_LOG_WARNING).mid(logged);
+        const int came = text.indexOf(cameAgain);
+        for (int at = text.indexOf(reopening); at >= 0; at = text.indexOf(reopening, at + 1)) {
+            EXPECT_TRUE(came < 0 || at < came) << "reopened after the new stream came on the open connection:\n"
+                                               << text.toStdString();
+            const QString cause = text.mid(at).section(QLatin1Char('\n'), 0, 0).section(QStringLiteral(": "), 2, -1);
+            EXPECT_TRUE(std::any_of(stopped.begin(), stopped.end(), [&](const QString& s) { return cause.startsWith(s); }))
+                << cause.toStdString();
         }
-        longestStill = std::max(longestStill, watch.elapsed() - lastMove);
     }
-    EXPECT_EQ(log.Count(QStringLiteral("channel 1: reopening its source"), ZV_LOG_WARNING), 0)
-        << log.Text(ZV_LOG_WARNING).right(3000).toStdString();
-    EXPECT_TRUE(notices.Texts().isEmpty()) << notices.Texts().join('|').toStdString();
-    // Four fifths of real time: 20 pictures a second on average, none held for long.
-    EXPECT_GE(m_tap.pictures - start, 20 * 20 * 9 / 10);
-    EXPECT_LT(longestStill, 1000);
+}
+
+// A publisher that cannot keep real time (a loaded encoder sending four fifths or two fifths of
+// real time) leaves a channel later and later behind the stream's own times. The channel plays on
+// from where the stream is: its pictures keep coming, the player passes on all the sound the source
+// hands it, and it is never reopened for coming late. An RTMP source meets the late frames itself
+// (its release clock goes back to them, so the player gets them on time); a stream its player
+// paces (HTTP-FLV) is met by the player (its time line moves later).
+TEST_F(ChannelPlayback, AStreamSlowerThanRealTimePlaysOnWithoutBeingReopened)
+{
+    struct Case {
+        const char* what;
+        bool rtmp;    // else HTTP-FLV
+        double rate;  // of real time
+    } cases[] = {
+        {"RTMP at four fifths", true, 0.8},
+        {"RTMP at two fifths", true, 0.4},
+        {"HTTP-FLV at four fifths", false, 0.8},
+    };
+    const QString clip = Clip(QStringLiteral("live.mp4"), 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zvtest::FfmpegStreamer::Options slow;
+        slow.readRate = c.rate;
+        nettest::LiveStream stream(c.rtmp ? nettest::Peer::Rtmp : nettest::Peer::HttpFlv, clip, slow);
+        zvtest::ProgramLog log;
+        zvtest::NoticeLine notices;
+        // What the source hands the channel, beside what its player passes on.
+        PictureTap delivered;
+        struct OnInput {
+            explicit OnInput(ZvFilter* tap) : tap(tap)
+            {
+                ZvTotalFilterMap::GetInstance()->AddFilterNext(QStringLiteral("input"), 1, tap);
+            }
+            ~OnInput() { ZvTotalFilterMap::GetInstance()->RemoveFilterNext(QStringLiteral("input"), 1, tap); }
+            ZvFilter* tap;
+        } onInput(&delivered);
+        RunMenu(3, stream.Url());
+        ASSERT_TRUE(PicturesFlow(15000));
+
+        // Twenty seconds: the buffer runs out after a few, and from then on every frame comes late.
+        QElapsedTimer watch;
+        watch.start();
+        int last = m_tap.pictures;
+        qint64 lastMove = watch.elapsed();
+        qint64 longestStill = 0;
+        const int start = m_tap.pictures;
+        const qint64 soundAtStart = m_tap.soundBytes;
+        const qint64 deliveredAtStart = delivered.soundBytes;
+        while (watch.elapsed() < 20000) {
+            QTest::qWait(50);
+            if (m_tap.pictures != last) {
+                last = m_tap.pictures;
+                lastMove = watch.elapsed();
+            }
+            longestStill = std::max(longestStill, watch.elapsed() - lastMove);
+        }
+        EXPECT_EQ(log.Count(QStringLiteral("channel 1: reopening its source"), ZV_LOG_WARNING), 0)
+            << log.Text(ZV_LOG_WARNING).right(3000).toStdString();
+        EXPECT_TRUE(notices.Texts().isEmpty()) << notices.Texts().join('|').toStdString();
+        // The stream's rate of pictures (25 a second) on average, none held for long, and its sound.
+        EXPECT_GE(m_tap.pictures - start, int(c.rate * 25 * 20 * 0.9));
+        EXPECT_LT(longestStill, 1000);
+        const double played = double(m_tap.soundBytes - soundAtStart) / (48000 * 4);
+        const double handed = double(delivered.soundBytes - deliveredAtStart) / (48000 * 4);
+        EXPECT_GE(handed, c.rate * 20 * 0.9) << "seconds of sound handed to the channel in 20 s";
+        EXPECT_GE(played, handed * 0.95) << "seconds of sound played of " << handed << " handed on";
+        m_strip->SlotsCloseSource();
+        ASSERT_TRUE(WaitFor([&] { return m_strip->RetiredSourceCount() == 0; }, 10000));
+    }
 }
 
 using VirtualDevices = zvtest::VirtualCaptureDevices;
