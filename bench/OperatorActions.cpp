@@ -19,8 +19,8 @@
 //                                         button (the first round builds the window)
 //   delay_off, sound_recording_stop, recording_stop
 //
-// Beside it, --busy starts busy loops (spinning threads, in the parent process) to load the
-// machine as a heavy show does. At the end nginx's recording of the push is read back with ffprobe
+// Beside it, --busy starts busy loops (spinning threads of a program of their own, in a session of
+// its own, as the operator's other programs run) to load the machine as a heavy show does. At the end nginx's recording of the push is read back with ffprobe
 // and one JSON line is printed:
 //
 //   longest_step_ms, steps_over_frame   over the measured run (from the quiet stretch before the
@@ -68,10 +68,10 @@
 // actions' clicks on the console's clock, written as they happen, and every picture the taps saw)
 // are copied into DIR.
 //
-// The program runs itself again as a child on the X server: the parent owns the X server, the
-// sound server, nginx, the guest's publisher, the input file and the busy loops; the child is the
-// console (a Qt application on the xcb platform), does the actions and writes its timings to a
-// file the parent reads.
+// The program runs itself again as a child on the X server (and once more for the busy loops): the
+// parent owns the X server, the sound server, nginx, the guest's publisher and the input file; the
+// child is the console (a Qt application on the xcb platform), does the actions and writes its
+// timings to a file the parent reads.
 #include "bench/support/BenchArguments.h"
 #include "bench/support/BenchRun.h"
 #include "config/ZvMainConfiguration.h"
@@ -140,6 +140,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -153,6 +154,7 @@ using zvbench::BenchArguments;
 using zvbench::RunFor;
 
 const char kChildFlag[] = "--console-child";
+const char kBusyFlag[] = "--busy-loops";
 constexpr quint64 kGuestId = 7;
 const QString kApp = QStringLiteral("live");
 const QString kProgrammeStream = QStringLiteral("programme");
@@ -585,28 +587,46 @@ int RunConsole(int argc, char** argv)
 // The run and its figures (parent)
 // ------------------------------------------------------------------------------------------
 
-// Spinning threads, for as long as the object lives.
+// The busy loops: spinning threads in a process of their own, in a session of its own, as another
+// program beside the console. (Threads of this process would share the console's session, and
+// with it the console's share of the machine where the scheduler shares it between sessions,
+// which the operator's other programs do not.) Ended by the parent, or with it.
 class BusyLoops {
 public:
     explicit BusyLoops(unsigned count)
     {
+        if (count == 0)
+            return;
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        {QLatin1String(kBusyFlag), QString::number(count)});
+        m_process.waitForStarted();
+    }
+
+    // The busy process: `count` spinning threads until it is ended.
+    [[noreturn]] static void Spin(unsigned count)
+    {
+        std::vector<std::thread> threads;
         for (unsigned i = 0; i < count; ++i)
-            m_threads.emplace_back([this] {
+            threads.emplace_back([] {
                 volatile uint64_t spin = 0;
-                while (!m_stop.load(std::memory_order_relaxed))
+                for (;;)
                     spin = spin + 1;
             });
-    }
-    ~BusyLoops()
-    {
-        m_stop = true;
-        for (std::thread& t : m_threads)
+        for (std::thread& t : threads)
             t.join();
+        std::abort();
     }
 
 private:
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
+    class SessionOfItsOwn : public zvtest::ChildProcess {
+    protected:
+        void setupChildProcess() override
+        {
+            zvtest::ChildProcess::setupChildProcess();
+            setsid();
+        }
+    };
+    SessionOfItsOwn m_process;
 };
 
 struct ActionTime {
@@ -669,8 +689,10 @@ std::vector<int64_t> PushStamps(const QString& file)
 // push's encoder as the push started, so the first pictures of both are most likely the same; but
 // pictures 40 ms apart match as well one or more pictures on, so the offset taken is the one
 // under which most of the push's pictures are found among the encoder's (a step in the stamps
-// matches only in its place), the earliest of equals. How many are not found goes to `unmatched`
-// (pictures the push's own queue dropped make no difference: they are missing, not added).
+// matches only in its place), the earliest of equals. How many are not found goes to `unmatched`,
+// among the pictures the tap could see (pictures the push's own queue dropped make no
+// difference: they are missing, not added; the last few the encoder flushed after the tap left
+// are not counted).
 bool PushOffset(const std::vector<int64_t>& push, const std::vector<Seen>& encoded, int64_t& offset,
                 size_t& unmatched)
 {
@@ -684,7 +706,7 @@ bool PushOffset(const std::vector<int64_t>& push, const std::vector<Seen>& encod
         const int64_t candidate = encoded[j].stamp - push.front();
         size_t missing = 0;
         for (int64_t p : push)
-            missing += stamps.count(p + candidate) == 0 ? 1 : 0;
+            missing += p + candidate <= encoded.back().stamp && stamps.count(p + candidate) == 0 ? 1 : 0;
         if (missing < unmatched) {
             unmatched = missing;
             offset = candidate;
@@ -1005,6 +1027,8 @@ int RunParent(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], kBusyFlag) == 0)
+        BusyLoops::Spin(unsigned(std::max(1, atoi(argv[2]))));
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], kChildFlag) == 0)
             return RunConsole(argc, argv);
