@@ -20,8 +20,8 @@
 //   delay_off, sound_recording_stop, recording_stop
 //
 // Beside it, --busy starts busy loops (spinning threads of a program of their own, in a session of
-// its own, as the operator's other programs run) to load the machine as a heavy show does. At the end nginx's recording of the push is read back with ffprobe
-// and one JSON line is printed:
+// its own, as the operator's other programs run) to load the machine as a heavy show does. At the
+// end nginx's recording of the push is read back with ffprobe and one JSON line is printed:
 //
 //   longest_step_ms, steps_over_frame   over the measured run (from the quiet stretch before the
 //                                       first action to the end): the longest step between two
@@ -56,8 +56,8 @@
 // when it came in its first (--spacing - --delay - 0.5) seconds; the wall-clock gaps are not moved.
 //
 // Per action and round the standard error also lists the steps of the stamps at each stage (the
-// programme mixer's pictures, the encoder's packets, the push) and the wall-clock gaps, so that a
-// lost picture can be placed where it was lost.
+// programme mixer's pictures, the programme bus player's, the encoder's packets, the push) and the
+// wall-clock gaps, so that a lost picture can be placed where it was lost.
 //
 // Usage:
 //   bench_OperatorActions [--rounds N] [--spacing S] [--busy N|cores] [--delay S] [--size WxH]
@@ -282,6 +282,7 @@ public:
     void Close();
 
     TimeTap& Programme() { return m_programme; }
+    TimeTap& Released() { return m_released; }
     TimeTap& Encoded() { return m_encoded; }
 
 private:
@@ -303,6 +304,7 @@ private:
     std::unique_ptr<ZVCorvanta> m_window;
     zvstandin::StandInInteractServer m_interact;
     TimeTap m_programme;  // what PGM-0 sends
+    TimeTap m_released;   // what the programme bus player (player-0) releases
     TimeTap m_encoded;    // what the push's encoder sends
     CZvEncoderInterface* m_pushEncoder = nullptr;
 };
@@ -324,6 +326,7 @@ bool Console::Open()
     m_window->InitChannels();
     m_window->show();
     m_window->m_pPGMChannel->Mixer()->AddNext(&m_programme);
+    ZvTotalFilterMap::GetInstance()->AddFilterNext(QStringLiteral("player"), 0, &m_released);
     if (!zvtest::WaitFor([&] { return !m_programme.Taken().empty(); }, 60000))
         return Fail("no programme picture within 60 s");
     return true;
@@ -470,6 +473,7 @@ void Console::Close()
     if (w.m_bLiveRunning)
         w.ui.m_pStartLiveButton->click();
     ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_programme);
+    ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_released);
     m_window.reset();
     m_interact.Stop();
 }
@@ -574,6 +578,7 @@ int RunConsole(int argc, char** argv)
     const bool allTookEffect = DoActions(o, console, timings);
     console.Close();
     timings.Taps("programme", console.Programme().Taken());
+    timings.Taps("released", console.Released().Taken());
     timings.Taps("encoded", console.Encoded().Taken());
     // The console's log, for --keep.
     ZvFlushLogs();
@@ -647,6 +652,7 @@ struct RunTimings {
     int64_t end = 0;
     std::vector<ActionTime> actions;
     std::vector<Seen> programme;
+    std::vector<Seen> released;
     std::vector<Seen> encoded;
 };
 
@@ -664,8 +670,9 @@ bool ReadTimings(const QString& path, RunTimings& t)
         } else if (f.value(0) == "action" && f.size() == 6) {
             t.actions.push_back({f[1].toInt(), QString::fromUtf8(f[2]), f[3].toLongLong(), f[4].toLongLong(),
                                  f[5].toDouble()});
-        } else if ((f.value(0) == "programme" || f.value(0) == "encoded") && f.size() == 3) {
-            (f[0] == "programme" ? t.programme : t.encoded).push_back({f[1].toLongLong(), f[2].toLongLong()});
+        } else if (f.size() == 3 && (f[0] == "programme" || f[0] == "released" || f[0] == "encoded")) {
+            std::vector<Seen>& stage = f[0] == "programme" ? t.programme : f[0] == "released" ? t.released : t.encoded;
+            stage.push_back({f[1].toLongLong(), f[2].toLongLong()});
         }
     }
     return t.end > 0 && !t.actions.empty();
@@ -760,8 +767,10 @@ struct Figures {
     int64_t guiMs = 0;
     // Stamp steps over a frame at each stage, for the standard error.
     int programmeOver = 0;
+    int releasedOver = 0;
     int encodedOver = 0;
     int64_t programmeLongest = 0;
+    int64_t releasedLongest = 0;
     int64_t encodedLongest = 0;
 
     void Add(const Figures& f)
@@ -773,8 +782,10 @@ struct Figures {
         encoderGap = std::max(encoderGap, f.encoderGap);
         guiMs = std::max(guiMs, f.guiMs);
         programmeOver += f.programmeOver;
+        releasedOver += f.releasedOver;
         encodedOver += f.encodedOver;
         programmeLongest = std::max(programmeLongest, f.programmeLongest);
+        releasedLongest = std::max(releasedLongest, f.releasedLongest);
         encodedLongest = std::max(encodedLongest, f.encodedLongest);
     }
 };
@@ -798,6 +809,8 @@ struct StageSteps {
     std::vector<Step> push;            // stamps of the push, at their place on the clock
     std::vector<Step> programmeStamps; // stamps of PGM-0's pictures, where they left
     std::vector<Step> programmeGaps;   // wall clock between PGM-0's pictures
+    std::vector<Step> releasedStamps;  // stamps of player-0's pictures
+    std::vector<Step> releasedGaps;
     std::vector<Step> encodedStamps;
     std::vector<Step> encodedGaps;
 };
@@ -819,6 +832,7 @@ StageSteps StepsOf(const std::vector<int64_t>& push, int64_t offset, const RunTi
         gaps = Steps(clock, clock);
     };
     stage(t.programme, s.programmeStamps, s.programmeGaps);
+    stage(t.released, s.releasedStamps, s.releasedGaps);
     stage(t.encoded, s.encodedStamps, s.encodedGaps);
     return s;
 }
@@ -830,6 +844,7 @@ Figures FiguresOf(const StageSteps& s, const Window& w, int64_t frameMs)
     StepFigures(s.programmeGaps, w.from, w.to, frameMs, f.programmeGap, nullptr, nullptr);
     StepFigures(s.encodedGaps, w.from, w.to, frameMs, f.encoderGap, nullptr, nullptr);
     StepFigures(s.programmeStamps, w.from, w.to, frameMs, f.programmeLongest, &f.programmeOver, nullptr);
+    StepFigures(s.releasedStamps, w.from, w.to, frameMs, f.releasedLongest, &f.releasedOver, nullptr);
     StepFigures(s.encodedStamps, w.from, w.to, frameMs, f.encodedLongest, &f.encodedOver, nullptr);
     f.guiMs = w.guiMs;
     return f;
@@ -872,16 +887,17 @@ int Report(const Options& o, const QString& pushFile, const RunTimings& t, unsig
 
     Figures total;
     std::map<QString, Figures> byName;
-    std::fprintf(stderr, "%-22s %5s | push: longest over | programme stamps: longest over, gap | "
-                         "encoder stamps: longest over, gap | gui ms\n", "window", "round");
+    std::fprintf(stderr, "%-22s %5s | push: longest over | PGM-0 stamps: longest over, gap | player-0 stamps: "
+                         "longest over | encoder stamps: longest over, gap | gui ms\n", "window", "round");
     for (const Window& w : windows) {
         const Figures f = FiguresOf(steps, w, frameMs);
         total.Add(f);
         byName[w.name].Add(f);
-        std::fprintf(stderr, "%-22s %5d | %6lld %4d | %6lld %4d %6lld | %6lld %4d %6lld | %6lld\n", qPrintable(w.name),
-                     w.round, static_cast<long long>(f.longest), f.over, static_cast<long long>(f.programmeLongest),
-                     f.programmeOver, static_cast<long long>(f.programmeGap), static_cast<long long>(f.encodedLongest),
-                     f.encodedOver, static_cast<long long>(f.encoderGap), static_cast<long long>(f.guiMs));
+        using LL = long long;
+        std::fprintf(stderr, "%-22s %5d | %6lld %4d | %6lld %4d %6lld | %6lld %4d | %6lld %4d %6lld | %6lld\n",
+                     qPrintable(w.name), w.round, LL(f.longest), f.over, LL(f.programmeLongest), f.programmeOver,
+                     LL(f.programmeGap), LL(f.releasedLongest), f.releasedOver, LL(f.encodedLongest), f.encodedOver,
+                     LL(f.encoderGap), LL(f.guiMs));
     }
     // Steps of the push outside the measured run (the start of the push), for the record.
     Figures before;
