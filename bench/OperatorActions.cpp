@@ -66,7 +66,8 @@
 // --spacing: seconds between two actions (default 10). --busy cores: one busy loop per core.
 // --keep DIR: nginx's recording of the push, the console's log and the run's timings (the
 // actions' clicks on the console's clock, written as they happen, and every picture the taps saw)
-// are copied into DIR.
+// are copied into DIR. The exit code is 3 when an action did not take effect (named on the
+// standard error; the figures are printed all the same), 1 when the run could not be measured.
 //
 // The program runs itself again as a child on the X server (and once more for the busy loops): the
 // parent owns the X server, the sound server, nginx, the guest's publisher and the input file; the
@@ -560,9 +561,11 @@ int RunConsole(int argc, char** argv)
     QStringList args = app.arguments();
     args.removeAll(QLatin1String(kChildFlag));
     const Options o = ParseOptions(args);
-    // The console's log goes to the log folder of a program folder of the run's own.
+    // The console's log goes to the log folder of a program folder of the run's own, and what it
+    // writes beside the current folder (the dispatch window's message log) into that folder too.
     zvtest::TempFolder program(QStringLiteral("zv-operator-bench"));
     SetExeDirectoryForTesting(program.Path().toStdString());
+    QDir::setCurrent(program.Path());
     InitLogging(argc, argv);
     ZVCorvanta::SetProcessExitForTesting([](int) {});
 
