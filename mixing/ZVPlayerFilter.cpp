@@ -108,14 +108,15 @@ int ZVPlayerFilter::InputData(ZvFrameHolder& frame)
         Wake();
     } else if (frame->m_iMediaType == ZV_MEDIA_VIDEO) {
         // Pictures of the programme and preview mixers never wait more than two deep, except
-        // in audio-clock mode: there every picture waits for the sound that goes with it, and
-        // the mix's blocks come in bursts on a busy machine, so a picture is dropped only
-        // when the audio is more than the late-audio limit behind it.
+        // in audio-clock mode: there every picture waits for the sound that goes with it (the
+        // mix's blocks come in bursts on a busy machine), and one the sound is too late for goes
+        // without it (see AudioClockStep). Only a pacing thread that stands still itself lets
+        // them pile up to kMaxPictureWaitMs; beyond that they are dropped.
         {
             std::lock_guard<std::mutex> lock(m_videoQueueLock);
             const bool busPicture = IsMixerPicture(*frame);
             const bool room = m_videoQueue.Count() < kMixerPictureDepth ||
-                              (m_iSyncMode == kAudioClockMode && m_videoQueue.Span() < uint32_t(kLateAudioMs));
+                              (m_iSyncMode == kAudioClockMode && m_videoQueue.Span() < uint32_t(kMaxPictureWaitMs));
             if (!busPicture || room)
                 m_videoQueue.PushBack(frame);
         }
@@ -276,8 +277,11 @@ int ZVPlayerFilter::AudioClockStep()
         if (!m_currentPicture)
             break;
         // A picture waits until the released audio has reached it; before any audio, none goes.
+        // One that kLateAudioMs of later pictures wait behind goes without its sound: the sound
+        // is late (the mix held up on a busy machine), and the outputs keep their pictures.
         const int64_t position = m_llAudioPosition;
-        if (position < 0 || int32_t(m_currentPicture->m_uiTimestamp - uint32_t(position)) > 0)
+        const bool reached = position >= 0 && int32_t(m_currentPicture->m_uiTimestamp - uint32_t(position)) <= 0;
+        if (!reached && !PicturesWaitBehind(*m_currentPicture, kLateAudioMs))
             break;
         ZvFrameHolder picture = std::move(m_currentPicture);
         if (m_llChannelIndex == 6 && picture->m_llChannel != 6) {
@@ -289,6 +293,15 @@ int ZVPlayerFilter::AudioClockStep()
             m_pPreview->SetFrame(picture);
     }
     return wait;
+}
+
+bool ZVPlayerFilter::PicturesWaitBehind(const CFrameHolder& picture, int32_t ms)
+{
+    std::lock_guard<std::mutex> queueLock(m_videoQueueLock);
+    if (m_videoQueue.IsEmpty())
+        return false;
+    const uint32_t newest = m_videoQueue.FrontTimestamp() + m_videoQueue.Span();
+    return int32_t(newest - picture.m_uiTimestamp) >= ms;
 }
 
 int ZVPlayerFilter::SystemClockStep()

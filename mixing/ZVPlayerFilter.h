@@ -8,7 +8,9 @@
 //
 // Pacing modes:
 //  - 0, audio clock (the programme bus): audio runs against the clock, pictures are released as
-//    soon as the released audio has reached their timestamps; black screen mutes the audio.
+//    soon as the released audio has reached their timestamps, or without it once kLateAudioMs of
+//    later pictures wait behind them (the sound is late: the outputs keep their pictures);
+//    black screen mutes the audio.
 //  - any other value, system clock (inputs, preview, picture-in-picture and delay buses): audio
 //    and pictures each run against the clock; black screen sends zero-filled pictures.
 //  - 2 is the system clock without level and progress reports (big-screen views).
@@ -81,6 +83,8 @@ public:
     static constexpr int kSystemClockQuietMode = 2;
     static constexpr int kLateAudioMs = 500;
     static constexpr int kMixerPictureDepth = 2;
+    // In audio-clock mode pictures pile up this deep only while the pacing thread stands still.
+    static constexpr int kMaxPictureWaitMs = 2 * kLateAudioMs;
     static constexpr int kReloadAfterDrops = 200;
     // Late sound moves the time line later at most this often; late sound in between is dropped.
     static constexpr int kCatchUpEveryMs = 2000;
@@ -161,6 +165,9 @@ private:
     // Ends the pacing thread's sleep: a frame came, or a setting changed what is due.
     void Wake();
     int AudioClockStep();
+    // Audio-clock mode: later pictures stamped at least `ms` after `picture` are queued. Caller
+    // holds m_pictureLock.
+    bool PicturesWaitBehind(const CFrameHolder& picture, int32_t ms);
     int SystemClockStep();
     static int EarliestWait(int a, int b);
     // Due time (ms, <= 0: due) of `frame`; sets the bases when they are unset.

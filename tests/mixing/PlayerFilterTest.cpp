@@ -193,12 +193,49 @@ TEST_F(PlayerFilterTest, QueuesByMediaTypeChannelAndBusDepth)
     EXPECT_EQ(p->GetQueuedCount(), 3);
 
     // Audio clock (the programme bus): every picture waits for its sound, which may come in
-    // bursts; only pictures the sound is more than the late-audio limit behind are dropped.
+    // bursts, and the pacing lets a picture go without it once the sound is too late; only while
+    // no pacing step runs do they pile up, to the limit of that.
     auto q = Make(0, 0);
-    for (uint32_t ts = 0; ts <= 1000; ts += 40)
+    for (uint32_t ts = 0; ts <= 2000; ts += 40)
         Feed(*q, Picture(ts, 0));
-    EXPECT_EQ(q->GetQueuedCount(), 14);  // 0 .. 520 ms
-    EXPECT_EQ(q->GetVideoQueueSpan(), 520u);
+    EXPECT_EQ(q->GetQueuedCount(), 26);  // 0 .. 1000 ms
+    EXPECT_EQ(q->GetVideoQueueSpan(), uint32_t(ZVPlayerFilter::kMaxPictureWaitMs));
+}
+
+TEST_F(PlayerFilterTest, AudioClockModeSendsThePicturesItsSoundIsLateForWithoutIt)
+{
+    // The programme bus player gets a picture every 40 ms; its sound stops coming for two seconds
+    // (the mix held up on a busy machine) and then comes all at once. Every picture must reach
+    // the outputs, in order: each waits for its sound no longer than it takes half a second of
+    // later pictures to come, and the sound that comes late goes on after them.
+    auto p = Make(0, 0);
+    std::vector<uint32_t> pictures;
+    auto take = [&] {
+        for (const Sink::Arrival& a : sink.Take())
+            if (a.frame->m_iMediaType == ZV_MEDIA_VIDEO)
+                pictures.push_back(a.timestamp);
+    };
+    Feed(*p, Audio(0));
+    for (uint32_t ms = 0; ms <= 3000; ms += 40) {
+        Feed(*p, Picture(ms, 0));
+        if (ms < 200 || ms >= 2200)
+            Feed(*p, Audio(ms));
+        if (ms == 2200)
+            for (uint32_t late = 240; late < 2200; late += 40)
+                Feed(*p, Audio(late));
+        RunFor(*p, 40);
+        take();
+        if (ms >= 1000 && ms < 2200) {
+            ASSERT_FALSE(pictures.empty());
+            EXPECT_LE(ms - pictures.back(), uint32_t(ZVPlayerFilter::kLateAudioMs) + 40) << "picture waits at " << ms;
+        }
+    }
+    RunFor(*p, 200);
+    take();
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_EQ(pictures.size(), 3000u / 40 + 1) << "pictures lost while the sound was late";
+    for (size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_EQ(pictures[i], 40u * i);
 }
 
 TEST_F(PlayerFilterTest, MixerPicturesKeepFlowingAfterTheFirstOneWasExaminedLate)
