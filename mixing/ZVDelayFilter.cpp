@@ -452,6 +452,10 @@ void ZVDelayFilter::CatchUp()
         }
     }
     ReleasePictures();
+    // The outputs are moved back to the programme next; what the programme bus player hands on
+    // meanwhile goes out at once, on from here, instead of waiting out a delay nobody takes.
+    m_bUndelayed.store(true);
+    ClearQueues();
 }
 
 // ------------------------------------------------------------------------------------------

@@ -113,7 +113,9 @@ public:
     void SyncAudioTime();
     // Hands on at once every frame due by the newest programme sound taken (a release step may be
     // behind it, more so on a busy machine), so the delay's output ends where the programme goes
-    // on: called before the outputs move back to the programme when the delay stops.
+    // on: called before the outputs move back to the programme when the delay stops. The rest
+    // held is dropped, and from then on the programme passes on at once (undelayed), so what
+    // comes before the outputs have moved reaches them too.
     void CatchUp();
     // Writes a packed YUV420P copy of the picture into `destination`, which holds
     // YUV420PSize(width, height) bytes: Y rows, then U, then V, each chroma plane of

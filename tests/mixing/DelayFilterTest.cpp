@@ -356,6 +356,16 @@ TEST_F(DelayFilterTest, CatchingUpLetsOutEverythingDueByTheNewestProgrammeTaken)
             last[o.mediaType == ZV_MEDIA_AUDIO ? 0 : 1] = o.stamp - origin;
         EXPECT_EQ(last[0], t - t % kAudioMs) << "the sound out reaches the newest sound taken";
         EXPECT_EQ(last[1], t - t % kPictureMs) << "the pictures out reach the newest picture taken";
+        // Until the outputs have moved back to the programme, what the programme bus player hands
+        // on goes out at once with its own stamps, on from there: none of it is held back.
+        Play(200);
+        for (const Out& o : Taken()) {
+            uint32_t& previous = last[o.mediaType == ZV_MEDIA_AUDIO ? 0 : 1];
+            EXPECT_EQ(o.stamp - origin, previous + (o.mediaType == ZV_MEDIA_AUDIO ? kAudioMs : kPictureMs));
+            EXPECT_EQ(o.serial, o.stamp - origin) << "what went out after the catch-up is still delayed";
+            previous = o.stamp - origin;
+        }
+        EXPECT_GE(last[1], t + 200 - kPictureMs);
         delay->Stop();
         delay.reset();
     }
