@@ -161,8 +161,13 @@ int ZvEncoderFilter::InputData(ZvFrameHolder& frame)
     }
 
     std::lock_guard<std::mutex> v(m_videoMutex);
-    if (m_videoQueue.TotalBytes() > kMaxQueuedVideoBytes)
+    if (m_videoQueue.TotalBytes() > kMaxQueuedVideoBytes) {
+        // The encoder does not keep up with the pictures (a machine short of processor time):
+        // the outputs lose this one. Said, so that a push missing pictures has its cause logged.
+        ZVLOG_WARNING_REPEATED("the encoder is behind: a picture is dropped (%d pictures wait to be encoded)",
+                               int(m_videoQueue.Count()));
         return -1;
+    }
     if (IsLater(frame->m_uiTimestamp, m_llLastVideoTs)) {
         m_llLastVideoTs = frame->m_uiTimestamp;
         // Only read here: shared, not copied. A picture that has its I420 form at hand queues
