@@ -113,8 +113,20 @@ int ZVPIPFilter::InputData(ZvFrameHolder& frame)
     return 0;
 }
 
+bool ZVPIPFilter::PicturesGoOut() const
+{
+    if (m_iIndex == kPreviewBus)
+        return m_bShown.load();
+    const ZvMainConfiguration* cfg = main_configuration();
+    return m_iIndex == kProgrammeBus && cfg && cfg->m_pipOnProgramme.load();
+}
+
 bool ZVPIPFilter::ClockStep()
 {
+    // Nothing is composed while the bus's pictures go nowhere: no snapshot to wait, and none to
+    // be told as dropped when a busy machine holds the send thread up meanwhile.
+    if (!PicturesGoOut())
+        return false;
     ZvFramePair pair;
     {
         std::lock_guard<std::mutex> lock(m_backgroundLock);
@@ -148,10 +160,7 @@ bool ZVPIPFilter::SendStep()
 
 void ZVPIPFilter::SendFrame(ZvFrameHolder& out, const ZvFrameHolder& background)
 {
-    const ZvMainConfiguration* cfg = main_configuration();
-    if (m_iIndex == kPreviewBus && !m_bShown.load())
-        return;
-    if (m_iIndex == kProgrammeBus && !(cfg && cfg->m_pipOnProgramme.load()))
+    if (!PicturesGoOut())
         return;
 
     // The background frame is shared and never written, so it is read without its slot lock.

@@ -70,7 +70,8 @@ public:
     bool IsBlackScreen() const { return m_bBlack.load(); }
     bool IsShown() const { return m_bShown.load(); }
 
-    // One clock tick: snapshots the background when there is one. False when nothing was queued.
+    // One clock tick: snapshots the background when there is one and the bus works (see above).
+    // False when nothing was queued.
     bool ClockStep() override;
     // Composes and sends the oldest snapshot; false when none was waiting.
     bool SendStep() override;
@@ -89,6 +90,8 @@ private:
     // A copy of this bus's layout; false (and `out` empty) when it has none.
     bool BusModel(ZvPIPModel& out) const;
     bool IsCompositorBus() const { return m_iIndex == kProgrammeBus || m_iIndex == kPreviewBus; }
+    // Bus 11 while its set-up preview is shown, bus 10 while the programme shows the layout.
+    bool PicturesGoOut() const;
     void SendFrame(ZvFrameHolder& out, const ZvFrameHolder& background);
     // The small picture in `slot` as opaque BGRA of its own size (the converter's picture);
     // empty when none.

@@ -181,6 +181,8 @@ TEST_F(PictureInPictureCompositorTest, EachBusWorksOnlyWhileItIsOn)
     FeedChannels(setup, {1, 3});
 
     cfg.m_pipOnProgramme = false;
+    for (int tick = 0; tick < 5; ++tick)
+        EXPECT_FALSE(programme->ClockStep()) << "bus 10 takes no snapshot while the programme does not show it";
     EXPECT_FALSE(Compose(programme)) << "bus 10 sends nothing while the programme does not show it";
     cfg.m_pipOnProgramme = true;
     EXPECT_TRUE(Compose(programme));
@@ -290,6 +292,7 @@ TEST_F(PictureInPictureCompositorTest, SmallPicturesOfAnyFormatAndSizeAreDrawn)
 TEST_F(PictureInPictureCompositorTest, AtMostThreeSnapshotsWait)
 {
     ZVPIPFilter* pip = Make(10);
+    cfg.m_pipOnProgramme = true;
     EXPECT_FALSE(pip->ClockStep()) << "no programme picture yet";
     FeedChannels(pip, {1});
     EXPECT_TRUE(pip->ClockStep());
@@ -304,6 +307,7 @@ TEST_F(PictureInPictureCompositorTest, SnapshotsGivenUpAtEveryClockStepAreLogged
 {
     zvtest::ProgramLog log;
     ZVPIPFilter* pip = Make(10);
+    cfg.m_pipOnProgramme = true;
     FeedChannels(pip, {1});
     constexpr int kSteps = 20000;
     int givenUp = 0;
@@ -328,6 +332,7 @@ TEST_F(PictureInPictureCompositorTest, AfterASwitchTheLayoutReturnsOnTheNewProgr
     NamedSink player2("player", 2), player10("player", 10), programmeMixer("PGM", 0);
     ZVPIPFilter* programme = Make(10);
     ZVPIPFilter* setup = Make(11);
+    cfg.m_pipOnProgramme = true;
     FeedChannels(programme, {1});
     ASSERT_TRUE(programme->ClockStep());
     // The programme mixer switched to channel 2 and took the layout off the programme.
