@@ -15,6 +15,8 @@
 //   guest_link / guest_unlink             the guest's row accepted on the guest-link panel (the
 //                                         guest published to nginx by ffmpeg, offered by the
 //                                         stand-in interactive server), then the hang-up button
+//   auto_take                             自动: the timed transition (2 s) from the programme to
+//                                         the preview channel, which swaps them at its end
 //   settings_open / settings_close        the settings button (系统设置), then the window's close
 //                                         button (the first round builds the window)
 //   delay_off, sound_recording_stop, recording_stop
@@ -230,7 +232,7 @@ const QStringList& ActionNames()
     static const QStringList names{
         QStringLiteral("recording_start"), QStringLiteral("sound_recording_start"), QStringLiteral("delay_on"),
         QStringLiteral("pip_publish"),     QStringLiteral("pip_off"),
-        QStringLiteral("guest_link"),      QStringLiteral("guest_unlink"),
+        QStringLiteral("guest_link"),      QStringLiteral("guest_unlink"),    QStringLiteral("auto_take"),
         QStringLiteral("settings_open"),   QStringLiteral("settings_close"),
         QStringLiteral("delay_off"),       QStringLiteral("sound_recording_stop"), QStringLiteral("recording_stop")};
     return names;
@@ -456,6 +458,11 @@ Console::Effect Console::Act(const QString& name)
     }
     if (name == QLatin1String("guest_unlink"))
         return toggle(w.ui.connectHandupPushButton, [&w] { return w.m_pDBLXChannel->HasLink(kGuestId); }, false);
+    if (name == QLatin1String("auto_take")) {
+        const int32_t preview = cfg->m_iPVMIndex.load();
+        w.ui.PVMpushButton->click();
+        return [cfg, preview] { return cfg->m_iPGMIndex.load() == preview; };
+    }
     auto settingsShown = [&w] { return w.m_pSystemConfigDlg && w.m_pSystemConfigDlg->isVisible(); };
     if (name == QLatin1String("settings_open"))
         return toggle(w.ui.setPushButton1, settingsShown, true);
