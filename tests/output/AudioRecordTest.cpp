@@ -11,16 +11,25 @@
 #include "tests/support/ToneDetector.h"
 #include "tests/support/WaitFor.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +60,62 @@ void FeedTone(Filter& filter, int blocks, int extra = 0, int expected = -2)
             EXPECT_EQ(result, expected);
         sample += samples;
     }
+}
+
+// A sound writer as the recording's owner sees it: the filter fed, the owner's tick, the stop
+// that gives the file (the writer is gone then, the file closed).
+struct SoundWriter {
+    std::function<ZvFilter&()> filter;
+    std::function<void()> tick;
+    std::function<QString()> stop;
+};
+
+// The two sound writers, each made and started in a folder of its own below `root`.
+std::vector<std::pair<const char*, std::function<SoundWriter()>>> SoundWriters(const zvtest::TempFolder& root)
+{
+    auto aac = std::make_shared<std::unique_ptr<ZvAACFilter>>();
+    auto mp3 = std::make_shared<std::unique_ptr<ZvMp3Filter>>();
+    return {
+        {"aac",
+         [&root, aac] {
+             *aac = std::make_unique<ZvAACFilter>(Params(), root.FilePath("aac"), 1, "1");
+             (*aac)->Start();
+             return SoundWriter{[aac]() -> ZvFilter& { return **aac; }, [aac] { (*aac)->WriteSilenceWhileAway(); },
+                                [aac] {
+                                    (*aac)->Stop();
+                                    const QString path = (*aac)->GetFilePath();
+                                    aac->reset();  // closes the file
+                                    return path;
+                                }};
+         }},
+        {"mp3",
+         [&root, mp3] {
+             *mp3 = std::make_unique<ZvMp3Filter>(Params(), root.FilePath("mp3"), 1, "1", true);
+             (*mp3)->Start();
+             return SoundWriter{[mp3]() -> ZvFilter& { return **mp3; }, [mp3] { (*mp3)->WriteSilenceWhileAway(); },
+                                [mp3] {
+                                    (*mp3)->Stop();
+                                    const QString path = (*mp3)->GetFilePath();
+                                    mp3->reset();
+                                    return path;
+                                }};
+         }},
+    };
+}
+
+// The tone with loud noise over it: sound that costs the encoder as much as music does.
+ZvFrameHolder DensePcm(int64_t first, uint32_t timestamp)
+{
+    ZvFrameHolder pcm = rectest::TonePcm(1000, kRate, 2, first, kBlock, timestamp);
+    uint32_t seed = uint32_t(first) * 2654435761u + 1;
+    for (int32_t at = 0; at + 2 <= pcm->m_iLength; at += 2) {
+        int16_t sample;
+        std::memcpy(&sample, pcm->m_pData + at, 2);
+        seed = seed * 1103515245u + 12345u;
+        sample = int16_t(sample / 2 + (int((seed >> 16) & 0x7fff) - 16384) / 2);
+        std::memcpy(pcm->m_pData + at, &sample, 2);
+    }
+    return pcm;
 }
 
 TEST(AudioRecordPathTest, NamesCarryTheTimeAndTheChannelOrTheDevice)
@@ -220,6 +285,63 @@ TEST(AudioRecordTest, TheTimeTheSourceIsAwayIsSilenceInTheFile)
     }
 }
 
+// A disk that stands still (the file is a pipe nobody reads yet, so its writes wait once the pipe
+// is full) holds up the writer, never the thread that delivers the sound (a channel's player, a
+// capture device): twenty seconds of sound are all taken while the file takes nothing, and are
+// written once the disk goes on.
+TEST(AudioRecordTest, TheThreadThatDeliversNeverWaitsForTheDisk)
+{
+    zvtest::TempFolder root;
+    for (const auto& [format, make] : SoundWriters(root)) {
+        SCOPED_TRACE(format);
+        // The names the file can take in the next seconds are pipes, each with its reader open.
+        const QString folder = root.FilePath(format);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QDateTime now = QDateTime::currentDateTime();
+        std::vector<std::pair<QString, int>> pipes;
+        for (int second = 0; second < 3; ++second) {
+            const QString path = ZvAudioRecordPath::Build(folder, 1, "1", QStringLiteral(".") + format,
+                                                          now.addSecs(second));
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            pipes.emplace_back(path, ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK));
+            ASSERT_GE(pipes.back().second, 0);
+        }
+        SoundWriter writer = make();
+        std::atomic<int> delivered{0};
+        std::thread player([&] {
+            const uint32_t start = platform::timeGetTime();
+            for (int i = 0; i < 1000; ++i) {
+                ZvFrameHolder pcm = DensePcm(int64_t(i) * kBlock, start + uint32_t(i * 20));
+                writer.filter().InputData(pcm);
+                ++delivered;
+            }
+        });
+        EXPECT_TRUE(zvtest::WaitFor([&] { return delivered == 1000; }, 30000))
+            << "the delivering thread waits for the disk after " << delivered << " blocks";
+
+        // The disk goes on: everything is read from the pipes until the writer closes the file.
+        std::atomic<int64_t> read{0};
+        std::thread disk([&] {
+            for (const auto& [path, fd] : pipes) {
+                ::fcntl(fd, F_SETFL, 0);
+                char buffer[65536];
+                for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+                    if (n > 0)
+                        read += n;
+                    else if (errno != EINTR && errno != EAGAIN)
+                        break;
+                }
+            }
+        });
+        player.join();
+        writer.stop();
+        disk.join();
+        for (const auto& [path, fd] : pipes)
+            ::close(fd);
+        EXPECT_GT(read.load(), 20 * 96000 / 8 * 9 / 10) << "the twenty seconds were not written";
+    }
+}
+
 TEST(AudioRecordTest, AacFramesAreDroppedWhileTheCodecCannotOpen)
 {
     zvtest::TempFolder folder;
@@ -228,7 +350,9 @@ TEST(AudioRecordTest, AacFramesAreDroppedWhileTheCodecCannotOpen)
         ZvAACFilter filter(Params(12345), folder.Path(), 1, "2");  // no AAC rate
         path = filter.GetFilePath();
         EXPECT_TRUE(path.endsWith("_2.aac"));
-        FeedTone(filter, 5, 0, 0);  // each frame tries again, and fails again
+        ASSERT_EQ(filter.Start(), 0);
+        FeedTone(filter, 5, 0, 1);  // taken; the writer tries each one, and fails again
+        filter.Stop();
     }
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(QFileInfo(path).size(), 0);
