@@ -9,7 +9,6 @@
 #include <QDebug>
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -72,7 +71,7 @@ int ZvAACFilter::Stop()
     qDebug() << "___________________________________close aac_____";
     if (!m_bEnded) {
         std::lock_guard<std::mutex> lock(m_timeMutex);
-        Queue(m_timeLine.SilenceWhileAway(platform::GetTickCount64()));
+        Queue(m_timeLine.SilenceToEnd(platform::GetTickCount64()));
     }
     m_bStop = true;
     m_audioArrived.Set();
@@ -91,10 +90,8 @@ int ZvAACFilter::InputData(ZvFrameHolder& frame)
         return 1;
     if (m_bEnded)
         return 0;
-    const int64_t samples = frame->m_pData ? frame->m_iLength / (std::max(m_iChannels, 1) * 2) : 0;
     std::lock_guard<std::mutex> lock(m_timeMutex);
-    Queue(m_timeLine.SilenceBefore(platform::GetTickCount64(), samples));
-    Queue({frame});
+    Queue(m_timeLine.Place(frame, platform::GetTickCount64()));
     return 1;
 }
 

@@ -1,19 +1,20 @@
 #pragma once
-// ZvAACFilter: records sound alone into an ADTS AAC file. Linked after an input filter (a
-// physical audio device or an input channel); it queues the PCM frames it receives (16-bit
-// interleaved, media type 2), and a worker thread encodes them with FaacEncoder and appends their
-// ADTS frames to the file. The delivering thread never waits for the disk or the codec.
+// ZvAACFilter: records sound alone into an ADTS AAC file. Linked after a channel's player (the
+// sound the channel plays) or a physical audio device's input filter; it queues the PCM frames it
+// receives (16-bit interleaved, media type 2), and a worker thread encodes them with FaacEncoder
+// and appends their ADTS frames to the file. The delivering thread never waits for the disk or
+// the codec.
 //
 // The file (ZvAudioRecordPath names it) is opened for appending at construction, so two
 // recordings of one source started within the same second continue one file; it is closed when
 // the filter is destroyed. The worker opens the codec with the first frame it takes; a frame whose
 // open fails is dropped and the next one tries again.
 //
-// The file keeps real time (ZvSoundTimeLine): when the source has been away (no sound for more
-// than a second), silence as long as the absence goes in before the sound that comes back, so
-// what follows stays in step with the clock. The owner calls WriteSilenceWhileAway now and then
+// The file keeps real time (ZvSoundTimeLine): each frame goes where its stamp (the time it was
+// played) puts it on the clock since the start, with silence wherever nothing was played, so the
+// file lines up with what its source played. The owner calls WriteSilenceWhileAway now and then
 // (the status tick) so that a long absence is written while it lasts; Stop queues the silence
-// still owed at the end, lets the worker write everything queued and ends it.
+// still owed up to the stop, lets the worker write everything queued and ends it.
 //
 // Each frame's ADTS frames reach the file before the next frame is taken, flushed. When a write
 // fails (the disk is full, the file may not grow, the device is gone) the recording stops by
@@ -22,12 +23,12 @@
 // once, WriteFailed() becomes true and later frames are dropped.
 //
 // Threads and locks: construction, Start, Stop and destruction on the owner's (GUI) thread;
-// InputData on the delivering input filter's thread, WriteSilenceWhileAway on the owner's: both
-// only append to m_audioQueue, under m_timeMutex, which guards the time line and keeps each block
-// after the silence that goes before it. The worker (Start to Stop) is the queue's only consumer
-// and, while it runs, the only user of the codec, the file and m_llGoodSize; Stop's join hands
-// them back to the owner's thread. The owner unlinks the filter before it deletes it. Flags shared
-// with the worker are atomic.
+// InputData on the delivering filter's thread (a player's pacing thread, a device's capture
+// thread), WriteSilenceWhileAway on the owner's: both only append to m_audioQueue, under
+// m_timeMutex, which guards the time line and keeps each block after the silence that goes before
+// it. The worker (Start to Stop) is the queue's only consumer and, while it runs, the only user of
+// the codec, the file and m_llGoodSize; Stop's join hands them back to the owner's thread. The
+// owner unlinks the filter before it deletes it. Flags shared with the worker are atomic.
 #include "core/ZvEncoderSetting.h"
 #include "framework/ZvFilter.h"
 #include "framework/ZvFrameQueue.h"
@@ -53,8 +54,8 @@ public:
 
     // The file's time line starts, then the worker, then the filter is registered: 0.
     int Start() override;
-    // Queues the silence owed when the source is away at the end, lets the worker write everything
-    // queued and ends it, then unregisters the filter; the file stays open until destruction.
+    // Queues the silence owed up to the stop, lets the worker write everything queued and ends it,
+    // then unregisters the filter; the file stays open until destruction.
     int Stop() override;
     // Queues audio frames: 1, or 0 once the recording has ended (a failed write). Not audio: 1.
     int InputData(ZvFrameHolder& frame) override;
