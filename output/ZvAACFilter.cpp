@@ -26,6 +26,7 @@ ZvAACFilter::ZvAACFilter(const ZvAudioEncoderParam& audio, const QString& folder
     , m_strFolder(folder)
     , m_audioArrived(false, false)
     , m_timeLine(audio.SampleRate, audio.Channels)
+    , m_rate(audio.SampleRate, audio.Bitrate)
 {
     ZVLOG_WARNING("New AAC Filter");
     ZvAudioRecordPath::EnsureFolder(m_strFolder);
@@ -113,12 +114,15 @@ void ZvAACFilter::Queue(const std::vector<ZvFrameHolder>& blocks)
 
 void ZvAACFilter::WriteLoop()
 {
-    // A stop ends the loop once the queue is empty: what was delivered before the stop is written.
+    // A stop ends the loop once the queue is empty: what was delivered before the stop is written,
+    // with the frames the constant rate still held back.
     for (;;) {
         ZvFrameHolder pcm = m_audioQueue.PopFront();
         if (!pcm) {
-            if (m_bStop)
+            if (m_bStop) {
+                WriteFrames(m_rate.Flush());
                 return;
+            }
             m_audioArrived.Wait(kIdleWaitMs);
             continue;
         }
@@ -146,15 +150,24 @@ bool ZvAACFilter::Write(const ZvFrameHolder& pcm)
 {
     EncodedAudioFrameList packets;
     m_pEncoder->encode(pcm->m_pData, pcm->m_iLength, packets);
+    ZvAdtsConstantRate::Frames frames;
+    for (const EncodedAudioFramePtr& packet : packets)
+        for (std::vector<uint8_t>& frame : m_rate.Add(packet->data, packet->length))
+            frames.push_back(std::move(frame));
+    return WriteFrames(frames);
+}
+
+bool ZvAACFilter::WriteFrames(const ZvAdtsConstantRate::Frames& frames)
+{
     if (!m_file)
         return !m_bWriteFailed;
     int64_t written = 0;
-    for (const EncodedAudioFramePtr& packet : packets) {
-        if (std::fwrite(packet->data, 1, size_t(packet->length), m_file.get()) != size_t(packet->length)) {
+    for (const std::vector<uint8_t>& frame : frames) {
+        if (std::fwrite(frame.data(), 1, frame.size(), m_file.get()) != frame.size()) {
             EndAfterFailedWrite(errno);
             return false;
         }
-        written += packet->length;
+        written += int64_t(frame.size());
     }
     // Flushed at once, so a failure is seen at the frame that meets it and the size known whole.
     if (written > 0 && std::fflush(m_file.get()) != 0) {

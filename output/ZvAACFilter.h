@@ -10,28 +10,33 @@
 // the filter is destroyed. The worker opens the codec with the first frame it takes; a frame whose
 // open fails is dropped and the next one tries again.
 //
+// The ADTS frames are padded to one constant bit rate (ZvAdtsConstantRate), so that the length a
+// player or ffprobe reads from the file's size is the length it decodes to, whatever the sound;
+// the first second and a bit of the file is held back until its rate is set.
+//
 // The file keeps real time (ZvSoundTimeLine): each frame goes where its stamp (the time it was
 // played) puts it on the clock since the start, with silence wherever nothing was played, so the
 // file lines up with what its source played. The owner calls WriteSilenceWhileAway now and then
 // (the status tick) so that a long absence is written while it lasts; Stop queues the silence
 // still owed up to the stop, lets the worker write everything queued and ends it.
 //
-// Each frame's ADTS frames reach the file before the next frame is taken, flushed. When a write
-// fails (the disk is full, the file may not grow, the device is gone) the recording stops by
-// itself: the file is closed and cut back to the end of the last frame written whole, so
-// everything before the failure plays; ZvRecordWriteFailure tells the log and the notice line
-// once, WriteFailed() becomes true and later frames are dropped.
+// Past the file's head, each frame's ADTS frames reach the file before the next frame is taken,
+// flushed. When a write fails (the disk is full, the file may not grow, the device is gone) the
+// recording stops by itself: the file is closed and cut back to the end of the last frame written
+// whole, so everything before the failure plays; ZvRecordWriteFailure tells the log and the
+// notice line once, WriteFailed() becomes true and later frames are dropped.
 //
 // Threads and locks: construction, Start, Stop and destruction on the owner's (GUI) thread;
 // InputData on the delivering filter's thread (a player's pacing thread, a device's capture
 // thread), WriteSilenceWhileAway on the owner's: both only append to m_audioQueue, under
 // m_timeMutex, which guards the time line and keeps each block after the silence that goes before
 // it. The worker (Start to Stop) is the queue's only consumer and, while it runs, the only user of
-// the codec, the file and m_llGoodSize; Stop's join hands them back to the owner's thread. The
-// owner unlinks the filter before it deletes it. Flags shared with the worker are atomic.
+// the codec, the file, m_llGoodSize and m_rate; Stop's join hands them back to the owner's thread.
+// The owner unlinks the filter before it deletes it. Flags shared with the worker are atomic.
 #include "core/ZvEncoderSetting.h"
 #include "framework/ZvFilter.h"
 #include "framework/ZvFrameQueue.h"
+#include "output/ZvAdtsConstantRate.h"
 #include "output/ZvSoundTimeLine.h"
 #include "platform/ZvEvent.h"
 
@@ -82,6 +87,8 @@ private:
     // Worker: encodes a PCM block and appends its ADTS frames; false once the recording has ended
     // (a write failed now or before).
     bool Write(const ZvFrameHolder& pcm);
+    // Worker: appends ADTS frames, flushed; false once the recording has ended.
+    bool WriteFrames(const ZvAdtsConstantRate::Frames& frames);
     // Worker: closes the file after a failed write and cuts it back to m_llGoodSize (removes it
     // when no frame landed); reports once.
     void EndAfterFailedWrite(int error);
@@ -112,4 +119,5 @@ private:
     std::unique_ptr<IAudioncoder> m_pEncoder;
     std::unique_ptr<FILE, FileCloser> m_file;
     int64_t m_llGoodSize = 0;  // the file's size up to its last whole write
+    ZvAdtsConstantRate m_rate;
 };

@@ -6,6 +6,7 @@
 #include "output/ZvMp3Filter.h"
 #include "platform/ZvClock.h"
 #include "tests/support/FfprobeReader.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/MediaDecoder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ToneDetector.h"
@@ -271,6 +272,55 @@ TEST(AudioRecordTest, TheTimeNothingWasPlayedIsSilenceInTheFile)
                 EXPECT_NEAR(double(silent[i].first) / kRate, c.silent[i].first, 0.06) << i;
                 EXPECT_NEAR(double(silent[i].second) / kRate, c.silent[i].second, 0.06) << i;
             }
+            QFile::remove(path);  // the next row may name its file in the same second
+        }
+    }
+}
+
+// The file says the length it decodes to (ffprobe's duration against a full decode), whatever
+// happened while it recorded: the source away in the middle (an outage, a reload of the channel)
+// or at the start, the stop (the button, the low-drive guard) after a long silence, a disk that
+// filled (the file cut back to its last whole write). A file of sound alone has no length of its
+// own in every format: it is read from its size and the rate of its first second.
+TEST(AudioRecordTest, TheFileSaysTheLengthItDecodesTo)
+{
+    platform::ManualClock clock(500000);
+    platform::ScopedTestClock useClock(&clock);
+    zvtest::TempFolder root;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, int>> steps;
+        uint64_t diskBytes;  // 0: room enough
+    };
+    const Case cases[] = {
+        {"away in the middle", {{"sound", 2000}, {"away", 20000}, {"sound", 1000}}, 0},
+        {"away at the start", {{"away", 10000}, {"sound", 2000}}, 0},
+        {"stopped after a long silence", {{"sound", 2000}, {"away", 20000}}, 0},
+        {"stopped while it sounded", {{"sound", 5000}}, 0},
+        {"loud sound begins within the first second", {{"away", 800}, {"dense", 3000}}, 0},
+        {"loud sound after a silence", {{"sound", 2000}, {"away", 3000}, {"dense", 3000}}, 0},
+        {"the disk filled in a silence", {{"sound", 2000}, {"away", 1500}, {"tick", 0}, {"away", 40000}, {"tick", 0}},
+         40 * 1024},
+    };
+    for (const auto& [format, make] : SoundWriters(root)) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(format) + ": " + c.name);
+            QString path;
+            {
+                std::unique_ptr<zvtest::FileSizeLimit> disk;
+                if (c.diskBytes > 0)
+                    disk = std::make_unique<zvtest::FileSizeLimit>(c.diskBytes);
+                SoundWriter writer = make();
+                Play(writer, clock, c.steps);
+                path = writer.stop();  // the writer has written all it could
+            }
+            ASSERT_TRUE(QFileInfo::exists(path));
+            EXPECT_EQ(rectest::DecodeErrors(path), QString());
+            const double decoded = zvtest::MediaDecoder::AudioPcm(path).size() / 4.0 / kRate;
+            EXPECT_GT(decoded, 1.0);
+            if (c.diskBytes > 0)
+                EXPECT_LT(decoded, 40.0) << "the disk did not fill";
+            EXPECT_NEAR(zvtest::FfprobeReader(path).Duration(), decoded, 0.1);
             QFile::remove(path);  // the next row may name its file in the same second
         }
     }
