@@ -302,6 +302,10 @@ bool ZVCorvanta::StartAudioRecord()
     }
     m_outputs.audioFeedIndex = index;
     m_outputs.audioFolder = folder;
+    // A channel's writer takes what the channel's player releases, stamped with the time it was
+    // played, so the file holds the channel's sound where the channel played it (as the programme
+    // mix places it), whatever its source's pace; a device's takes what the device delivers.
+    const QString feed = channel ? QStringLiteral("player") : QStringLiteral("input");
 
     ZvTotalFilterMap* map = ZvTotalFilterMap::GetInstance();
     if (format == QLatin1String("aac")) {
@@ -316,7 +320,7 @@ bool ZVCorvanta::StartAudioRecord()
             ZVLOG_WARNING("Audio Record path:%s", qPrintable(folder));
         m_outputs.aac = new ZvAACFilter(AudioRecordParams(), folder, index, name);
         m_outputs.aac->Start();
-        map->AddFilterNext(QStringLiteral("input"), index, m_outputs.aac);
+        map->AddFilterNext(feed, index, m_outputs.aac);
     } else {
         if (m_outputs.mp3) {
             map->UnlinkFromAll(m_outputs.mp3);
@@ -329,7 +333,7 @@ bool ZVCorvanta::StartAudioRecord()
             ZVLOG_WARNING("Audio Record path:%s", qPrintable(folder));
         m_outputs.mp3 = new ZvMp3Filter(AudioRecordParams(), folder, index, name, true);
         m_outputs.mp3->Start();
-        map->AddFilterNext(QStringLiteral("input"), index, m_outputs.mp3);
+        map->AddFilterNext(feed, index, m_outputs.mp3);
     }
 
     // The operator learns where the file goes: in the notice line, and on the running time.

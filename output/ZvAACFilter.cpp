@@ -9,9 +9,12 @@
 #include <QDebug>
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+namespace {
+constexpr unsigned kIdleWaitMs = 20;
+}
 
 ZvAACFilter::ZvAACFilter(const ZvAudioEncoderParam& audio, const QString& folder, int index, const QString& name)
     : ZvFilter(false)
@@ -21,7 +24,9 @@ ZvAACFilter::ZvAACFilter(const ZvAudioEncoderParam& audio, const QString& folder
     , m_iIndex(index)
     , m_strName(name)
     , m_strFolder(folder)
+    , m_audioArrived(false, false)
     , m_timeLine(audio.SampleRate, audio.Channels)
+    , m_rate(audio.SampleRate, audio.Bitrate)
 {
     ZVLOG_WARNING("New AAC Filter");
     ZvAudioRecordPath::EnsureFolder(m_strFolder);
@@ -30,6 +35,7 @@ ZvAACFilter::ZvAACFilter(const ZvAudioEncoderParam& audio, const QString& folder
     m_file.reset(std::fopen(QFile::encodeName(m_strPath).constData(), "ab"));
     if (m_file && std::fseek(m_file.get(), 0, SEEK_END) == 0)
         m_llGoodSize = std::ftell(m_file.get());  // a file continued from the same second
+    m_bFileOpen = m_file != nullptr;
     if (m_file)
         ZVLOG_WARNING("Create audio_record file %s success.....", m_strPath.toLocal8Bit().constData());
     else
@@ -38,7 +44,8 @@ ZvAACFilter::ZvAACFilter(const ZvAudioEncoderParam& audio, const QString& folder
 
 ZvAACFilter::~ZvAACFilter()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bStarted || m_worker.joinable())
+        Stop();
     if (m_pEncoder) {
         m_pEncoder->close();
         m_pEncoder.reset();
@@ -48,17 +55,33 @@ ZvAACFilter::~ZvAACFilter()
 
 int ZvAACFilter::Start()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_timeLine.Start(platform::GetTickCount64());
+    if (!m_worker.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_timeMutex);
+            m_timeLine.Start(platform::GetTickCount64());
+        }
+        m_bStop = false;
+        m_worker = std::thread([this] { WriteLoop(); });
     }
+    m_bStarted = true;
     return ZvFilter::Start();
 }
 
 int ZvAACFilter::Stop()
 {
     qDebug() << "___________________________________close aac_____";
-    WriteSilenceWhileAway();
+    if (!m_bEnded) {
+        std::lock_guard<std::mutex> lock(m_timeMutex);
+        Queue(m_timeLine.SilenceToEnd(platform::GetTickCount64()));
+    }
+    m_bStop = true;
+    m_audioArrived.Set();
+    if (m_worker.joinable())
+        m_worker.join();
+    m_audioQueue.Clear();
+    if (!m_bStarted)
+        return 0;
+    m_bStarted = false;
     return ZvFilter::Stop();
 }
 
@@ -66,35 +89,53 @@ int ZvAACFilter::InputData(ZvFrameHolder& frame)
 {
     if (!frame || frame->m_iMediaType != ZV_MEDIA_AUDIO)
         return 1;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!EnsureEncoder())
+    if (m_bEnded)
         return 0;
-    if (!frame->m_pData || frame->m_iLength <= 0)
-        return 1;
-    const int64_t samples = frame->m_iLength / (std::max(m_iChannels, 1) * 2);
-    for (const ZvFrameHolder& silence : m_timeLine.SilenceBefore(platform::GetTickCount64(), samples))
-        if (!Write(silence))
-            return 1;
-    Write(frame);
+    std::lock_guard<std::mutex> lock(m_timeMutex);
+    Queue(m_timeLine.Place(frame, platform::GetTickCount64()));
     return 1;
 }
 
 void ZvAACFilter::WriteSilenceWhileAway()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_file)
+    if (m_bEnded)
         return;
-    const std::vector<ZvFrameHolder> silence = m_timeLine.SilenceWhileAway(platform::GetTickCount64());
-    if (silence.empty() || !EnsureEncoder())
-        return;
-    for (const ZvFrameHolder& block : silence)
-        if (!Write(block))
+    std::lock_guard<std::mutex> lock(m_timeMutex);
+    Queue(m_timeLine.SilenceWhileAway(platform::GetTickCount64()));
+}
+
+void ZvAACFilter::Queue(const std::vector<ZvFrameHolder>& blocks)
+{
+    for (ZvFrameHolder block : blocks)
+        m_audioQueue.PushBack(block);
+    if (!blocks.empty())
+        m_audioArrived.Set();
+}
+
+void ZvAACFilter::WriteLoop()
+{
+    // A stop ends the loop once the queue is empty: what was delivered before the stop is written,
+    // with the frames the constant rate still held back.
+    for (;;) {
+        ZvFrameHolder pcm = m_audioQueue.PopFront();
+        if (!pcm) {
+            if (m_bStop) {
+                WriteFrames(m_rate.Flush());
+                return;
+            }
+            m_audioArrived.Wait(kIdleWaitMs);
+            continue;
+        }
+        if (!EnsureEncoder() || !pcm->m_pData || pcm->m_iLength <= 0)
+            continue;
+        if (!Write(pcm))
             return;
+    }
 }
 
 bool ZvAACFilter::EnsureEncoder()
 {
-    if (m_iOpen)
+    if (m_pEncoder)
         return true;
     auto encoder = std::make_unique<FaacEncoder>();
     if (!encoder->open(m_iSampleRate, m_iChannels, m_iBitRate)) {
@@ -102,7 +143,6 @@ bool ZvAACFilter::EnsureEncoder()
         return false;
     }
     m_pEncoder = std::move(encoder);
-    m_iOpen = 1;
     return true;
 }
 
@@ -110,15 +150,24 @@ bool ZvAACFilter::Write(const ZvFrameHolder& pcm)
 {
     EncodedAudioFrameList packets;
     m_pEncoder->encode(pcm->m_pData, pcm->m_iLength, packets);
+    ZvAdtsConstantRate::Frames frames;
+    for (const EncodedAudioFramePtr& packet : packets)
+        for (std::vector<uint8_t>& frame : m_rate.Add(packet->data, packet->length))
+            frames.push_back(std::move(frame));
+    return WriteFrames(frames);
+}
+
+bool ZvAACFilter::WriteFrames(const ZvAdtsConstantRate::Frames& frames)
+{
     if (!m_file)
         return !m_bWriteFailed;
     int64_t written = 0;
-    for (const EncodedAudioFramePtr& packet : packets) {
-        if (std::fwrite(packet->data, 1, size_t(packet->length), m_file.get()) != size_t(packet->length)) {
+    for (const std::vector<uint8_t>& frame : frames) {
+        if (std::fwrite(frame.data(), 1, frame.size(), m_file.get()) != frame.size()) {
             EndAfterFailedWrite(errno);
             return false;
         }
-        written += packet->length;
+        written += int64_t(frame.size());
     }
     // Flushed at once, so a failure is seen at the frame that meets it and the size known whole.
     if (written > 0 && std::fflush(m_file.get()) != 0) {
@@ -131,7 +180,9 @@ bool ZvAACFilter::Write(const ZvFrameHolder& pcm)
 
 void ZvAACFilter::EndAfterFailedWrite(int error)
 {
+    m_bEnded = true;
     m_file.reset();  // whatever the buffer still held cannot land either
+    m_bFileOpen = false;
     const bool keptSome = ZvRecordWriteFailure::CutBack(m_strPath, m_llGoodSize);
     m_bWriteFailed = true;
     ZvRecordWriteFailure::Report(QStringLiteral("sound ") + m_strName, keptSome ? m_strPath : m_strFolder,

@@ -161,7 +161,10 @@ int ZvMp3Filter::Start()
 
 int ZvMp3Filter::Stop()
 {
-    WriteSilenceWhileAway();
+    if (!m_bWorkerEnded) {
+        std::lock_guard<std::mutex> lock(m_timeMutex);
+        Queue(m_timeLine.SilenceToEnd(platform::GetTickCount64()));
+    }
     m_bStop = true;
     m_audioArrived.Set();
     if (m_worker.joinable())
@@ -178,10 +181,11 @@ int ZvMp3Filter::InputData(ZvFrameHolder& frame)
 {
     if (!frame || frame->m_iMediaType != ZV_MEDIA_AUDIO || m_bWorkerEnded)
         return 0;
-    const int64_t samples = frame->m_pData ? frame->m_iLength / (std::max(m_iChannels, 1) * 2) : 0;
     std::lock_guard<std::mutex> lock(m_timeMutex);
-    Queue(m_timeLine.SilenceBefore(platform::GetTickCount64(), samples));
-    Queue({frame});
+    if (frame->m_iAudioChannels > 0 && frame->m_iAudioChannels != m_iChannels)
+        Queue({frame});  // the worker refuses it, and says so once
+    else
+        Queue(m_timeLine.Place(frame, platform::GetTickCount64()));
     return 0;
 }
 

@@ -1,19 +1,20 @@
 #pragma once
-// ZvMp3Filter: records sound alone into an MP3 file. Linked after an input filter (a physical
-// audio device or an input channel); it queues the PCM frames it receives (16-bit interleaved,
-// media type 2) and a worker thread encodes them with FFmpeg's libmp3lame encoder (no joint
-// stereo) into the file named by ZvAudioRecordPath, written through libavformat.
+// ZvMp3Filter: records sound alone into an MP3 file. Linked after a channel's player (the sound
+// the channel plays) or a physical audio device's input filter; it queues the PCM frames it
+// receives (16-bit interleaved, media type 2) and a worker thread encodes them with FFmpeg's
+// libmp3lame encoder (no joint stereo) into the file named by ZvAudioRecordPath, written through
+// libavformat.
 //
 // Stop lets the worker take every frame queued before it, then drains the encoder, so every whole
 // encoder frame (1152 samples per channel) reaches the file; a shorter remainder does not. Frames whose channel count differs from the configured one
 // are refused with a warning. Once the worker has ended (a failed set-up, an error, Stop) frames
 // are no longer queued.
 //
-// The file keeps real time (ZvSoundTimeLine): when the source has been away (no sound for more
-// than a second), silence as long as the absence is queued before the sound that comes back, so
-// what follows stays in step with the clock. The owner calls WriteSilenceWhileAway now and then
+// The file keeps real time (ZvSoundTimeLine): each frame goes where its stamp (the time it was
+// played) puts it on the clock since the start, with silence wherever nothing was played, so the
+// file lines up with what its source played. The owner calls WriteSilenceWhileAway now and then
 // (the status tick) so that a long absence is written while it lasts; Stop queues the silence
-// still owed at the end before the worker drains.
+// still owed up to the stop before the worker drains.
 //
 // Every packet is flushed to the file as it is written. When a write fails (the file cannot be
 // created, the disk is full, the file may not grow, the device is gone) the recording stops by
@@ -22,9 +23,10 @@
 // once, and WriteFailed() becomes true.
 //
 // Threads and locks: construction, Start, Stop and destruction on the owner's (GUI) thread;
-// InputData on the delivering input filter's thread, WriteSilenceWhileAway on the owner's: both
-// only append to m_audioQueue, under m_timeMutex, which guards the time line and keeps each
-// block after the silence that goes before it. The worker is the queue's only consumer and the
+// InputData on the delivering filter's thread (a player's pacing thread, a device's capture
+// thread), WriteSilenceWhileAway on the owner's: both only append to m_audioQueue, under
+// m_timeMutex, which guards the time line and keeps each block after the silence that goes
+// before it; no file work is done on the delivering thread. The worker is the queue's only consumer and the
 // only user of the FFmpeg state. Flags shared with the worker are atomic; m_iWriteError and
 // m_llGoodSize belong to the worker.
 #include "core/ZvEncoderSetting.h"

@@ -1,7 +1,8 @@
 // The outputs chosen in the console's output settings window, with real peers: the programme's
 // sound reaches the sound device chosen on its page (a PulseAudio null sink, recorded from its
 // monitor); the DeckLink output plays on the card of the DeckLink page from its first switch-on
-// (fake DeckLink driver); the guest-link sound device is refused when the programme uses it; a
+// (fake DeckLink driver); the guest-link sound device is refused when the programme uses it; the
+// sound card's recording (that sink's monitor) lasts the time recorded and says so; a
 // user-defined push reaches nginx and its password is found in no log and no file.
 #include "config/ZvMainConfiguration.h"
 #include "core/ZvIniConfig.h"
@@ -17,6 +18,7 @@
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/FakeDeckLinkCard.h"
 #include "tests/support/FfprobeReader.h"
+#include "tests/support/MediaDecoder.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
 #include "tests/support/ProgramLog.h"
@@ -27,7 +29,9 @@
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -258,6 +262,53 @@ TEST_F(OutputSettingsTest, GuestSoundDeviceIsRefusedWhileTheProgrammeUsesIt)
     EXPECT_EQ(w.m_outputs.guestSoundDelay, 6);
     main_configuration()->programSoundCardName.clear();
     main_configuration()->guestSoundCardName.clear();
+}
+
+// The sound card's recording ("音频录制" of a capture device: the monitor of the null sink, into
+// which a second of tone is played, then nothing) in both formats: the file lasts the time
+// recorded with the tone at its start, and says the length it decodes to.
+TEST_F(OutputSettingsTest, TheSoundCardsRecordingLastsTheTimeRecordedAndSaysSo)
+{
+    zvtest::PulseAudioServer& pulse = zvtest::PulseAudioServer::Shared();
+    ZVCorvanta& w = Start(m_program.Path());
+    const QString card = QStringLiteral("Monitor of Null Output");
+    for (const char* format : {"aac", "mp3"}) {
+        SCOPED_TRACE(format);
+        zvtest::TempFolder folder;
+        {
+            QMutexLocker lock(&ZvProjectModel::Instance()->ProjectMutex());
+            ZvProjectModel::Instance()->GetMedia().SetAudioRecordPath(folder.Path());
+            ZvProjectModel::Instance()->GetMedia().SetAudioRecordFormat(format);
+        }
+        w.ui.m_selectAudioRecordPushButton->setText(card);
+        w.ui.m_selectAudioRecordPushButton->setToolTip(card);
+        // The file spans the writer's start to its stop, which lie inside the clicks (the start
+        // click opens the device first).
+        QElapsedTimer withClicks;
+        withClicks.start();
+        w.ui.m_pStartAudioRecordingPushButton->click();
+        ASSERT_TRUE(w.m_bAudioRecording);
+        QElapsedTimer betweenClicks;
+        betweenClicks.start();
+        pulse.PlayPcm(zvtest::ToneDetector::Sine(1000, 0.5, 1.0));
+        // Then six seconds with nothing played, the status tick running.
+        EXPECT_TRUE(zvtest::WaitFor([&] { return betweenClicks.elapsed() >= 7000; }, 20000));
+        const double least = betweenClicks.elapsed() / 1000.0;
+        w.ui.m_pStartAudioRecordingPushButton->click();
+        const double most = withClicks.elapsed() / 1000.0;
+        ASSERT_FALSE(w.m_bAudioRecording);
+
+        const QStringList files = QDir(folder.Path()).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        const QString path = folder.FilePath(files[0]);
+        const QByteArray pcm = zvtest::MediaDecoder::AudioPcm(path);
+        const double length = pcm.size() / 4.0 / 48000;
+        EXPECT_GT(length, least - 0.5) << "the file is shorter than the time recorded (" << least << " s)";
+        EXPECT_LT(length, most + 0.5) << "the file is longer than the time recorded (" << most << " s)";
+        EXPECT_GT(zvtest::ToneDetector::Amplitude(pcm.left(3 * 48000 * 4), 2, 0, 48000, 1000), 0.1);
+        EXPECT_LT(zvtest::ToneDetector::Rms(pcm.mid(4 * 48000 * 4), 2, 0), 0.01);
+        EXPECT_NEAR(zvtest::FfprobeReader(path).Duration(), length, 0.1) << "the file says another length";
+    }
 }
 
 TEST_F(OutputSettingsTest, UserDefinedPushReachesNginxAndItsPasswordIsNeitherLoggedNorWritten)

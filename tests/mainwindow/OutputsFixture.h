@@ -8,6 +8,7 @@
 #include "mainwindow/ZVCorvanta.h"
 #include "output/ZvAACFilter.h"
 #include "output/ZvMp3Filter.h"
+#include "platform/ZvClock.h"
 #include "platform/ZvInstanceMutex.h"
 #include "tests/service/ServiceFixture.h"
 #include "tests/support/DialogAnswerer.h"
@@ -107,16 +108,19 @@ protected:
         }
         m_window->ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道2"));
         m_window->ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道2"));
+        m_soundStart = platform::timeGetTime();
+        m_soundSamples = 0;
         m_window->m_bAudioRecording = m_window->StartAudioRecord();
     }
-    // A second of tone into the running sound recording, as channel 2's input delivers it.
+    // The next second of tone into the running sound recording, as channel 2's player releases
+    // it: stamped with the times it plays at from the recording's start on, handed over at once.
     void FeedSoundRecording()
     {
         ZvFilter* writer = m_window->m_outputs.aac ? static_cast<ZvFilter*>(m_window->m_outputs.aac)
                                                    : static_cast<ZvFilter*>(m_window->m_outputs.mp3);
         for (int i = 0; i < 50 && writer; ++i, m_soundSamples += 960) {
-            ZvFrameHolder pcm =
-                zvtest::TonePcm(1000, 48000, 2, m_soundSamples, 960, uint32_t(m_soundSamples / 48), 8000);
+            ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, m_soundSamples, 960,
+                                                m_soundStart + uint32_t(m_soundSamples / 48), 8000);
             writer->InputData(pcm);
         }
     }
@@ -159,6 +163,7 @@ protected:
         return zvtest::WaitFor([&] { return !kind.running(); }, 20000);
     }
 
+    uint32_t m_soundStart = 0;  // the clock when the sound recording started
     int64_t m_soundSamples = 0;
     zvtest::TempFolder m_program;
     ZvInstanceMutex m_mutex{QStringLiteral("ZvOutputsTest")};

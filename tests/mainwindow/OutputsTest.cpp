@@ -418,9 +418,10 @@ TEST_F(OutputsTest, AudioRecordingsAreNamedByChannelAndFormat)
                                                                         : static_cast<ZvFilter*>(w.m_outputs.mp3);
         ASSERT_NE(writer, nullptr);
         EXPECT_FALSE(w.ui.m_selectAudioRecordPushButton->isEnabled());
-        // Two seconds of tone, as channel 2's input would deliver it.
+        // Two seconds of tone, as channel 2's player would release it from now on.
+        const uint32_t played = platform::timeGetTime();
         for (int i = 0; i < 100; ++i) {
-            ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, i * 960, 960, uint32_t(i * 20), 8000);
+            ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, i * 960, 960, played + uint32_t(i * 20), 8000);
             writer->InputData(pcm);
         }
         w.StopAudioRecord();
@@ -465,8 +466,10 @@ TEST_F(OutputsTest, EmptyRecordingFoldersMeanFoldersUnderTheProgramFolder)
              ASSERT_TRUE(w.StartAudioRecord());
          },
          [&] {
+             const uint32_t played = platform::timeGetTime();
              for (int i = 0; i < 50; ++i) {
-                 ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, i * 960, 960, uint32_t(i * 20), 8000);
+                 ZvFrameHolder pcm =
+                     zvtest::TonePcm(1000, 48000, 2, i * 960, 960, played + uint32_t(i * 20), 8000);
                  w.m_outputs.mp3->InputData(pcm);
              }
          },

@@ -350,6 +350,7 @@ TEST_F(OutputsTest, AChannelsSoundRecordingKeepsRealTimeAcrossAnOutageOfItsSourc
         EXPECT_EQ(DecodeErrors(path), QString());
         const QByteArray pcm = zvtest::MediaDecoder::AudioPcm(path);
         const double length = pcm.size() / 4.0 / 48000;
+        EXPECT_NEAR(zvtest::FfprobeReader(path).Duration(), length, 0.1) << "the file says another length";
         EXPECT_GT(length, least - 0.5) << "the file is shorter than the time recorded (" << least << " s)";
         EXPECT_LT(length, most + 0.5) << "the file is longer than the time recorded (" << most << " s)";
         const auto silent = zvtest::ToneDetector::SilentRuns(pcm, 2, 48000 * 3 / 10);
@@ -441,6 +442,7 @@ TEST_F(OutputsTest, AChannelsSoundRecordingGoesOnInItsFileAcrossAReloadOfItsSour
         const QByteArray pcm = zvtest::MediaDecoder::AudioPcm(path);
         const double length = pcm.size() / 4.0 / 48000;
         EXPECT_NEAR(length, seconds, 0.5) << "the file does not last the time recorded";
+        EXPECT_NEAR(zvtest::FfprobeReader(path).Duration(), length, 0.1) << "the file says another length";
         // The tone in the file's first and last seconds: before the reload and after it.
         const int second = 48000 * 4;
         if (pcm.size() <= 3 * second)

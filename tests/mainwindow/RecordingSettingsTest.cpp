@@ -10,6 +10,7 @@
 #include "output/ZvAACFilter.h"
 #include "output/ZvMp3Filter.h"
 #include "output/ZvRecOutFilter.h"
+#include "platform/ZvClock.h"
 #include "platform/ZvInstanceMutex.h"
 #include "settings/ZVDelayLiveDlg.h"
 #include "settings/ZVEncoderDlg.h"
@@ -141,8 +142,9 @@ TEST_F(RecordingSettingsTest, AudioRecordingFollowsTheFolderAndFormatOfTheAudioT
         ZvFilter* writer = w.m_outputs.aac ? static_cast<ZvFilter*>(w.m_outputs.aac)
                                            : static_cast<ZvFilter*>(w.m_outputs.mp3);
         ASSERT_NE(writer, nullptr);
+        const uint32_t played = platform::timeGetTime();  // as channel 2's player releases it
         for (int i = 0; i < 100; ++i) {
-            ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, i * 960, 960, uint32_t(i * 20), 8000);
+            ZvFrameHolder pcm = zvtest::TonePcm(1000, 48000, 2, i * 960, 960, played + uint32_t(i * 20), 8000);
             writer->InputData(pcm);
         }
         w.StopAudioRecord();

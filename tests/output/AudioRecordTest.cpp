@@ -6,21 +6,31 @@
 #include "output/ZvMp3Filter.h"
 #include "platform/ZvClock.h"
 #include "tests/support/FfprobeReader.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/MediaDecoder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ToneDetector.h"
 #include "tests/support/WaitFor.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,16 +46,18 @@ ZvAudioEncoderParam Params(int rate = kRate)
     return a;
 }
 
-// `blocks` blocks of 20 ms of a 1 kHz tone, then `extra` more samples.
+// `blocks` blocks of 20 ms of a 1 kHz tone, then `extra` more samples, handed over at once and
+// stamped with the times they play at from now on, as a channel's player stamps what it releases.
 template <typename Filter>
 void FeedTone(Filter& filter, int blocks, int extra = 0, int expected = -2)
 {
+    const uint32_t now = platform::timeGetTime();
     int64_t sample = 0;
     for (int i = 0; i <= blocks; ++i) {
         const int samples = i < blocks ? kBlock : extra;
         if (samples == 0)
             break;
-        ZvFrameHolder pcm = rectest::TonePcm(1000, kRate, 2, sample, samples, uint32_t(1000 + sample * 1000 / kRate));
+        ZvFrameHolder pcm = rectest::TonePcm(1000, kRate, 2, sample, samples, now + uint32_t(sample * 1000 / kRate));
         const int result = filter.InputData(pcm);
         if (expected != -2)
             EXPECT_EQ(result, expected);
@@ -118,50 +130,110 @@ TEST(AudioRecordTest, AacRecordingOfADeviceDecodesToTheInputTone)
     EXPECT_GT(at1k, 20 * zvtest::ToneDetector::Amplitude(pcm, 2, 0, kRate, 440));
 }
 
-// A sound recording keeps real time, on the clock (a test clock here): the time its source is
-// away becomes silence in the file, written when the sound comes back, while the owner's tick
-// finds the source away, or at the end. Sound held up for less than a second and then caught up
-// in a burst is not padded.
-TEST(AudioRecordTest, TheTimeTheSourceIsAwayIsSilenceInTheFile)
+// A sound writer as the recording's owner sees it: the filter fed, the owner's tick, the stop
+// that gives the file (the writer is gone then, the file closed).
+struct SoundWriter {
+    std::function<ZvFilter&()> filter;
+    std::function<void()> tick;
+    std::function<QString()> stop;
+};
+
+// The two sound writers, each made and started in a folder of its own below `root`.
+std::vector<std::pair<const char*, std::function<SoundWriter()>>> SoundWriters(const zvtest::TempFolder& root)
+{
+    auto aac = std::make_shared<std::unique_ptr<ZvAACFilter>>();
+    auto mp3 = std::make_shared<std::unique_ptr<ZvMp3Filter>>();
+    return {
+        {"aac",
+         [&root, aac] {
+             *aac = std::make_unique<ZvAACFilter>(Params(), root.FilePath("aac"), 1, "1");
+             (*aac)->Start();
+             return SoundWriter{[aac]() -> ZvFilter& { return **aac; }, [aac] { (*aac)->WriteSilenceWhileAway(); },
+                                [aac] {
+                                    (*aac)->Stop();
+                                    const QString path = (*aac)->GetFilePath();
+                                    aac->reset();  // closes the file
+                                    return path;
+                                }};
+         }},
+        {"mp3",
+         [&root, mp3] {
+             *mp3 = std::make_unique<ZvMp3Filter>(Params(), root.FilePath("mp3"), 1, "1", true);
+             (*mp3)->Start();
+             return SoundWriter{[mp3]() -> ZvFilter& { return **mp3; }, [mp3] { (*mp3)->WriteSilenceWhileAway(); },
+                                [mp3] {
+                                    (*mp3)->Stop();
+                                    const QString path = (*mp3)->GetFilePath();
+                                    mp3->reset();
+                                    return path;
+                                }};
+         }},
+    };
+}
+
+// The tone with loud noise over it: sound that costs the encoder as much as music does.
+ZvFrameHolder DensePcm(int64_t first, uint32_t timestamp)
+{
+    ZvFrameHolder pcm = rectest::TonePcm(1000, kRate, 2, first, kBlock, timestamp);
+    uint32_t seed = uint32_t(first) * 2654435761u + 1;
+    for (int32_t at = 0; at + 2 <= pcm->m_iLength; at += 2) {
+        int16_t sample;
+        std::memcpy(&sample, pcm->m_pData + at, 2);
+        seed = seed * 1103515245u + 12345u;
+        sample = int16_t(sample / 2 + (int((seed >> 16) & 0x7fff) - 16384) / 2);
+        std::memcpy(pcm->m_pData + at, &sample, 2);
+    }
+    return pcm;
+}
+
+// Plays steps into a sound writer on a test clock, each block stamped with the clock as it comes,
+// as a channel's player stamps what it releases. "sound N" plays N ms of tone in 20-ms blocks as
+// the clock goes on ("dense N" of the tone with noise); "away N" lets N ms pass with nothing; "late N" is a release N ms late: the
+// clock moves on N ms, the block due then and the next one come at once, and the clock moves on
+// to the one after; "held N" lets N ms pass, then hands over those N ms at once; "tick" is the
+// owner's periodic call.
+void Play(SoundWriter& writer, platform::ManualClock& clock, const std::vector<std::pair<QString, int>>& steps)
+{
+    int64_t sample = 0;
+    bool dense = false;
+    auto deliver = [&](int ms) {
+        for (int i = 0; i < ms / 20; ++i, sample += kBlock) {
+            ZvFrameHolder pcm = dense ? DensePcm(sample, platform::timeGetTime())
+                                      : rectest::TonePcm(1000, kRate, 2, sample, kBlock, platform::timeGetTime());
+            writer.filter().InputData(pcm);
+        }
+    };
+    for (const auto& [step, ms] : steps) {
+        if (step == "sound" || step == "dense") {
+            dense = step == "dense";
+            for (int i = 0; i < ms / 20; ++i) {
+                deliver(20);
+                clock.Advance(20);
+            }
+        } else if (step == "late") {
+            clock.Advance(uint64_t(ms));
+            deliver(40);
+            clock.Advance(uint64_t(40 - ms));
+        } else if (step == "held") {
+            clock.Advance(uint64_t(ms));
+            deliver(ms);
+        } else if (step == "away") {
+            clock.Advance(uint64_t(ms));
+        } else {
+            writer.tick();
+        }
+    }
+}
+
+// A sound recording places each block where it was played, on the clock since its start: the
+// time nothing was played is silence in the file, however short (a source slower than real time)
+// or long (a source away, written while the owner's tick finds it away, or at the stop); a
+// release that runs a little late and catches up is not padded.
+TEST(AudioRecordTest, TheTimeNothingWasPlayedIsSilenceInTheFile)
 {
     platform::ManualClock clock(500000);
     platform::ScopedTestClock useClock(&clock);
-    // A writer as the recording owner sees it: feed, tick, stop, the file.
-    struct Writer {
-        std::function<ZvFilter&()> filter;
-        std::function<void()> tick;
-        std::function<QString()> stop;  // the file
-    };
     zvtest::TempFolder root;
-    std::unique_ptr<ZvAACFilter> aac;
-    std::unique_ptr<ZvMp3Filter> mp3;
-    const std::vector<std::pair<const char*, std::function<Writer()>>> formats = {
-        {"aac",
-         [&] {
-             aac = std::make_unique<ZvAACFilter>(Params(), root.FilePath("aac"), 1, "1");
-             aac->Start();
-             return Writer{[&]() -> ZvFilter& { return *aac; }, [&] { aac->WriteSilenceWhileAway(); }, [&] {
-                               aac->Stop();
-                               const QString path = aac->GetFilePath();
-                               aac.reset();  // closes the file
-                               return path;
-                           }};
-         }},
-        {"mp3",
-         [&] {
-             mp3 = std::make_unique<ZvMp3Filter>(Params(), root.FilePath("mp3"), 1, "1", true);
-             mp3->Start();
-             return Writer{[&]() -> ZvFilter& { return *mp3; }, [&] { mp3->WriteSilenceWhileAway(); }, [&] {
-                               mp3->Stop();
-                               const QString path = mp3->GetFilePath();
-                               mp3.reset();
-                               return path;
-                           }};
-         }},
-    };
-    // Steps: "sound N" delivers N ms of tone in 20-ms blocks as the clock goes on; "away N" lets N
-    // ms pass with nothing; "held N" lets N ms pass, then delivers those N ms at once; "tick" is
-    // the owner's periodic call.
     struct Case {
         const char* name;
         std::vector<std::pair<QString, int>> steps;
@@ -176,35 +248,20 @@ TEST(AudioRecordTest, TheTimeTheSourceIsAwayIsSilenceInTheFile)
          {{2.0, 5.0}}},
         {"away at the stop", {{"sound", 2000}, {"away", 3000}}, 5.0, {{2.0, 3.0}}},
         {"away at the start", {{"away", 3000}, {"sound", 2000}}, 5.0, {{0.0, 3.0}}},
-        {"held up 0.8 s, then caught up", {{"sound", 2000}, {"held", 800}, {"sound", 1200}}, 4.0, {}},
+        {"slower than real time: short absences",
+         {{"sound", 1000}, {"away", 600}, {"sound", 1000}, {"away", 600}, {"sound", 1000}, {"away", 400}},
+         4.6,
+         {{1.0, 0.6}, {2.6, 0.6}, {4.2, 0.4}}},
+        {"held up 0.8 s, then handed over at once", {{"sound", 2000}, {"held", 800}, {"sound", 1200}}, 4.0,
+         {{2.02, 0.78}}},
+        {"released late and caught up", {{"sound", 1000}, {"late", 40}, {"sound", 1000}}, 2.04, {}},
         {"a short tick while sound comes", {{"sound", 1000}, {"tick", 0}, {"sound", 1000}}, 2.0, {}},
     };
-    for (const auto& [format, make] : formats) {
+    for (const auto& [format, make] : SoundWriters(root)) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(format) + ": " + c.name);
-            Writer writer = make();
-            int64_t sample = 0;
-            auto deliver = [&](int ms) {
-                for (int i = 0; i < ms / 20; ++i, sample += kBlock) {
-                    ZvFrameHolder pcm = rectest::TonePcm(1000, kRate, 2, sample, kBlock, uint32_t(sample / 48));
-                    writer.filter().InputData(pcm);
-                }
-            };
-            for (const auto& [step, ms] : c.steps) {
-                if (step == "sound") {
-                    for (int i = 0; i < ms / 20; ++i) {
-                        deliver(20);
-                        clock.Advance(20);
-                    }
-                } else if (step == "held") {
-                    clock.Advance(uint64_t(ms));
-                    deliver(ms);
-                } else if (step == "away") {
-                    clock.Advance(uint64_t(ms));
-                } else {
-                    writer.tick();
-                }
-            }
+            SoundWriter writer = make();
+            Play(writer, clock, c.steps);
             const QString path = writer.stop();
             EXPECT_EQ(rectest::DecodeErrors(path), QString());
             const QByteArray pcm = zvtest::MediaDecoder::AudioPcm(path);
@@ -220,6 +277,112 @@ TEST(AudioRecordTest, TheTimeTheSourceIsAwayIsSilenceInTheFile)
     }
 }
 
+// The file says the length it decodes to (ffprobe's duration against a full decode), whatever
+// happened while it recorded: the source away in the middle (an outage, a reload of the channel)
+// or at the start, the stop (the button, the low-drive guard) after a long silence, a disk that
+// filled (the file cut back to its last whole write). A file of sound alone has no length of its
+// own in every format: it is read from its size and the rate of its first second.
+TEST(AudioRecordTest, TheFileSaysTheLengthItDecodesTo)
+{
+    platform::ManualClock clock(500000);
+    platform::ScopedTestClock useClock(&clock);
+    zvtest::TempFolder root;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, int>> steps;
+        uint64_t diskBytes;  // 0: room enough
+    };
+    const Case cases[] = {
+        {"away in the middle", {{"sound", 2000}, {"away", 20000}, {"sound", 1000}}, 0},
+        {"away at the start", {{"away", 10000}, {"sound", 2000}}, 0},
+        {"stopped after a long silence", {{"sound", 2000}, {"away", 20000}}, 0},
+        {"stopped while it sounded", {{"sound", 5000}}, 0},
+        {"loud sound begins within the first second", {{"away", 800}, {"dense", 3000}}, 0},
+        {"loud sound after a silence", {{"sound", 2000}, {"away", 3000}, {"dense", 3000}}, 0},
+        {"the disk filled in a silence", {{"sound", 2000}, {"away", 1500}, {"tick", 0}, {"away", 40000}, {"tick", 0}},
+         40 * 1024},
+    };
+    for (const auto& [format, make] : SoundWriters(root)) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(format) + ": " + c.name);
+            QString path;
+            {
+                std::unique_ptr<zvtest::FileSizeLimit> disk;
+                if (c.diskBytes > 0)
+                    disk = std::make_unique<zvtest::FileSizeLimit>(c.diskBytes);
+                SoundWriter writer = make();
+                Play(writer, clock, c.steps);
+                path = writer.stop();  // the writer has written all it could
+            }
+            ASSERT_TRUE(QFileInfo::exists(path));
+            EXPECT_EQ(rectest::DecodeErrors(path), QString());
+            const double decoded = zvtest::MediaDecoder::AudioPcm(path).size() / 4.0 / kRate;
+            EXPECT_GT(decoded, 1.0);
+            if (c.diskBytes > 0)
+                EXPECT_LT(decoded, 40.0) << "the disk did not fill";
+            EXPECT_NEAR(zvtest::FfprobeReader(path).Duration(), decoded, 0.1);
+            QFile::remove(path);  // the next row may name its file in the same second
+        }
+    }
+}
+
+// A disk that stands still (the file is a pipe nobody reads yet, so its writes wait once the pipe
+// is full) holds up the writer, never the thread that delivers the sound (a channel's player, a
+// capture device): twenty seconds of sound are all taken while the file takes nothing, and are
+// written once the disk goes on.
+TEST(AudioRecordTest, TheThreadThatDeliversNeverWaitsForTheDisk)
+{
+    zvtest::TempFolder root;
+    for (const auto& [format, make] : SoundWriters(root)) {
+        SCOPED_TRACE(format);
+        // The names the file can take in the next seconds are pipes, each with its reader open.
+        const QString folder = root.FilePath(format);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QDateTime now = QDateTime::currentDateTime();
+        std::vector<std::pair<QString, int>> pipes;
+        for (int second = 0; second < 3; ++second) {
+            const QString path = ZvAudioRecordPath::Build(folder, 1, "1", QStringLiteral(".") + format,
+                                                          now.addSecs(second));
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            pipes.emplace_back(path, ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK));
+            ASSERT_GE(pipes.back().second, 0);
+        }
+        SoundWriter writer = make();
+        std::atomic<int> delivered{0};
+        std::thread player([&] {
+            const uint32_t start = platform::timeGetTime();
+            for (int i = 0; i < 1000; ++i) {
+                ZvFrameHolder pcm = DensePcm(int64_t(i) * kBlock, start + uint32_t(i * 20));
+                writer.filter().InputData(pcm);
+                ++delivered;
+            }
+        });
+        EXPECT_TRUE(zvtest::WaitFor([&] { return delivered == 1000; }, 30000))
+            << "the delivering thread waits for the disk after " << delivered << " blocks";
+
+        // The disk goes on: everything is read from the pipes until the writer closes the file.
+        std::atomic<int64_t> read{0};
+        std::thread disk([&] {
+            for (const auto& [path, fd] : pipes) {
+                ::fcntl(fd, F_SETFL, 0);
+                char buffer[65536];
+                for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+                    if (n > 0)
+                        read += n;
+                    else if (errno != EINTR && errno != EAGAIN)
+                        break;
+                }
+            }
+        });
+        player.join();
+        writer.stop();
+        disk.join();
+        for (const auto& [path, fd] : pipes)
+            ::close(fd);
+        EXPECT_GT(read.load(), 20 * 96000 / 8 * 9 / 10) << "the twenty seconds were not written";
+    }
+}
+
 TEST(AudioRecordTest, AacFramesAreDroppedWhileTheCodecCannotOpen)
 {
     zvtest::TempFolder folder;
@@ -228,7 +391,9 @@ TEST(AudioRecordTest, AacFramesAreDroppedWhileTheCodecCannotOpen)
         ZvAACFilter filter(Params(12345), folder.Path(), 1, "2");  // no AAC rate
         path = filter.GetFilePath();
         EXPECT_TRUE(path.endsWith("_2.aac"));
-        FeedTone(filter, 5, 0, 0);  // each frame tries again, and fails again
+        ASSERT_EQ(filter.Start(), 0);
+        FeedTone(filter, 5, 0, 1);  // taken; the writer tries each one, and fails again
+        filter.Stop();
     }
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(QFileInfo(path).size(), 0);

@@ -294,6 +294,10 @@ TEST(RecordFaultTest, AFullDiskEndsEachRecordingWithANoticeWhileThePushGoesOn)
         EXPECT_EQ(codes.value(0), 0);
         EXPECT_GE(codes.size(), 25);  // at least a second was recorded before the disk was full
         EXPECT_LE(codes.size(), rec.WrittenVideoPackets());
+        // The file says how long it plays; Matroska says so only in its end, which a full disk
+        // leaves out (ffprobe reads no length).
+        if (FullDiskContainers()[i].format != ZvRecOutFilter::kMatroska)
+            EXPECT_NEAR(probe.Duration(), codes.size() / 25.0, 0.1) << "the file does not say how long it plays";
         // It plays up to the failure: lost is at most what the muxer still held, the fragment or
         // cluster under way (one key-picture interval, 25 pictures) and a few interleaved ones.
         EXPECT_GE(codes.size(), rec.WrittenVideoPackets() - 25 - 5);
