@@ -339,6 +339,9 @@ public slots:
     void SlotPGMPVMReplace();
     void SlotLostDataWarning(bool lost);
     void SlotPIPPublish(bool publish);
+    // A layout's channels changed or a layout was published (type 1): the clip channels the
+    // published layout shows small play, as a clip cut to the programme does.
+    void SlotPIPLayoutChange(int type);
     void slotsDispatchMsg();
     void slotSetSliderShow();
     void slotCutAllApp();

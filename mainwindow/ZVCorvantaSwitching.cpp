@@ -13,6 +13,7 @@
 #include "mainwindow/ZvChannelSwitchStrip.h"
 #include "mixing/ZVPGMChannel.h"
 #include "mixing/ZVPGMFilter.h"
+#include "mixing/ZVPIPFilter.h"
 #include "mixing/ZVPVMChannel.h"
 #include "mixing/ZVPlayerFilter.h"
 #include "shell/ZVMessageBoxDlg.h"
@@ -559,6 +560,19 @@ void ZVCorvanta::SlotPIPPublish(bool publish)
         Unlink(kPipPlayer, kPGM, 0);
         Link(programme, kPGM, 0);
     }
+}
+
+void ZVCorvanta::SlotPIPLayoutChange(int type)
+{
+    // A clip that left the programme was paused and sends no picture: the layout would show
+    // nothing in its place for as long as the clip stays paused.
+    if (type != 1)
+        return;
+    ZvPIPModel layout;
+    if (!m_pConfiguration->PIPModelAt(m_pConfiguration->m_publishedModelIndex.load(), layout))
+        return;
+    for (const int32_t channel : ZVPIPFilter::SmallPictureChannels(layout))
+        WakeFile(channel);
 }
 
 int ZVCorvanta::ChannelIndexFromName(const QString& name)

@@ -55,6 +55,7 @@ void ForEachConnection(ZVCorvanta* w, Fn&& fn)
     fn(bus, &EventManager::NotifyMsg, &W::SlotNotifyMsg, !keep);
     fn(bus, &EventManager::BeginLostData, &W::SlotLostDataWarning, keep);
     fn(bus, &EventManager::NotifyPIPPublish, &W::SlotPIPPublish, keep);
+    fn(bus, &EventManager::NotifyPIPValueChange, &W::SlotPIPLayoutChange, !keep);
 
     fn(ui.m_pDispatchMsgButton, &QPushButton::clicked, &W::slotsDispatchMsg, keep);
     fn(ui.tabWidget1, &QTabWidget::currentChanged, &W::slotTabChange, keep);
