@@ -476,6 +476,10 @@ private:
     bool RefuseEmpty(int channel, const QString& text, int button);
     // Plays a paused file channel (or one without a source type).
     void WakeFile(int channel);
+    // Whether the published layout shows channel n small over the programme (on the programme,
+    // or about to return to it after a transition): a clip it shows has not left the air when it
+    // leaves the programme bus, and is not paused.
+    bool ShownInPublishedLayout(int channel) const;
     // Takes a picture-in-picture effect off the programme when that group is chosen.
     void StopPictureInPictureEffect();
     // Before a cut or take changes the programme: a running transition ends here, on what the

@@ -198,7 +198,8 @@ void ZVCorvanta::CutPGM(int index)
                 if (i != preview)
                     Unlink(i, kPGM, 0);
             ClearBusPlayer(m_pPGMChannel);
-            if (ZvSwitchStrip* old = SwitchStrip(programme); old && old->GetSourceType() == 2)
+            if (ZvSwitchStrip* old = SwitchStrip(programme);
+                old && old->GetSourceType() == 2 && !ShownInPublishedLayout(programme))
                 old->SetPlayState(0);
             Link(b, kPGM, 0);
             m_pConfiguration->m_iPGMIndex = b;
@@ -297,7 +298,7 @@ void ZVCorvanta::SlotPGMPVMReplace()
     // The old programme channel stays on PGM-0 as the new preview source.
     Link(programme, kPVM, 5);
     Link(preview, kPGM, 0);
-    if (p && IsFileOrNone(p->GetSourceType()))
+    if (p && IsFileOrNone(p->GetSourceType()) && !ShownInPublishedLayout(programme))
         p->SetPlayState(0);
     if (v && IsFileOrNone(v->GetSourceType()))
         v->SetPlayState(1);
@@ -338,7 +339,7 @@ void ZVCorvanta::SlotNotifyHardReaplace()
     Link(preview, kPGM, 0);
     ZvSwitchStrip* p = SwitchStrip(programme);
     ZvSwitchStrip* v = SwitchStrip(preview);
-    if (IsFileOrNone(p->GetSourceType()))
+    if (IsFileOrNone(p->GetSourceType()) && !ShownInPublishedLayout(programme))
         p->SetPlayState(0);
     if (IsFileOrNone(v->GetSourceType()))
         v->SetPlayState(1);
@@ -365,7 +366,7 @@ void ZVCorvanta::SlotSoftPGMPVMReplace()
         p->NotifyGuestOnChannel(1);
     }
     if (ZvSwitchStrip* v = SwitchStrip(preview)) {
-        if (IsFileOrNone(v->GetSourceType()))
+        if (IsFileOrNone(v->GetSourceType()) && !ShownInPublishedLayout(preview))
             v->SetPlayState(0);
         v->NotifyGuestOnChannel(1);
     }
@@ -385,7 +386,7 @@ void ZVCorvanta::SlotPGMPVMChange(const CutControlEvents::HardCut& cut)
         EndTransitionForCut();
         if (ZvSwitchStrip* old = SwitchStrip(cut.nPrePgmChannel)) {
             old->NotifyGuestOnChannel(0);
-            if (old->GetSourceType() == 2)
+            if (old->GetSourceType() == 2 && !ShownInPublishedLayout(cut.nPrePgmChannel))
                 old->SetPlayState(0);
         }
         if (cut.nChannel >= 0 && cut.nChannel <= 4)
@@ -560,6 +561,13 @@ void ZVCorvanta::SlotPIPPublish(bool publish)
         Unlink(kPipPlayer, kPGM, 0);
         Link(programme, kPGM, 0);
     }
+}
+
+bool ZVCorvanta::ShownInPublishedLayout(int channel) const
+{
+    ZvPIPModel layout;
+    return m_pConfiguration->PIPModelAt(m_pConfiguration->m_publishedModelIndex.load(), layout) &&
+           ZVPIPFilter::SmallPictureChannels(layout).contains(channel);
 }
 
 void ZVCorvanta::SlotPIPLayoutChange(int type)

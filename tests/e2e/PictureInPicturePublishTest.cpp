@@ -4,7 +4,8 @@
 // as it handles an operator's clips: a clip cut away from the programme is paused. Every publish
 // of a layout whose picture B has a channel must show that channel's picture in B's box, in what
 // the programme mixer composes and in what nginx received, whatever was on the programme and
-// whatever was published before.
+// whatever was published before; a cut, a take or a transition that takes B's channel off the
+// programme bus while the layout is on the programme leaves its clip playing.
 #include "config/ZvMainConfiguration.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "mainwindow/ZVCorvanta.h"
@@ -159,7 +160,15 @@ public:
     // What the operator does, from the rows of the tests' tables.
     void Cut(int channel) { m_window->m_listPGMButtons.at(channel - 1)->click(); }
     void Check(int layout) { QTest::mouseClick(m_window->m_pPIPPanel->ModelList()->Thumbnail(layout), Qt::LeftButton); }
+    void Preview(int channel) { m_window->m_listPVMButtons.at(channel - 1)->click(); }
+    void Take() { m_window->ui.PGMpushButton->click(); }
+    void Auto() { m_window->ui.PVMpushButton->click(); }
     void Publish() { m_window->m_pPIPPanel->PublishButton()->click(); }
+    void DoubleClickStrip(int channel)
+    {
+        QTest::mouseDClick(m_window->m_listChannels.at(channel - 1)->PlayWidget(), Qt::LeftButton, Qt::NoModifier,
+                           QPoint(40, 40));
+    }
     // Checks thumbnail `layout` and gives its picture B `channel` in its settings window.
     void SetB(int layout, int channel)
     {
@@ -231,7 +240,34 @@ TEST_F(PictureInPicturePublishTest, EveryPublishShowsTheInsetInThePushWhateverCa
          "RGG", 1},
         {"B given another clip cut away before, while the layout is on the programme",
          [](T& t) { t.SetB(0, 2); }, "BGG", 2},
-        {"taken off again", [](T& t) { t.Publish(); }, "GGG", 0},
+        {"the programme cut through B's channel while the layout is on it",
+         [](T& t) {
+             t.Cut(2);
+             t.Cut(3);
+         },
+         "BGG", 2},
+        {"a take from B's channel while the layout is on the programme",
+         [](T& t) {
+             t.Cut(2);
+             t.Preview(3);
+             t.Take();
+         },
+         "BGG", 2},
+        {"an automatic transition to B's channel", [](T& t) { t.Auto(); }, "BBB", 2},
+        {"an automatic transition from B's channel", [](T& t) { t.Auto(); }, "BGG", 2},
+        {"a cut to the preview channel from B's channel",
+         [](T& t) {
+             t.Cut(2);
+             t.Cut(3);
+         },
+         "BGG", 2},
+        {"a strip double-clicked to the programme from B's channel",
+         [](T& t) {
+             t.Cut(2);
+             t.DoubleClickStrip(1);
+         },
+         "BRR", 2},
+        {"taken off again", [](T& t) { t.Publish(); }, "RRR", 0},
     };
     QStringList looks;
     for (const Row& row : rows) {
