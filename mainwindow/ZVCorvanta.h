@@ -316,6 +316,9 @@ public slots:
     // shown in place of the first notice after the login (the login's own), so that the operator
     // sees it.
     void SlotNotifyMsg(const QString& text, int type);
+    // A notice that no longer holds leaves the notice line (empty then), and is no longer kept
+    // for after the login.
+    void SlotNotifyMsgWithdrawn(const QString& text);
     void slotsSetBtnText(QString text);
     void TabSwitchSlot();
     void slotTabChange(int index);
