@@ -308,6 +308,9 @@ signals:
 
     // Notifications.
     void NotifyMsg(const QString& strMsg, int nType);
+    // A notice of type 0 that no longer holds (what it told of is gone): the notice line stops
+    // showing it, if it still does.
+    void NotifyMsgWithdrawn(const QString& strMsg);
     void NotifyDBCancle();
     void NotifyDZCancle(qlonglong);
     void NotifyFollow(bool);

@@ -419,6 +419,16 @@ void ZVCorvanta::SlotNotifyMsg(const QString& text, int type)
     ui.m_pbNotifyMsg->setText(text);
 }
 
+void ZVCorvanta::SlotNotifyMsgWithdrawn(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    if (m_strStartNotice == text)
+        m_strStartNotice.clear();
+    if (ui.m_pbNotifyMsg->text() == text)
+        ui.m_pbNotifyMsg->clear();
+}
+
 void ZVCorvanta::slotsSetBtnText(QString text)
 {
     ui.m_pbLoginEx->setText(text);

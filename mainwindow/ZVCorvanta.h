@@ -316,6 +316,9 @@ public slots:
     // shown in place of the first notice after the login (the login's own), so that the operator
     // sees it.
     void SlotNotifyMsg(const QString& text, int type);
+    // A notice that no longer holds leaves the notice line (empty then), and is no longer kept
+    // for after the login.
+    void SlotNotifyMsgWithdrawn(const QString& text);
     void slotsSetBtnText(QString text);
     void TabSwitchSlot();
     void slotTabChange(int index);
@@ -339,6 +342,9 @@ public slots:
     void SlotPGMPVMReplace();
     void SlotLostDataWarning(bool lost);
     void SlotPIPPublish(bool publish);
+    // A layout's channels changed or a layout was published (type 1): the clip channels the
+    // published layout shows small play, as a clip cut to the programme does.
+    void SlotPIPLayoutChange(int type);
     void slotsDispatchMsg();
     void slotSetSliderShow();
     void slotCutAllApp();
@@ -473,6 +479,10 @@ private:
     bool RefuseEmpty(int channel, const QString& text, int button);
     // Plays a paused file channel (or one without a source type).
     void WakeFile(int channel);
+    // Whether the published layout shows channel n small over the programme (on the programme,
+    // or about to return to it after a transition): a clip it shows has not left the air when it
+    // leaves the programme bus, and is not paused.
+    bool ShownInPublishedLayout(int channel) const;
     // Takes a picture-in-picture effect off the programme when that group is chosen.
     void StopPictureInPictureEffect();
     // Before a cut or take changes the programme: a running transition ends here, on what the

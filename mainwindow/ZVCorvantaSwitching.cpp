@@ -13,6 +13,7 @@
 #include "mainwindow/ZvChannelSwitchStrip.h"
 #include "mixing/ZVPGMChannel.h"
 #include "mixing/ZVPGMFilter.h"
+#include "mixing/ZVPIPFilter.h"
 #include "mixing/ZVPVMChannel.h"
 #include "mixing/ZVPlayerFilter.h"
 #include "shell/ZVMessageBoxDlg.h"
@@ -197,7 +198,8 @@ void ZVCorvanta::CutPGM(int index)
                 if (i != preview)
                     Unlink(i, kPGM, 0);
             ClearBusPlayer(m_pPGMChannel);
-            if (ZvSwitchStrip* old = SwitchStrip(programme); old && old->GetSourceType() == 2)
+            if (ZvSwitchStrip* old = SwitchStrip(programme);
+                old && old->GetSourceType() == 2 && !ShownInPublishedLayout(programme))
                 old->SetPlayState(0);
             Link(b, kPGM, 0);
             m_pConfiguration->m_iPGMIndex = b;
@@ -296,7 +298,7 @@ void ZVCorvanta::SlotPGMPVMReplace()
     // The old programme channel stays on PGM-0 as the new preview source.
     Link(programme, kPVM, 5);
     Link(preview, kPGM, 0);
-    if (p && IsFileOrNone(p->GetSourceType()))
+    if (p && IsFileOrNone(p->GetSourceType()) && !ShownInPublishedLayout(programme))
         p->SetPlayState(0);
     if (v && IsFileOrNone(v->GetSourceType()))
         v->SetPlayState(1);
@@ -337,7 +339,7 @@ void ZVCorvanta::SlotNotifyHardReaplace()
     Link(preview, kPGM, 0);
     ZvSwitchStrip* p = SwitchStrip(programme);
     ZvSwitchStrip* v = SwitchStrip(preview);
-    if (IsFileOrNone(p->GetSourceType()))
+    if (IsFileOrNone(p->GetSourceType()) && !ShownInPublishedLayout(programme))
         p->SetPlayState(0);
     if (IsFileOrNone(v->GetSourceType()))
         v->SetPlayState(1);
@@ -364,7 +366,7 @@ void ZVCorvanta::SlotSoftPGMPVMReplace()
         p->NotifyGuestOnChannel(1);
     }
     if (ZvSwitchStrip* v = SwitchStrip(preview)) {
-        if (IsFileOrNone(v->GetSourceType()))
+        if (IsFileOrNone(v->GetSourceType()) && !ShownInPublishedLayout(preview))
             v->SetPlayState(0);
         v->NotifyGuestOnChannel(1);
     }
@@ -384,7 +386,7 @@ void ZVCorvanta::SlotPGMPVMChange(const CutControlEvents::HardCut& cut)
         EndTransitionForCut();
         if (ZvSwitchStrip* old = SwitchStrip(cut.nPrePgmChannel)) {
             old->NotifyGuestOnChannel(0);
-            if (old->GetSourceType() == 2)
+            if (old->GetSourceType() == 2 && !ShownInPublishedLayout(cut.nPrePgmChannel))
                 old->SetPlayState(0);
         }
         if (cut.nChannel >= 0 && cut.nChannel <= 4)
@@ -559,6 +561,26 @@ void ZVCorvanta::SlotPIPPublish(bool publish)
         Unlink(kPipPlayer, kPGM, 0);
         Link(programme, kPGM, 0);
     }
+}
+
+bool ZVCorvanta::ShownInPublishedLayout(int channel) const
+{
+    ZvPIPModel layout;
+    return m_pConfiguration->PIPModelAt(m_pConfiguration->m_publishedModelIndex.load(), layout) &&
+           ZVPIPFilter::SmallPictureChannels(layout).contains(channel);
+}
+
+void ZVCorvanta::SlotPIPLayoutChange(int type)
+{
+    // A clip that left the programme was paused and sends no picture: the layout would show
+    // nothing in its place for as long as the clip stays paused.
+    if (type != 1)
+        return;
+    ZvPIPModel layout;
+    if (!m_pConfiguration->PIPModelAt(m_pConfiguration->m_publishedModelIndex.load(), layout))
+        return;
+    for (const int32_t channel : ZVPIPFilter::SmallPictureChannels(layout))
+        WakeFile(channel);
 }
 
 int ZVCorvanta::ChannelIndexFromName(const QString& name)

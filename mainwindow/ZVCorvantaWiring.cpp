@@ -53,8 +53,10 @@ void ForEachConnection(ZVCorvanta* w, Fn&& fn)
     fn(bus, &EventManager::outputGetRtmpSpeed, &W::slotsoutputGetRtmpSpeed, !keep);
     fn(bus, &EventManager::NotifyReaplace, &W::SlotPGMPVMReplace, !keep);
     fn(bus, &EventManager::NotifyMsg, &W::SlotNotifyMsg, !keep);
+    fn(bus, &EventManager::NotifyMsgWithdrawn, &W::SlotNotifyMsgWithdrawn, !keep);
     fn(bus, &EventManager::BeginLostData, &W::SlotLostDataWarning, keep);
     fn(bus, &EventManager::NotifyPIPPublish, &W::SlotPIPPublish, keep);
+    fn(bus, &EventManager::NotifyPIPValueChange, &W::SlotPIPLayoutChange, !keep);
 
     fn(ui.m_pDispatchMsgButton, &QPushButton::clicked, &W::slotsDispatchMsg, keep);
     fn(ui.tabWidget1, &QTabWidget::currentChanged, &W::slotTabChange, keep);

@@ -74,6 +74,18 @@ bool ZVPIPFilter::BusModel(ZvPIPModel& out) const
     return true;
 }
 
+QList<int32_t> ZVPIPFilter::SmallPictureChannels(const ZvPIPModel& layout)
+{
+    QList<int32_t> channels;
+    for (const ZvPIPPicture& picture : layout) {
+        const bool drawn = layout.size() == 2 ? picture.role == 2
+                                              : layout.size() == 3 && (picture.role == 1 || picture.role == 2);
+        if (drawn && picture.channel >= 1 && !channels.contains(picture.channel))
+            channels.append(picture.channel);
+    }
+    return channels;
+}
+
 void ZVPIPFilter::Store(std::mutex& lock, ZvFrameHolder& slot, const ZvFrameHolder& frame)
 {
     std::lock_guard<std::mutex> guard(lock);

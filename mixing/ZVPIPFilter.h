@@ -36,6 +36,7 @@
 #include "mixing/ZvFramePair.h"
 #include "mixing/ZvPictureFitter.h"
 
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -64,6 +65,11 @@ public:
     int Stop() override;
     // Files a picture as background and/or small picture by the layout; always 0.
     int InputData(ZvFrameHolder& frame) override;
+
+    // The channels whose pictures the compositor draws small over the programme for `layout`:
+    // picture B's of a layout of 2 pictures, A's and B's of one of 3, none for other layouts;
+    // pictures without a channel are left out. Any thread.
+    static QList<int32_t> SmallPictureChannels(const ZvPIPModel& layout);
 
     // Stored only: the compositor's pictures do not depend on it.
     void SetBlackScreen(bool black) { m_bBlack.store(black); }

@@ -17,6 +17,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kMenuStyle =
@@ -350,6 +352,7 @@ void ZVChannel::OpenFromDescriptor()
     if (anotherSource) {
         m_bStreamFailureTold = false;
         DropEarlierPictures();
+        WithdrawSourceNotice(m_ullSourceSerial + 1);
     }
     m_iOpenedType = type;
     m_strOpenedPath = path;
@@ -363,7 +366,7 @@ void ZVChannel::OpenFromDescriptor()
     if ((type == ZV_SOURCE_FILE || type == ZV_SOURCE_IMAGE) && !m_pSource->IsOpened()) {
         ZVLOG_WARNING("channel %lld: %s could not be opened", static_cast<long long>(m_nChannelIndex),
                       path.toLocal8Bit().constData());
-        NoticeSource(QStringLiteral("文件无法打开"), QFileInfo(path).fileName());
+        NoticeSource(QStringLiteral("文件无法打开"), QFileInfo(path).fileName(), m_ullSourceSerial);
         // The same file opened again and gone now: what it showed before is gone with it.
         if (!anotherSource)
             DropEarlierPictures();
@@ -388,19 +391,45 @@ bool ZVChannel::SourceRunsLocked()
     return !file || m_pSource->IsOpened();
 }
 
-void ZVChannel::NoticeSource(const QString& what, const QString& where)
+void ZVChannel::NoticeSource(const QString& what, const QString& where, quint64 serial)
 {
-    emit EventManager::instance()->NotifyMsg(
-        QStringLiteral("通道%1：%2：%3").arg(m_nChannelIndex).arg(what, where), 0);
+    const QString text = QStringLiteral("通道%1：%2：%3").arg(m_nChannelIndex).arg(what, where);
+    const auto show = [this, text, serial] {
+        if (serial < m_ullNoticesFrom)
+            return;
+        m_strSourceNotice = text;
+        m_ullSourceNoticeSerial = serial;
+        emit EventManager::instance()->NotifyMsg(text, 0);
+    };
+    if (QThread::currentThread() == thread())
+        show();
+    else
+        QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
 }
 
-void ZVChannel::NoticeStreamState(bool failing, bool opened, const QString& path, ZVInputSource::ReloadCause cause)
+void ZVChannel::WithdrawSourceNotice(quint64 since)
+{
+    const auto withdraw = [this, since] {
+        m_ullNoticesFrom = std::max(m_ullNoticesFrom, since);
+        if (m_strSourceNotice.isEmpty() || m_ullSourceNoticeSerial >= since)
+            return;
+        emit EventManager::instance()->NotifyMsgWithdrawn(m_strSourceNotice);
+        m_strSourceNotice.clear();
+    };
+    if (QThread::currentThread() == thread())
+        withdraw();
+    else
+        QMetaObject::invokeMethod(this, withdraw, Qt::QueuedConnection);
+}
+
+void ZVChannel::NoticeStreamState(bool failing, bool opened, const QString& path, ZVInputSource::ReloadCause cause,
+                                  quint64 serial)
 {
     if (failing) {
         if (!m_bStreamFailureTold.exchange(true))
-            NoticeSource(StreamFailureText(cause), MaskUrl(path));
+            NoticeSource(StreamFailureText(cause), MaskUrl(path), serial);
     } else if (opened && m_bStreamFailureTold.exchange(false)) {
-        NoticeSource(QStringLiteral("网络流已连接"), MaskUrl(path));
+        NoticeSource(QStringLiteral("网络流已连接"), MaskUrl(path), serial);
     }
 }
 
@@ -502,6 +531,7 @@ void ZVChannel::CloseToEmptyLocked()
     m_iOpenedType = -1;
     m_strOpenedPath.clear();
     m_bStreamFailureTold = false;
+    WithdrawSourceNotice(m_ullSourceSerial + 1);
     m_streamRetryLog.Closed();
     if (m_pPlayer) {
         m_pPlayer->ClearData();

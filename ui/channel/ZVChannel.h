@@ -190,11 +190,17 @@ private:
     // Whether the strip has something to play: a source that opened, or one that keeps trying (a
     // stream, a device). A file or picture that did not open has nothing. m_mutexSource held.
     bool SourceRunsLocked();
-    // The notice line's words about this strip's source ("通道<n>：...").
-    void NoticeSource(const QString& what, const QString& where);
+    // The notice line's words about this strip's source of serial `serial` ("通道<n>：..."). Any
+    // thread; off the GUI thread the notice goes there first, and is dropped when the strip has
+    // had another source since (it would stand for good).
+    void NoticeSource(const QString& what, const QString& where, quint64 serial);
+    // The notices about sources before serial `since` no longer hold: the one on the notice line
+    // is withdrawn. Any thread; the withdrawal is made on the GUI thread. m_mutexSource held.
+    void WithdrawSourceNotice(quint64 since);
     // A stream that asks to be reloaded is told once per run of retries, and once more when it is
     // connected again (monitor thread), in the words of its first cause.
-    void NoticeStreamState(bool failing, bool opened, const QString& path, ZVInputSource::ReloadCause cause);
+    void NoticeStreamState(bool failing, bool opened, const QString& path, ZVInputSource::ReloadCause cause,
+                           quint64 serial);
     static QString StreamFailureText(ZVInputSource::ReloadCause cause);
     // Closes the open source and empties the player for the next one (a live stream's player
     // drops late sound). Called with m_mutexSource held.
@@ -298,6 +304,11 @@ private:
     // when its retry, asked for seconds earlier, comes to run.
     quint64 m_ullSourceSerial = 0;
     std::atomic<bool> m_bStreamFailureTold{false};
+    // The notice this strip put on the notice line about a source (empty: none), the serial of
+    // that source, and the first serial whose notices still hold. GUI thread only.
+    QString m_strSourceNotice;
+    quint64 m_ullSourceNoticeSerial = 0;
+    quint64 m_ullNoticesFrom = 0;
     // The log's account of a stream that keeps failing: quiet retries, one count a period, one
     // line when it is back (m_mutexSource).
     ZvStreamRetryLog m_streamRetryLog{m_nChannelIndex};

@@ -119,7 +119,7 @@ void ZVChannel::MonitorPass()
             m_streamRetryLog.Observe(reload, opened, reason);
     }
     if (stream)
-        NoticeStreamState(reload, opened, path, cause);
+        NoticeStreamState(reload, opened, path, cause, serial);
     if (!reload || m_bReloadQueued)
         return;
     // One reconnect attempt per 3 s at most. The reload builds widgets' state, so it runs on the

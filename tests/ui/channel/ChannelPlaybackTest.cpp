@@ -33,6 +33,7 @@
 #include "tests/support/FfmpegStreamer.h"
 #include "tests/support/FfprobeReader.h"
 #include "tests/support/FileDialogAnswerer.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
@@ -603,6 +604,29 @@ QStringList StoppingThreads(const QString& log, const QString& statement)
             threads << (m.hasMatch() ? m.captured(1) : QStringLiteral("?"));
         }
     return threads;
+}
+
+// The monitor sees a stream fail off the GUI thread, and the notice goes to the GUI thread to be
+// told. Had the strip let the stream go before it got there (the GUI thread busy until after a
+// close), it would tell of a source the strip no longer has, and stand on the notice line for
+// good: it is not told.
+TEST_F(ChannelPlayback, AStreamFailureThatComesThroughAfterTheStreamWasLetGoIsNotTold)
+{
+    const QString nobody = QStringLiteral("rtmp://127.0.0.1:%1/live/gone").arg(zvtest::LoopbackPort::Pick());
+    zvtest::ProgramLog log;
+    zvtest::NoticeLine notices;
+    RunMenu(3, nobody);
+    // No event runs on the GUI thread from here to the close: the monitor's log line of the failure
+    // comes just before its notice.
+    const QString failed = QStringLiteral("channel 1: network stream %1 failed").arg(MaskUrl(nobody));
+    QElapsedTimer waited;
+    waited.start();
+    while (log.Count(failed, ZV_LOG_WARNING) == 0 && waited.elapsed() < 30000)
+        QThread::msleep(10);
+    ASSERT_EQ(log.Count(failed, ZV_LOG_WARNING), 1) << "the stream never failed";
+    m_strip->SlotsCloseSource();
+    ASSERT_TRUE(WaitFor([&] { return m_strip->RetiredSourceCount() == 0; }, 10000));
+    EXPECT_EQ(notices.Starting(QStringLiteral("通道1：网络流")), 0) << notices.Texts().join('|').toStdString();
 }
 
 TEST_F(ChannelPlayback, NetworkStreamPlaysAgainWhenItsPublisherReturns)
