@@ -631,3 +631,71 @@ TEST_F(AudioMixerTest, SoundAfterAGapInAChannelIsPlayedWithItsOwnTimeNotDropped)
         EXPECT_GE(firstAfterGap.size(), 2u);
     }
 }
+
+TEST_F(AudioMixerTest, OneLateFrameKeepsTheChannelsCountAndASecondInARowStartsItAgain)
+{
+    // A player stamps each frame with the time it releases it. One that a busy machine held up
+    // a moment releases the frame that was due, and the next with it, late: the frames after it
+    // are on time again, so the late one belongs where the sample count puts it, and the sound
+    // must go on unbroken; taken for a gap, it would start the count at its late stamp and the
+    // frames after it would overlap it, breaking the sound. A stream that stood still hands on
+    // every frame after it late by as much: from the second late frame in a row the count starts
+    // again at the stamps, so the sound is heard whole at its own time (placed by the count, it
+    // would lie in the past and be dropped until the count caught up).
+    const double frameMs = 1024 * 1000.0 / 48000;
+    constexpr int kFrames = 40;
+    constexpr int kLate = 20;  // the first frame released late
+    struct Case {
+        const char* what;
+        double lateMs;          // frame kLate released so late, with every frame due meanwhile
+        bool allLater;          // and every frame after it too (the stream stood still)
+        std::set<int> broken;   // frames that may not be heard whole
+        bool unbroken;          // no silence between the first sound heard and the last
+    } cases[] = {
+        {"a player held up 35 ms", 35, false, {}, true},
+        {"a stream that stood still 200 ms", 200, true, {kLate}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build(0);
+        SuppressorOff();
+        Emit(MixChange(0, {1}, {}));
+        // Frame f's own time puts it into block f; it is released at its own time plus `extra`.
+        std::vector<uint32_t> release;
+        for (int f = 0; f < kFrames; ++f) {
+            const double own = kOnTime + f * frameMs;
+            const double heldTo = kOnTime + kLate * frameMs + c.lateMs;
+            const bool held = f >= kLate && (c.allLater || own < heldTo);
+            release.push_back(uint32_t(std::ceil(held ? std::max(own + (c.allLater ? c.lateMs : 0), heldTo) : own)));
+        }
+        std::map<int, int> heard;  // frame -> stereo samples heard
+        int silentBetween = 0;     // stereo samples of silence after the first sound heard
+        int silentRun = 0;
+        int next = 0;
+        for (uint32_t now = kOnTime; now < kStart + 1500; ++now) {
+            clock.Set(now < kStart ? kStart : now);
+            while (next < kFrames && release[size_t(next)] <= now) {
+                ZvFrameHolder frame = AudioFrame(1, release[size_t(next)], std::vector<int16_t>(2048, int16_t(1000 + next)));
+                mixer->InputData(frame);
+                ++next;
+            }
+            mixer->Clock()->Step();
+            for (auto& b : sink.Take())
+                for (size_t i = 0; i < b.bytes.size() / 2; i += 2) {
+                    const int v = SampleAt(b.bytes, i);
+                    if (v >= 1000) {
+                        ++heard[v - 1000];
+                        silentBetween += silentRun;
+                        silentRun = 0;
+                    } else if (!heard.empty()) {
+                        ++silentRun;
+                    }
+                }
+        }
+        for (int f = 0; f < kFrames; ++f)
+            if (c.broken.count(f) == 0)
+                EXPECT_EQ(heard[f], 1024) << "frame " << f << " (released " << release[size_t(f)] - kOnTime << ")";
+        if (c.unbroken)
+            EXPECT_EQ(silentBetween, 0) << "samples of silence inside the sound";
+    }
+}
