@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -632,16 +633,17 @@ TEST_F(AudioMixerTest, SoundAfterAGapInAChannelIsPlayedWithItsOwnTimeNotDropped)
     }
 }
 
-TEST_F(AudioMixerTest, OneLateFrameKeepsTheChannelsCountAndASecondInARowStartsItAgain)
+TEST_F(AudioMixerTest, ALateReleaseKeepsTheChannelsCountAndAStreamThatStoodStillStartsItAgain)
 {
     // A player stamps each frame with the time it releases it. One that a busy machine held up
-    // a moment releases the frame that was due, and the next with it, late: the frames after it
-    // are on time again, so the late one belongs where the sample count puts it, and the sound
-    // must go on unbroken; taken for a gap, it would start the count at its late stamp and the
-    // frames after it would overlap it, breaking the sound. A stream that stood still hands on
-    // every frame after it late by as much: from the second late frame in a row the count starts
-    // again at the stamps, so the sound is heard whole at its own time (placed by the count, it
-    // would lie in the past and be dropped until the count caught up).
+    // releases what fell due meanwhile at once when it goes on, and then keeps time again: those
+    // frames belong where the sample count puts them, and the sound must go on unbroken from
+    // the first whose place has not passed (taken for a gap, each would start the count at its
+    // late stamp, on top of the one before, and the sound would break again and again). A stream
+    // that stood still hands on every frame after it late by as much, a frame's length apart:
+    // from the second late frame the count starts again at the stamps, so the sound is heard
+    // whole at its own time (placed by the count, it would lie in the past and be dropped until
+    // the count caught up).
     const double frameMs = 1024 * 1000.0 / 48000;
     constexpr int kFrames = 40;
     constexpr int kLate = 20;  // the first frame released late
@@ -650,10 +652,12 @@ TEST_F(AudioMixerTest, OneLateFrameKeepsTheChannelsCountAndASecondInARowStartsIt
         double lateMs;          // frame kLate released so late, with every frame due meanwhile
         bool allLater;          // and every frame after it too (the stream stood still)
         std::set<int> broken;   // frames that may not be heard whole
-        bool unbroken;          // no silence between the first sound heard and the last
+        int unbrokenFrom;       // no silence inside the sound from this frame on
     } cases[] = {
-        {"a player held up 35 ms", 35, false, {}, true},
-        {"a stream that stood still 200 ms", 200, true, {kLate}, false},
+        // Each frame's place in the mix comes 41 ms after its own time (its block is made then).
+        {"a player held up 35 ms", 35, false, {}, 0},
+        {"a player held up 100 ms", 100, false, {kLate, kLate + 1, kLate + 2}, kLate + 3},
+        {"a stream that stood still 200 ms", 200, true, {kLate}, kLate + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -668,9 +672,7 @@ TEST_F(AudioMixerTest, OneLateFrameKeepsTheChannelsCountAndASecondInARowStartsIt
             const bool held = f >= kLate && (c.allLater || own < heldTo);
             release.push_back(uint32_t(std::ceil(held ? std::max(own + (c.allLater ? c.lateMs : 0), heldTo) : own)));
         }
-        std::map<int, int> heard;  // frame -> stereo samples heard
-        int silentBetween = 0;     // stereo samples of silence after the first sound heard
-        int silentRun = 0;
+        std::vector<int> out;  // the left samples of every block made
         int next = 0;
         for (uint32_t now = kOnTime; now < kStart + 1500; ++now) {
             clock.Set(now < kStart ? kStart : now);
@@ -681,21 +683,20 @@ TEST_F(AudioMixerTest, OneLateFrameKeepsTheChannelsCountAndASecondInARowStartsIt
             }
             mixer->Clock()->Step();
             for (auto& b : sink.Take())
-                for (size_t i = 0; i < b.bytes.size() / 2; i += 2) {
-                    const int v = SampleAt(b.bytes, i);
-                    if (v >= 1000) {
-                        ++heard[v - 1000];
-                        silentBetween += silentRun;
-                        silentRun = 0;
-                    } else if (!heard.empty()) {
-                        ++silentRun;
-                    }
-                }
+                for (size_t i = 0; i < b.bytes.size() / 2; i += 2)
+                    out.push_back(SampleAt(b.bytes, i));
         }
-        for (int f = 0; f < kFrames; ++f)
+        std::map<int, int> heard;  // frame -> stereo samples heard
+        for (int v : out)
+            if (v >= 1000)
+                ++heard[v - 1000];
+        for (int f = 0; f < kFrames; ++f) {
             if (c.broken.count(f) == 0)
                 EXPECT_EQ(heard[f], 1024) << "frame " << f << " (released " << release[size_t(f)] - kOnTime << ")";
-        if (c.unbroken)
-            EXPECT_EQ(silentBetween, 0) << "samples of silence inside the sound";
+        }
+        const auto from = std::find_if(out.begin(), out.end(), [&](int v) { return v >= 1000 + c.unbrokenFrom; });
+        const auto last = std::find_if(out.rbegin(), out.rend(), [](int v) { return v >= 1000; }).base();
+        ASSERT_TRUE(from < last);
+        EXPECT_EQ(std::count(from, last, 0), 0) << "samples of silence inside the sound from frame " << c.unbrokenFrom;
     }
 }
