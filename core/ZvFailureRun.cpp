@@ -1,15 +1,19 @@
 #include "core/ZvFailureRun.h"
 
+#include <algorithm>
+
 ZvFailureRun::Log ZvFailureRun::Failed(uint64_t nowMs)
 {
     if (m_iFailures++ == 0) {
         m_ullRunStartMs = nowMs;
         m_ullLastLineMs = nowMs;
+        m_ullPeriodMs = kSummaryPeriodMs;
         return Log::Full;
     }
-    if (nowMs < m_ullLastLineMs + kSummaryPeriodMs)
+    if (nowMs < m_ullLastLineMs + m_ullPeriodMs)
         return Log::Quiet;
     m_ullLastLineMs = nowMs;
+    m_ullPeriodMs = std::max(m_ullPeriodMs, std::min(2 * m_ullPeriodMs, m_ullLongestPeriodMs));
     return Log::Summary;
 }
 

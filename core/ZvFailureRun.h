@@ -6,9 +6,11 @@
 // occurrences together.
 //
 // A run starts with the first failure after a success (or after the start). Its first failure is
-// logged in full; later ones are only counted, and a failure at least kSummaryPeriodMs after the
-// run's last line writes one summary line with the count; the success that ends the run writes
-// one line with the whole count:
+// logged in full; later ones are only counted, and a failure at least a period after the run's
+// last line writes one summary line with the count; the success that ends the run writes one line
+// with the whole count. The period is kSummaryPeriodMs; an owner whose failures may go on for
+// hours (a stream retried every few seconds) gives a longer longest period, and the period then
+// doubles after each summary up to it, so such a run writes a few lines, not one every 10 s:
 //
 //     switch (run.Failed(now)) {
 //     case ZvFailureRun::Log::Full:    log every line of the failure; break;
@@ -29,6 +31,10 @@ public:
 
     enum class Log { Full, Summary, Quiet };
 
+    // `longestPeriodMs`: the period between summaries doubles from kSummaryPeriodMs up to this
+    // (the default keeps it at kSummaryPeriodMs).
+    explicit ZvFailureRun(uint64_t longestPeriodMs = kSummaryPeriodMs) : m_ullLongestPeriodMs(longestPeriodMs) {}
+
     // One failure at `nowMs`: how much of it the owner logs.
     Log Failed(uint64_t nowMs);
     // Ends the run (a success, or the object is given up); returns the failures it had.
@@ -41,7 +47,9 @@ public:
     unsigned long long Seconds(uint64_t nowMs) const;
 
 private:
+    const uint64_t m_ullLongestPeriodMs;
     int m_iFailures = 0;
     uint64_t m_ullRunStartMs = 0;
     uint64_t m_ullLastLineMs = 0;
+    uint64_t m_ullPeriodMs = kSummaryPeriodMs;  // from the run's last line to its next summary
 };

@@ -307,17 +307,18 @@ void ZvSampleGrabber::VideoSampleCB(const AVFrame* picture)
 
     const int32_t width = m_config.width;
     const int32_t height = m_config.height;
-    std::unique_ptr<uint8_t[]> data = m_converter->Convert(picture, width, height);
-    if (!data)
-        return;
+    // Into an array of the picture pool: a fresh array of megabytes costs a page fault and a
+    // cleared page per 4 KiB, tens of milliseconds on a busy machine, and this thread hands on
+    // the device's sound too.
     ZvFrameHolder frame = CreateFrameHolder();
+    frame->AllocDataUncleared(ZvPictureConverter::BufferSize(m_target, width, height));
+    if (!frame->m_pData || !m_converter->ConvertInto(picture, width, height, frame->m_pData))
+        return;
     frame->m_iMediaType = ZV_MEDIA_VIDEO;
     frame->m_iWidth = width;
     frame->m_iHeight = height;
     frame->m_uiTimestamp = platform::timeGetTime();
     frame->m_llChannel = m_iChannel;
-    frame->m_iLength = ZvPictureConverter::BufferSize(m_target, width, height);
-    frame->m_pData = data.release();
     switch (m_target) {
     case ZvPictureConverter::Target::YUY2:
         frame->m_iPictureKind = ZV_PICTURE_YUV;

@@ -35,8 +35,11 @@ void ZvStreamRetryLog::Observe(bool failing, bool opened, const QString& reason)
     m_bCounted = true;
     switch (m_run.Failed(now)) {
     case ZvFailureRun::Log::Full:
-        ZVLOG_WARNING("channel %lld: network stream %s failed; retrying, later attempts are counted, not logged (%s)",
+        ZVLOG_WARNING("channel %lld: network stream %s failed; retrying, later attempts are counted, not logged: "
+                      "their count after %llu s, then at doubling intervals up to %llu min (%s)",
                       channel, MaskUrl(m_strPath).toUtf8().constData(),
+                      static_cast<unsigned long long>(ZvFailureRun::kSummaryPeriodMs / 1000),
+                      static_cast<unsigned long long>(kLongestSummaryPeriodMs / 60000),
                       reason.isEmpty() ? "it did not say why" : reason.toUtf8().constData());
         break;
     case ZvFailureRun::Log::Summary:

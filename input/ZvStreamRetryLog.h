@@ -6,10 +6,12 @@
 //
 // The first failed attempt of a run is logged in full by its source, with one line of this log
 // that names the channel and the address; the sources of later attempts are started as quiet
-// retries (they log nothing unless they open), and their failures are counted here: one summary
-// line at most every ZvFailureRun::kSummaryPeriodMs, and one line when the stream opens again.
-// A run is per channel, so two failing channels are told apart. Another source, another address
-// or a close ends the run with its count.
+// retries (they log nothing unless they open), and their failures are counted here. The count is
+// written ZvFailureRun::kSummaryPeriodMs after the first line, then at doubling intervals up to
+// kLongestSummaryPeriodMs apart (a stream retried every few seconds for ten minutes writes five
+// counts, not fifty), and in one line when the stream opens again. A run is per channel, so two
+// failing channels are told apart. Another source, another address or a close ends the run with
+// its count.
 //
 // Usage (the channel strip, under the lock that guards its source):
 //     source->SetQuietRetry(retryLog.Opening(type, path));   // before StartService
@@ -27,6 +29,8 @@
 class ZvStreamRetryLog
 {
 public:
+    static constexpr uint64_t kLongestSummaryPeriodMs = 600000;
+
     explicit ZvStreamRetryLog(int64_t channel) : m_llChannel(channel) {}
 
     // A source of `type` at `path` is about to start. Returns true when it retries a failing
@@ -49,5 +53,5 @@ private:
     bool m_bStream = false;   // the source started last is a network stream
     QString m_strPath;        // its address
     bool m_bCounted = true;   // its failure (if any) is counted
-    ZvFailureRun m_run;
+    ZvFailureRun m_run{kLongestSummaryPeriodMs};
 };

@@ -70,10 +70,17 @@ void ZVCorvanta::FeedOutputsFromDelay(bool delayed)
                 outputs.push_back(encoder->GetFilter());
     if (m_outputs.soundCard)
         outputs.push_back(m_outputs.soundCard);
-    // Never fed by both at once: the two sources are seconds apart.
+    // Each output is linked to its new source before it is unlinked from the old one. The other
+    // way round, a frame handed on in between reached neither, and the unlink waits for a
+    // delivery in progress to end (long on a busy machine): the push and the recordings lost a
+    // block of sound, and every later beep sat that much early against its picture. Fed by both
+    // for a moment, an encoder takes each time once: both sources stamp the same time line (the
+    // delay stands in for the programme with the programme's stamps, and after its catch-up
+    // releases what the programme goes on from), and an encoder drops a frame whose stamp does
+    // not rise. The sound card may play a block twice.
     for (ZvFilter* filter : outputs) {
-        Registry()->RemoveFilterNext(fromPrefix, fromIndex, filter);
         Registry()->AddFilterNext(toPrefix, toIndex, filter);
+        Registry()->RemoveFilterNext(fromPrefix, fromIndex, filter);
     }
     m_outputs.fedFromDelay = delayed;
 }

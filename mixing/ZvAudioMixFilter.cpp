@@ -183,17 +183,25 @@ void ZvAudioMixFilter::PlaceOnTimeLine(int64_t channel, CFrameHolder& frame)
     const uint32_t predicted = line.anchor + uint32_t(line.samples * 1000 / uint64_t(m_iSampleRate));
     const int32_t late = int32_t(frame.m_uiTimestamp - predicted);
     const bool pastGap = late > kStampGapMs;
-    const bool gap = pastGap && line.lastPastGap;
+    // Frames released faster than real time after a late one are its player catching up.
+    const bool catchingUp = int32_t(frame.m_uiTimestamp - line.lastStamp) < int32_t(line.lastMs) - kStampToleranceMs;
+    const bool gap = pastGap && line.lastPastGap && !catchingUp;
     line.lastPastGap = pastGap;
+    line.lastStamp = frame.m_uiTimestamp;
+    line.lastMs = uint32_t(samples * 1000 / uint64_t(m_iSampleRate));
     if (!line.valid || late < -kStampToleranceMs || gap) {
         // The first frame, a stamp earlier than its samples allow (the anchor was late), or a gap
         // in the channel's sound (placed by the count, the sound after it would only be dropped as
         // too old, though it goes with the pictures of its own time): the stamps start the count
-        // again. A single late frame is a late release: its successors, released at once, catch
-        // up with the count, and starting again from each of them would break the sound.
+        // again. A late frame that its successors follow at once is a late release: they catch up
+        // with the count, and starting again from each of them would break the sound.
+        const uint32_t lastStamp = line.lastStamp;
+        const uint32_t lastMs = line.lastMs;
         line = TimeLine();
         line.valid = true;
         line.anchor = frame.m_uiTimestamp;
+        line.lastStamp = lastStamp;
+        line.lastMs = lastMs;
     } else {
         // A stamp a little late is the player's release running late, not the sound: the sample
         // count places the frame. Stamps that stay late for half a second move the count on.

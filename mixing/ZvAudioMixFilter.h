@@ -85,9 +85,12 @@ public:
     // Channel stamps within this of what their sample count predicts are taken as release jitter.
     static constexpr int32_t kStampToleranceMs = 4;
     // A stamp later than predicted by more than the mix delay and its tolerance cannot be placed
-    // by the count without being dropped as too old. Two such frames in a row are a gap in the
-    // channel's sound (its stream came late), and the count starts again from the second; one
-    // alone is its player released late, and the frames after it catch up with the count.
+    // by the count without being dropped as too old. Two such frames in a row, the second at
+    // least about its predecessor's length after it, are a gap in the channel's sound (its stream
+    // came late), and the count starts again from the second. One alone is its player released
+    // late, and the frames after it catch up with the count; so are frames that follow it faster
+    // than real time, however late: a player that a busy machine held up lets everything that
+    // fell due meanwhile go at once, and those frames go on from where the sound was.
     static constexpr int32_t kStampGapMs = kMixDelayMs + kAlignToleranceMs;
     // The longest a change of the mix waits for the new channel's programme picture, and the
     // oldest picture a later change still switches on.
@@ -175,6 +178,8 @@ private:
         int32_t minLate = std::numeric_limits<int32_t>::max();  // over the current half second
         uint64_t windowSamples = 0;
         bool lastPastGap = false;  // the last frame came later than kStampGapMs
+        uint32_t lastStamp = 0;    // the last frame's stamp as it came, and its length
+        uint32_t lastMs = 0;
     };
     // Stamps the mixer's copy of a channel frame with its place on the channel's time line.
     // Caller holds m_mixLock.

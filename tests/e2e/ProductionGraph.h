@@ -302,8 +302,8 @@ public:
         m_delayHost->SetDelaySource(0);
         Link(Player(0), DelayName());
         if (m_encoder) {
-            Registry()->RemoveFilterNext(QStringLiteral("player"), 0, EncoderName(), 1);
             Registry()->AddFilterNext(QStringLiteral("input"), 6, EncoderName(), 1);
+            Registry()->RemoveFilterNext(QStringLiteral("player"), 0, EncoderName(), 1);
         }
         return Delay();
     }
@@ -339,8 +339,8 @@ public:
             return;
         Delay()->CatchUp();
         if (m_encoder) {
-            Registry()->RemoveFilterNext(QStringLiteral("input"), 6, EncoderName(), 1);
             Registry()->AddFilterNext(QStringLiteral("player"), 0, EncoderName(), 1);
+            Registry()->RemoveFilterNext(QStringLiteral("input"), 6, EncoderName(), 1);
         }
         m_delayHost->SetDelaySource(-1);
         for (int i = 0; i <= kMaxChannels; ++i)

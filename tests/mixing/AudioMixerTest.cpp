@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -629,5 +630,73 @@ TEST_F(AudioMixerTest, SoundAfterAGapInAChannelIsPlayedWithItsOwnTimeNotDropped)
             whole += heard[f] == 1024 || firstAfterGap.count(f) > 0;
         EXPECT_EQ(whole, delivered) << "frames heard whole";
         EXPECT_GE(firstAfterGap.size(), 2u);
+    }
+}
+
+TEST_F(AudioMixerTest, ALateReleaseKeepsTheChannelsCountAndAStreamThatStoodStillStartsItAgain)
+{
+    // A player stamps each frame with the time it releases it. One that a busy machine held up
+    // releases what fell due meanwhile at once when it goes on, and then keeps time again: those
+    // frames belong where the sample count puts them, and the sound must go on unbroken from
+    // the first whose place has not passed (taken for a gap, each would start the count at its
+    // late stamp, on top of the one before, and the sound would break again and again). A stream
+    // that stood still hands on every frame after it late by as much, a frame's length apart:
+    // from the second late frame the count starts again at the stamps, so the sound is heard
+    // whole at its own time (placed by the count, it would lie in the past and be dropped until
+    // the count caught up).
+    const double frameMs = 1024 * 1000.0 / 48000;
+    constexpr int kFrames = 40;
+    constexpr int kLate = 20;  // the first frame released late
+    struct Case {
+        const char* what;
+        double lateMs;          // frame kLate released so late, with every frame due meanwhile
+        bool allLater;          // and every frame after it too (the stream stood still)
+        std::set<int> broken;   // frames that may not be heard whole
+        int unbrokenFrom;       // no silence inside the sound from this frame on
+    } cases[] = {
+        // Each frame's place in the mix comes 41 ms after its own time (its block is made then).
+        {"a player held up 35 ms", 35, false, {}, 0},
+        {"a player held up 100 ms", 100, false, {kLate, kLate + 1, kLate + 2}, kLate + 3},
+        {"a stream that stood still 200 ms", 200, true, {kLate}, kLate + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build(0);
+        SuppressorOff();
+        Emit(MixChange(0, {1}, {}));
+        // Frame f's own time puts it into block f; it is released at its own time plus `extra`.
+        std::vector<uint32_t> release;
+        for (int f = 0; f < kFrames; ++f) {
+            const double own = kOnTime + f * frameMs;
+            const double heldTo = kOnTime + kLate * frameMs + c.lateMs;
+            const bool held = f >= kLate && (c.allLater || own < heldTo);
+            release.push_back(uint32_t(std::ceil(held ? std::max(own + (c.allLater ? c.lateMs : 0), heldTo) : own)));
+        }
+        std::vector<int> out;  // the left samples of every block made
+        int next = 0;
+        for (uint32_t now = kOnTime; now < kStart + 1500; ++now) {
+            clock.Set(now < kStart ? kStart : now);
+            while (next < kFrames && release[size_t(next)] <= now) {
+                ZvFrameHolder frame = AudioFrame(1, release[size_t(next)], std::vector<int16_t>(2048, int16_t(1000 + next)));
+                mixer->InputData(frame);
+                ++next;
+            }
+            mixer->Clock()->Step();
+            for (auto& b : sink.Take())
+                for (size_t i = 0; i < b.bytes.size() / 2; i += 2)
+                    out.push_back(SampleAt(b.bytes, i));
+        }
+        std::map<int, int> heard;  // frame -> stereo samples heard
+        for (int v : out)
+            if (v >= 1000)
+                ++heard[v - 1000];
+        for (int f = 0; f < kFrames; ++f) {
+            if (c.broken.count(f) == 0)
+                EXPECT_EQ(heard[f], 1024) << "frame " << f << " (released " << release[size_t(f)] - kOnTime << ")";
+        }
+        const auto from = std::find_if(out.begin(), out.end(), [&](int v) { return v >= 1000 + c.unbrokenFrom; });
+        const auto last = std::find_if(out.rbegin(), out.rend(), [](int v) { return v >= 1000; }).base();
+        ASSERT_TRUE(from < last);
+        EXPECT_EQ(std::count(from, last, 0), 0) << "samples of silence inside the sound from frame " << c.unbrokenFrom;
     }
 }

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -306,6 +307,79 @@ TEST_F(DelayFilterTest, FramesAStallHeldUpLeaveStampedWithTheTimesTheyWereDue)
             expected[audio ? 0 : 1] = o.serial + (audio ? kAudioMs : kPictureMs);
             EXPECT_EQ(uint32_t(o.stamp - origin), o.serial + kDelay) << "frame " << o.serial;
         }
+        delay->Stop();
+        delay.reset();
+    }
+}
+
+// The programme may reach the delay late, by a lag that changes (a busy machine holds the programme
+// bus player up, which then lets what was due go at once): the release runs on the delay's own
+// clock from the programme's first sound, so frames leave a varying while after their stamps, but
+// every frame leaves stamped its own time plus the delay, whenever it left: the outputs keep the
+// programme's cadence and its sound and pictures in step.
+TEST_F(DelayFilterTest, EveryFrameLeavesStampedItsOwnTimePlusTheDelayHoweverLateItCame)
+{
+    constexpr int kDelay = 200;
+    constexpr int kMs = 3000;
+    struct Case {
+        const char* what;
+        int (*lag)(int stamp);  // ms from the frame's stamp to its arrival
+        int farthest;           // the most a frame leaves away from its stamp plus the delay, at least
+    } cases[] = {
+        {"on time", [](int) { return 0; }, 0},
+        {"150 ms late throughout", [](int) { return 150; }, 150},
+        {"held up 400 ms each second, then all at once",
+         [](int stamp) { return stamp % 1000 < 400 ? 400 - stamp % 1000 : 0; }, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.Set(origin);
+        held.clear();
+        Make(0, kDelay);
+        // The programme stamps its frames from 20 ms on (no frame carries serial 0), each kind in
+        // order, and they arrive `lag` after their stamps.
+        struct Arrival {
+            int at;
+            int stamp;
+            bool audio;
+        };
+        std::vector<Arrival> arrivals;
+        for (int stamp = 20; stamp < kMs; stamp += kAudioMs)
+            arrivals.push_back({stamp + c.lag(stamp), stamp, true});
+        for (int stamp = 40; stamp < kMs; stamp += kPictureMs)
+            arrivals.push_back({stamp + c.lag(stamp), stamp, false});
+        std::stable_sort(arrivals.begin(), arrivals.end(),
+                         [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
+        size_t next = 0;
+        bool reached = false;
+        uint32_t expected[2] = {20, 40};  // the next serial of audio, of pictures
+        int left = 0;
+        int farthest = 0;
+        for (int t = 0; t < kMs + 500; ++t) {
+            for (; next < arrivals.size() && arrivals[next].at <= t; ++next) {
+                const Arrival& a = arrivals[next];
+                const uint32_t stamp = origin + uint32_t(a.stamp);
+                Feed(a.audio ? Audio(0, stamp, uint32_t(a.stamp)) : Yuv(0, stamp, uint32_t(a.stamp)));
+            }
+            if (!reached) {
+                reached = delay->IsDelayReached();
+                Taken();  // what stood in while the delay filled
+            }
+            delay->SyncAudioTime();
+            for (const Out& o : Taken()) {
+                const int kind = o.mediaType == ZV_MEDIA_AUDIO ? 0 : 1;
+                EXPECT_EQ(o.serial, expected[kind]) << (kind ? "pictures" : "sound") << " in order, none lost";
+                expected[kind] = o.serial + (kind ? kPictureMs : kAudioMs);
+                EXPECT_EQ(int(o.stamp - origin), int(o.serial) + kDelay)
+                    << (kind ? "picture " : "sound ") << o.serial << " left at " << t;
+                farthest = std::max(farthest, std::abs(t - (int(o.serial) + kDelay)));
+                ++left;
+            }
+            clock.Advance(1);
+        }
+        EXPECT_TRUE(reached);
+        EXPECT_GE(left, (kMs - 500) / kAudioMs + (kMs - 500) / kPictureMs);
+        EXPECT_GE(farthest, c.farthest) << "frames left when they were due, stamped as they left";
         delay->Stop();
         delay.reset();
     }

@@ -14,6 +14,7 @@
 #include "core/events/PlayControlEvents.h"
 #include "framework/ZvFilter.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "input/ZvStreamRetryLog.h"
 #include "platform/ZvClock.h"
 #include "tests/support/FfmpegStreamer.h"
 #include "tests/support/LoopbackPort.h"
@@ -240,5 +241,74 @@ TEST_F(StreamRetryLog, FirstAttemptInFullThenOneCountAPeriodPerChannelAndOneLine
         ASSERT_EQ(leaving.size(), 1) << all;
         const int failed = leaving.first().mid(leaving.first().indexOf(left) + left.size()).section(' ', 0, 0).toInt();
         EXPECT_TRUE(failed == tried[c.channel] || failed == tried[c.channel] - 1) << failed << " of " << tried[c.channel];
+    }
+}
+
+// A stream that fails for a long time is counted, not logged: after the first attempt's line the
+// count comes at growing intervals, never more than ten minutes apart while it fails, and the end
+// of the run gives the whole count. Driven as the strip drives it (an attempt opens a source that
+// the monitor then sees failing at each pass) against a clock the test sets.
+TEST(StreamRetryLogCounts, ALongFailureWritesAFewCountsNotOneEveryTenSeconds)
+{
+    const QString url = QStringLiteral("rtmp://127.0.0.1:1/live/gone");
+    struct Case {
+        const char* what;
+        int paceMs;      // an attempt every so often
+        int seconds;     // for so long
+        bool comesBack;  // the run ends with the stream opening, else with the strip closed
+        int mostCounts;  // "still failing" lines
+        int leastCounts;
+    } cases[] = {
+        {"a refused port for 25 s", 3000, 25, true, 1, 1},
+        {"a refused port for 10 min", 3000, 600, true, 5, 4},
+        {"a silent server for 10 min", 8000, 600, false, 5, 4},
+        {"a refused port for 2 h", 3000, 7200, false, 16, 14},
+    };
+    platform::ManualClock clock(1000000);
+    platform::ScopedTestClock useClock(&clock);
+    static const QRegularExpression kCount(QStringLiteral("still failing: (\\d+) attempts in (\\d+) s$"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zvtest::ProgramLog log;
+        ZvStreamRetryLog retries(2);
+        int attempts = 0;
+        for (int at = 0; at < c.seconds * 1000; at += c.paceMs) {
+            clock.Set(1000000 + uint64_t(at));
+            EXPECT_EQ(retries.Opening(ZV_SOURCE_URL, url), attempts > 0) << "attempt " << attempts;
+            ++attempts;
+            retries.Observe(false, false);  // connecting
+            for (int pass = 0; pass < 3; ++pass)
+                retries.Observe(true, false, QStringLiteral("it could not connect to the server"));
+        }
+        clock.Set(1000000 + uint64_t(c.seconds) * 1000);
+        if (c.comesBack) {
+            retries.Opening(ZV_SOURCE_URL, url);
+            retries.Observe(false, true);
+        } else {
+            retries.Closed();
+        }
+        EXPECT_EQ(retries.Failures(), 0);
+
+        const QStringList lines = log.Text(ZV_LOG_WARNING).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const std::string all = lines.join(QLatin1Char('\n')).toStdString();
+        const QString stream = QStringLiteral("channel 2: network stream %1 ").arg(MaskUrl(url));
+        EXPECT_EQ(LinesWith(lines, stream + QStringLiteral("failed; retrying")).size(), 1) << all;
+        const QStringList counts = LinesWith(lines, stream + QStringLiteral("still failing: "));
+        EXPECT_LE(counts.size(), c.mostCounts) << all;
+        EXPECT_GE(counts.size(), c.leastCounts) << all;
+        int lastAttempts = 1;
+        int lastSeconds = 0;
+        for (const QString& line : counts) {
+            const QRegularExpressionMatch m = kCount.match(line);
+            ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+            EXPECT_GT(m.captured(1).toInt(), lastAttempts) << line.toStdString();
+            EXPECT_LE(m.captured(2).toInt() - lastSeconds, 600 + c.paceMs / 1000) << "ten minutes without a line";
+            lastAttempts = m.captured(1).toInt();
+            lastSeconds = m.captured(2).toInt();
+        }
+        EXPECT_LE(c.seconds - lastSeconds, 600 + c.paceMs / 1000) << "ten minutes without a line at the end";
+        const QString end = c.comesBack ? QStringLiteral("connected again after %1 failed attempts in %2 s")
+                                        : QStringLiteral("left after %1 failed attempts in %2 s");
+        EXPECT_EQ(LinesWith(lines, stream + end.arg(attempts).arg(c.seconds)).size(), 1) << all;
     }
 }
