@@ -24,6 +24,7 @@
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
+#include "tests/support/PictureRuns.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WindowFixture.h"
 #include "ui/layout/ZVPIPSetUpPreviewDlg.h"
@@ -274,19 +275,8 @@ TEST_F(PictureInPictureOnAirTest, LayoutFromTheEditorsIsPublishedIntoThePushedPr
     ASSERT_EQ(recorded.size(), 1);
     const QVector<QImage> pictures = zvtest::MediaDecoder::VideoFrames(recorded.front(), 100000, QSize(kWidth, kHeight));
     ASSERT_GT(pictures.size(), 200);
-    QStringList runs; // what each run of equal pictures shows, in order, runs of 10 or more only
-    QString current;
-    int length = 0;
-    for (const QImage& picture : pictures) {
-        const QString seen = Measure(picture);
-        if (seen == current) {
-            if (++length == 10)
-                runs << seen;
-            continue;
-        }
-        current = seen;
-        length = 1;
-    }
+    // What each run of equal pictures shows, in order, runs of 10 or more only
+    const QStringList runs = zvtest::LongRuns(pictures, [](const QImage& p) { return Measure(p); });
     EXPECT_EQ(runs.join(' ').toStdString(), "RRR BRR RRR BRR RRR");
 }
 

@@ -18,6 +18,7 @@
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
+#include "tests/support/PictureRuns.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WindowFixture.h"
 #include "ui/channel/ZVChannel.h"
@@ -285,19 +286,8 @@ TEST_F(PictureInPicturePublishTest, EveryPublishShowsTheInsetInThePushWhateverCa
     const QStringList recorded = nginx.RecordedFiles(QStringLiteral("live"));
     ASSERT_EQ(recorded.size(), 1);
     const QVector<QImage> pictures = zvtest::MediaDecoder::VideoFrames(recorded.front(), 100000, QSize(kWidth, kHeight));
-    QStringList runs; // the looks of runs of 10 equal pictures or more, in order
-    QString current;
-    int length = 0;
-    for (const QImage& picture : pictures) {
-        const QString look = Look(picture);
-        if (look == current) {
-            if (++length == 10)
-                runs << look;
-            continue;
-        }
-        current = look;
-        length = 1;
-    }
+    // The looks of runs of 10 equal pictures or more, in order
+    const QStringList runs = zvtest::LongRuns(pictures, [](const QImage& p) { return Look(p); });
     EXPECT_TRUE(InOrder(runs, looks)) << "pushed: " << runs.join(' ').toStdString()
                                       << "; published: " << looks.join(' ').toStdString();
 }
