@@ -122,6 +122,7 @@ int ZVDelayFilter::InputData(ZvFrameHolder& frame)
     if (!frame)
         return 0;
     if (frame->m_llChannel == 0) {
+        std::lock_guard<std::mutex> catchUp(m_catchUpLock);
         if (!m_bUndelayed.load()) {
             ZvFrameHolder kept = frame;
             if (frame->m_iMediaType == ZV_MEDIA_VIDEO)
@@ -130,8 +131,7 @@ int ZVDelayFilter::InputData(ZvFrameHolder& frame)
                 kept.reset();
             if (!kept)
                 return 0;
-            if (kept->m_iMediaType == ZV_MEDIA_AUDIO)
-                m_llNewestAudioIn.store(kept->m_uiTimestamp);
+            (kept->m_iMediaType == ZV_MEDIA_AUDIO ? m_llNewestAudioIn : m_llNewestVideoIn).store(kept->m_uiTimestamp);
             if (Queue(kept)) {
                 StandIn(kept);
                 return 0;
@@ -379,6 +379,8 @@ void ZVDelayFilter::SyncAudioTime()
     const uint32_t now = platform::timeGetTime();
     {
         std::lock_guard<std::mutex> lock(m_audioLock);
+        if (m_bUndelayed.load())
+            return;  // a catch-up came first
         if (!m_currentAudio)
             m_currentAudio = PopAudio();
         if (m_currentAudio) {
@@ -414,7 +416,7 @@ void ZVDelayFilter::SyncAudioTime()
 void ZVDelayFilter::ReleasePictures()
 {
     std::lock_guard<std::mutex> lock(m_videoLock);
-    for (;;) {
+    while (!m_bUndelayed.load()) {
         if (!m_currentVideo)
             m_currentVideo = PopVideo();
         if (!m_currentVideo)
@@ -430,32 +432,64 @@ void ZVDelayFilter::ReleasePictures()
 
 void ZVDelayFilter::CatchUp()
 {
+    // No programme frame comes in meanwhile: one taken between the last let out and the switch
+    // to undelayed would be queued and then dropped, a hole in the outputs' time line.
+    std::lock_guard<std::mutex> catchUp(m_catchUpLock);
     if (!m_bDelayReached.load() || m_bUndelayed.load())
         return;
     {
         std::lock_guard<std::mutex> lock(m_audioLock);
-        const int64_t newest = m_llNewestAudioIn.load();
-        if (m_llStartTime < 0 || newest < 0)
+        if (m_llStartTime < 0 || m_llNewestAudioIn.load() < 0)
             return;  // the release has not begun: nothing is due yet
-        for (;;) {
-            if (!m_currentAudio)
-                m_currentAudio = PopAudio();
-            if (!m_currentAudio)
-                break;
-            const uint32_t ts = m_currentAudio->m_uiTimestamp;
-            if (IsLater(ts + uint32_t(m_iDelayMs), uint32_t(newest)))
-                break;
-            m_llAudioPosition.store(ts);
-            if (m_iSource.load() == 0)
-                ReleaseFrame(m_currentAudio, ts + uint32_t(m_iDelayMs));
-            m_currentAudio.reset();
-        }
     }
-    ReleasePictures();
     // The outputs are moved back to the programme next; what the programme bus player hands on
-    // meanwhile goes out at once, on from here, instead of waiting out a delay nobody takes.
+    // meanwhile goes out at once, on from here, instead of waiting out a delay nobody takes. Set
+    // first, so the release thread lets out nothing past what is let out here.
     m_bUndelayed.store(true);
+    CatchUpSound();
+    CatchUpPictures();
     ClearQueues();
+}
+
+void ZVDelayFilter::CatchUpSound()
+{
+    std::lock_guard<std::mutex> lock(m_audioLock);
+    const uint32_t newest = uint32_t(m_llNewestAudioIn.load());
+    for (;;) {
+        if (!m_currentAudio)
+            m_currentAudio = PopAudio();
+        if (!m_currentAudio)
+            break;
+        const uint32_t ts = m_currentAudio->m_uiTimestamp;
+        if (IsLater(ts + uint32_t(m_iDelayMs), newest))
+            break;
+        m_llAudioPosition.store(ts);
+        if (m_iSource.load() == 0)
+            ReleaseFrame(m_currentAudio, ts + uint32_t(m_iDelayMs));
+        m_currentAudio.reset();
+    }
+}
+
+void ZVDelayFilter::CatchUpPictures()
+{
+    // By the newest picture, not by the sound let out: a picture taken before the sound of its
+    // time would be dropped otherwise, and the programme goes on with the picture after it.
+    std::lock_guard<std::mutex> lock(m_videoLock);
+    const int64_t newest = m_llNewestVideoIn.load();
+    if (newest < 0)
+        return;
+    for (;;) {
+        if (!m_currentVideo)
+            m_currentVideo = PopVideo();
+        if (!m_currentVideo)
+            break;
+        const uint32_t ts = m_currentVideo->m_uiTimestamp;
+        if (IsLater(ts + uint32_t(m_iDelayMs), uint32_t(newest)))
+            break;
+        if (m_iSource.load() == 0)
+            ReleaseFrame(m_currentVideo, ts + uint32_t(m_iDelayMs));
+        m_currentVideo.reset();
+    }
 }
 
 // ------------------------------------------------------------------------------------------

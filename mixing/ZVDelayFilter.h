@@ -63,7 +63,10 @@
 //  - SyncAudioTime takes m_audioLock, then (after releasing it) m_videoLock; inside each the
 //    next-list mutex while frames go out. The two are never nested.
 //  - The source channel, the flags and the audio position are atomics; SetSource: any thread.
-//  - CatchUp runs on the owner's thread and takes the locks as SyncAudioTime does.
+//  - CatchUp runs on the owner's thread. It holds m_catchUpLock throughout, which InputData holds
+//    for each programme frame (queued or passed on), so no programme frame comes in between
+//    the last one let out and the switch to undelayed; under it, m_audioLock, then (after
+//    releasing it) m_videoLock, as SyncAudioTime takes them.
 //  - Start, Stop and the destructor run on the owner's thread (the delay host's, the GUI thread).
 //    Stop joins the release thread before it clears the queues.
 #include "framework/ZvFilter.h"
@@ -111,9 +114,10 @@ public:
 
     // One release step.
     void SyncAudioTime();
-    // Hands on at once every frame due by the newest programme sound taken (a release step may be
-    // behind it, more so on a busy machine), so the delay's output ends where the programme goes
-    // on: called before the outputs move back to the programme when the delay stops. The rest
+    // Hands on at once every frame due by the newest programme frame of its kind taken (a release
+    // step may be behind it, more so on a busy machine), so the delay's output ends where the
+    // programme goes on, picture by picture and sound by sound: called before the outputs move
+    // back to the programme when the delay stops. The rest
     // held is dropped, and from then on the programme passes on at once (undelayed), so what
     // comes before the outputs have moved reaches them too.
     void CatchUp();
@@ -142,6 +146,10 @@ private:
     ZvFrameHolder PopVideo();
     // Hands on every picture the released sound has reached (under m_videoLock).
     void ReleasePictures();
+    // CatchUp's two halves: every frame of the kind whose delayed stamp is not later than the
+    // newest of its kind taken.
+    void CatchUpSound();
+    void CatchUpPictures();
     // Queues one programme frame (a picture as its YUV420P copy) in the storage mode's queue.
     // False when it could not be stored.
     bool Queue(const ZvFrameHolder& kept);
@@ -170,6 +178,8 @@ private:
 
     std::atomic<int64_t> m_llAudioPosition{-1}; // timestamp of the last audio frame found due; -1 unset
     std::atomic<int64_t> m_llNewestAudioIn{-1};  // timestamp of the newest programme audio taken; -1 none
+    std::atomic<int64_t> m_llNewestVideoIn{-1};  // timestamp of the newest programme picture taken; -1 none
+    std::mutex m_catchUpLock;                    // a programme frame taken, against a catch-up (see above)
     int64_t m_llStartTime = -1;                  // clock at the first audio frame examined; -1 unset. m_audioLock
     int64_t m_llBaseTimestamp = -1;              // timestamp of that frame; -1 unset. m_audioLock
     ZvFrameHolder m_currentAudio;                // waiting to be due. m_audioLock

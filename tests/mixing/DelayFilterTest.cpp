@@ -422,16 +422,21 @@ TEST_F(DelayFilterTest, CatchingUpLetsOutEverythingDueByTheNewestProgrammeTaken)
         held.clear();
         Make(storage, kDelay, folder.Path());
         Play(kDelay + 300);
-        Play(90, 0, false);  // the release is held up
-        const uint32_t t = platform::timeGetTime() - 1 - origin;  // Play's last step
+        Play(100, 0, false);  // the release is held up
+        // The newest picture is taken before the sound of its time, as a player may hand them on.
+        const uint32_t t = platform::timeGetTime() - origin;
+        ASSERT_EQ(t % kPictureMs, 0u);
+        Feed(Yuv(0, origin + t, t));
         delay->CatchUp();
         uint32_t last[2] = {0, 0};  // stamps of the last sound and picture out
         for (const Out& o : Taken())
             last[o.mediaType == ZV_MEDIA_AUDIO ? 0 : 1] = o.stamp - origin;
-        EXPECT_EQ(last[0], t - t % kAudioMs) << "the sound out reaches the newest sound taken";
-        EXPECT_EQ(last[1], t - t % kPictureMs) << "the pictures out reach the newest picture taken";
+        EXPECT_EQ(last[0], t - kAudioMs) << "the sound out reaches the newest sound taken";
+        EXPECT_EQ(last[1], t) << "the pictures out reach the newest picture taken";
         // Until the outputs have moved back to the programme, what the programme bus player hands
         // on goes out at once with its own stamps, on from there: none of it is held back.
+        Feed(Audio(0, origin + t, t));
+        clock.Advance(1);
         Play(200);
         for (const Out& o : Taken()) {
             uint32_t& previous = last[o.mediaType == ZV_MEDIA_AUDIO ? 0 : 1];
