@@ -15,6 +15,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -391,30 +392,45 @@ bool CInputRtmpUrlSource::CheckQueues()
     // Live: what has arrived beyond the buffer and its margin is dropped, never left to wait.
     const uint32_t above = m_iBufferMode == 0 ? kModeZeroTrimAboveMs : uint32_t(m_iBufferMs + kLiveMarginMs);
     const uint32_t keep = m_iBufferMode == 0 ? kModeZeroKeepMs : uint32_t(m_iBufferMs);
+    const uint32_t owedAbove = keep + uint32_t(kTakeBackSlackMs);
     if (audioSpan > above && videoSpan > above) {
         std::lock_guard<std::mutex> delivery(m_deliveryMutex);
-        if (m_pInput)
-            Trim(keep);
+        if (m_pInput) {
+            const uint32_t skip = Trim(keep, INT64_MAX);
+            m_llOwedToLive = std::max<int64_t>(0, m_llOwedToLive - skip);
+            if (skip > 0)
+                ZVLOG_WARNING_REPEATED("channel %d: %d ms of the stream arrived beyond its buffer of %d ms: dropped to keep to live",
+                                       static_cast<int>(m_uiIndex), static_cast<int>(skip), static_cast<int>(keep));
+        }
+    } else if (m_llOwedToLive > 0 && audioSpan > owedAbove && videoSpan > owedAbove) {
+        // What the clock went back for late frames has come and waits beyond the buffer.
+        std::lock_guard<std::mutex> delivery(m_deliveryMutex);
+        if (m_pInput) {
+            const uint32_t skip = Trim(keep, m_llOwedToLive);
+            m_llOwedToLive -= skip;
+            if (skip > 0)
+                ZVLOG_WARNING_REPEATED("channel %d: %d ms of the stream that it played late has come: skipped, back to its buffer of %d ms",
+                                       static_cast<int>(m_uiIndex), static_cast<int>(skip), static_cast<int>(keep));
+        }
     }
     return true;
 }
 
-void CInputRtmpUrlSource::Trim(uint32_t keepMs)
+uint32_t CInputRtmpUrlSource::Trim(uint32_t keepMs, int64_t mostMs)
 {
     std::lock_guard<std::mutex> release(m_releaseMutex);
     const uint32_t audioSpan = m_audioQueue.Span();
     const uint32_t videoSpan = m_videoQueue.Span();
     const uint32_t shorter = std::min(audioSpan, videoSpan);
-    if (shorter <= keepMs)
-        return;
-    const uint32_t skip = shorter - keepMs;
+    if (shorter <= keepMs || mostMs <= 0)
+        return 0;
+    const uint32_t skip = uint32_t(std::min<int64_t>(shorter - keepMs, mostMs));
     m_llSkipped += skip;
-    ZVLOG_WARNING_REPEATED("channel %d: %d ms of the stream arrived beyond its buffer of %d ms: dropped to keep to live",
-                           static_cast<int>(m_uiIndex), static_cast<int>(skip), static_cast<int>(keepMs));
     while (m_audioQueue.Count() > 1 && m_audioQueue.Span() > audioSpan - skip)
         m_audioQueue.PopFront();
     while (m_videoQueue.Count() > 1 && m_videoQueue.Span() > videoSpan - skip)
         m_videoQueue.PopFront();
+    return skip;
 }
 
 void CInputRtmpUrlSource::LimitQueues()
@@ -657,6 +673,7 @@ void CInputRtmpUrlSource::Queue(ZvFrameQueue& queue, ZvFrameHolder frame)
     if (late <= kLateRestartMs)
         return;
     m_llSkipped -= late;
+    m_llOwedToLive += late;
     ZVLOG_WARNING_REPEATED("channel %d: the stream came %lld ms late: played on from where it is",
                            static_cast<int>(m_uiIndex), static_cast<long long>(late));
 }

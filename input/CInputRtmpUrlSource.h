@@ -28,6 +28,11 @@
 // clock moves the clock back to it: the stream came late (a publisher that stood still or cannot
 // keep real time, or one that sends one kind behind the other), and the channel plays on from it,
 // the frames queued ahead of it waiting, instead of handing the player frames it must drop.
+// What the clock went back for late frames is taken back once the stream has come again: when
+// the queues span more than the buffer and kTakeBackSlackMs, the oldest frames are dropped down
+// to the buffer, at most as much as the clock went back. Frames that seemed late only because
+// a busy machine held the reading up come all at once when it goes on, and without this the
+// channel would stay that much further behind live for as long as it plays.
 //
 // A server that sends nothing and lets nothing be played for kStandStillMs makes the source ask to
 // be reopened ("the server sent nothing"); it goes on reading and releasing meanwhile, and should
@@ -117,6 +122,9 @@ public:
     static constexpr int32_t kLiveMarginMs = 2000;
     // A frame that arrives this much after its time on the release clock restarts the clock.
     static constexpr int32_t kLateRestartMs = 200;
+    // What the clock went back for late frames is taken back once the queues span this much more
+    // than the buffer.
+    static constexpr int32_t kTakeBackSlackMs = 500;
     // Neither read nor released anything for this long: the source is reopened.
     static constexpr int64_t kStandStillMs = 5000;
 
@@ -129,9 +137,9 @@ private:
     void ReleaseProcess();
     // Read-thread rules before each read; false ends the loop.
     bool CheckQueues();
-    // Drops the oldest frames of both queues down to `keepMs` and moves the release clock ahead
-    // by as much.
-    void Trim(uint32_t keepMs);
+    // Drops the oldest frames of both queues down to `keepMs`, by at most `mostMs`, and moves the
+    // release clock ahead by as much; what it dropped in ms.
+    uint32_t Trim(uint32_t keepMs, int64_t mostMs);
     // The packet's times on the continuous time line (see the header).
     void PlaceOnTimeLine(AVPacket* packet);
     void LimitQueues();
@@ -200,6 +208,8 @@ private:
     std::atomic<int64_t> m_llLastWait{0};
     std::atomic<int64_t> m_llReleaseStart{-1};
     std::atomic<int64_t> m_llSkipped{0};   // release clock minus time since the release started
+    // ms the release clock went back for late frames and has not yet taken back (read thread)
+    int64_t m_llOwedToLive = 0;
     std::atomic<int64_t> m_llLastRead{0};  // clock reading of the last packet read
     std::atomic<int64_t> m_llLastRelease{0}; // clock reading of the last frame released
     std::atomic<bool> m_bDeliver{true};

@@ -182,60 +182,73 @@ int64_t LagAt(const std::vector<Arrival>& pictures, size_t end, size_t count)
     return lag;
 }
 
-// A live channel that a busy machine held up (its player and its reader stood still for two
-// seconds, three times, while the publisher went on in real time) comes back to within its
-// buffer and two seconds of the publisher once nothing holds it any more, instead of playing ever
-// further behind: what it played late when it went on, it skips once the stream has come again.
+// A live channel that a busy machine held up (its player and its reader stood still while the
+// publisher went on in real time) comes back to where it played at its start once nothing holds it
+// any more, instead of playing ever further behind: what it played late when it went on, the
+// player and the source skip once the stream has come again. A hold much longer than the buffer
+// moves the source's release clock back by more than a second, less than the margin it may keep
+// beyond the buffer.
 TEST_F(RtmpKeepsToLiveTest, AChannelHeldUpComesBackToLive)
 {
     // Every picture carries its number; a minute of them is never looped within the test.
     const QString clip = m_media.Video(QStringLiteral("minute.mp4"), nettest::ClipParams(60));
-    LiveStream stream(Peer::Rtmp, clip);
-    NetworkChannel ch(NetworkChannel::Player::Paced);
-    ch.player.SetDropLateAudio(true); // as a channel strip plays a network stream
-    // Held up: the player's thread stops at a gate as it hands a frame on, with the queue that
-    // frame came from locked, so the source's release stops too as it hands on a frame of that
-    // kind; nothing reaches the source's reading meanwhile (the server stands still), and what
-    // was sent meanwhile comes at once when all go on.
-    zvtest::HoldGate holds[3];
-    std::atomic<int> armed{-1};
-    ch.played.SetArrivalProbe([&] {
-        const int i = armed.exchange(-1);
-        if (i >= 0)
-            holds[i].Hold();
-    });
-    CInputRtmpUrlSource* source = ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url())));
-    auto played = [&](size_t n) {
-        return ch.played.WaitUntil(
-            [&](const std::vector<Arrival>& all) {
-                return size_t(std::count_if(all.begin(), all.end(), [](const Arrival& a) {
-                           return a.frame->m_iMediaType == ZV_MEDIA_VIDEO;
-                       })) >= n;
-            },
-            60000);
+    const struct Case {
+        const char* what;
+        int holds;
+        int holdMs;
+    } cases[] = {
+        {"three holds of two seconds", 3, 2000},
+        {"one hold of four seconds", 1, 4000},
     };
-    ASSERT_TRUE(played(75)) << "the channel never played";
-    const int64_t live = LagAt(ch.played.Of(ZV_MEDIA_VIDEO), 75, 25);
-    for (int i = 0; i < 3; ++i) {
-        armed = i;
-        ASSERT_TRUE(holds[i].WaitUntilHeld());
-        stream.Nginx()->Pause();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-        stream.Nginx()->Resume();
-        holds[i].Release();
-        // Four seconds of pictures played after each hold.
-        const size_t before = ch.played.Of(ZV_MEDIA_VIDEO).size();
-        ASSERT_TRUE(played(before + 100)) << "the channel stopped after hold " << i + 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LiveStream stream(Peer::Rtmp, clip);
+        NetworkChannel ch(NetworkChannel::Player::Paced);
+        ch.player.SetDropLateAudio(true); // as a channel strip plays a network stream
+        // Held up: the player's thread stops at a gate as it hands a frame on, with the queue that
+        // frame came from locked, so the source's release stops too as it hands on a frame of that
+        // kind; nothing reaches the source's reading meanwhile (the server stands still), and what
+        // was sent meanwhile comes at once when all go on.
+        zvtest::HoldGate holds[3];
+        std::atomic<int> armed{-1};
+        ch.played.SetArrivalProbe([&] {
+            const int i = armed.exchange(-1);
+            if (i >= 0)
+                holds[i].Hold();
+        });
+        CInputRtmpUrlSource* source = ch.Start(new CInputRtmpUrlSource(ch.Info(ZV_SOURCE_URL, stream.Url())));
+        auto played = [&](size_t n) {
+            return ch.played.WaitUntil(
+                [&](const std::vector<Arrival>& all) {
+                    return size_t(std::count_if(all.begin(), all.end(), [](const Arrival& a) {
+                               return a.frame->m_iMediaType == ZV_MEDIA_VIDEO;
+                           })) >= n;
+                },
+                60000);
+        };
+        ASSERT_TRUE(played(75)) << "the channel never played";
+        const int64_t live = LagAt(ch.played.Of(ZV_MEDIA_VIDEO), 75, 25);
+        for (int i = 0; i < c.holds; ++i) {
+            armed = i;
+            ASSERT_TRUE(holds[i].WaitUntilHeld());
+            stream.Nginx()->Pause();
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.holdMs));
+            stream.Nginx()->Resume();
+            holds[i].Release();
+            // Four seconds of pictures played after each hold.
+            const size_t before = ch.played.Of(ZV_MEDIA_VIDEO).size();
+            ASSERT_TRUE(played(before + 100)) << "the channel stopped after hold " << i + 1;
+        }
+        // Ten seconds on, it is back.
+        const size_t after = ch.played.Of(ZV_MEDIA_VIDEO).size();
+        ASSERT_TRUE(played(after + 250));
+        const std::vector<Arrival> pictures = ch.played.Of(ZV_MEDIA_VIDEO);
+        const int64_t lag = LagAt(pictures, pictures.size(), 25);
+        EXPECT_LE(lag - live, CInputRtmpUrlSource::kTakeBackSlackMs + 200)
+            << "the channel played " << lag - live << " ms further behind its publisher than at its start";
+        EXPECT_FALSE(source->NeedReload()) << source->ReloadReason().toStdString();
+        ch.Stop();
     }
-    // Ten seconds on, it is back.
-    const size_t after = ch.played.Of(ZV_MEDIA_VIDEO).size();
-    ASSERT_TRUE(played(after + 250));
-    const std::vector<Arrival> pictures = ch.played.Of(ZV_MEDIA_VIDEO);
-    const int64_t lag = LagAt(pictures, pictures.size(), 25);
-    EXPECT_LE(lag - live, CInputRtmpUrlSource::kLiveMarginMs)
-        << "the channel played " << lag - live << " ms further behind its publisher than at its start";
-    EXPECT_FALSE(source->NeedReload()) << source->ReloadReason().toStdString();
-    ch.Stop();
 }
 
 } // namespace
