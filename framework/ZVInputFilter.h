@@ -9,9 +9,10 @@
 // Threads: InputData runs on the delivering source's thread (a capture pump, a
 // decoder, a driver callback, the delay release thread); several threads may
 // deliver at once (e.g. audio and pictures of one capture device). Each of the
-// two passes goes along the next list as it is when the pass begins (see
-// ZvNextLinks): a filter linked between the two passes may receive the frame in
-// the second pass only, and one unlinked meanwhile receives nothing more. An
+// two passes goes along the next list as it is when the pass begins, then to the
+// filters linked while it ran (see ZvNextLinks), each in the pass it belongs to (a
+// private-copy filter linked during the second pass gets the next frame); one
+// unlinked meanwhile receives nothing more. An
 // unlink returns once no other thread's delivery is still inside the filter taken
 // out, so a channel may delete its recording writers right after unlinking them
 // while its source goes on delivering.

@@ -18,7 +18,8 @@
 //   own that is never held while a next filter runs. AddNext/RemoveNext/ClearNext and snapshots
 //   never wait for a delivery to change it.
 // - Delivery: DeliverToNext calls InputData of each next filter in list order; a filter unlinked
-//   while it runs gets nothing more from it, and one linked meanwhile gets the next frame.
+//   while it runs gets nothing more from it, and one linked meanwhile gets the frame too, after
+//   the others (so an output moved up a chain, linked first and unlinked after, loses nothing).
 //   DeliverToNextLocked does the same one delivery at a time: deliveries made through it never
 //   overlap (a filter that delivers from two threads keeps its next filters' calls in turn).
 // - An unlink returns once no delivery of another thread is still inside the filter taken out,

@@ -93,10 +93,13 @@ void ZvNextLinks::Leave(Delivery& delivery)
         m_left.notify_all();
 }
 
-void ZvNextLinks::End(Delivery& delivery)
+std::shared_ptr<const ZvNextLinks::List> ZvNextLinks::EndUnlessChanged(Delivery& delivery, const List* taken)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_list.get() != taken)
+        return m_list;
     m_deliveries.erase(std::find(m_deliveries.begin(), m_deliveries.end(), &delivery));
+    return nullptr;
 }
 
 bool ZvNextLinks::AnotherInsideLocked(const std::vector<ZvFilter*>& gone) const

@@ -6,7 +6,10 @@
 // change it. A delivery (ForEach) calls its step for each next filter in list order, with no lock
 // held while the next filter runs; before each step it makes sure that filter is still linked, so
 // a filter unlinked while the delivery runs (on any thread, even from inside that delivery) gets
-// nothing more from it. A filter linked meanwhile gets the next delivery.
+// nothing more from it. A filter linked while the delivery runs gets it too, after the others: an
+// output moved up a chain (linked to a filter before unlinked from one after it) would otherwise
+// miss the frame that was between the two when it moved, linked too late for the pass of the one
+// and unlinked too early for the pass of the other.
 //
 // An unlink (Remove, Clear) changes the list at once and hands back an Unlinked: its Wait returns
 // once no delivery of another thread is still inside a filter taken out. After the wait, nothing
@@ -24,6 +27,7 @@
 // waiting, so a wait stays safe even if the filter it unlinked from is deleted meanwhile.
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -68,19 +72,35 @@ public:
     std::shared_ptr<const List> Snapshot() const;
 
     // One delivery: step(next) for each filter listed now, in list order, skipping any unlinked
-    // before its turn comes. No lock is held while step runs.
+    // before its turn comes; then for each filter linked while it ran. No lock is held while step
+    // runs.
     template <class Step>
     void ForEach(Step&& step)
     {
         Delivery delivery;
-        const std::shared_ptr<const List> list = Begin(delivery);
+        std::shared_ptr<const List> list = Begin(delivery);
         for (ZvFilter* next : *list) {
             if (!Enter(delivery, list.get(), next))
                 continue;
             step(next);
             Leave(delivery);
         }
-        End(delivery);
+        // Rare: the list changed meanwhile. Each filter is offered the frame once.
+        std::vector<ZvFilter*> offered;
+        for (std::shared_ptr<const List> newer; (newer = EndUnlessChanged(delivery, list.get()));) {
+            if (offered.empty())
+                offered.assign(list->begin(), list->end());
+            list = std::move(newer);
+            for (ZvFilter* next : *list) {
+                if (std::find(offered.begin(), offered.end(), next) != offered.end())
+                    continue;
+                offered.push_back(next);
+                if (!Enter(delivery, list.get(), next))
+                    continue;
+                step(next);
+                Leave(delivery);
+            }
+        }
     }
 
     // How often a lasting wait logs.
@@ -97,7 +117,8 @@ private:
     // False when `next` has been unlinked since `taken` was the list.
     bool Enter(Delivery& delivery, const List* taken, ZvFilter* next);
     void Leave(Delivery& delivery);
-    void End(Delivery& delivery);
+    // Ends the delivery when the list is still `taken`; otherwise the list as it is now.
+    std::shared_ptr<const List> EndUnlessChanged(Delivery& delivery, const List* taken);
     Unlinked Replace(std::shared_ptr<const List> list, std::vector<ZvFilter*> gone, const QString& what);
     // Caller holds m_mutex.
     bool AnotherInsideLocked(const std::vector<ZvFilter*>& gone) const;

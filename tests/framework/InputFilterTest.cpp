@@ -194,6 +194,48 @@ TEST(InputFilter, AnUnlinkReturnsOnlyOnceTheDeliveryInProgressHasLeftTheFilterTa
     }
 }
 
+// A relay held inside its delivery until let go, which then hands the frame on (as the delay
+// does, slow on a busy machine).
+class HeldRelayFilter : public HeldFilter {
+public:
+    int InputData(ZvFrameHolder& frame) override
+    {
+        HeldFilter::InputData(frame);
+        DeliverToNext(frame);
+        return 0;
+    }
+};
+
+TEST(InputFilter, AnOutputMovedUpTheChainWhileAFrameIsOnItsWayGetsItOnce)
+{
+    // Delayed live switched off: the encoders move from after the delay to the programme bus
+    // player before it, linked to the one first and unlinked from the other after. A frame that
+    // was inside the delay as they moved went neither way: the player's pass had begun without
+    // them, the delay's began after they had gone.
+    zvtest::SnapshotRelayFilter player;
+    HeldRelayFilter delay;
+    RecordingFilter encoder;
+    player.AddNext(&delay);
+    delay.AddNext(&encoder);
+    std::thread delivering([&] {
+        ZvFrameHolder f = MakeFrame(ZV_MEDIA_VIDEO);
+        player.InputData(f);
+    });
+    delay.WaitUntilInside();
+    player.AddNext(&encoder);
+    delay.RemoveNext(&encoder);
+    delay.LetGo();
+    delivering.join();
+    EXPECT_EQ(encoder.Count(), 1) << "the frame on its way as the output moved";
+
+    // From then on each frame comes once, through the player alone.
+    ZvFrameHolder next = MakeFrame(ZV_MEDIA_VIDEO);
+    next->m_uiTimestamp = 778;
+    player.InputData(next);
+    EXPECT_EQ(encoder.Count(), 2);
+    EXPECT_EQ(encoder.Misordered(), 0);
+}
+
 // Runs `work` on a thread of its own; a run that does not end within a minute is a hang, which
 // ends the test program loudly rather than leaving it waiting for good.
 void MustReturn(const char* what, const std::function<void()>& work)
