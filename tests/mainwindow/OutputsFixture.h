@@ -108,9 +108,12 @@ protected:
         }
         m_window->ui.m_selectAudioRecordPushButton->setText(QStringLiteral("通道2"));
         m_window->ui.m_selectAudioRecordPushButton->setToolTip(QStringLiteral("通道2"));
+        m_soundAsked = platform::timeGetTime();
+        m_window->m_bAudioRecording = m_window->StartAudioRecord();
+        // The channel's player releases its sound once the recording is linked after it: the
+        // first block fed is stamped no earlier than the file's start, however long the start took.
         m_soundStart = platform::timeGetTime();
         m_soundSamples = 0;
-        m_window->m_bAudioRecording = m_window->StartAudioRecord();
     }
     // The next second of tone into the running sound recording, as channel 2's player releases
     // it: stamped with the times it plays at from the recording's start on, handed over at once.
@@ -163,7 +166,8 @@ protected:
         return zvtest::WaitFor([&] { return !kind.running(); }, 20000);
     }
 
-    uint32_t m_soundStart = 0;  // the clock when the sound recording started
+    uint32_t m_soundAsked = 0;  // the clock when the sound recording was asked to start
+    uint32_t m_soundStart = 0;  // the clock when it had started: the first block fed plays then
     int64_t m_soundSamples = 0;
     zvtest::TempFolder m_program;
     ZvInstanceMutex m_mutex{QStringLiteral("ZvOutputsTest")};

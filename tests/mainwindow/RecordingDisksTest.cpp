@@ -41,6 +41,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -559,6 +560,7 @@ TEST_F(OutputsTest, RecordingsOnALowDriveStopAtTheTickWithOneNoticeAndTheirFiles
         c.kind.feed();
         c.kind.feed();  // two seconds recorded
         w.UpdateSysteminfo();
+        const uint32_t stopped = platform::timeGetTime();
         boxes.AnswerNow();
         EXPECT_FALSE(c.kind.running()) << "the recording goes on on a low drive";
         EXPECT_TRUE(c.button->styleSheet().contains("studio69.png")) << "the button is still lit";
@@ -573,8 +575,15 @@ TEST_F(OutputsTest, RecordingsOnALowDriveStopAtTheTickWithOneNoticeAndTheirFiles
         if (c.kind.name == std::string("programme")) {
             EXPECT_EQ(zvtest::MediaDecoder::VideoFrames(files[0], 1000, QSize(64, 36)).size(), 50);
         } else {
-            const QByteArray pcm = zvtest::MediaDecoder::AudioPcm(files[0]);
-            EXPECT_NEAR(pcm.size() / 4.0, 2 * 48000, 2048);
+            // The file keeps real time: the two seconds fed, after the little that passed before
+            // the first of them was played, and silence up to the stop when that came later.
+            const double fed = m_soundSamples / 48000.0;
+            const double lead = int32_t(m_soundStart - m_soundAsked) / 1000.0;
+            const double recorded = int32_t(stopped - m_soundAsked) / 1000.0;
+            const double length = zvtest::MediaDecoder::AudioPcm(files[0]).size() / 4.0 / 48000;
+            const double frame = 2048 / 48000.0;  // the codecs' frames at the ends
+            EXPECT_GE(length, fed - frame) << "sound recorded before the stop is missing";
+            EXPECT_LE(length, std::max(fed + lead, recorded) + frame) << "the file lasts longer than was recorded";
         }
     }
     QList<bool> told;
