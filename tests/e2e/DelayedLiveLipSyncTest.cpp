@@ -167,9 +167,16 @@ TEST(DelayedLiveLipSyncTest, EveryFlashKeepsItsBeepInThePushAndTheRecording)
             graph.AddEncoderTap(&encoderTap);
             ZvRecOutFilter* recording = graph.StartRecording(records);
             graph.StartPush(nginx.RtmpUrl(kApp, stream));
-            if (!c.duringPush)
-                ASSERT_NE(graph.StartDelay(c.storage, kDelayMs, delayFolder), nullptr);
+            ZVDelayFilter* delay = c.duringPush ? nullptr : graph.StartDelay(c.storage, kDelayMs, delayFolder);
+            ASSERT_TRUE(c.duringPush || delay);
             graph.ConnectEncoder();
+            if (delay) {
+                // While it fills, the delay holds the first picture it took for the outputs: the
+                // programme's black before the clip, never the clip's first flash (whose beep
+                // would come only with the delayed programme). On a busy machine the programme
+                // mixer's first picture may come after the clip has begun.
+                ASSERT_TRUE(WaitFor([&] { return delay->QueuedVideoFrames() > 0; }, kWaitMs));
+            }
             graph.StartSources();
             ASSERT_TRUE(nginx.WaitForPublishing(kApp, stream, kWaitMs));
             if (c.duringPush) {
