@@ -25,6 +25,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/ToolProcess.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/XvfbConsole.h"
 #include "tests/support/XvfbServer.h"
 #include "tools/standin/ServiceStandIn.h"
 
@@ -278,18 +279,6 @@ ZV_CHILD_ENTRY(OperatorConsole, args)
 namespace {
 
 using namespace zvtest;
-
-// Everything the console logged so far (the warning files are written through at every line).
-QString ConsoleLog(const QString& programFolder)
-{
-    QString text;
-    for (const QString& file : QDir(programFolder + QStringLiteral("/log")).entryList(QDir::Files)) {
-        QFile f(programFolder + QStringLiteral("/log/") + file);
-        if (f.open(QIODevice::ReadOnly))
-            text += QString::fromUtf8(f.readAll());
-    }
-    return text;
-}
 
 struct Place {
     bool found = false;
@@ -679,7 +668,7 @@ TEST_F(OperatorFailuresXvfbTest, FailuresAreToldOnceAndTheirButtonsStayOff)
          // seconds of failed attempts.
          [&] {
              static const QRegularExpression kCount(QStringLiteral("channel 2: network stream \\S+ still failing: "));
-             return ConsoleLog(program.Path()).contains(kCount);
+             return ConsoleFolder::LogText(program.Path()).contains(kCount);
          },
          QStringLiteral("通道2：网络流无法连接，正在重试"), QStringLiteral("strip2/m_pbStartButton"),
          QStringLiteral("1")},
@@ -700,7 +689,7 @@ TEST_F(OperatorFailuresXvfbTest, FailuresAreToldOnceAndTheirButtonsStayOff)
          // The push's summary line comes after ten seconds of failed attempts.
          [&] {
              static const QRegularExpression kCount(QStringLiteral("connect failed, \\S+ \\(still failing: "));
-             return ConsoleLog(program.Path()).contains(kCount);
+             return ConsoleFolder::LogText(program.Path()).contains(kCount);
          },
          QStringLiteral("推流1连接失败，正在重试"), QStringLiteral("m_pStartLiveButton"), QString()},
     };
@@ -711,7 +700,7 @@ TEST_F(OperatorFailuresXvfbTest, FailuresAreToldOnceAndTheirButtonsStayOff)
         if (c.triedAgain)
             ASSERT_TRUE(WaitFor(c.triedAgain, 60000, 200))
                 << "not tried again: " << op.Boxes().join(QLatin1Char('|')).toStdString() << "\n"
-                << ConsoleLog(program.Path()).right(4000).toStdString();
+                << ConsoleFolder::LogText(program.Path()).right(4000).toStdString();
         EXPECT_EQ(op.NoticesStartingWith(c.notice), 1) << op.Notices().join(QLatin1Char('|')).toStdString();
         if (!c.lit.isEmpty())
             EXPECT_EQ(op.Checked(c.button), c.lit);
@@ -753,7 +742,7 @@ TEST_F(OperatorFailuresXvfbTest, ATitlePortHeldElsewhereIsSeenAfterTheLogin)
         << op.Notices().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(op.Text(QStringLiteral("m_pbNotifyMsg")), notice);
     EXPECT_EQ(op.NoticesStartingWith(QStringLiteral("远程CG端口")), 1) << op.Notices().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(ConsoleLog(program.Path())
+    EXPECT_TRUE(ConsoleFolder::LogText(program.Path())
                     .contains(QStringLiteral("title server: port %1 is taken by another program; remote titles are off")
                                   .arg(port)));
 

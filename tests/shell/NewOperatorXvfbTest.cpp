@@ -59,18 +59,6 @@ QStringList FilesBelow(const QString& folder)
     return files;
 }
 
-// Everything the program logged so far.
-QString ProgramLogText(const QString& programFolder)
-{
-    QString text;
-    for (const QString& file : QDir(programFolder + QStringLiteral("/log")).entryList(QDir::Files)) {
-        QFile f(programFolder + QStringLiteral("/log/") + file);
-        if (f.open(QIODevice::ReadOnly))
-            text += QString::fromUtf8(f.readAll());
-    }
-    return text;
-}
-
 class NewOperatorXvfbTest : public ::testing::Test
 {
 protected:
@@ -151,7 +139,7 @@ TEST_F(NewOperatorXvfbTest, TwoFilesCutPushedAndRecordedWhereTheConsoleSays)
             },
             20000, 500))
             << "the dialog did not take a file from its list";
-        ASSERT_TRUE(WaitFor([&] { return ProgramLogText(folder.Path()).contains("open video file is:" + clips[n]); },
+        ASSERT_TRUE(WaitFor([&] { return folder.LogText().contains("open video file is:" + clips[n]); },
                             20000, 200))
             << "channel " << n + 1 << " did not open " << clips[n].toStdString();
     }
@@ -176,7 +164,7 @@ TEST_F(NewOperatorXvfbTest, TwoFilesCutPushedAndRecordedWhereTheConsoleSays)
     QString sayFolder;
     ASSERT_TRUE(WaitFor(
         [&] {
-            const QRegularExpressionMatch m = said.match(ProgramLogText(folder.Path()));
+            const QRegularExpressionMatch m = said.match(folder.LogText());
             sayFolder = m.captured(1);
             return m.hasMatch();
         },

@@ -6,6 +6,7 @@
 #include "tests/support/XvfbServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -29,6 +30,20 @@ QString ConsoleFolder::BuiltProgram()
 void ConsoleFolder::SetConfig(const QString& key, const QString& value)
 {
     WriteIniValue(m_folder.FilePath(QStringLiteral("config.ini")), QStringLiteral("config"), key, value);
+}
+
+QString ConsoleFolder::LogText(const QString& programFolder)
+{
+    const QDir logs(programFolder + QStringLiteral("/log"));
+    QString text;
+    for (const QString& name : logs.entryList(QDir::Files, QDir::Name)) {
+        QFile file(logs.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        text += QString::fromUtf8(bytes.left(bytes.lastIndexOf('\n') + 1));
+    }
+    return text;
 }
 
 XvfbConsole::XvfbConsole(const XvfbServer& x, const ConsoleFolder& folder, const QProcessEnvironment& env,

@@ -38,6 +38,12 @@ public:
     QString FilePath(const QString& name) const { return m_folder.FilePath(name); }
     // Sets `key` of group "config" in its config.ini.
     void SetConfig(const QString& key, const QString& value);
+    // Everything the program has logged so far, file after file, in whole lines: its files are
+    // written through a buffer, so the line one of them ends in may be cut where the buffer was
+    // last flushed; that piece is left out, never joined to the start of the next file.
+    QString LogText() const { return LogText(Path()); }
+    // The same for the program run from `programFolder` (its "log" folder), whoever started it.
+    static QString LogText(const QString& programFolder);
 
 private:
     TempFolder m_folder{QStringLiteral("zv-console")};
