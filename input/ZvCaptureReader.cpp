@@ -205,6 +205,7 @@ bool ZvCaptureReader::Reopen(int readError)
         if (OpenInput(true) && HasVideo() == hadVideo && HasAudio() == hadAudio) {
             ZVLOG_WARNING("capture device %s delivers again after %d attempts", m_source.url.c_str(), attempt);
             m_llFirstPacketMs = -1;
+            ++m_iReopens;
             return true;
         }
         CloseInput();

@@ -78,6 +78,10 @@ public:
     // Stops and joins the reader thread; the input stays open.
     void Stop();
     bool IsReading() const { return m_bReading.load(); }
+    // How often the device was opened again after it stopped delivering. The callbacks run on the
+    // reader thread after the reopen is counted, so a callback that sees a new count knows that
+    // what it gets now follows a gap.
+    int Reopens() const { return m_iReopens.load(); }
 
 private:
     static int Interrupt(void* self);
@@ -105,6 +109,7 @@ private:
     FrameCallback m_onAudio;
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bReading{false};
+    std::atomic<int> m_iReopens{0};
     std::thread m_thread;
     // Reader thread only: the pacing origin of a paced input.
     int64_t m_llFirstPacketMs = -1;

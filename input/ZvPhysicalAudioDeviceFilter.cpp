@@ -62,6 +62,8 @@ int ZvPhysicalAudioDeviceFilter::Start()
     m_iChannels = format->ch_layout.nb_channels > 0 ? format->ch_layout.nb_channels : kDefaultChannels;
 
     m_reader = std::move(reader);
+    m_clock = std::make_unique<ZvCaptureSoundClock>(m_iSampleRate);
+    m_iClockReopens = m_reader->Reopens();
     m_bRunning = true;
     m_reader->Start(nullptr, [this](const AVFrame* block) { SampleCB(block); });
     ZvFilter::Start();
@@ -87,13 +89,17 @@ void ZvPhysicalAudioDeviceFilter::SampleCB(const AVFrame* block)
 {
     if (!m_bRunning || block->nb_samples <= 0 || block->format != AV_SAMPLE_FMT_S16)
         return;
+    if (const int reopens = m_reader->Reopens(); reopens != m_iClockReopens) {
+        m_iClockReopens = reopens;  // the device was away: its sound goes on from now
+        m_clock->Restart();
+    }
     const int32_t length = block->nb_samples * block->ch_layout.nb_channels * 2;
     ZvFrameHolder frame = CreateFrameHolder();
     frame->m_iMediaType = ZV_MEDIA_AUDIO;
     frame->m_iAudioChannels = m_iChannels;
     frame->m_iSampleRate = m_iSampleRate;
     frame->m_iSampleBits = m_iSampleBits;
-    frame->m_uiTimestamp = platform::timeGetTime();
+    frame->m_uiTimestamp = m_clock->Stamp(block->nb_samples, platform::timeGetTime());
     frame->m_llChannel = m_iChannel;
     frame->AllocData(length);
     std::memcpy(frame->m_pData, block->data[0], static_cast<size_t>(length));

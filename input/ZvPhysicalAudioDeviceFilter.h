@@ -15,10 +15,13 @@
 //   mic.SetName("mixapp", 103); mic.AddNext(&recorder); mic.Start(); ... mic.Stop();
 //
 // Threads: Start, Stop and the destructor on the owner's thread (the GUI thread).
-// Frames are made on the capture thread and delivered while the next-list mutex
-// is held (an unlink returns only after the delivery in progress); the running
-// flag, an atomic, gates them. InputData ignores what it is given.
+// Frames are made on the capture thread, stamped by the device's sample count
+// (ZvCaptureSoundClock: a burst after the thread waited keeps its times), and
+// delivered while the next-list mutex is held (an unlink returns only after the
+// delivery in progress); the running flag, an atomic, gates them. InputData
+// ignores what it is given.
 #include "framework/ZvFilter.h"
+#include "input/ZvCaptureSoundClock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -55,6 +58,8 @@ private:
     void SampleCB(const AVFrame* block);
 
     std::unique_ptr<ZvCaptureReader> m_reader;
+    std::unique_ptr<ZvCaptureSoundClock> m_clock;  // the reading thread's, made before it starts
+    int m_iClockReopens = 0;                       // the reader's Reopens when the count began
     int32_t m_iSampleRate = 0;
     int32_t m_iSampleBits = 0;
     int32_t m_iChannels = 0;

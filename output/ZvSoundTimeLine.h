@@ -5,8 +5,9 @@
 // k samples after the start, silence where nothing was played.
 //
 // A block's stamp is the clock reading at which it was played: a channel's player stamps each
-// block it releases with the time of the release, and a capture device with the time it
-// delivered. A source slower than real time, one that comes late or goes away, one that is
+// block it releases with the time of the release, and a capture device with the time it had the
+// block ready (by its sample count, so a burst after its reading thread waited keeps its times).
+// A source slower than real time, one that comes late or goes away, one that is
 // reloaded: each block goes where its stamp puts it, as the programme mix places a channel's
 // sound, and what lies between is silence.
 //

@@ -7,14 +7,23 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "input/ZvDShowAudioDiscovery.h"
 #include "input/ZvPhysicalAudioDeviceFilter.h"
+#include "output/ZvAACFilter.h"
+#include "tests/support/MediaDecoder.h"
 #include "tests/support/PulseAudioServer.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/ToneDetector.h"
 #include "tests/support/ToolProcess.h"
+#include "tests/support/WaitFor.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <iterator>
+#include <thread>
 
 using zvtest::Arrival;
 using zvtest::FrameRecorder;
@@ -130,6 +139,64 @@ TEST_F(SoundDeviceCaptureTest, ACaptureWhoseReadsFailDeliversAgainOnceTheDeviceO
     const QByteArray heard = zvtest::ToneDetector::TrimSilence(SoundOf(recorder.Of(ZV_MEDIA_AUDIO, 1)), 2);
     EXPECT_GT(zvtest::ToneDetector::Amplitude(heard, 2, 0, 48000, 1000), 0.35);
     mic.Stop();
+}
+
+// Holds the capture's reading thread once, for `stallMs`, at the `atBlock`th block that carries
+// sound: what a busy machine does to it. The device keeps capturing meanwhile, and what it held
+// comes in a burst afterwards.
+class ReadingThreadStall : public ZvFilter {
+public:
+    ReadingThreadStall(int atBlock, int stallMs) : m_atBlock(atBlock), m_stallMs(stallMs) {}
+    int InputData(ZvFrameHolder& frame) override
+    {
+        const QByteArray pcm(reinterpret_cast<const char*>(frame->m_pData), frame->m_iLength);
+        if (zvtest::ToneDetector::Rms(pcm, 2, 0) > 0.1 && ++m_soundBlocks == m_atBlock) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_stallMs));
+            stalled = true;
+        }
+        return 0;
+    }
+    std::atomic<bool> stalled{false};
+
+private:
+    const int m_atBlock;
+    const int m_stallMs;
+    int m_soundBlocks = 0;
+};
+
+// The device's sound recorded while the capture's reading thread is held half a second in the
+// middle of a two-second tone: the burst that follows is recorded where it was played, so the
+// file holds the tone whole, two seconds without a gap.
+TEST_F(SoundDeviceCaptureTest, ARecordingKeepsTheSoundOfABurstAfterTheReadingThreadWaited)
+{
+    zvtest::PulseAudioServer& pulse = zvtest::PulseAudioServer::Shared();
+    zvtest::TempFolder folder;
+    ZvPhysicalAudioDeviceFilter mic(106, capturetest::kSinkMonitor, 0);
+    mic.SetName("input", 106);
+    ReadingThreadStall stall(30, 500);
+    ZvAudioEncoderParam params;
+    params.SampleRate = 48000;
+    params.Channels = 2;
+    params.Bitrate = 128000;
+    ZvAACFilter writer(params, folder.Path(), 106, QStringLiteral("monitor"));
+    mic.AddNext(&stall);
+    mic.AddNext(&writer);
+    writer.Start();
+    ASSERT_EQ(mic.Start(), 0);
+    ASSERT_TRUE(mic.IsRunning());
+
+    pulse.PlayPcm(zvtest::ToneDetector::Sine(1000, 0.5, 2.0));
+    EXPECT_TRUE(zvtest::WaitFor([&] { return stall.stalled.load(); }, 10000)) << "the tone never came";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the tone's last blocks
+    mic.Stop();
+    writer.Stop();
+
+    const QStringList files = QDir(folder.Path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QByteArray tone = zvtest::ToneDetector::TrimSilence(
+        zvtest::MediaDecoder::AudioPcm(folder.FilePath(files[0])), 2, 0.05);
+    EXPECT_NEAR(tone.size() / 4.0 / 48000, 2.0, 0.1) << "the tone does not last its two seconds";
+    EXPECT_EQ(zvtest::ToneDetector::SilentRuns(tone, 2, 48, 0.05).size(), 0) << "the tone has a gap";
 }
 
 TEST_F(SoundDeviceCaptureTest, ADeviceThatIsNotThereLeavesTheFilterSilentAndUnregistered)

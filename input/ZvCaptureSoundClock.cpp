@@ -1,0 +1,38 @@
+#include "input/ZvCaptureSoundClock.h"
+
+#include <algorithm>
+
+ZvCaptureSoundClock::ZvCaptureSoundClock(int sampleRate) : m_iSampleRate(sampleRate > 0 ? sampleRate : 48000) {}
+
+uint32_t ZvCaptureSoundClock::Stamp(int samples, uint32_t nowMs)
+{
+    samples = std::max(samples, 0);
+    if (!m_bStarted) {
+        // The first block is stamped with its arrival: the count starts a block before.
+        m_bStarted = true;
+        m_uiAnchorMs = nowMs - uint32_t(SamplesToMs(samples));
+        m_llSamples = 0;
+        m_iLeastLateMs = std::numeric_limits<int32_t>::max();
+        m_llWindowSamples = 0;
+    }
+    m_llSamples += samples;
+    uint32_t stamp = m_uiAnchorMs + uint32_t(SamplesToMs(m_llSamples));
+    const int32_t late = int32_t(nowMs - stamp);
+    if (late < 0) {
+        // Counted ahead of the clock: the count starts again at this block's arrival.
+        m_uiAnchorMs = nowMs - uint32_t(SamplesToMs(samples));
+        m_llSamples = samples;
+        m_iLeastLateMs = std::numeric_limits<int32_t>::max();
+        m_llWindowSamples = 0;
+        return nowMs;
+    }
+    m_iLeastLateMs = std::min(m_iLeastLateMs, late);
+    m_llWindowSamples += samples;
+    if (m_llWindowSamples >= m_iSampleRate) {
+        if (m_iLeastLateMs > kBehindMs)
+            m_uiAnchorMs += uint32_t(m_iLeastLateMs);  // the next blocks are stamped that much later
+        m_iLeastLateMs = std::numeric_limits<int32_t>::max();
+        m_llWindowSamples = 0;
+    }
+    return stamp;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// ZvCaptureSoundClock: the stamps of the sound a capture device delivers, read from the device's
+// own sample count rather than from the moment each block reached the reading thread.
+//
+// A device keeps capturing while its reading thread waits for the processor: on a busy machine
+// the blocks it held then come in a burst, all at one moment. Stamped with that moment, they
+// would say that a second of sound was played in no time, and whatever places sound by its stamp
+// (a recording's time line, the programme mix) would take all but the first of them as played
+// twice over the same time and leave them out. Counted, each block keeps the time the device had
+// it ready: a block's stamp is the first block's arrival plus the duration of the sound delivered
+// before it.
+//
+// The count is held to the clock: a stamp never lies after the block's arrival (the device's
+// clock runs fast, or the first block came late), and when every block of a second has come late
+// by more than kBehindMs, the count moves on by the least of those delays (the device's clock runs
+// slow, or it lost sound in an overrun). A burst after a wait ends on time, so it moves nothing.
+//
+//   ZvCaptureSoundClock clock(48000);
+//   frame->m_uiTimestamp = clock.Stamp(block->nb_samples, platform::timeGetTime());
+//
+// Thread safety: none; the capture's reading thread owns it. Times are platform::timeGetTime ms.
+#include <cstdint>
+#include <limits>
+
+class ZvCaptureSoundClock {
+public:
+    // A count that stays later than its blocks by more than this for a second is moved on.
+    static constexpr int32_t kBehindMs = 40;
+
+    explicit ZvCaptureSoundClock(int sampleRate);
+
+    // The stamp of a block of `samples` (per channel) that arrives at `nowMs`.
+    uint32_t Stamp(int samples, uint32_t nowMs);
+    // The device was away (opened again): the next block starts the count anew at its arrival.
+    void Restart() { m_bStarted = false; }
+
+private:
+    int64_t SamplesToMs(int64_t samples) const { return samples * 1000 / m_iSampleRate; }
+
+    const int m_iSampleRate;
+    bool m_bStarted = false;
+    uint32_t m_uiAnchorMs = 0;  // the clock when the counted sound began
+    int64_t m_llSamples = 0;    // counted since the anchor
+    int32_t m_iLeastLateMs = std::numeric_limits<int32_t>::max();  // over the current second
+    int64_t m_llWindowSamples = 0;
+};
