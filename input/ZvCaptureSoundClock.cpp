@@ -7,23 +7,15 @@ ZvCaptureSoundClock::ZvCaptureSoundClock(int sampleRate) : m_iSampleRate(sampleR
 uint32_t ZvCaptureSoundClock::Stamp(int samples, uint32_t nowMs)
 {
     samples = std::max(samples, 0);
-    if (!m_bStarted) {
-        // The first block is stamped with its arrival: the count starts a block before.
-        m_bStarted = true;
-        m_uiAnchorMs = nowMs - uint32_t(SamplesToMs(samples));
-        m_llSamples = 0;
-        m_iLeastLateMs = std::numeric_limits<int32_t>::max();
-        m_llWindowSamples = 0;
-    }
+    if (!m_bStarted)
+        CountFrom(nowMs, samples);  // the first block is stamped with its arrival
     m_llSamples += samples;
-    uint32_t stamp = m_uiAnchorMs + uint32_t(SamplesToMs(m_llSamples));
+    const uint32_t stamp = m_uiAnchorMs + uint32_t(SamplesToMs(m_llSamples));
     const int32_t late = int32_t(nowMs - stamp);
     if (late < 0) {
         // Counted ahead of the clock: the count starts again at this block's arrival.
-        m_uiAnchorMs = nowMs - uint32_t(SamplesToMs(samples));
+        CountFrom(nowMs, samples);
         m_llSamples = samples;
-        m_iLeastLateMs = std::numeric_limits<int32_t>::max();
-        m_llWindowSamples = 0;
         return nowMs;
     }
     m_iLeastLateMs = std::min(m_iLeastLateMs, late);
@@ -35,4 +27,13 @@ uint32_t ZvCaptureSoundClock::Stamp(int samples, uint32_t nowMs)
         m_llWindowSamples = 0;
     }
     return stamp;
+}
+
+void ZvCaptureSoundClock::CountFrom(uint32_t arrivalMs, int samples)
+{
+    m_bStarted = true;
+    m_uiAnchorMs = arrivalMs - uint32_t(SamplesToMs(samples));
+    m_llSamples = 0;
+    m_iLeastLateMs = std::numeric_limits<int32_t>::max();
+    m_llWindowSamples = 0;
 }

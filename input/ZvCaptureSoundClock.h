@@ -36,6 +36,8 @@ public:
 
 private:
     int64_t SamplesToMs(int64_t samples) const { return samples * 1000 / m_iSampleRate; }
+    // A new count, whose block of `samples` arriving at `arrivalMs` ends it (none counted yet).
+    void CountFrom(uint32_t arrivalMs, int samples);
 
     const int m_iSampleRate;
     bool m_bStarted = false;

@@ -150,13 +150,18 @@ public:
     int InputData(ZvFrameHolder& frame) override
     {
         const QByteArray pcm(reinterpret_cast<const char*>(frame->m_pData), frame->m_iLength);
-        if (zvtest::ToneDetector::Rms(pcm, 2, 0) > 0.1 && ++m_soundBlocks == m_atBlock) {
+        if (zvtest::ToneDetector::Rms(pcm, 2, 0) <= 0.1) {
+            toneOver = stalled.load();  // quiet again after the stall: the tone has all come
+            return 0;
+        }
+        if (++m_soundBlocks == m_atBlock) {
             std::this_thread::sleep_for(std::chrono::milliseconds(m_stallMs));
             stalled = true;
         }
         return 0;
     }
     std::atomic<bool> stalled{false};
+    std::atomic<bool> toneOver{false};
 
 private:
     const int m_atBlock;
@@ -186,8 +191,7 @@ TEST_F(SoundDeviceCaptureTest, ARecordingKeepsTheSoundOfABurstAfterTheReadingThr
     ASSERT_TRUE(mic.IsRunning());
 
     pulse.PlayPcm(zvtest::ToneDetector::Sine(1000, 0.5, 2.0));
-    EXPECT_TRUE(zvtest::WaitFor([&] { return stall.stalled.load(); }, 10000)) << "the tone never came";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the tone's last blocks
+    EXPECT_TRUE(zvtest::WaitFor([&] { return stall.toneOver.load(); }, 10000)) << "the tone never came whole";
     mic.Stop();
     writer.Stop();
 
