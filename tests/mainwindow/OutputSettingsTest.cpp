@@ -291,6 +291,8 @@ TEST_F(OutputSettingsTest, TheSoundCardsRecordingLastsTheTimeRecordedAndSaysSo)
         QElapsedTimer betweenClicks;
         betweenClicks.start();
         pulse.PlayPcm(zvtest::ToneDetector::Sine(1000, 0.5, 1.0));
+        // All of the tone was played by now, and the file started after withClicks did.
+        const double playedBy = withClicks.elapsed() / 1000.0;
         // Then six seconds with nothing played, the status tick running.
         EXPECT_TRUE(zvtest::WaitFor([&] { return betweenClicks.elapsed() >= 7000; }, 20000));
         const double least = betweenClicks.elapsed() / 1000.0;
@@ -305,8 +307,15 @@ TEST_F(OutputSettingsTest, TheSoundCardsRecordingLastsTheTimeRecordedAndSaysSo)
         const double length = pcm.size() / 4.0 / 48000;
         EXPECT_GT(length, least - 0.5) << "the file is shorter than the time recorded (" << least << " s)";
         EXPECT_LT(length, most + 0.5) << "the file is longer than the time recorded (" << most << " s)";
-        EXPECT_GT(zvtest::ToneDetector::Amplitude(pcm.left(3 * 48000 * 4), 2, 0, 48000, 1000), 0.1);
-        EXPECT_LT(zvtest::ToneDetector::Rms(pcm.mid(4 * 48000 * 4), 2, 0), 0.01);
+        // The tone, wherever the busy machine let pacat start it: whole, without a gap, where it
+        // was played, and nothing after it.
+        const QByteArray tone = zvtest::ToneDetector::TrimSilence(pcm, 2, 0.05);
+        const int toneEnd = pcm.lastIndexOf(tone) + tone.size();
+        EXPECT_NEAR(tone.size() / 4.0 / 48000, 1.0, 0.1) << "the tone is not whole";
+        EXPECT_EQ(zvtest::ToneDetector::SilentRuns(tone, 2, 48, 0.05).size(), 0) << "the tone has a gap";
+        EXPECT_GT(zvtest::ToneDetector::Amplitude(tone, 2, 0, 48000, 1000), 0.35);
+        EXPECT_LT(toneEnd / 4.0 / 48000, playedBy + 0.5) << "the tone lies later than it was played";
+        EXPECT_LT(zvtest::ToneDetector::Rms(pcm.mid(toneEnd + 48000 * 4 / 10), 2, 0), 0.01);
         EXPECT_NEAR(zvtest::FfprobeReader(path).Duration(), length, 0.1) << "the file says another length";
     }
 }
