@@ -302,10 +302,11 @@ bool ZVCorvanta::StartAudioRecord()
     }
     m_outputs.audioFeedIndex = index;
     m_outputs.audioFolder = folder;
-    // A channel's writer takes what the channel's player releases, stamped with the time it was
-    // played, so the file holds the channel's sound where the channel played it (as the programme
-    // mix places it), whatever its source's pace; a device's takes what the device delivers.
-    const QString feed = channel ? QStringLiteral("player") : QStringLiteral("input");
+    // A channel's writer takes what the programme mix takes of the channel, block by block at the
+    // block's time, so the file holds the channel's sound where the programme has it, whatever its
+    // source's pace (the mix leaves out what comes too late to go with its pictures); a device's
+    // takes what the device delivers.
+    const QString feed = channel ? QStringLiteral("mixed") : QStringLiteral("input");
 
     ZvTotalFilterMap* map = ZvTotalFilterMap::GetInstance();
     if (format == QLatin1String("aac")) {
