@@ -7,6 +7,7 @@
 #include "core/events/SoundConsoleEvents.h"
 #include "mixing/ZvAudioMinExFilter.h"
 #include "platform/ZvClock.h"
+#include "platform/ZvSleep.h"
 
 #include "tests/mixing/FrameSink.h"
 #include "tests/support/ProgramLog.h"
@@ -18,8 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <map>
 #include <set>
 #include <memory>
@@ -573,6 +576,50 @@ TEST(AudioMixerThread, OwnClockThreadSendsConsecutiveBlocks)
     ASSERT_GE(blocks.size(), 5u);
     for (size_t k = 0; k < blocks.size(); ++k)
         EXPECT_EQ(uint32_t(blocks[k].timestamp - blocks[0].timestamp), uint32_t(k * 1024 * 1000 / 48000)) << k;
+}
+
+// A channel's part goes out on the mix's own clock thread while a player delivers from its thread
+// and the part's listener is linked and unlinked from another (a sound recording started and
+// stopped), and the mix changes: the listener gets whole blocks of the channel while it is linked,
+// none once its unlink has returned.
+TEST(AudioMixerThread, AChannelsPartGoesOutWhilePlayersDeliverAndListenersComeAndGo)
+{
+    ZvAudioMixFilter mixer(48000, 2, 16, 1024);
+    mixer.SetName("mix", 0x31);
+    mixer.ShareChannel(1, "mixedthread");
+    ASSERT_EQ(mixer.Start(), 0);
+    std::atomic<bool> stop{false};
+    std::thread player([&] {
+        for (int i = 0; !stop; ++i) {
+            for (int64_t channel : {1, 2}) {
+                ZvFrameHolder frame =
+                    AudioFrame(channel, platform::timeGetTime(), std::vector<int16_t>(1920, int16_t(100 * channel)));
+                mixer.InputData(frame);
+            }
+            platform::Sleep(20);
+        }
+    });
+    ZvFilter* part = mixer.SharedChannel(1);
+    for (int round = 0; round < 6; ++round) {
+        FrameSink sink;
+        part->AddNext(&sink);
+        SoundConsoleEvents::SetMixAudio change;
+        change.nMixIndex = 0x31;
+        change.listAdd.append(round % 2 == 0 ? 1 : 2);
+        change.listRemove = {1, 2};
+        mixer.SlotsSetMixAudio(change);
+        EXPECT_TRUE(zvtest::WaitFor([&] { return sink.Count() >= 5; }, 10000)) << "round " << round;
+        part->RemoveNext(&sink);
+        const auto blocks = sink.Take();
+        for (const auto& b : blocks) {
+            EXPECT_EQ(b.channel, 1);
+            EXPECT_EQ(b.bytes.size(), 4096u);
+        }
+        EXPECT_EQ(sink.Count(), 0u) << "a block after the unlink";
+    }
+    stop = true;
+    player.join();
+    mixer.Stop();
 }
 
 } // namespace
