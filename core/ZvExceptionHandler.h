@@ -1,5 +1,7 @@
 #pragma once
-// Start of the crash reporter (see ZvCrashHandler), right after logging is set up.
+// Start of the crash reporter (see ZvCrashHandler), first thing in the program's entry: it needs
+// neither the Qt application nor the log (a warning before the log is set up goes to the standard
+// error).
 //
 // Reports go to the dump folder: the value of key "dump_folder" in group
 // "config" of "config.ini" beside the program (a relative folder is taken

@@ -5,7 +5,6 @@
 
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
-#include "core/ZvExceptionHandler.h"
 #include "core/ZvLogging.h"
 #include "core/ZvProjectModel.h"
 #include "core/ZvVersionInfo.h"
@@ -223,10 +222,7 @@ void ZVCorvanta::ShowMaximisedOnScreen()
 
 void ZVCorvanta::InitUi()
 {
-    // Logging was set up by the program's entry before anything could log; from here on a crash
-    // leaves its report (with a backtrace) in the dump folder. Failing to install it is logged
-    // and the console runs on without reports.
-    ZvExceptionHandler::instance()->start();
+    // The crash reporter and logging were started by the program's entry, before anything slow.
     ReadExeVersionInfo(QCoreApplication::applicationFilePath());
     ZvJavaGlobal::instance()->SetVersionCheckRequested(true);
 

@@ -116,7 +116,7 @@ struct ZVCorvantaOutputState {
     ZvAACFilter* aac = nullptr;
     ZvMp3Filter* mp3 = nullptr;
     ZvPhysicalAudioDeviceFilter* deviceCapture = nullptr;
-    int audioFeedIndex = -1;           // the channel (its "player") or device ("input") feeding the writer; -1 none
+    int audioFeedIndex = -1;           // the channel (its "mixed") or device ("input") feeding the writer; -1 none
     QString audioFolder;               // folder the writer records into; empty when none
 
     // Status bar.

@@ -40,6 +40,12 @@ bool QualifiesForPush(const ZvEncoderConfig& record)
     return record.pushSetting.bEnableA && record.pushSetting.bEnableB;
 }
 
+// The notice that tells where a line's programme recording goes.
+QString RecordingFolderNotice(const QString& folder)
+{
+    return QStringLiteral("视频录制文件保存在：%1").arg(QDir::cleanPath(folder));
+}
+
 // Unlinks `f` from both programme sources.
 void UnlinkFromSources(ZvFilter* f)
 {
@@ -163,8 +169,7 @@ bool ZVCorvanta::StartUniqueName(const QString& kind)
             if (!line.mp4Encoder)
                 continue;
             // Told only for a file that is really written.
-            emit EventManager::instance()->NotifyMsg(
-                QStringLiteral("视频录制文件保存在：%1").arg(QDir::cleanPath(folder)), 0);
+            emit EventManager::instance()->NotifyMsg(RecordingFolderNotice(folder), 0);
             started = true;
             map->AddFilterNext(sourcePrefix, sourceIndex, kEncode + setting.codername, 1);
             if (!line.mp4Output) {
@@ -285,6 +290,11 @@ void ZVCorvanta::StopUniqueName(const QString& kind)
     }
 
     if (kind == QLatin1String("mp4")) {
+        // The notice of where the files go leaves the notice line with the recording (unless
+        // another has taken its place there).
+        for (const ZvOutputLine& line : m_outputs.lines)
+            if (line.mp4Output && !line.recordFolder.isEmpty())
+                emit EventManager::instance()->NotifyMsgWithdrawn(RecordingFolderNotice(line.recordFolder));
         EndEncodedOutputs(m_outputs.lines, true);
         UnlinkIdleEncoders(m_pProjectModel, m_pConfiguration);
         const std::vector<ZvEncoderConfig> records = CopyOutputRecords(m_pProjectModel);

@@ -64,6 +64,12 @@ int ChannelNumberOf(const QString& text)
     return ok && n >= 1 && n <= 4 ? n : 0;
 }
 
+// The notice that tells where the sound recording goes.
+QString SoundFolderNotice(const QString& folder)
+{
+    return QStringLiteral("音频录制文件保存在：%1").arg(QDir::cleanPath(folder));
+}
+
 ZvAudioEncoderParam AudioRecordParams()
 {
     ZvAudioEncoderParam audio;
@@ -302,10 +308,11 @@ bool ZVCorvanta::StartAudioRecord()
     }
     m_outputs.audioFeedIndex = index;
     m_outputs.audioFolder = folder;
-    // A channel's writer takes what the channel's player releases, stamped with the time it was
-    // played, so the file holds the channel's sound where the channel played it (as the programme
-    // mix places it), whatever its source's pace; a device's takes what the device delivers.
-    const QString feed = channel ? QStringLiteral("player") : QStringLiteral("input");
+    // A channel's writer takes what the programme mix takes of the channel, block by block at the
+    // block's time, so the file holds the channel's sound where the programme has it, whatever its
+    // source's pace (the mix leaves out what comes too late to go with its pictures); a device's
+    // takes what the device delivers.
+    const QString feed = channel ? QStringLiteral("mixed") : QStringLiteral("input");
 
     ZvTotalFilterMap* map = ZvTotalFilterMap::GetInstance();
     if (format == QLatin1String("aac")) {
@@ -337,9 +344,8 @@ bool ZVCorvanta::StartAudioRecord()
     }
 
     // The operator learns where the file goes: in the notice line, and on the running time.
-    const QString where = QDir::cleanPath(folder);
-    emit EventManager::instance()->NotifyMsg(QStringLiteral("音频录制文件保存在：%1").arg(where), 0);
-    ui.m_audiorecordingTimeLabel->setToolTip(where);
+    emit EventManager::instance()->NotifyMsg(SoundFolderNotice(folder), 0);
+    ui.m_audiorecordingTimeLabel->setToolTip(QDir::cleanPath(folder));
     ui.m_audiorecordingTimeLabel->setText(QStringLiteral("00:00:00"));
     m_outputs.audioRecordStart = qint64(platform::timeGetTime());
     SetStartButtonRunning(ui.m_pStartAudioRecordingPushButton, true);
@@ -375,6 +381,10 @@ void ZVCorvanta::StopAudioRecord()
         delete m_outputs.mp3;
         m_outputs.mp3 = nullptr;
     }
+    // The notice of where the file goes leaves the notice line with the recording (unless another
+    // has taken its place there).
+    if (!m_outputs.audioFolder.isEmpty())
+        emit EventManager::instance()->NotifyMsgWithdrawn(SoundFolderNotice(m_outputs.audioFolder));
     m_outputs.audioFeedIndex = -1;
     m_outputs.audioFolder.clear();
     m_outputs.audioRecordStart = -1;

@@ -11,6 +11,9 @@ ZVPGMChannel::ZVPGMChannel(int32_t hostIndex, QWidget* parent) : ZvBusHost(hostI
 {
     m_pAudioMix = std::make_unique<ZvAudioMixFilter>(48000, 2, 16, 1024);
     m_pAudioMix->SetName(QStringLiteral("mix"), 0);
+    // What the programme takes of each channel's sound, for the channel's sound recording.
+    for (int32_t channel = 1; channel <= kChannels; ++channel)
+        m_pAudioMix->ShareChannel(channel, QStringLiteral("mixed"));
     // The programme mix does what the sound console page shows (AGC off at a start), also when
     // the buses are rebuilt for another project.
     const ZvMainConfiguration* config = main_configuration();
@@ -39,7 +42,7 @@ std::unique_ptr<ZVPGMFilter> ZVPGMChannel::MakeMixer() const
 {
     const ZvProjectMedia media = ProjectMedia();
     auto mixer = std::make_unique<ZVPGMFilter>(QStringLiteral("PGM"), m_iHostIndex, media.GetWidth(),
-                                               media.GetHeight(), media.GetFps(), 4);
+                                               media.GetHeight(), media.GetFps(), kChannels);
     mixer->SetName(QStringLiteral("PGM"), 0);
     // The programme sound switches on the programme picture of a cut (see ZvAudioMixFilter);
     // connected before the mixer's clock runs, so its first picture is told too.

@@ -4,7 +4,9 @@
 // host's parent widget) and the programme audio mix "mix-0" (48000 Hz, 2 channels, 16 bits, 1024
 // samples per block), links the mixer and the audio mix to the player and tells the audio mix
 // which channel the programme picture shows (the sound of a cut follows it). The main window links
-// the channel players to PGM-0 and mix-0 by name, and drives black screen and silence here.
+// the channel players to PGM-0 and mix-0 by name, and drives black screen and silence here. What
+// the audio mix takes of channel n goes out through "mixed-<n>" (ZvMixedChannelSound), n = 1..4,
+// where a channel's sound recording is linked.
 //
 // Threads: GUI thread only (see ZvBusHost).
 #include "mixing/ZvBusHost.h"
@@ -16,6 +18,8 @@ class ZvAudioMixFilter;
 
 class ZVPGMChannel : public ZvBusHost {
 public:
+    static constexpr int32_t kChannels = 4;  // the input channels the programme mixes
+
     // hostIndex 0; `parent` is the programme preview area.
     ZVPGMChannel(int32_t hostIndex, QWidget* parent);
     ~ZVPGMChannel() override;

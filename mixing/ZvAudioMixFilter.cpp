@@ -7,6 +7,7 @@
 #include "framework/ZvAudioDenoiser.h"
 #include "framework/ZvFrameQueue.h"
 #include "mixing/ZvAudioMinExFilter.h"
+#include "mixing/ZvMixedChannelSound.h"
 #include "platform/ZvClock.h"
 
 #include <algorithm>
@@ -80,9 +81,24 @@ void ZvAudioMixFilter::DisconnectBus()
     disconnect(bus, &EventManager::inputAGC, this, &ZvAudioMixFilter::SlotsAGC);
 }
 
+void ZvAudioMixFilter::ShareChannel(int64_t channel, const QString& prefix)
+{
+    auto share = std::make_unique<ZvMixedChannelSound>();
+    share->SetName(prefix, int32_t(channel));
+    m_shares[channel] = std::move(share);
+}
+
+ZvFilter* ZvAudioMixFilter::SharedChannel(int64_t channel) const
+{
+    auto it = m_shares.find(channel);
+    return it == m_shares.end() ? nullptr : it->second.get();
+}
+
 int ZvAudioMixFilter::Start()
 {
     ConnectBus();
+    for (auto& share : m_shares)
+        share.second->Start();
     if (!m_pClock) {
         m_pClock = std::make_unique<ZvAudioMinExFilter>(m_iSampleRate, m_iChannels, m_iBits, m_iSamplesPerBlock, this);
         if (m_clocking == Clocking::OwnThread)
@@ -98,6 +114,8 @@ int ZvAudioMixFilter::Stop()
         m_pClock->Stop();
         m_pClock.reset();
     }
+    for (auto& share : m_shares)
+        share.second->Stop();
     {
         std::lock_guard<std::mutex> lock(m_volumeLock);
         m_volumes.clear();
@@ -120,12 +138,34 @@ int ZvAudioMixFilter::InputData(ZvFrameHolder& frame)
     ApplyVolume(*own, volume.fVolume, volume.nLeftPercent, volume.nRightPercent);
 
     std::lock_guard<std::mutex> lock(m_mixLock);
+    ShadowSound(own);
     auto r = m_resamplers.find(own->m_llChannel);
     if (r != m_resamplers.end())
         ResampleAudio(own, r->second.get());
     else
         KeepSound(own);
     return 0;
+}
+
+void ZvAudioMixFilter::ShadowSound(const ZvFrameHolder& frame)
+{
+    const int64_t channel = frame->m_llChannel;
+    auto share = m_shares.find(channel);
+    if (share == m_shares.end() || !share->second->IsListened())
+        return;
+    Shadow& shadow = m_shadows[channel];
+    if (!shadow.queue) {
+        shadow.queue = std::make_unique<ZvFrameQueue>();
+        shadow.resampler = std::make_unique<FFmpegAudioResampler>();
+    }
+    // A header of its own, taken before the mix places its copy (which moves the stamp): the mix's
+    // queue or the kept sound shares the bytes, and each moves its own read offset.
+    ZvFrameHolder own = ShareFrameHolder(frame);
+    ZvFrameHolder mixed = ToMixFormat(own, shadow.resampler.get());
+    if (!mixed || shadow.queue->Span() > kMaxQueueSpanMs)
+        return;
+    PlaceOnTimeLine(shadow.line, *mixed);
+    shadow.queue->PushBack(mixed);
 }
 
 void ZvAudioMixFilter::KeepSound(ZvFrameHolder& frame)
@@ -139,14 +179,24 @@ void ZvAudioMixFilter::KeepSound(ZvFrameHolder& frame)
 int ZvAudioMixFilter::ResampleAudio(ZvFrameHolder& frame, FFmpegAudioResampler* resampler)
 {
     auto q = m_queues.find(frame->m_llChannel);
-    if (frame->m_iAudioChannels == m_iChannels && frame->m_iSampleRate == m_iSampleRate) {
-        // Already in the mix format; the queue stops growing beyond 1000 ms.
-        if (q != m_queues.end() && q->second->Span() <= kMaxQueueSpanMs) {
-            PlaceOnTimeLine(frame->m_llChannel, *frame);
-            q->second->PushBack(frame);
-        }
+    const bool native = frame->m_iAudioChannels == m_iChannels && frame->m_iSampleRate == m_iSampleRate;
+    // Sound already in the mix format stops queueing beyond 1000 ms.
+    if (native && (q == m_queues.end() || q->second->Span() > kMaxQueueSpanMs))
         return 0;
+    ZvFrameHolder mixed = ToMixFormat(frame, resampler);
+    if (!mixed)
+        return -1;
+    if (q != m_queues.end()) {
+        PlaceOnTimeLine(m_timeLines[mixed->m_llChannel], *mixed);
+        q->second->PushBack(mixed);
     }
+    return 0;
+}
+
+ZvFrameHolder ZvAudioMixFilter::ToMixFormat(ZvFrameHolder& frame, FFmpegAudioResampler* resampler)
+{
+    if (frame->m_iAudioChannels == m_iChannels && frame->m_iSampleRate == m_iSampleRate)
+        return frame;
     if (resampler->isOpen() &&
         (resampler->inRate() != frame->m_iSampleRate || resampler->inChannels() != frame->m_iAudioChannels ||
          resampler->outRate() != m_iSampleRate || resampler->outChannels() != m_iChannels))
@@ -154,13 +204,13 @@ int ZvAudioMixFilter::ResampleAudio(ZvFrameHolder& frame, FFmpegAudioResampler* 
     if (!resampler->isOpen() &&
         !resampler->open(frame->m_iSampleRate, frame->m_iAudioChannels, m_iSampleRate, m_iChannels)) {
         ZVLOG_WARNING_REPEATED("FFmpegAudioResampler open failed.");
-        return -1;
+        return ZvFrameHolder();
     }
     uint8_t* converted = nullptr;
     int32_t convertedLength = 0;
     if (!resampler->resample(frame->m_pData, frame->m_iLength, converted, convertedLength)) {
         ZVLOG_WARNING_REPEATED("resample failed.");
-        return -1;
+        return ZvFrameHolder();
     }
     ZvFrameHolder mixed = CloneFrameHolder(frame);
     mixed->m_iSampleRate = m_iSampleRate;
@@ -168,16 +218,11 @@ int ZvAudioMixFilter::ResampleAudio(ZvFrameHolder& frame, FFmpegAudioResampler* 
     mixed->m_pData = converted;
     mixed->m_iLength = convertedLength;
     mixed->m_iReadOffset = 0;
-    if (q != m_queues.end()) {
-        PlaceOnTimeLine(mixed->m_llChannel, *mixed);
-        q->second->PushBack(mixed);
-    }
-    return 0;
+    return mixed;
 }
 
-void ZvAudioMixFilter::PlaceOnTimeLine(int64_t channel, CFrameHolder& frame)
+void ZvAudioMixFilter::PlaceOnTimeLine(TimeLine& line, CFrameHolder& frame)
 {
-    TimeLine& line = m_timeLines[channel];
     const int32_t frameBytes = m_iChannels * m_iBits / 8;
     const uint64_t samples = frameBytes > 0 ? uint64_t(std::max(frame.m_iLength, 0) / frameBytes) : 0;
     const uint32_t predicted = line.anchor + uint32_t(line.samples * 1000 / uint64_t(m_iSampleRate));
@@ -227,30 +272,39 @@ void ZvAudioMixFilter::MixAudio(ZvFrameHolder& block)
     ApplyVolume(*block, master.fVolume, master.nLeftPercent, master.nRightPercent);
     block->m_llChannel = GetIndex();
     DeliverToNextLocked(block);
+    for (auto& [share, part] : m_shareBlocks)
+        share->Deliver(part);
+    m_shareBlocks.clear();
 }
 
 void ZvAudioMixFilter::MixAudioFrameEx(ZvFrameHolder& block)
 {
     std::lock_guard<std::mutex> lock(m_mixLock);
+    m_shareBlocks.clear();
     if (m_waiting) {
         const uint32_t now = platform::timeGetTime();
         if (int32_t(now - m_waitingSince) >= kPictureWaitMs)
             SettleWaitingChange(now);  // a channel without pictures: its sound comes all the same
     }
-    if ((m_queues.empty() && m_leaving.empty()) || !block->m_pData || block->m_iLength <= 0)
+    if (!block->m_pData || block->m_iLength <= 0)
         return;
-    const int32_t samples = block->m_iLength / 2;
-    std::vector<int32_t> sum(size_t(samples), 0);
+    if (!m_queues.empty() || !m_leaving.empty()) {
+        std::vector<int32_t> sum(size_t(block->m_iLength / 2), 0);
+        for (auto& entry : m_queues)
+            MixChannel(*entry.second, *block, sum, block->m_iLength);
+        MixLeavingChannels(*block, sum);
+        LimitInto(sum, *block);
+    }
+    MakeShares(*block);
+}
 
-    for (auto& entry : m_queues)
-        MixChannel(*entry.second, *block, sum, block->m_iLength);
-    MixLeavingChannels(*block, sum);
-
-    // Limit to 16 bits: a clipped sample sets the gain to what would just have
-    // fitted; the gain recovers by 1/32 of its distance to 1 per sample.
+void ZvAudioMixFilter::LimitInto(const std::vector<int32_t>& sum, CFrameHolder& block)
+{
+    // A clipped sample sets the gain to what would just have fitted; the gain recovers by 1/32 of
+    // its distance to 1 per sample.
     double gain = 1.0;
-    for (int32_t i = 0; i < samples; ++i) {
-        const int32_t v = int32_t(double(sum[size_t(i)]) * gain);
+    for (size_t i = 0; i < sum.size() && int32_t(2 * i + 1) < block.m_iLength; ++i) {
+        const int32_t v = int32_t(double(sum[i]) * gain);
         int32_t out = v;
         if (v > 32767) {
             out = 32767;
@@ -259,9 +313,34 @@ void ZvAudioMixFilter::MixAudioFrameEx(ZvFrameHolder& block)
             out = -32768;
             gain = -32768.0 / v;
         }
-        WriteSample(block->m_pData + 2 * i, out);
+        WriteSample(block.m_pData + 2 * i, out);
         if (gain < 1.0)
             gain += (1.0 - gain) * 0.03125;
+    }
+}
+
+void ZvAudioMixFilter::MakeShares(const CFrameHolder& block)
+{
+    for (auto& [channel, share] : m_shares) {
+        auto shadow = m_shadows.find(channel);
+        if (!share->IsListened()) {
+            if (shadow != m_shadows.end())
+                m_shadows.erase(shadow);  // nobody listens: the channel's own placement goes
+            continue;
+        }
+        std::vector<int32_t> part(size_t(block.m_iLength / 2), 0);
+        if (shadow != m_shadows.end())
+            MixChannel(*shadow->second.queue, block, part, block.m_iLength);
+        ZvFrameHolder out = CreateFrameHolder();
+        out->m_iMediaType = ZV_MEDIA_AUDIO;
+        out->m_iAudioChannels = m_iChannels;
+        out->m_iSampleRate = m_iSampleRate;
+        out->m_iSampleBits = m_iBits;
+        out->m_uiTimestamp = block.m_uiTimestamp;
+        out->m_llChannel = channel;
+        out->AllocData(block.m_iLength);
+        LimitInto(part, *out);
+        m_shareBlocks.emplace_back(share.get(), out);
     }
 }
 
@@ -583,6 +662,7 @@ void ZvAudioMixFilter::SlotsNotifyMixAudioClearData(qlonglong mixIndex, qlonglon
             ZVLOG_WARNING("clear %d  pstQueue ", int(channel));
     }
     m_kept.erase(channel);
+    m_shadows.erase(channel);
     for (auto& leaving : m_leaving)
         if (leaving.channel == channel)
             leaving.queue->Clear();

@@ -36,20 +36,32 @@
 // programme and preview mixers) and are never changed: the mixer applies the
 // channel volume to its own copy.
 //
+// What the mix takes of a channel is given out too (ShareChannel, before Start). While something
+// is linked after the channel's ZvMixedChannelSound, the mix places the channel's sound in a queue
+// of the channel's own, exactly as it places a mixed channel's (the same time line, the same
+// alignment, the same drop of sound too old to go with its pictures), and with every block that
+// filter delivers the channel's part of it: what the programme takes of the channel while the
+// channel is mixed, what it would take while it is not, and silence where it takes nothing. The
+// part goes on unbroken across the cuts that bring the channel in and take it out.
+//
 // Threads and locks:
 //  - Players call InputData on their threads: m_volumeLock inside GetVolume,
 //    then m_mixLock to convert and queue (or keep).
 //  - The clock thread calls MixAudio: m_mixLock during MixAudioFrameEx, then
-//    m_volumeLock, then the next-list mutex while the next filters run. The locks
-//    are taken one after another, never nested (each ZvFrameQueue's own lock is a
-//    leaf below m_mixLock).
+//    m_volumeLock, then the next-list mutex while the next filters run, then each
+//    shared channel's while its blocks go out. The locks are taken one after
+//    another, never nested (each ZvFrameQueue's own lock and a shared channel's
+//    next-list lock, asked whether anything listens, are leaves below m_mixLock).
+//  - The shared channels are made before Start and not changed afterwards: every
+//    thread reads m_shares without a lock.
 //  - The slots run on the thread the mixer lives on (queued from other threads),
 //    except ProgrammePictureShown, which runs on the programme mixer's clock thread
 //    and takes m_mixLock alone.
 //  - Stop must not be called from the clock thread.
 //
-// Usage: construct, SetName("mix", 0), Start (connects the slots, starts the
-// clock, registers), link the next filters. With Clocking::Manual, Start makes the
+// Usage: construct, SetName("mix", 0), ShareChannel for the channels whose part is
+// wanted, Start (connects the slots, starts the clock, registers itself and the
+// shared channels), link the next filters. With Clocking::Manual, Start makes the
 // clock without starting its thread; the owner calls Clock()->Step().
 #include "core/events/SoundConsoleEvents.h"
 #include "framework/ZvFilter.h"
@@ -69,6 +81,7 @@ class FFmpegAudioResampler;
 class ZvAudioDenoiser;
 class ZvAudioMinExFilter;
 class ZvFrameQueue;
+class ZvMixedChannelSound;
 
 class ZvAudioMixFilter : public ZvFilter {
     Q_OBJECT
@@ -102,16 +115,25 @@ public:
                      Clocking clocking = Clocking::OwnThread);
     ~ZvAudioMixFilter() override;
 
+    // Gives `channel` a ZvMixedChannelSound named MakeName(prefix, channel), registered from Start
+    // to Stop, through which what the mix takes of the channel goes out. Before Start.
+    void ShareChannel(int64_t channel, const QString& prefix);
+    // The filter of a shared channel, or null.
+    ZvFilter* SharedChannel(int64_t channel) const;
+
     int Start() override;
     int Stop() override;
     // Queues the audio of a mixed channel (a copy with the channel's volume
     // applied, converted to the mix format) and keeps such a copy of the last
-    // kKeptSoundMs of every other channel; everything else is ignored. Always 0.
+    // kKeptSoundMs of every other channel; a listened shared channel's is placed
+    // for its part as well; everything else is ignored. Always 0.
     int InputData(ZvFrameHolder& frame) override;
 
-    // The per-block step the clock calls: mix, suppress noise, master volume, send.
+    // The per-block step the clock calls: mix, suppress noise, master volume, send; then the
+    // shared channels' parts of the block.
     void MixAudio(ZvFrameHolder& block);
-    // Sums the queued channel audio into the block and limits it to 16 bits.
+    // Sums the queued channel audio into the block and limits it to 16 bits; makes the parts of
+    // the listened shared channels, which MixAudio sends.
     void MixAudioFrameEx(ZvFrameHolder& block);
     // Converts the mixer's own copy of a channel frame to the mix format when
     // needed and queues it. 0, or -1 after a failure. Caller holds m_mixLock.
@@ -183,7 +205,22 @@ private:
     };
     // Stamps the mixer's copy of a channel frame with its place on the channel's time line.
     // Caller holds m_mixLock.
-    void PlaceOnTimeLine(int64_t channel, CFrameHolder& frame);
+    void PlaceOnTimeLine(TimeLine& line, CFrameHolder& frame);
+    // The frame in the mix format: itself, or what the resampler made of it; null after a
+    // failure (logged). Caller holds m_mixLock.
+    ZvFrameHolder ToMixFormat(ZvFrameHolder& frame, FFmpegAudioResampler* resampler);
+    // A listened shared channel's own placement of its sound, as the mix places a mixed channel's.
+    struct Shadow {
+        std::unique_ptr<ZvFrameQueue> queue;
+        std::unique_ptr<FFmpegAudioResampler> resampler;
+        TimeLine line;
+    };
+    // Queues a header copy of the mixer's copy of a frame of a listened shared channel. Before
+    // the mix places its own copy. Caller holds m_mixLock.
+    void ShadowSound(const ZvFrameHolder& frame);
+    // The listened shared channels' parts of the block, for MixAudio to send; the placements of
+    // the ones nobody listens to any more go. Caller holds m_mixLock.
+    void MakeShares(const CFrameHolder& block);
     // A channel taken out of the mix: it keeps playing what it had released until `endsAt`
     // (block time), then goes.
     struct Leaving {
@@ -196,6 +233,8 @@ private:
     // Sums the leaving channels' sound up to their end and lets go of the ended ones. Caller holds
     // m_mixLock.
     void MixLeavingChannels(const CFrameHolder& block, std::vector<int32_t>& sum);
+    // Writes the sums into the block's 16-bit samples, limited: a clipped sample lowers the gain.
+    static void LimitInto(const std::vector<int32_t>& sum, CFrameHolder& block);
     // Drops `bytes` from the head of the queue. Caller holds m_mixLock.
     static void DropBytes(ZvFrameQueue& queue, int32_t bytes);
     bool IsMine(int64_t mixIndex) const { return mixIndex == GetIndex(); }
@@ -216,6 +255,12 @@ private:
     // it adds; null when none waits.
     std::unique_ptr<SoundConsoleEvents::SetMixAudio> m_waiting;
     uint32_t m_waitingSince = 0;
+    std::map<int64_t, Shadow> m_shadows;                             // the listened shared channels
+
+    // The shared channels: made before Start, read-only afterwards (any thread, no lock).
+    std::map<int64_t, std::unique_ptr<ZvMixedChannelSound>> m_shares;
+    // The parts MixAudioFrameEx made of the last block, for MixAudio to send. Clock thread only.
+    std::vector<std::pair<ZvMixedChannelSound*, ZvFrameHolder>> m_shareBlocks;
 
     const int32_t m_iSampleRate;
     const int32_t m_iChannels;

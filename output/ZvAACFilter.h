@@ -1,6 +1,6 @@
 #pragma once
-// ZvAACFilter: records sound alone into an ADTS AAC file. Linked after a channel's player (the
-// sound the channel plays) or a physical audio device's input filter; it queues the PCM frames it
+// ZvAACFilter: records sound alone into an ADTS AAC file. Linked after what the programme mix takes
+// of a channel (ZvMixedChannelSound) or a physical audio device's input filter; it queues the PCM frames it
 // receives (16-bit interleaved, media type 2), and a worker thread encodes them with FaacEncoder
 // and appends their ADTS frames to the file. The delivering thread never waits for the disk or
 // the codec.
@@ -27,7 +27,7 @@
 // notice line once, WriteFailed() becomes true and later frames are dropped.
 //
 // Threads and locks: construction, Start, Stop and destruction on the owner's (GUI) thread;
-// InputData on the delivering filter's thread (a player's pacing thread, a device's capture
+// InputData on the delivering filter's thread (the programme mix's clock thread, a device's capture
 // thread), WriteSilenceWhileAway on the owner's: both only append to m_audioQueue, under
 // m_timeMutex, which guards the time line and keeps each block after the silence that goes before
 // it. The worker (Start to Stop) is the queue's only consumer and, while it runs, the only user of

@@ -1,6 +1,6 @@
 #pragma once
-// ZvMp3Filter: records sound alone into an MP3 file. Linked after a channel's player (the sound
-// the channel plays) or a physical audio device's input filter; it queues the PCM frames it
+// ZvMp3Filter: records sound alone into an MP3 file. Linked after what the programme mix takes of
+// a channel (ZvMixedChannelSound) or a physical audio device's input filter; it queues the PCM frames it
 // receives (16-bit interleaved, media type 2) and a worker thread encodes them with FFmpeg's
 // libmp3lame encoder (no joint stereo) into the file named by ZvAudioRecordPath, written through
 // libavformat.
@@ -23,7 +23,7 @@
 // once, and WriteFailed() becomes true.
 //
 // Threads and locks: construction, Start, Stop and destruction on the owner's (GUI) thread;
-// InputData on the delivering filter's thread (a player's pacing thread, a device's capture
+// InputData on the delivering filter's thread (the programme mix's clock thread, a device's capture
 // thread), WriteSilenceWhileAway on the owner's: both only append to m_audioQueue, under
 // m_timeMutex, which guards the time line and keeps each block after the silence that goes
 // before it; no file work is done on the delivering thread. The worker is the queue's only consumer and the

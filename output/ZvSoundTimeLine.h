@@ -4,12 +4,11 @@
 // time line is the clock's since the recording started: sample k of the file is the sound played
 // k samples after the start, silence where nothing was played.
 //
-// A block's stamp is the clock reading at which it was played: a channel's player stamps each
-// block it releases with the time of the release, and a capture device with the time it had the
-// block ready (by its sample count, so a burst after its reading thread waited keeps its times).
-// A source slower than real time, one that comes late or goes away, one that is
-// reloaded: each block goes where its stamp puts it, as the programme mix places a channel's
-// sound, and what lies between is silence.
+// A block's stamp is the clock reading at which it was played: the programme mix stamps the part
+// it took of a channel with the time of its block, and a capture device stamps a block with the
+// time it had it ready (both by their sample counts, so a burst after their thread waited keeps its
+// times). A source slower than real time, one that comes late or goes away, one that is
+// reloaded: each block goes where its stamp puts it, and what lies between is silence.
 //
 // The stamps of a player that releases on time jitter by a millisecond or so, and a busy player
 // releases a block late and the next ones at once to catch up; so, as in the programme mix, a

@@ -1,10 +1,12 @@
-// Program entry: the Qt application, its images and fonts, logging from "config.ini" beside the
-// program, the single-instance guard, the start-up project (the recent one, without a page), the
-// main window and its graph, and the login; the event loop runs only after a successful login.
+// Program entry: the crash reporter, the Qt application, its images and fonts, logging from
+// "config.ini" beside the program, the single-instance guard, the start-up project (the recent
+// one, without a page), the main window and its graph, and the login; the event loop runs only
+// after a successful login.
 #include <QApplication>
 #include <QDir>
 
 #include "core/EventManager.h"
+#include "core/ZvExceptionHandler.h"
 #include "core/ZvIniConfig.h"
 #include "core/ZvLogging.h"
 #include "mainwindow/ZVCorvanta.h"
@@ -20,6 +22,11 @@
 
 int main(int argc, char* argv[])
 {
+    // The crash reporter comes first: everything after it may take long on a busy machine (the
+    // display, the fonts, the project, the window's set-up), and a crash there leaves its report
+    // too. Installing it needs neither the application nor the log: a failure to install it is
+    // told on the standard error, and the console runs on without reports.
+    ZvExceptionHandler::instance()->start();
     // A write on a socket the peer closed fails with EPIPE instead of ending the console.
     ZvBrokenPipe::IgnoreForProgram();
     platform::KeepFrameMemory();

@@ -3,7 +3,8 @@
 // it at half of real time, channel 4 is on the programme, the programme is pushed live to nginx,
 // and the channel's sound is recorded ("音频录制" of 通道4) for a minute. The file lasts the time
 // recorded; against the push read back from nginx, every piece of the channel's 300 Hz tone in the
-// push is in the file within 0.1 s of it, and the file has no tone where the push has none.
+// push is in the file within 0.1 s of it, and every piece of tone in the file lies within 0.1 s of
+// tone in the push.
 #include "core/ZvProjectModel.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "mainwindow/ZVCorvanta.h"
@@ -44,6 +45,8 @@ constexpr int kWaitMs = 30000;
 constexpr int kRate = 48000;
 constexpr int kWindowMs = 20;  // the sound is looked at in steps of this
 constexpr double kToneHz = 300;
+constexpr int kReachMs = 100;  // how far a piece of the file may lie from its piece in the push
+constexpr double kFaint = 0.01;  // the tone's level (0.5 of full scale) in a window it barely touches
 
 // Counts the sound a filter passes on, in samples per channel.
 class SoundCount : public ZvFilter {
@@ -84,19 +87,19 @@ QByteArray PcmOnItsTimes(const QString& path)
     return r.out;
 }
 
-// Whether the tone sounds, window by window.
-std::vector<bool> ToneWindows(const QByteArray& pcm)
+// Whether the tone sounds, window by window: above `level` (the tone itself is at 0.5 of full
+// scale).
+std::vector<bool> ToneWindows(const QByteArray& pcm, double level = 0.05)
 {
     const int bytes = kRate * kWindowMs / 1000 * 4;
     std::vector<bool> on;
     for (int at = 0; at + bytes <= pcm.size(); at += bytes)
-        on.push_back(zvtest::ToneDetector::Amplitude(pcm.mid(at, bytes), 2, 0, kRate, kToneHz) > 0.05);
+        on.push_back(zvtest::ToneDetector::Amplitude(pcm.mid(at, bytes), 2, 0, kRate, kToneHz) > level);
     return on;
 }
 
-// The windows within `reachMs` of one where the tone sounds: the stretches of the channel's sound
-// with the short gaps of a stream that comes in pieces closed.
-std::vector<bool> Stretches(const std::vector<bool>& on, int reachMs)
+// The windows within `reachMs` of one where the tone sounds.
+std::vector<bool> Near(const std::vector<bool>& on, int reachMs)
 {
     const long reach = reachMs / kWindowMs;
     std::vector<bool> near(on.size(), false);
@@ -105,6 +108,38 @@ std::vector<bool> Stretches(const std::vector<bool>& on, int reachMs)
             for (long j = std::max(0L, i - reach); j <= std::min(long(on.size()) - 1, i + reach); ++j)
                 near[size_t(j)] = true;
     return near;
+}
+
+// A run of windows where the tone sounds, first and last window, with gaps shorter than 60 ms
+// closed (the codec's frames blur the edges of a piece by a window or two).
+struct Piece {
+    int first;
+    int last;
+};
+
+// The pieces of `on` within windows [from, to).
+std::vector<Piece> Pieces(const std::vector<bool>& on, int from, int to)
+{
+    constexpr int kGapWindows = 60 / kWindowMs;
+    std::vector<Piece> pieces;
+    for (int i = std::max(0, from); i < std::min(to, int(on.size())); ++i) {
+        if (!on[size_t(i)])
+            continue;
+        if (!pieces.empty() && i - pieces.back().last <= kGapWindows)
+            pieces.back().last = i;
+        else
+            pieces.push_back({i, i});
+    }
+    return pieces;
+}
+
+// Whether `near` holds every window from `first` to `last` (out of its range: no).
+bool Covers(const std::vector<bool>& near, int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+        if (i < 0 || size_t(i) >= near.size() || !near[size_t(i)])
+            return false;
+    return true;
 }
 
 // How many windows of `file` agree with `push` shifted by `offset` windows.
@@ -190,13 +225,15 @@ TEST_F(ChannelSoundRecordingOnAirTest, ASourceSlowerThanRealTimeIsRecordedWhereI
 
     const QStringList files = QDir(folder.FilePath("4")).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
-    const std::vector<bool> file = ToneWindows(PcmOnItsTimes(folder.FilePath("4/" + files[0])));
+    const QByteArray filePcm = PcmOnItsTimes(folder.FilePath("4/" + files[0]));
+    const std::vector<bool> file = ToneWindows(filePcm);
     QString pushed;
     for (const QString& f : nginx.RecordedFiles(QStringLiteral("live")))
         if (QFileInfo(f).fileName().startsWith(QStringLiteral("pgm")))
             pushed = f;
     ASSERT_FALSE(pushed.isEmpty());
-    const std::vector<bool> push = ToneWindows(PcmOnItsTimes(pushed));
+    const QByteArray pushPcm = PcmOnItsTimes(pushed);
+    const std::vector<bool> push = ToneWindows(pushPcm);
     const int windowsPerSecond = 1000 / kWindowMs;
     // The file lasts the time recorded (the clicks themselves take time on a busy machine).
     const double seconds = double(file.size()) / windowsPerSecond;
@@ -206,46 +243,61 @@ TEST_F(ChannelSoundRecordingOnAirTest, ASourceSlowerThanRealTimeIsRecordedWhereI
     const size_t sounding = size_t(std::count(file.begin(), file.end(), true));
     ASSERT_GT(sounding, file.size() / 10) << "the file holds little of the tone";
 
-    // The channel's sound comes in pieces (and the programme mix keeps fewer of them than the
-    // channel plays). The recording began just after the push (whose first moments may be
-    // missing from the server's copy): one offset places the file's stretches of sound in the
-    // push's as a whole.
-    const std::vector<bool> fileNear = Stretches(file, 100);
-    const std::vector<bool> pushNear = Stretches(push, 100);
-    int whole = 0;
+    // The recording began just after the push (whose first moments may be missing from the
+    // server's copy): one offset places the file in the push as a whole. It is found to a quarter
+    // of a window (the file's windows start up to 15 ms into it), so that a short piece, which
+    // a window straddling its edge may or may not count, is counted alike in both.
+    int shift = 0;
+    int skip = 0;
     int best = -1;
-    for (int offset = -3 * windowsPerSecond; offset <= 5 * windowsPerSecond; ++offset) {
-        const int agree = Agreement(fileNear, pushNear, offset);
-        if (agree > best) {
-            best = agree;
-            whole = offset;
+    for (int skipMs = 0; skipMs < kWindowMs; skipMs += kWindowMs / 4) {
+        const std::vector<bool> windows = ToneWindows(filePcm.mid(kRate * skipMs / 1000 * 4));
+        for (int offset = -3 * windowsPerSecond; offset <= 5 * windowsPerSecond; ++offset) {
+            const int agree = Agreement(windows, push, offset);
+            if (agree > best) {
+                best = agree;
+                shift = offset;
+                skip = skipMs;
+            }
         }
     }
-    // Every piece of the channel's sound in the push is in the file within 0.1 s of it, and the
-    // file has no sound where the push has none for half a second around.
-    const std::vector<bool> pushWide = Stretches(push, 500);
-    int pushPieces = 0;
-    int missing = 0;
-    int filePieces = 0;
-    int strays = 0;
+    const QByteArray alignedPcm = filePcm.mid(kRate * skip / 1000 * 4);
+    const std::vector<bool> aligned = ToneWindows(alignedPcm);
+    // A piece is the tone clearly there; what stands against it is the tone not there at all: a
+    // crumb of a few milliseconds, heard faintly in a window of one and clearly in the other's,
+    // is in both.
+    const std::vector<bool> fileNear = Near(ToneWindows(alignedPcm, kFaint), kReachMs);
+    const std::vector<bool> pushNear = Near(ToneWindows(pushPcm, kFaint), kReachMs);
+    // Both ways, piece by piece: every piece of the channel's sound in the push is in the file
+    // within 0.1 s of where the push has it, and every piece of the file lies within 0.1 s of
+    // sound in the push. The channel comes in pieces at half of real time and the programme mix
+    // drops what it delivers too late to go with its pictures: the file holds what the mix took,
+    // where it took it, not what the channel's player released.
     const int recorded = int(least * windowsPerSecond);  // windows of the push the file must cover
-    for (int i = std::max(0, -whole); i < recorded && i + whole < int(push.size()); ++i) {
-        const size_t j = size_t(i + whole);
-        const bool inFile = size_t(i) < file.size();
-        if (push[j]) {
-            ++pushPieces;
-            missing += !inFile || !fileNear[size_t(i)];
-        }
-        if (inFile && file[size_t(i)]) {
-            ++filePieces;
-            strays += !pushWide[j];
-        }
+    const int from = std::max(0, -shift);
+    const int to = std::min({recorded, int(aligned.size()), int(push.size()) - shift});
+    const std::vector<Piece> pushPieces = Pieces(push, from + shift, to + shift);
+    const std::vector<Piece> filePieces = Pieces(aligned, from, to);
+    ASSERT_GT(pushPieces.size(), size_t(20)) << "the push holds little of the channel's tone";
+    ASSERT_GT(filePieces.size(), size_t(20)) << "the file holds little of the channel's tone";
+    int missing = 0;
+    double missingSeconds = 0;
+    for (const Piece& p : pushPieces) {
+        const bool found = Covers(fileNear, p.first - shift, p.last - shift);
+        missing += !found;
+        missingSeconds += found ? 0 : double(p.last - p.first + 1) * kWindowMs / 1000;
     }
-    ASSERT_GT(pushPieces, 2 * windowsPerSecond) << "the push holds little of the channel's tone";
-    EXPECT_LE(missing, pushPieces / 50) << double(missing) * kWindowMs / 1000
-                                        << " s of the channel's sound in the push are not in the file within 0.1 s";
-    EXPECT_LE(strays, filePieces / 50) << double(strays) * kWindowMs / 1000
-                                       << " s of sound in the file lie where the push has none";
+    int strays = 0;
+    double straySeconds = 0;
+    for (const Piece& p : filePieces) {
+        const bool placed = Covers(pushNear, p.first + shift, p.last + shift);
+        strays += !placed;
+        straySeconds += placed ? 0 : double(p.last - p.first + 1) * kWindowMs / 1000;
+    }
+    EXPECT_EQ(missing, 0) << missing << " of " << pushPieces.size() << " pieces of the channel's sound in the push ("
+                          << missingSeconds << " s) are not in the file within 0.1 s";
+    EXPECT_EQ(strays, 0) << strays << " of " << filePieces.size() << " pieces of the file (" << straySeconds
+                         << " s) lie more than 0.1 s from the channel's sound in the push";
 }
 
 } // namespace

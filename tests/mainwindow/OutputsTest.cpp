@@ -504,6 +504,44 @@ TEST_F(OutputsTest, EmptyRecordingFoldersMeanFoldersUnderTheProgramFolder)
     }
 }
 
+// The notice of where a recording's files go stays on the notice line while it records and leaves
+// with it when its button stops it; a notice told after it is left where it is.
+TEST_F(OutputsTest, ARecordingsFolderNoticeLeavesTheNoticeLineWithTheRecording)
+{
+    ZVCorvanta& w = Start();
+    zvtest::TempFolder media;
+    const std::vector<RecordingKind> kinds = RecordingKinds();
+    struct Case {
+        size_t kind;  // programme, aac, mp3
+        QString notice;
+        QPushButton* button;
+        bool toldAfter;
+    };
+    const QString later = QStringLiteral("推流1已连接：rtmp://example/live");
+    const Case cases[] = {
+        {0, QStringLiteral("视频录制文件保存在："), w.ui.m_pStartRecordingPushButton, false},
+        {0, QStringLiteral("视频录制文件保存在："), w.ui.m_pStartRecordingPushButton, true},
+        {1, QStringLiteral("音频录制文件保存在："), w.ui.m_pStartAudioRecordingPushButton, false},
+        {2, QStringLiteral("音频录制文件保存在："), w.ui.m_pStartAudioRecordingPushButton, true},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        const RecordingKind& kind = kinds[c.kind];
+        SCOPED_TRACE(std::string(kind.name) + (c.toldAfter ? ", another notice after it" : ""));
+        const QString folder = media.FilePath(QString::number(row++));
+        kind.start(folder);
+        ASSERT_TRUE(kind.running());
+        const QString shown = w.ui.m_pbNotifyMsg->text();
+        EXPECT_TRUE(shown.startsWith(c.notice)) << shown.toStdString();
+        if (c.toldAfter)
+            emit EventManager::instance()->NotifyMsg(later, 0);
+        kind.feed();
+        c.button->click();
+        ASSERT_FALSE(kind.running());
+        EXPECT_EQ(w.ui.m_pbNotifyMsg->text(), c.toldAfter ? later : QString());
+    }
+}
+
 TEST_F(OutputsTest, StatusTextsTable)
 {
     for (auto [seconds, text] : {std::make_pair(3725, "01:02:05"), std::make_pair(59, "00:00:59"),

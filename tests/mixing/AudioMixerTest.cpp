@@ -7,6 +7,7 @@
 #include "core/events/SoundConsoleEvents.h"
 #include "mixing/ZvAudioMinExFilter.h"
 #include "platform/ZvClock.h"
+#include "platform/ZvSleep.h"
 
 #include "tests/mixing/FrameSink.h"
 #include "tests/support/ProgramLog.h"
@@ -18,7 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <thread>
 #include <map>
 #include <set>
 #include <memory>
@@ -83,12 +87,14 @@ protected:
             mixer->Stop();
     }
 
-    void Build(int index)
+    void Build(int index, const std::vector<int64_t>& shared = {})
     {
         if (mixer)
             mixer->Stop();
         mixer = std::make_unique<ZvAudioMixFilter>(48000, 2, 16, 1024, ZvAudioMixFilter::Clocking::Manual);
         mixer->SetName(index == 102 ? "mixapp" : "mix", index);
+        for (int64_t channel : shared)
+            mixer->ShareChannel(channel, "mixedtest");
         ASSERT_EQ(mixer->Start(), 0);
         mixer->AddNext(&sink);
         clock.Set(kStart);
@@ -572,6 +578,50 @@ TEST(AudioMixerThread, OwnClockThreadSendsConsecutiveBlocks)
         EXPECT_EQ(uint32_t(blocks[k].timestamp - blocks[0].timestamp), uint32_t(k * 1024 * 1000 / 48000)) << k;
 }
 
+// A channel's part goes out on the mix's own clock thread while a player delivers from its thread
+// and the part's listener is linked and unlinked from another (a sound recording started and
+// stopped), and the mix changes: the listener gets whole blocks of the channel while it is linked,
+// none once its unlink has returned.
+TEST(AudioMixerThread, AChannelsPartGoesOutWhilePlayersDeliverAndListenersComeAndGo)
+{
+    ZvAudioMixFilter mixer(48000, 2, 16, 1024);
+    mixer.SetName("mix", 0x31);
+    mixer.ShareChannel(1, "mixedthread");
+    ASSERT_EQ(mixer.Start(), 0);
+    std::atomic<bool> stop{false};
+    std::thread player([&] {
+        for (int i = 0; !stop; ++i) {
+            for (int64_t channel : {1, 2}) {
+                ZvFrameHolder frame =
+                    AudioFrame(channel, platform::timeGetTime(), std::vector<int16_t>(1920, int16_t(100 * channel)));
+                mixer.InputData(frame);
+            }
+            platform::Sleep(20);
+        }
+    });
+    ZvFilter* part = mixer.SharedChannel(1);
+    for (int round = 0; round < 6; ++round) {
+        FrameSink sink;
+        part->AddNext(&sink);
+        SoundConsoleEvents::SetMixAudio change;
+        change.nMixIndex = 0x31;
+        change.listAdd.append(round % 2 == 0 ? 1 : 2);
+        change.listRemove = {1, 2};
+        mixer.SlotsSetMixAudio(change);
+        EXPECT_TRUE(zvtest::WaitFor([&] { return sink.Count() >= 5; }, 10000)) << "round " << round;
+        part->RemoveNext(&sink);
+        const auto blocks = sink.Take();
+        for (const auto& b : blocks) {
+            EXPECT_EQ(b.channel, 1);
+            EXPECT_EQ(b.bytes.size(), 4096u);
+        }
+        EXPECT_EQ(sink.Count(), 0u) << "a block after the unlink";
+    }
+    stop = true;
+    player.join();
+    mixer.Stop();
+}
+
 } // namespace
 
 TEST_F(AudioMixerTest, SoundAfterAGapInAChannelIsPlayedWithItsOwnTimeNotDropped)
@@ -699,4 +749,118 @@ TEST_F(AudioMixerTest, ALateReleaseKeepsTheChannelsCountAndAStreamThatStoodStill
         ASSERT_TRUE(from < last);
         EXPECT_EQ(std::count(from, last, 0), 0) << "samples of silence inside the sound from frame " << c.unbrokenFrom;
     }
+}
+
+// What the mix takes of a channel, as its sound recording gets it: block by block, at the blocks'
+// times, the channel's own part of the programme (after its volume), silence where the mix took
+// nothing of it, the same whether the channel is in the programme or not. Channel 1's frames are
+// released (and stamped) as a row says; frame f holds 2000 + 2f at full volume, 1000 + f at the
+// volume of 0.5 it is given. Channel 2, mixed in the second run, holds 7.
+TEST_F(AudioMixerTest, WhatTheMixTakesOfAChannelIsItsPartOfTheProgrammeOnTheProgrammeOrNot)
+{
+    const double frameMs = 1024 * 1000.0 / 48000;
+    constexpr int kFrames = 60;
+    struct Case {
+        const char* what;
+        std::function<double(int)> release;  // ms after kOnTime that frame f is released
+    } cases[] = {
+        {"on time", [&](int f) { return f * frameMs; }},
+        // At half of real time the sound comes in pieces: 400 ms of it, then 400 ms of nothing.
+        {"half of real time, in pieces", [&](int f) { return f * frameMs + 400.0 * int(f * frameMs / 400); }},
+        // A player held up 100 ms releases what fell due meanwhile at once, then keeps time.
+        {"a player held up 100 ms", [&](int f) { return std::max(f * frameMs, f >= 20 ? 20 * frameMs + 100 : 0.0); }},
+        // Released 400 ms at a time, each batch stamped with the moment it goes: most of every
+        // batch lies too far in the past for the mix.
+        {"batches of 400 ms", [&](int f) { return 400.0 * (1 + int(f * frameMs / 400)); }},
+    };
+    // The programme's and channel 1's part, left samples, block after block.
+    struct Heard {
+        std::vector<int> programme;
+        std::vector<int> part;
+    };
+    auto play = [&](const Case& c, bool oneMixed) {
+        Build(0, {1});
+        FrameSink partSink;
+        mixer->SharedChannel(1)->AddNext(&partSink);
+        SuppressorOff();
+        Volume(1, 0.5f, true, 100, 100, 0);
+        Emit(MixChange(0, {oneMixed ? 1 : 2}, {}));
+        Heard heard;
+        int next = 0;
+        for (uint32_t now = kOnTime; now < kStart + 2500; ++now) {
+            clock.Set(now < kStart ? kStart : now);
+            while (next < kFrames && kOnTime + uint32_t(std::ceil(c.release(next))) <= now) {
+                ZvFrameHolder frame = AudioFrame(1, now, std::vector<int16_t>(2048, int16_t(2000 + 2 * next)));
+                mixer->InputData(frame);
+                ++next;
+            }
+            if (!oneMixed && (now - kOnTime) % 20 == 0) {
+                ZvFrameHolder steady = AudioFrame(2, now, std::vector<int16_t>(1920, 7));
+                mixer->InputData(steady);
+            }
+            mixer->Clock()->Step();
+            for (auto& b : sink.Take())
+                for (size_t i = 0; i < b.bytes.size() / 2; i += 2)
+                    heard.programme.push_back(SampleAt(b.bytes, i));
+            for (auto& b : partSink.Take()) {
+                EXPECT_EQ(b.channel, 1);
+                for (size_t i = 0; i < b.bytes.size() / 2; i += 2)
+                    heard.part.push_back(SampleAt(b.bytes, i));
+            }
+        }
+        mixer->SharedChannel(1)->RemoveNext(&partSink);
+        return heard;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Heard on = play(c, true);
+        ASSERT_EQ(on.part.size(), on.programme.size()) << "a part for every block";
+        EXPECT_TRUE(on.part == on.programme) << "on the programme, its part is the programme";
+        const auto sounding = std::count_if(on.part.begin(), on.part.end(), [](int v) { return v >= 1000; });
+        EXPECT_GT(sounding, 1024 * 10);
+        const Heard off = play(c, false);
+        EXPECT_TRUE(off.part == on.part) << "off the programme, its part is what the programme would take";
+        EXPECT_EQ(std::count_if(off.programme.begin(), off.programme.end(), [](int v) { return v != 7 && v != 0; }), 0)
+            << "channel 1 is not in the programme";
+        EXPECT_EQ(std::count(off.part.begin(), off.part.end(), 7), 0) << "channel 2 is not in channel 1's part";
+    }
+}
+
+// A channel's part goes on unbroken as a cut brings the channel into the mix and another takes
+// it out again: every sample once, in order, none lost where the programme goes from one channel
+// to the other.
+TEST_F(AudioMixerTest, AChannelsPartGoesOnUnbrokenAsItJoinsAndLeavesTheMix)
+{
+    Build(0, {1});
+    FrameSink partSink;
+    mixer->SharedChannel(1)->AddNext(&partSink);
+    SuppressorOff();
+    Emit(MixChange(0, {2}, {}));
+    std::vector<int> part;
+    int released = 0;  // frames of channel 1 released so far
+    for (uint32_t now = kOnTime; now < kStart + 1500; ++now) {
+        clock.Set(now < kStart ? kStart : now);
+        while (kOnTime + uint32_t(released * 1024 * 1000 / 48000) <= now) {
+            for (auto& f : CountingSound(1, kOnTime, released * 1024, 1, 1024))
+                mixer->InputData(f);
+            ++released;
+        }
+        if (now == kStart + 400)
+            Emit(MixChange(0, {1}, {1, 2, 3, 4}));
+        if (now == kStart + 900)
+            Emit(MixChange(0, {2}, {1, 2, 3, 4}));
+        mixer->Clock()->Step();
+        for (auto& b : partSink.Take())
+            for (size_t i = 0; i < b.bytes.size() / 2; i += 2)
+                part.push_back(SampleAt(b.bytes, i));
+    }
+    mixer->SharedChannel(1)->RemoveNext(&partSink);
+    ASSERT_GT(part.size(), 48000u);
+    // The count (each sample its own index) from the first sample on, one by one.
+    const auto first = std::find_if(part.begin(), part.end(), [](int v) { return v != 0; });
+    ASSERT_TRUE(first != part.end());
+    int breaks = 0;
+    for (auto it = first + 1; it != part.end(); ++it)
+        breaks += *it != int16_t(*(it - 1) + 1);
+    EXPECT_EQ(breaks, 0);
 }

@@ -190,16 +190,20 @@ ZvFrameHolder DensePcm(int64_t first, uint32_t timestamp)
 // as a channel's player stamps what it releases. "sound N" plays N ms of tone in 20-ms blocks as
 // the clock goes on ("dense N" of the tone with noise); "away N" lets N ms pass with nothing; "late N" is a release N ms late: the
 // clock moves on N ms, the block due then and the next one come at once, and the clock moves on
-// to the one after; "held N" lets N ms pass, then hands over those N ms at once; "tick" is the
-// owner's periodic call.
+// to the one after; "held N" lets N ms pass, then hands over those N ms at once, all stamped with
+// the moment they come; "burst N" is the same with each block stamped with its own time (a
+// deliverer that stamps by its sample count and was held up: its blocks come late, their stamps
+// say when they played); "tick" is the owner's periodic call.
 void Play(SoundWriter& writer, platform::ManualClock& clock, const std::vector<std::pair<QString, int>>& steps)
 {
     int64_t sample = 0;
     bool dense = false;
-    auto deliver = [&](int ms) {
+    // `ms` of sound, the blocks stamped from `stamp` on, or each with the clock when it is 0.
+    auto deliver = [&](int ms, uint32_t stamp = 0) {
         for (int i = 0; i < ms / 20; ++i, sample += kBlock) {
-            ZvFrameHolder pcm = dense ? DensePcm(sample, platform::timeGetTime())
-                                      : rectest::TonePcm(1000, kRate, 2, sample, kBlock, platform::timeGetTime());
+            const uint32_t at = stamp != 0 ? stamp + uint32_t(i * 20) : platform::timeGetTime();
+            ZvFrameHolder pcm =
+                dense ? DensePcm(sample, at) : rectest::TonePcm(1000, kRate, 2, sample, kBlock, at);
             writer.filter().InputData(pcm);
         }
     };
@@ -217,6 +221,10 @@ void Play(SoundWriter& writer, platform::ManualClock& clock, const std::vector<s
         } else if (step == "held") {
             clock.Advance(uint64_t(ms));
             deliver(ms);
+        } else if (step == "burst") {
+            const uint32_t from = platform::timeGetTime();
+            clock.Advance(uint64_t(ms));
+            deliver(ms, from);
         } else if (step == "away") {
             clock.Advance(uint64_t(ms));
         } else {
@@ -228,7 +236,10 @@ void Play(SoundWriter& writer, platform::ManualClock& clock, const std::vector<s
 // A sound recording places each block where it was played, on the clock since its start: the
 // time nothing was played is silence in the file, however short (a source slower than real time)
 // or long (a source away, written while the owner's tick finds it away, or at the stop); a
-// release that runs a little late and catches up is not padded.
+// release that runs a little late and catches up is not padded; blocks that come late at once
+// but say by their stamps that they played in time are whole in the file, where they played,
+// with no silence before them (a writer that placed blocks by when they came would leave the time
+// they were held up silent and drop most of them as played twice over).
 TEST(AudioRecordTest, TheTimeNothingWasPlayedIsSilenceInTheFile)
 {
     platform::ManualClock clock(500000);
@@ -255,6 +266,14 @@ TEST(AudioRecordTest, TheTimeNothingWasPlayedIsSilenceInTheFile)
         {"held up 0.8 s, then handed over at once", {{"sound", 2000}, {"held", 800}, {"sound", 1200}}, 4.0,
          {{2.02, 0.78}}},
         {"released late and caught up", {{"sound", 1000}, {"late", 40}, {"sound", 1000}}, 2.04, {}},
+        {"held up 0.8 s, then handed over at once with their own times",
+         {{"sound", 2000}, {"burst", 800}, {"sound", 1200}},
+         4.0,
+         {}},
+        {"away 0.6 s, then held up 0.8 s with their own times",
+         {{"sound", 1000}, {"away", 600}, {"burst", 800}, {"sound", 1000}},
+         3.4,
+         {{1.0, 0.6}}},
         {"a short tick while sound comes", {{"sound", 1000}, {"tick", 0}, {"sound", 1000}}, 2.0, {}},
     };
     for (const auto& [format, make] : SoundWriters(root)) {

@@ -1,7 +1,9 @@
 // The console's crash reporter on the program itself, under a real X server: a console sent
 // SIGSEGV while it waits at its login leaves a text report in the dump folder below its program
 // folder, whose backtrace leads from the handler (named by addr2line) through the login's modal
-// loop to the program's entry; a console closed normally leaves the dump folder empty.
+// loop to the program's entry; so does one sent SIGSEGV at a message box early in its start,
+// before its window is made; a console closed normally leaves the dump folder empty.
+#include "tests/support/TempFolder.h"
 #include "tests/support/ToolProcess.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/XvfbConsole.h"
@@ -11,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +28,7 @@ using namespace zvtest;
 namespace {
 
 const QString kLogin = QStringLiteral("ZVLogInDlg");
+const QString kMessageBox = QStringLiteral("ZVMessageBoxDlg");
 
 class ConsoleCrashReportXvfbTest : public ::testing::Test
 {
@@ -87,6 +93,60 @@ TEST_F(ConsoleCrashReportXvfbTest, ASegmentationFaultLeavesAReportWithTheBacktra
     EXPECT_TRUE(where.contains(QStringLiteral("ZvCrashHandler.cpp:"))) << backtrace.toStdString() << where.toStdString();
     EXPECT_TRUE(backtrace.contains(QStringLiteral("(_ZN7QDialog4execEv+"))) << backtrace.toStdString();
     EXPECT_TRUE(backtrace.contains(folder.Program() + QStringLiteral("(main+"))) << backtrace.toStdString();
+}
+
+// The reporter is in place from the start of the program's entry, before anything that may take
+// long on a busy machine: a console that stops at a message box of its own before its window is
+// made (its single-instance lock cannot be made, or another copy holds it) and crashes there
+// leaves its report too.
+TEST_F(ConsoleCrashReportXvfbTest, ASegmentationFaultEarlyInTheStartLeavesAReport)
+{
+    std::unique_ptr<XvfbConsole> first;  // the copy that holds the lock, for the second row
+    TempFolder runtime(QStringLiteral("zv-runtime"));
+    struct Case {
+        const char* what;
+        std::function<QProcessEnvironment()> environment;
+    };
+    const Case cases[] = {
+        {"its lock cannot be made",
+         [&] {
+             // A folder where the lock file should be.
+             runtime.SubFolder(QStringLiteral("ZelvoStudio5.lock"));
+             QProcessEnvironment env = x.ClientEnvironment();
+             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.Path());
+             return env;
+         }},
+        {"another copy runs",
+         [&] {
+             first = std::make_unique<XvfbConsole>(x, folder, x.ClientEnvironment());
+             EXPECT_FALSE(first->WaitForWindow(kLogin).isEmpty()) << "the first copy never showed its login";
+             return x.ClientEnvironment();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QProcessEnvironment env = c.environment();
+        ConsoleFolder own;
+        ASSERT_TRUE(own.Ok());
+        XvfbConsole console(x, own, env);
+        ASSERT_TRUE(console.Started());
+        ASSERT_FALSE(console.WaitForWindow(kMessageBox).isEmpty()) << "no message box";
+        ASSERT_TRUE(console.Windows(kLogin).isEmpty());
+        const qint64 pid = console.Process().processId();
+        ASSERT_EQ(syscall(SYS_tgkill, pid_t(pid), pid_t(pid), SIGSEGV), 0);
+        ASSERT_TRUE(console.Process().WaitForExit(30000));
+        EXPECT_EQ(console.Process().exitStatus(), QProcess::CrashExit);
+        const QString dumps = own.FilePath(QStringLiteral("dumps/zelvo5/64"));
+        const QStringList reports = QDir(dumps).entryList(QDir::Files);
+        EXPECT_EQ(reports.size(), 1) << "no report in " << dumps.toStdString();
+        if (reports.size() != 1)
+            continue;
+        QFile file(QDir(dumps).filePath(reports[0]));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("prod=ZelvoStudio5\nver=1.0\nsignal=11 SIGSEGV\n"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\npid=%1\n").arg(pid))) << text.toStdString();
+    }
 }
 
 TEST_F(ConsoleCrashReportXvfbTest, AConsoleClosedNormallyLeavesNoReport)

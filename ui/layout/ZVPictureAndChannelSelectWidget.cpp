@@ -11,6 +11,7 @@
 #include "ui/layout/ZVAddPictureWidget.h"
 #include "ui/layout/ZVPictureInPictureSetWidget.h"
 #include "ui/layout/ZVPictureInPictureWidget.h"
+#include "ui/layout/ZvKeptLayouts.h"
 #include "ui/layout/ZvPIPModelRules.h"
 #include "ui/layout/ZvStyleType.h"
 #include "ui/widgets/ZVButton.h"
@@ -56,6 +57,7 @@ ZVPictureAndChannelSelectWidget::ZVPictureAndChannelSelectWidget(QWidget* parent
     m_pModelList = new ZVPictureInPictureWidget();
     scroll->setWidget(m_pModelList);
     connect(m_pModelList, &ZVPictureInPictureWidget::select_s, this, &ZVPictureAndChannelSelectWidget::select);
+    connect(m_pModelList, &ZVPictureInPictureWidget::SetupClosed, this, &ZVPictureAndChannelSelectWidget::KeepIfBuiltIn);
     connect(EventManager::instance(), &EventManager::ChangeABCDText, this,
             &ZVPictureAndChannelSelectWidget::SlotChangeABCDEText);
 
@@ -68,12 +70,37 @@ ZVPictureAndChannelSelectWidget::ZVPictureAndChannelSelectWidget(QWidget* parent
     // The panel is the list's editor from the start: the five default layouts are all there is
     // (thumbnail i stands for layout i).
     ClearModels();
-    for (PictureInPictureStyle style = 1; style <= 5; ++style) {
-        AddModel(style);
-        m_pModelList->CreateModelThumbnail(style);
-    }
+    AddBuiltInLayouts();
     m_pModelList->SelectFirst();
     m_pModelList->LabelProgrammePictures();
+}
+
+void ZVPictureAndChannelSelectWidget::AddBuiltInLayouts()
+{
+    ZvMainConfiguration* cfg = main_configuration();
+    for (PictureInPictureStyle style = 1; style <= 5; ++style) {
+        AddModel(style);
+        const int at = m_pModelList->CreateModelThumbnail(style) - 1;
+        m_builtIn << style;
+        ZvPIPModel model = ZvPIPModelRules::TemplateModel(style);
+        if (!cfg || !ZvKeptLayouts::Restore(style, model))
+            continue;
+        for (const ZvPIPPicture& p : qAsConst(model)) {
+            const QString role(QChar(QLatin1Char('A' + char(p.role - 1))));
+            ZvPIPModelRules::ValueChange(*cfg, at, role, p.x, p.y, p.xsize, p.ysize, p.x1, p.y1, p.x2, p.y2);
+            ZvPIPModelRules::SetChannel(*cfg, at, p.role, p.channel < 0 ? 0 : p.channel);
+            m_pModelList->SetPictureTextAt(at, p.role, ZvPIPModelRules::ChannelText(p.channel));
+        }
+    }
+}
+
+void ZVPictureAndChannelSelectWidget::KeepIfBuiltIn(int index)
+{
+    ZvPIPModel model;
+    ZvMainConfiguration* cfg = main_configuration();
+    if (index < 0 || index >= m_builtIn.size() || m_builtIn.at(index) == 0 || !cfg || !cfg->PIPModelAt(index, model))
+        return;
+    ZvKeptLayouts::Keep(m_builtIn.at(index), model);
 }
 
 ZVPictureAndChannelSelectWidget::~ZVPictureAndChannelSelectWidget() = default;
@@ -278,7 +305,8 @@ void ZVPictureAndChannelSelectWidget::addItem()
 
 void ZVPictureAndChannelSelectWidget::addWidget(PictureInPictureStyle style)
 {
-    AddModel(style);
+    if (AddModel(style))
+        m_builtIn << 0;
     m_pModelList->CreateModelThumbnail(style);
 }
 
@@ -297,6 +325,8 @@ void ZVPictureAndChannelSelectWidget::removeItem()
     m_pRelateButton->setChecked(false);
     m_pModelList->RemoveChecked();
     ZvPIPModelRules::RemoveModel(*cfg, i);
+    if (i >= 0 && i < m_builtIn.size())
+        m_builtIn.removeAt(i);
     if (published)
         Unpublish();
 }
@@ -331,6 +361,7 @@ void ZVPictureAndChannelSelectWidget::Unpublish()
 
 void ZVPictureAndChannelSelectWidget::ClearModels()
 {
+    m_builtIn.clear();
     if (ZvMainConfiguration* cfg = main_configuration())
         ZvPIPModelRules::RemoveAllModels(*cfg);
 }
@@ -348,6 +379,7 @@ void ZVPictureAndChannelSelectWidget::setup()
             &ZVPictureAndChannelSelectWidget::SlotValueChange);
     window->move(ZVPictureInPictureWidget::SetupWindowPlace(QGuiApplication::primaryScreen()->size()));
     window->exec();
+    KeepIfBuiltIn(index);
 }
 
 void ZVPictureAndChannelSelectWidget::ABChange()
@@ -383,6 +415,7 @@ void ZVPictureAndChannelSelectWidget::SlotChannelChange(int index)
         return;
     ZvPIPModelRules::SetChannel(*cfg, i, role, index);
     m_pModelList->SetTextOnChecked(role, ZvPIPModelRules::ChannelText(index));
+    KeepIfBuiltIn(i);
 }
 
 void ZVPictureAndChannelSelectWidget::SlotValueChange(int, QString role, double x, double y, double xsize, double ysize,
@@ -399,8 +432,12 @@ void ZVPictureAndChannelSelectWidget::SlotChangeABCDEText(int selectindex, int c
 
 void ZVPictureAndChannelSelectWidget::SlotUpdatePIPModelList(int model_index)
 {
-    if (ZvMainConfiguration* cfg = main_configuration())
-        ZvPIPModelRules::RemoveModel(*cfg, model_index);
+    ZvMainConfiguration* cfg = main_configuration();
+    if (!cfg)
+        return;
+    ZvPIPModelRules::RemoveModel(*cfg, model_index);
+    if (model_index >= 0 && model_index < m_builtIn.size())
+        m_builtIn.removeAt(model_index);
 }
 
 void ZVPictureAndChannelSelectWidget::SlotUpdateReleatedPIPData()

@@ -3,7 +3,10 @@
 // layouts as template thumbnails (ZVPictureInPictureWidget), publishes the checked one to the
 // programme or takes it off again with "发布" / "取消发布", and opens the template chooser (add),
 // removes layouts, clears the list and opens the settings window from its title strip. A fresh
-// panel offers five layouts, templates 1 to 5, the first one checked.
+// panel offers five layouts, templates 1 to 5, the first one checked, each as the operator last
+// left it (ZvKeptLayouts): what its settings window sets is kept when the window closes. Layouts
+// added to the list are not kept; the panel knows which of its layouts are the five, whatever was
+// added or removed before them.
 //
 // Publishing: the switcher state's published index, its published copy and the
 // picture-in-picture-on-programme flag change here (through ZvPIPModelRules); NotifyPIPPublish
@@ -75,6 +78,10 @@ private slots:
 
 private:
     void LoadStyleSheet(const QString& name);
+    // The five layouts every start offers, each as it was left.
+    void AddBuiltInLayouts();
+    // Keeps layout `index` for the next start when it is one of the five.
+    void KeepIfBuiltIn(int index);
     QWidget* BuildTitleStrip();
     QWidget* BuildBottomStrip();
     ZVButton* MakeToolButton(const QString& kind, const QString& tip, void (ZVPictureAndChannelSelectWidget::*slot)());
@@ -91,4 +98,7 @@ private:
     ZVButton* m_pRelateButton = nullptr;
     QList<ZVButton*> m_toolButtons;
     QList<QComboBox*> m_channelCombos;
+    // By layout index: the template of one of the five layouts every start offers, 0 for one
+    // added to the list.
+    QList<PictureInPictureStyle> m_builtIn;
 };

@@ -211,6 +211,7 @@ void ZVPictureInPictureWidget::removeWidget(ZVPictureWidget* pictureWidget)
     const QPoint preview = SetupPreviewPlace(screen);
     emit bus->NotifyPIPSetUPDlgShow(preview.x(), preview.y(), true);
     window->exec();
+    emit SetupClosed(n);
 }
 
 void ZVPictureInPictureWidget::SlotValueChange(int, QString role, double x, double y, double xsize, double ysize,

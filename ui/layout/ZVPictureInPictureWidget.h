@@ -6,7 +6,8 @@
 //
 // The set-up button of the checked thumbnail opens the settings window for its layout: the
 // set-up preview (bus 11) is pointed at the layout (NotifyPIPValueChange(2)) and shown 530 px
-// below the window's top edge; every change the window sends is stored here (SlotValueChange).
+// below the window's top edge; every change the window sends is stored here (SlotValueChange),
+// and SetupClosed tells which layout the window edited once it has closed.
 //
 // GUI thread only.
 #include "ui/layout/ZVPictureWidget.h"
@@ -57,6 +58,8 @@ public:
 
 signals:
     void select_s(PictureInPictureStyle style);
+    // The settings window of layout `index` has closed.
+    void SetupClosed(int index);
 
 public slots:
     void select(ZVPictureWidget* pictureWidget);

@@ -5,11 +5,13 @@
 // the settings window reached from the list and the panel.
 #include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
+#include "core/ZvIniConfig.h"
 #include "core/ZvLogging.h"
 #include "tests/support/EventCatch.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramLog.h"
+#include "tests/support/TempFolder.h"
 #include "ui/layout/ZVAddPictureWidget.h"
 #include "ui/layout/ZVPictureAndChannelSelectWidget.h"
 #include "ui/layout/ZVPictureInPictureParamWidget.h"
@@ -61,6 +63,12 @@ QString Styles(ZvMainConfiguration& cfg)
 class PIPPanelTest : public ::testing::Test
 {
 protected:
+    // A program folder of its own: the panel keeps the five layouts it starts with in its
+    // "config.ini".
+    void SetUp() override { SetExeDirectoryForTesting(m_program.Path().toStdString()); }
+    void TearDown() override { SetExeDirectoryForTesting(""); }
+
+    zvtest::TempFolder m_program;
     ZvMainConfiguration cfg;
 };
 
