@@ -55,6 +55,16 @@ QString ProgrammeFeedersFor(int programme, int preview, bool layout)
     return text.join(QLatin1Char(','));
 }
 
+// The buses are fed as the switching state names them now.
+void ExpectBusesFollowTheState(const char* when)
+{
+    ZvMainConfiguration* cfg = main_configuration();
+    const int programme = cfg->m_iPGMIndex.load();
+    const int preview = cfg->m_iPVMIndex.load();
+    EXPECT_EQ(FeedersOf("PGM-0"), ProgrammeFeedersFor(programme, preview, cfg->m_pipOnProgramme.load())) << when;
+    EXPECT_EQ(FeedersOf("PVM-5"), QString::number(preview)) << when;
+}
+
 // The link lists of the channel players as they stand: the registry replaces a filter's list at
 // every link or unlink it makes there, so an unchanged list is one nothing was done to.
 std::vector<std::shared_ptr<const ZvFilterList>> ChannelPlayerLists()
@@ -113,7 +123,7 @@ Action Both(Action first, Action second)
     };
 }
 
-const Action kNothing = [](ZVCorvanta&) {};
+const Action kNothing = nullptr;
 const Action kTake = [](ZVCorvanta& w) { w.ui.PGMpushButton->click(); }; // 硬切
 
 // Channel 1 on PGM, 2 on PVW; a transition to channel 2 ends on the send thread while the
@@ -122,29 +132,32 @@ TEST_F(BusLinksAroundTransitionEndTest, BothBusesAreFedByTheConfiguredChannelsWh
 {
     struct Row {
         const char* name;
-        bool layout;        // a layout is published on the programme before the transition
-        Action transition;  // 自动 or a T-bar stroke to its end
-        Action beforeRelink; // the window's switches after the end, before its re-link is run
-        Action afterRelink;  // the window's switches once the re-link has run
+        bool layout;         // a layout is published on the programme before the transition
+        Action transition;   // 自动 or a T-bar stroke to its end
+        Action during;       // the window's switches while the transition runs (or none)
+        Action beforeRelink; // the window's switches after the end, before its re-link is run (or none)
+        Action afterRelink;  // the window's switches once the re-link has run (or none)
         int programme, preview;
     };
+    const Action none = kNothing;
     const std::vector<Row> rows = {
-        {"the end, its re-link", false, AutoTransition, kNothing, kNothing, 2, 1},
-        {"the end, PGM 3, the re-link", false, AutoTransition, Pgm(3), kNothing, 3, 1},
-        {"the end of a T-bar stroke, PGM 3, the re-link", false, TBarStroke, Pgm(3), kNothing, 3, 1},
-        {"the end, the re-link, PGM 3", false, AutoTransition, kNothing, Pgm(3), 3, 1},
-        {"the end, PGM 3 and back to PGM 2, the re-link", false, AutoTransition, Both(Pgm(3), Pgm(2)), kNothing,
+        {"the end, its re-link", false, AutoTransition, none, none, none, 2, 1},
+        {"the end, PGM 3, the re-link", false, AutoTransition, none, Pgm(3), none, 3, 1},
+        {"the end of a T-bar stroke, PGM 3, the re-link", false, TBarStroke, none, Pgm(3), none, 3, 1},
+        {"the end, the re-link, PGM 3", false, AutoTransition, none, none, Pgm(3), 3, 1},
+        {"the end, PGM 3 and back to PGM 2, the re-link", false, AutoTransition, none, Both(Pgm(3), Pgm(2)), none,
          2, 1},
-        {"the end, PVW 3, the re-link", false, AutoTransition, Pvw(3), kNothing, 2, 3},
-        {"the end, PVW 3 and back to PVW 1, the re-link", false, AutoTransition, Both(Pvw(3), Pvw(1)), kNothing,
+        {"PVW 3 while it runs, the end, the re-link", false, AutoTransition, Pvw(3), none, none, 3, 1},
+        {"the end, PVW 3, the re-link", false, AutoTransition, none, Pvw(3), none, 2, 3},
+        {"the end, PVW 3 and back to PVW 1, the re-link", false, AutoTransition, none, Both(Pvw(3), Pvw(1)), none,
          2, 1},
-        {"the end, PGM 3, PVW 4, the re-link", false, AutoTransition, Both(Pgm(3), Pvw(4)), kNothing, 3, 4},
-        {"the end, 硬切, the re-link", false, AutoTransition, kTake, kNothing, 1, 2},
-        {"the end, PGM 3, the re-link, PVW 4", false, AutoTransition, Pgm(3), Pvw(4), 3, 4},
-        {"a layout on air: the end, PGM 3, the re-link", true, AutoTransition, Pgm(3), kNothing, 3, 1},
-        {"a layout on air: the end, the re-link, PGM 3", true, AutoTransition, kNothing, Pgm(3), 3, 1},
-        {"a layout on air: the end, PGM 3 and back to PGM 2, the re-link", true, AutoTransition,
-         Both(Pgm(3), Pgm(2)), kNothing, 2, 1},
+        {"the end, PGM 3, PVW 4, the re-link", false, AutoTransition, none, Both(Pgm(3), Pvw(4)), none, 3, 4},
+        {"the end, 硬切, the re-link", false, AutoTransition, none, kTake, none, 1, 2},
+        {"the end, PGM 3, the re-link, PVW 4", false, AutoTransition, none, Pgm(3), Pvw(4), 3, 4},
+        {"a layout on air: the end, PGM 3, the re-link", true, AutoTransition, none, Pgm(3), none, 3, 1},
+        {"a layout on air: the end, the re-link, PGM 3", true, AutoTransition, none, none, Pgm(3), 3, 1},
+        {"a layout on air: the end, PGM 3 and back to PGM 2, the re-link", true, AutoTransition, none,
+         Both(Pgm(3), Pgm(2)), none, 2, 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -157,27 +170,32 @@ TEST_F(BusLinksAroundTransitionEndTest, BothBusesAreFedByTheConfiguredChannelsWh
         QObject::connect(EventManager::instance(), &EventManager::InputAutoCutEnd, &context, [&] { ++ends; });
 
         r.transition(w);
+        if (r.during)
+            r.during(w);
         ASSERT_TRUE(WaitHoldingEvents([&] { return cfg->m_iPGMIndex.load() != 1; }, 20000))
             << "the transition did not end";
         ASSERT_EQ(ends, 0) << "the window's events were not held";
-        const auto listsAtTheEnd = ChannelPlayerLists();
-        r.beforeRelink(w);
+        if (r.beforeRelink) {
+            r.beforeRelink(w);
+            ExpectBusesFollowTheState("after the window's own switches, before the re-link");
+        }
         const auto listsBeforeRelink = ChannelPlayerLists();
         // The re-link is queued ahead of the end's notice: once the notice is in, it has run.
         ASSERT_TRUE(zvtest::WaitFor([&] { return ends == 1; }, 20000)) << "the end's notice did not come";
-        if (listsBeforeRelink != listsAtTheEnd)
+        if (r.beforeRelink)
             EXPECT_TRUE(ChannelPlayerLists() == listsBeforeRelink)
                 << "the re-link changed links after the window had switched the buses itself";
         // A layout that was on the programme comes back on it after the end, over the new programme.
         if (r.layout)
             EXPECT_TRUE(zvtest::WaitFor([&] { return cfg->m_pipOnProgramme.load(); }, 3000))
                 << "the layout did not come back on the programme";
-        r.afterRelink(w);
+        if (r.afterRelink)
+            r.afterRelink(w);
 
         EXPECT_EQ(cfg->m_iPGMIndex.load(), r.programme);
         EXPECT_EQ(cfg->m_iPVMIndex.load(), r.preview);
-        EXPECT_EQ(FeedersOf("PGM-0"), ProgrammeFeedersFor(r.programme, r.preview, r.layout));
-        EXPECT_EQ(FeedersOf("PVM-5"), QString::number(r.preview));
+        EXPECT_EQ(cfg->m_pipOnProgramme.load(), r.layout);
+        ExpectBusesFollowTheState("at the end");
     }
 }
 
