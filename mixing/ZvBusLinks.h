@@ -16,8 +16,8 @@
 // leaves the links as the state names them; a state read while the end of a transition is storing
 // it may be half changed, and the call that end queued follows it.
 //
-// The players of the preview bus (player-5) and of the bus-11 layout are linked by the window's
-// graph set-up, not here; neither is a channel.
+// The preview bus's own player (player-5) feeds PGM-0 from the window's graph set-up on; it is
+// not switched, and this leaves it alone.
 //
 // Threads: the window's (GUI) thread only. An unlink waits for a delivery still inside the mixer,
 // so the programme's own threads never call this: they queue the call.
