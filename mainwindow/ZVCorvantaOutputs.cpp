@@ -14,6 +14,7 @@
 #include "dialog/audio_dialog/AudioOutputSelectionDialog.h"
 #include "encoder/CZvEncoderInterface.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "mixing/ZvBusLinks.h"
 #include "ui/guest/ZVDBConnectionDlg.h"
 #include "output/ZvAuidoRendererCategoryFilter.h"
 #include "output/DecklinkWorkThread.h"
@@ -345,7 +346,7 @@ void ZVCorvanta::StopUniqueName(const QString& kind)
     if (kind == QLatin1String("Pip")) {
         m_pConfiguration->m_pipOnProgramme = false;
         m_pConfiguration->m_publishedModelIndex = -1;
-        map->RemoveFilterNext(kPlayer, 10, QStringLiteral("PGM"), 0);
+        ZvBusLinks::Apply(); // the layout bus's player leaves PGM-0
         if (m_pPIPPanel)
             m_pPIPPanel->ResetSelection();
         return;

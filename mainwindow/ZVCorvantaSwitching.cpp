@@ -1,8 +1,10 @@
 // Programme switching: cuts to the programme and preview buses, takes, timed transitions, the
-// T-bar, black screen and the picture-in-picture on air. Every switch re-links the channel
-// players by name in the filter registry, stores the bus channels in the switching state and
-// announces the change on the event bus; the programme mixer draws the transitions and, at the
-// end of one, exchanges the buses itself.
+// T-bar, black screen and the picture-in-picture on air. Every switch stores the bus channels in
+// the switching state, has the channel players' links brought to it (ZvBusLinks, which links and
+// unlinks only the difference) and announces the change on the event bus; the programme mixer
+// draws the transitions and, at the end of one, exchanges the buses itself and has the links
+// brought to the state the same way, so that the window's switches and the end may come in any
+// order.
 #include "mainwindow/ZVCorvanta.h"
 
 #include "config/ZvMainConfiguration.h"
@@ -16,6 +18,7 @@
 #include "mixing/ZVPIPFilter.h"
 #include "mixing/ZVPVMChannel.h"
 #include "mixing/ZVPlayerFilter.h"
+#include "mixing/ZvBusLinks.h"
 #include "shell/ZVMessageBoxDlg.h"
 #include "shell/ZVPushButton.h"
 #include "ui/channel/ZVChannel.h"
@@ -27,23 +30,10 @@
 namespace {
 
 const QString kPlayer = QStringLiteral("player");
-const QString kPGM = QStringLiteral("PGM");
-const QString kPVM = QStringLiteral("PVM");
-const int kPipPlayer = 10; // the picture-in-picture compositor's player, "player-a"
 const QString kNoPGM = QStringLiteral("PGM通道为空，不能切换");
 const QString kNoPVW = QStringLiteral("PVW通道为空，不能切换");
 
 enum EffectGroup { kGroupPip = 0, kGroupErase = 3, kGroupDissolve = 4, kGroupNone = 7 };
-
-void Link(int player, const QString& bus, int busIndex)
-{
-    ZvTotalFilterMap::GetInstance()->AddFilterNext(kPlayer, player, bus, busIndex);
-}
-
-void Unlink(int player, const QString& bus, int busIndex)
-{
-    ZvTotalFilterMap::GetInstance()->RemoveFilterNext(kPlayer, player, bus, busIndex);
-}
 
 // The programme mix carries only `channel` (audio follows video).
 void MixOnly(int channel)
@@ -193,16 +183,13 @@ void ZVCorvanta::CutPGM(int index)
             old->NotifyGuestOnChannel(0);
         if (b != programme) {
             EndTransitionForCut();
-            // The preview channel stays on PGM-0, which keeps its picture for transitions.
-            for (int i = 1; i <= 4; ++i)
-                if (i != preview)
-                    Unlink(i, kPGM, 0);
             ClearBusPlayer(m_pPGMChannel);
             if (ZvSwitchStrip* old = SwitchStrip(programme);
                 old && old->GetSourceType() == 2 && !ShownInPublishedLayout(programme))
                 old->SetPlayState(0);
-            Link(b, kPGM, 0);
             m_pConfiguration->m_iPGMIndex = b;
+            // The preview channel stays on PGM-0, which keeps its picture for transitions.
+            ZvBusLinks::Apply();
             if (ZvSwitchStrip* target = SwitchStrip(b)) {
                 target->NotifyGuestOnChannel(1);
                 target->SetPlayState(1);
@@ -232,13 +219,9 @@ void ZVCorvanta::CutPVM(int index)
         if (ZvSwitchStrip* old = SwitchStrip(preview))
             old->NotifyGuestOnChannel(0);
         if (a != preview) {
-            Unlink(preview, kPGM, 0);
-            for (int i = 1; i <= 4; ++i)
-                Unlink(i, kPVM, 5);
             ClearBusPlayer(m_pPVMChannel);
-            Link(a, kPVM, 5);
-            Link(a, kPGM, 0);
             m_pConfiguration->m_iPVMIndex = a;
+            ZvBusLinks::Apply();
             if (target) {
                 target->NotifyGuestOnChannel(1);
                 // An empty strip that had a source shows its last picture on the preview.
@@ -288,22 +271,18 @@ void ZVCorvanta::SlotPGMPVMReplace()
     }
     EndTransitionForCut();
     StopPictureInPictureEffect();
-    Unlink(preview, kPGM, 0);
-    for (int i = 1; i <= 4; ++i)
-        Unlink(i, kPVM, 5);
     ClearBusPlayer(m_pPVMChannel);
     ClearBusPlayer(m_pPGMChannel);
     if (m_pConfiguration->m_audioFollowVideo.load())
         MixOnly(preview);
-    // The old programme channel stays on PGM-0 as the new preview source.
-    Link(programme, kPVM, 5);
-    Link(preview, kPGM, 0);
     if (p && IsFileOrNone(p->GetSourceType()) && !ShownInPublishedLayout(programme))
         p->SetPlayState(0);
     if (v && IsFileOrNone(v->GetSourceType()))
         v->SetPlayState(1);
     m_pConfiguration->m_iPVMIndex = programme;
     m_pConfiguration->m_iPGMIndex = preview;
+    // The old programme channel stays on PGM-0 as the new preview source.
+    ZvBusLinks::Apply();
     for (int round = 0; round < 2; ++round) {
         if (p)
             p->NotifyGuestOnChannel(1);
@@ -327,16 +306,11 @@ void ZVCorvanta::SlotNotifyHardReaplace()
     if (RefuseEmpty(programme, kNoPGM, QDialogButtonBox::Ok) || RefuseEmpty(preview, kNoPVW, QDialogButtonBox::Ok))
         return;
     EndTransitionForCut();
-    Unlink(preview, kPGM, 0);
-    for (int i = 1; i <= 4; ++i)
-        Unlink(i, kPVM, 5);
     ClearBusPlayer(m_pPVMChannel);
     ClearBusPlayer(m_pPGMChannel);
     if (m_pConfiguration->m_audioFollowVideo.load())
         MixOnly(preview);
     StopPictureInPictureEffect();
-    Link(programme, kPVM, 5);
-    Link(preview, kPGM, 0);
     ZvSwitchStrip* p = SwitchStrip(programme);
     ZvSwitchStrip* v = SwitchStrip(preview);
     if (IsFileOrNone(p->GetSourceType()) && !ShownInPublishedLayout(programme))
@@ -345,6 +319,7 @@ void ZVCorvanta::SlotNotifyHardReaplace()
         v->SetPlayState(1);
     m_pConfiguration->m_iPVMIndex = programme;
     m_pConfiguration->m_iPGMIndex = preview;
+    ZvBusLinks::Apply();
     p->NotifyGuestOnChannel(1);
     v->NotifyGuestOnChannel(1);
     if (v->IsSourceEmpty() && v->GetSourceType() == 2)
@@ -551,16 +526,12 @@ void ZVCorvanta::SlotBlackScreen(bool on)
         m_pPGMChannel->SetBlackScreen(on);
 }
 
-void ZVCorvanta::SlotPIPPublish(bool publish)
+void ZVCorvanta::SlotPIPPublish(bool)
 {
-    const int programme = m_pConfiguration->m_iPGMIndex.load();
-    if (publish) {
-        Unlink(programme, kPGM, 0);
-        Link(kPipPlayer, kPGM, 0);
-    } else {
-        Unlink(kPipPlayer, kPGM, 0);
-        Link(programme, kPGM, 0);
-    }
+    // The layout panel has marked the layout on or off the programme before it told: the layout
+    // bus's player joins or leaves PGM-0. The programme channel's player stays linked either way
+    // (the mixer takes its pictures as the programme again the moment the layout leaves).
+    ZvBusLinks::Apply();
 }
 
 bool ZVCorvanta::ShownInPublishedLayout(int channel) const

@@ -5,8 +5,8 @@
 #include "core/ZvLogging.h"
 #include "core/ZvRepeatedLog.h"
 #include "core/events/SoundConsoleEvents.h"
-#include "framework/ZvTotalFilterMap.h"
 #include "mixing/ZvBusCGOverlay.h"
+#include "mixing/ZvBusLinks.h"
 #include "mixing/ZvEffectHolder.h"
 #include "mixing/ZvFrameCadence.h"
 #include "platform/ZvClock.h"
@@ -524,14 +524,13 @@ void ZVPGMFilter::EndTransition(bool timedForm)
         cfg->m_iPVMIndex.store(oldProgramme);
         cfg->m_iPGMIndex.store(oldPreview);
         if (QThread::currentThread() == thread()) {
-            RelinkAfterTransition(oldProgramme, oldPreview, layoutOnProgramme);
+            RelinkAfterTransition(layoutOnProgramme);
         } else {
             // The registry is the window's to change: a window's unlink may hold it while it
             // waits for a delivery, and the programme's threads never wait for that. Queued
             // before the events below, so the window sees the players linked when it follows.
             QMetaObject::invokeMethod(
-                this, [=] { RelinkAfterTransition(oldProgramme, oldPreview, layoutOnProgramme); },
-                Qt::QueuedConnection);
+                this, [=] { RelinkAfterTransition(layoutOnProgramme); }, Qt::QueuedConnection);
         }
     }
 
@@ -563,22 +562,14 @@ void ZVPGMFilter::EndTransition(bool timedForm)
     }
 }
 
-void ZVPGMFilter::RelinkAfterTransition(int32_t oldProgramme, int32_t oldPreview, bool layoutOnProgramme)
+void ZVPGMFilter::RelinkAfterTransition(bool layoutOnProgramme)
 {
-    ZvMainConfiguration* cfg = main_configuration();
-    if (!cfg || cfg->m_iPGMIndex.load() != oldPreview || cfg->m_iPVMIndex.load() != oldProgramme)
-        return; // switched again meanwhile: that switch has linked the players itself
-    ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
-    const QString player = QStringLiteral("player");
-    const QString previewMixer = QStringLiteral("PVM");
-    // The programme source so far leaves the programme mixer; the channel that left the programme
-    // goes to the preview bus and stays linked here as the preview channel.
-    registry->RemoveFilterNext(player, layoutOnProgramme ? kPipBusChannel : oldProgramme, m_strPathName, m_iIndex);
-    registry->RemoveFilterNext(player, oldPreview, previewMixer, kPreviewBusChannel);
-    registry->RemoveFilterNext(player, oldPreview, m_strPathName, m_iIndex);
-    registry->AddFilterNext(player, oldProgramme, previewMixer, kPreviewBusChannel);
-    registry->AddFilterNext(player, oldProgramme, m_strPathName, m_iIndex);
-    registry->AddFilterNext(player, oldPreview, m_strPathName, m_iIndex);
+    // The links are brought to the switching state as it is now: the end's exchange, and whatever
+    // the window switched since (its own calls have brought the links there already, and this one
+    // then changes nothing).
+    ZvBusLinks::Apply();
+    // The layout the end took off the programme goes back on over the programme channel (the
+    // layout bus does it a moment after this notice), also when the window cut meanwhile.
     if (layoutOnProgramme)
         if (EventManager* bus = EventManager::instance())
             emit bus->NotifyPGMChanged(true);

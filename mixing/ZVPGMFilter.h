@@ -32,10 +32,11 @@
 // After a cut or a transition's end the window puts the T-bar's handle where the mixer takes the
 // lever to rest (RestLever), so that both agree and the next full stroke takes. At the end of a
 // timed or T-bar transition the mixer swaps the programme and preview channels in the switching
-// state, re-links the channel players to PGM-0 and PVM-5 (on its own thread, the window's, ahead
-// of the announcements), and emits InputAutoCutEnd (and NotifyPGMChanged when a layout was on
-// the programme, once the players are re-linked); with audio following video it asks mix-0
-// to mix only the new programme channel. The picture composed on the tick that ends a transition
+// state, has the channel players' links to PGM-0 and PVM-5 brought to the state (ZvBusLinks, on
+// its own thread, the window's, queued ahead of the announcements: a cut the window handles before
+// it is kept, and both buses end fed as the state names), and emits InputAutoCutEnd (and
+// NotifyPGMChanged when a layout was on the programme, once the players are re-linked); with audio
+// following video it asks mix-0 to mix only the new programme channel. The picture composed on the tick that ends a transition
 // is not sent; the new programme's picture goes out in its slot instead, and so does every
 // snapshot taken before the end, so the outputs get a picture every tick through the switch.
 // While black screen is on it sends a fresh black (or still) picture in place of each composed one.
@@ -222,9 +223,10 @@ private:
     // Swap and announce; the players are re-linked on the mixer's own thread. Caller holds
     // m_transitionLock.
     void EndTransition(bool timedForm);
-    // Links the players as the transition's end switched the buses (and tells a layout that left
-    // the programme), unless the buses were switched again meanwhile. The mixer's own thread.
-    void RelinkAfterTransition(int32_t oldProgramme, int32_t oldPreview, bool layoutOnProgramme);
+    // Brings the players' links to the buses as the switching state names them now (ZvBusLinks),
+    // whatever the window switched since the end, and tells a layout the end took off the
+    // programme. The mixer's own thread.
+    void RelinkAfterTransition(bool layoutOnProgramme);
     // The timed transition's progress at programme time `now`, in ms of its duration (the share
     // a stroke it took over had made counts). Caller holds m_transitionLock.
     uint32_t TimedElapsedLocked(uint32_t now) const;

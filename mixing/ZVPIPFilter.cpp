@@ -5,6 +5,7 @@
 #include "core/ZvRepeatedLog.h"
 #include "framework/ZvTotalFilterMap.h"
 #include "mixing/ZvBusCGOverlay.h"
+#include "mixing/ZvBusLinks.h"
 #include "mixing/ZvEffectHolder.h"
 #include "platform/ZvClock.h"
 
@@ -304,8 +305,8 @@ void ZVPIPFilter::SlotHandleTimeout()
     const QString player = QStringLiteral("player");
     if (cfg) {
         registry->AddFilterNext(player, cfg->m_iPGMIndex.load(), QStringLiteral("PIP"), kProgrammeBus);
-        registry->AddFilterNext(player, kProgrammeBus, QStringLiteral("PGM"), 0);
         cfg->m_pipOnProgramme.store(true);
+        ZvBusLinks::Apply(); // links this bus's player to the programme mixer
     }
     m_pTimer->stop();
 }

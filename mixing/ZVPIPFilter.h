@@ -10,7 +10,8 @@
 // picture-in-picture-on-programme flag); its bus player is then linked to the programme mixer.
 // Bus 11 shows the layout being set up and works only while the set-up preview is shown.
 // After a transition that started with the layout on the programme, PIP-a puts the layout back
-// on the new programme channel 25 ms after NotifyPGMChanged.
+// on the new programme channel 25 ms after NotifyPGMChanged: it sets the flag and has its player
+// linked to the programme mixer by ZvBusLinks, as every switch does.
 //
 // The layouts are edited on the GUI thread while players file their pictures here: every read of
 // a layout copies it under the switcher state's layout lock (ZvMainConfiguration::m_pipLock), and

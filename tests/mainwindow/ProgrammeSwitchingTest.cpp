@@ -198,12 +198,18 @@ TEST_F(ProgrammeSwitchingTest, CutsAndTakesRelinkThePlayersAndAnnounceTheChange)
              w.slotsSetHardCut(cut);
          },
          1, 2, initialPgm, "2", {"3:pause"}, {}, {}, {}, 0},
-        {"picture-in-picture on air replaces the programme player", 1, 2, nothing,
-         [](ZVCorvanta& w) { emit EventManager::instance()->NotifyPIPPublish(true); }, 1, 2, "2,5,10", "2", {}, {}, {},
-         {}, 0},
-        {"picture-in-picture off air brings the programme player back", 1, 2, nothing,
+        // The layout panel marks the layout on the programme, then tells.
+        {"picture-in-picture on air links the layout bus's player beside the programme player", 1, 2, nothing,
          [](ZVCorvanta& w) {
+             main_configuration()->m_pipOnProgramme = true;
+             emit EventManager::instance()->NotifyPIPPublish(true);
+         },
+         1, 2, "1,2,5,10", "2", {}, {}, {}, {}, 0},
+        {"picture-in-picture off air takes the layout bus's player off", 1, 2, nothing,
+         [](ZVCorvanta& w) {
+             main_configuration()->m_pipOnProgramme = true;
              w.SlotPIPPublish(true);
+             main_configuration()->m_pipOnProgramme = false;
              w.SlotPIPPublish(false);
          },
          1, 2, initialPgm, "2", {}, {}, {}, {}, 0},

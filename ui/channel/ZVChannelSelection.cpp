@@ -9,6 +9,7 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "core/events/DblmRequestKinds.h"
 #include "mixing/ZVPlayerFilter.h"
+#include "mixing/ZvBusLinks.h"
 #include "service/ZvJavaGlobal.h"
 
 #include <QMouseEvent>
@@ -65,14 +66,9 @@ void ZVChannel::slotsMouseClick()
         return;
     EventManager* bus = EventManager::instance();
     emit bus->inputSetHardCut(MakeCut(kPvmBus, channel, 0, pvw));
-    ZvTotalFilterMap* map = ZvTotalFilterMap::GetInstance();
-    map->RemoveFilterNext(kPlayer, pvw, kPgm, kPgmBus);
-    for (int k = 1; k <= 4; ++k)
-        map->RemoveFilterNext(kPlayer, k, kPvm, kPvmBus);
     ClearBusPlayer(kPvmBus);
-    map->AddFilterNext(kPlayer, channel, kPvm, kPvmBus);
-    map->AddFilterNext(kPlayer, channel, kPgm, kPgmBus);
     config->m_iPVMIndex.store(channel);
+    ZvBusLinks::Apply();
     emit bus->UpdateChannelStatus();
     {
         QMutexLocker lock(&m_mutexSource);
@@ -97,13 +93,6 @@ void ZVChannel::mouseDoubleClickEvent(QMouseEvent* event)
         if (channel != pgm && channel != pvw) {
             EventManager* bus = EventManager::instance();
             emit bus->inputSetHardCut(MakeCut(kPgmBus, channel, pgm, 0));
-            ZvTotalFilterMap* map = ZvTotalFilterMap::GetInstance();
-            // The preview channel's player stays linked: the programme mixer takes its preview
-            // picture from it.
-            const int preview = config->m_iPVMIndex.load();
-            for (int k = 1; k <= 4; ++k)
-                if (k != preview)
-                    map->RemoveFilterNext(kPlayer, k, kPgm, kPgmBus);
             ClearBusPlayer(kPgmBus);
             if (config->m_audioFollowVideo.load()) {
                 SoundConsoleEvents::SetMixAudio mix;
@@ -112,8 +101,10 @@ void ZVChannel::mouseDoubleClickEvent(QMouseEvent* event)
                 mix.listRemove << 1 << 2 << 3 << 4;
                 emit bus->inputSetMixAudio(mix);
             }
-            map->AddFilterNext(kPlayer, channel, kPgm, kPgmBus);
             config->m_iPGMIndex.store(channel);
+            // The preview channel's player stays linked: the programme mixer takes its preview
+            // picture from it.
+            ZvBusLinks::Apply();
             emit bus->UpdateChannelStatus();
             if (IsSourceEmpty() && GetSourceType() == ZV_SOURCE_FILE)
                 SlotsReloadSource(QStringLiteral("the stopped channel is put on the programme"));
@@ -136,19 +127,17 @@ void ZVChannel::AssignFreeBus()
     if (config->m_iPGMIndex.load() == channel || config->m_iPVMIndex.load() == channel)
         return;
     EventManager* bus = EventManager::instance();
-    ZvTotalFilterMap* map = ZvTotalFilterMap::GetInstance();
     if (config->m_iPGMIndex.load() <= 0) {
-        map->AddFilterNext(kPlayer, channel, kPgm, kPgmBus);
         SoundConsoleEvents::SetMixAudio mix;
         mix.nMixIndex = 0;
         mix.listAdd << channel;
         emit bus->inputSetMixAudio(mix);
         config->m_iPGMIndex.store(channel);
+        ZvBusLinks::Apply();
         emit bus->inputSetHardCut(MakeCut(kPgmBus, channel, 0, 0));
     } else if (config->m_iPVMIndex.load() <= 0) {
-        map->AddFilterNext(kPlayer, channel, kPvm, kPvmBus);
-        map->AddFilterNext(kPlayer, channel, kPgm, kPgmBus);
         config->m_iPVMIndex.store(channel);
+        ZvBusLinks::Apply();
         emit bus->inputSetHardCut(MakeCut(kPvmBus, channel, 0, 0));
     }
 }
