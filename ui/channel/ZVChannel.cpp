@@ -262,12 +262,18 @@ void ZVChannel::InitFilterGraph()
         m_pInput->SetName(QStringLiteral("input"), int32_t(m_nChannelIndex));
         m_pInput->Start();
     }
+    if (!m_pPlayer)
+        MakePlayer();
+    // Started last: the monitor reads the input filter and the player, which are set once here
+    // and never change afterwards, so it needs no lock for them.
     if (!m_retireThread.joinable())
         m_retireThread = std::thread([this] { RetireLoop(); });
     if (!m_monitorThread.joinable())
         m_monitorThread = std::thread([this] { PlaybackMonitorLoop(); });
-    if (m_pPlayer)
-        return;
+}
+
+void ZVChannel::MakePlayer()
+{
     m_pPlayer = new ZVPlayerFilter(m_nChannelIndex, m_pChannelWidget, ZVPlayerFilter::kSystemClockMode);
     m_pPlayer->SetName(QStringLiteral("player"), int32_t(m_nChannelIndex));
     m_pPlayer->SetMonitorSilence(m_bMonitorSilent);

@@ -208,6 +208,8 @@ private:
     // Takes a free bus, ends a guest's stay and opens a file, picture or stream of `sourceType`
     // at `path`. Called with m_mutexSource held.
     void OpenNewSource(int sourceType, const QString& path);
+    // Creates, starts and links player-<i> on its own thread (InitFilterGraph, once).
+    void MakePlayer();
     void RetireLoop();
     void PlaybackMonitorLoop();
     // One pass of the monitor after its sleep; false when the strip is being destroyed.
