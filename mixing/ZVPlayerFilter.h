@@ -23,8 +23,10 @@
 //  kReloadAfterDrops such drops in a row ask the channel to reopen its source (NotifyReloadUrl).
 //  What such a catch-up moved the time line later is owed to live: once the newest sound queued
 //  waits about that long (the stream comes in time again, and what came meanwhile waits), the
-//  frames at the front of both queues are dropped for that much and the time line moves back by
-//  as much, so the channel plays as far behind its stream as before the catch-up.
+//  frames at the front of both queues are dropped for as much as the newest waits, at most what is
+//  owed, and the time line moves back by as much; what is left stays owed and is taken back as the
+//  newest sound comes to wait that long, so the channel plays as far behind its source as before
+//  the catch-up, not a little further after each.
 //
 // Due time of a frame stamped ts, against a clock base C and a timestamp base T (both set by the
 // first frame examined after construction, ClearData or SetPlaying on; in system-clock mode audio
