@@ -802,13 +802,18 @@ void CInputRtmpUrlSource::Queue(ZvFrameQueue& queue, ZvFrameHolder frame)
 void CInputRtmpUrlSource::CheckStandStill()
 {
     const int64_t now = Now();
-    if (now - m_llLastRead <= kStandStillMs || now - m_llLastRelease <= kStandStillMs)
+    const int64_t silent = now - m_llLastRead;
+    if (silent <= kStandStillMs || now - m_llLastRelease <= kStandStillMs)
         return;
+    // The figure is the silence so far: the buffer played on after the last read, and the
+    // channel reopens the source a while after the request, reading the reason as it does.
+    const QString reason = QStringLiteral("the server sent nothing for %1 ms").arg(silent);
     std::lock_guard<std::mutex> lock(m_askMutex);
+    if (m_iAsk == kAskWhileStill)
+        RenewReloadReason(reason, ReloadCause::Interrupted);
     if (m_iAsk != kAskNone)
         return;
-    NoteReloadReason(QStringLiteral("the server sent nothing for %1 ms").arg(kStandStillMs),
-                     ReloadCause::Interrupted);
+    NoteReloadReason(reason, ReloadCause::Interrupted);
     m_iAsk = kAskWhileStill;
     m_bNeedReload = true;
 }

@@ -41,7 +41,8 @@
 // lag is then short of the buffer, which is rebuilt as above.
 //
 // A server that sends nothing and lets nothing be played for kStandStillMs makes the source ask to
-// be reopened ("the server sent nothing"); it goes on reading and releasing meanwhile, and should
+// be reopened ("the server sent nothing for N ms", N the silence since the last read, kept current
+// while the request stands, so the channel's reopen names the silence it waited out); it goes on reading and releasing meanwhile, and should
 // the stream come again on the open connection (a publisher that started again on the same name)
 // and play before the channel reopens it, the request is withdrawn. Every other request (the
 // stream ended, failed, could not be opened) is for good: reading and releasing end with it.

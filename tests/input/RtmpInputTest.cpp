@@ -241,7 +241,7 @@ TEST_F(RtmpInputTest, PublisherThatStopsMakesTheSourceAskForAReload)
     EXPECT_TRUE(ch.WaitForReload(30000));
     // nginx keeps its readers connected when a publisher leaves: the stream just stops coming.
     const QString reason = ch.handle->ReloadReason();
-    EXPECT_TRUE(reason == "the server sent nothing for 5000 ms" || reason == "the stream ended" ||
+    EXPECT_TRUE(reason.startsWith("the server sent nothing for ") || reason == "the stream ended" ||
                 reason.startsWith("reading failed: "))
         << reason.toStdString();
     EXPECT_EQ(ch.handle->GetReloadCause(), ZVInputSource::ReloadCause::Interrupted);
@@ -264,7 +264,7 @@ TEST_F(RtmpInputTest, AServerThatStandsStillIsReopenedWithItsCause)
     const size_t pictures = ch.Pictures().size();
     stream.Nginx()->Resume();
     ASSERT_TRUE(reloaded);
-    EXPECT_EQ(reason.toStdString(), "the server sent nothing for 5000 ms");
+    EXPECT_TRUE(reason.startsWith("the server sent nothing for ")) << reason.toStdString();
     EXPECT_EQ(cause, ZVInputSource::ReloadCause::Interrupted);
     EXPECT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>& all) {
         const size_t now = size_t(std::count_if(all.begin(), all.end(), [](const Arrival& a) {
