@@ -446,8 +446,15 @@ void CInputRtmpUrlSource::KeepToBuffer()
     // Short of the buffer (the stream stopped for a while, its publisher started again or cannot
     // keep real time): the release clock runs slower until the buffer has come back, the sound
     // stretched to it, so the channel plays on without a hold.
+    // Short for a while, not for a moment: the two kinds' newest frames come in turns, and at the
+    // start one kind may fill the buffer before the other.
     const int64_t target = std::min(keep, buffer);
-    if (!m_bSlow && lag < target - kShortMs) {
+    const bool shortOfIt = lag < target - kShortMs;
+    if (!shortOfIt)
+        m_llShortSince = -1;
+    else if (m_llShortSince < 0)
+        m_llShortSince = now;
+    if (!m_bSlow && shortOfIt && now - m_llShortSince >= kShortHoldMs) {
         m_bSlow = true;
         m_llSlowSince = now;
         m_llSlowFromLag = lag;
@@ -461,6 +468,12 @@ void CInputRtmpUrlSource::KeepToBuffer()
                                channel, static_cast<long long>(target), static_cast<long long>(now - m_llSlowSince),
                                kSlowRate, static_cast<long long>(m_llSlowFromLag), static_cast<long long>(lag));
     }
+}
+
+int64_t CInputRtmpUrlSource::LagMs()
+{
+    std::lock_guard<std::mutex> release(m_releaseMutex);
+    return m_llReleaseStart < 0 ? 0 : LagLocked();
 }
 
 int64_t CInputRtmpUrlSource::LagLocked() const
@@ -720,7 +733,10 @@ bool CInputRtmpUrlSource::TakeDue(ZvFrameHolder& audio, ZvFrameHolder& video)
 
 void CInputRtmpUrlSource::PassSound(ZvFrameHolder frame, bool slow)
 {
-    if (!slow && !m_pStretcher) {
+    // Nothing is passed on: nor is what the stretcher would hold for later.
+    if (!m_bDeliver)
+        m_pStretcher.reset();
+    if (!m_bDeliver || (!slow && !m_pStretcher)) {
         Pass(std::move(frame));
         return;
     }

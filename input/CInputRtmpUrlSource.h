@@ -18,8 +18,8 @@
 //  - beyond it by more than kExcessSlackMs for kExcessHoldMs, what it stayed beyond by all that
 //    while is dropped so (a stream joined well into its key-picture interval, frames that seemed
 //    late and came all at once after all): the channel comes back to its buffer, not nearer;
-//  - short of it by more than kShortMs (the stream stopped for a while, its publisher started again
-//    or cannot keep real time), the release clock runs at kSlowRate until the lag is back at the
+//  - short of it by more than kShortMs for kShortHoldMs (the stream stopped for a while, its
+//    publisher started again or cannot keep real time), the release clock runs at kSlowRate until the lag is back at the
 //    buffer, the sound stretched to it without a change of pitch (ZvSoundStretcher), so a buffer
 //    that ran short is rebuilt while the channel plays on.
 // Every correction is logged with the lag before and after it. Whatever the mode, a queue never
@@ -122,6 +122,8 @@ public:
     // what it ran slower, in ms.
     int64_t SkippedMs() const;
     bool IsSlowed() const { return m_bSlow.load(); }
+    // How far behind what has arrived it plays, in ms (see the header); 0 before the release.
+    int64_t LagMs();
     uint32_t AudioQueueSpan() { return m_audioQueue.Span(); }
     uint32_t VideoQueueSpan() { return m_videoQueue.Span(); }
     // Timestamp of the next picture / sound to be released (0 when none is queued), on the
@@ -140,8 +142,9 @@ public:
     // A lag beyond the buffer by more than kExcessSlackMs for kExcessHoldMs is dropped to it.
     static constexpr int32_t kExcessSlackMs = 250;
     static constexpr int32_t kExcessHoldMs = 1000;
-    // A lag short of the buffer by more than this is rebuilt at kSlowRate.
+    // A lag short of the buffer by more than kShortMs for kShortHoldMs is rebuilt at kSlowRate.
     static constexpr int32_t kShortMs = 250;
+    static constexpr int32_t kShortHoldMs = 300;
     static constexpr double kSlowRate = 0.8;
     // A frame that arrives this much after its time on the release clock restarts the clock.
     static constexpr int32_t kLateRestartMs = 200;
@@ -245,9 +248,11 @@ private:
     std::atomic<bool> m_bSlow{false};   // the clock runs at kSlowRate (set by the read thread)
     int64_t m_llClockStep = -1;         // clock reading of the last slowing step (m_releaseMutex)
     // Read thread: since when the lag has been beyond the buffer and its slack, and its least
-    // meanwhile; since when the clock runs slower, and the lag then.
+    // meanwhile; since when it has been short of it; since when the clock runs slower, and the lag
+    // then.
     int64_t m_llExcessSince = -1;
     int64_t m_llExcessLeast = 0;
+    int64_t m_llShortSince = -1;
     int64_t m_llSlowSince = 0;
     int64_t m_llSlowFromLag = 0;
     // Release thread: the stretcher while the sound is stretched, and the stamp of its next block.

@@ -59,6 +59,7 @@ public:
         } else if (frame->m_iMediaType == ZV_MEDIA_AUDIO) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_sounds.push_back(now);
+            m_samples.push_back(frame->m_iLength / 4);
         }
         return 0;
     }
@@ -80,11 +81,22 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_sounds;
     }
+    // Seconds of sound (48 kHz) handed on from `from` to `to`.
+    double SoundSeconds(uint32_t from, uint32_t to) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int64_t samples = 0;
+        for (size_t i = 0; i < m_sounds.size(); ++i)
+            if (int32_t(m_sounds[i] - from) >= 0 && int32_t(to - m_sounds[i]) > 0)
+                samples += m_samples[i];
+        return double(samples) / 48000.0;
+    }
 
 private:
     mutable std::mutex m_mutex;
     std::vector<Picture> m_pictures;
     std::vector<uint32_t> m_sounds;
+    std::vector<int> m_samples;
     std::atomic<int> m_iHoldMs{0};
     std::atomic<int64_t> m_iHeldFrom{0};
     std::atomic<bool> m_bHeld{false};
@@ -243,6 +255,8 @@ protected:
             if (int32_t(sounds[i - 1] - from) >= 0)
                 r.longestGapMs = std::max<int64_t>(r.longestGapMs, int32_t(sounds[i] - sounds[i - 1]));
         }
+        if (r.leastLagMs > r.mostLagMs)
+            r.leastLagMs = r.mostLagMs = 0;  // nothing played since
     }
 
     zvtest::NginxRtmpServer m_nginx;
@@ -383,8 +397,9 @@ TEST_F(RtmpChannelKeepsItsBufferTest, ComesBackToItsBufferAfterItsPublisherResta
 }
 
 // A publisher that sends at 0.8x for a minute (an encoder that cannot keep real time): the
-// channel plays slower with it, its buffer kept, and is steady at its buffer once the publisher
-// is back at real time.
+// channel plays slower with it, its sound stretched to fill the time (0.8 s of it a second
+// would leave a gap after every block), its buffer kept, and is steady at its buffer once the
+// publisher is back at real time.
 TEST_F(RtmpChannelKeepsItsBufferTest, KeepsItsBufferThroughASlowPublisher)
 {
     Publish();
@@ -398,9 +413,13 @@ TEST_F(RtmpChannelKeepsItsBufferTest, KeepsItsBufferThroughASlowPublisher)
     const uint32_t slowTo = platform::timeGetTime();
     Recovery during;
     Measure(slowFrom + uint32_t(kWithinMs), during);
+    const double seconds = double(int32_t(slowTo - slowFrom) - kWithinMs) / 1000.0;
+    const double sound = m_probe.SoundSeconds(slowFrom + uint32_t(kWithinMs), slowTo);
     const Recovery r = WaitUntilSteady(slowTo);
     std::cout << "[ figures  ] publisher at 0.8x, from its 10th second: " << during.leastLagMs << "..."
-              << during.mostLagMs << " ms behind; after: " << r << std::endl;
+              << during.mostLagMs << " ms behind, " << sound << " s of sound in " << seconds
+              << " s, longest gap " << during.longestGapMs << " ms; after: " << r << std::endl;
+    EXPECT_NEAR(sound, seconds, seconds * 0.03) << "the sound was not stretched to the slower pace";
     EXPECT_TRUE(r.settled) << r;
     EXPECT_FALSE(source->NeedReload()) << source->ReloadReason().toStdString();
 }
