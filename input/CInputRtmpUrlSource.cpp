@@ -744,9 +744,15 @@ void CInputRtmpUrlSource::PassSound(ZvFrameHolder frame, bool slow)
     if (slow) {
         // The sound is stretched to the slower clock, its blocks stamped one after the other
         // from where the first stretched one was due.
+        const double due = frame->m_uiTimestamp;
         if (!m_pStretcher) {
             m_pStretcher = std::make_unique<ZvSoundStretcher>(kSlowRate);
-            m_dSoundCursor = frame->m_uiTimestamp;
+            m_dSoundCursor = due;
+        } else if (due - m_dSoundCursor > kStretchResyncMs) {
+            // Nothing came for a while (a stream that cannot keep even the slower pace): the
+            // stretched sound goes on where this frame is due, not where the last block ended,
+            // which the player would take for sound that came late.
+            m_dSoundCursor = due;
         }
         if (!m_pStretcher->IsOpen()) {
             Pass(std::move(frame));

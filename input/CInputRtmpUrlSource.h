@@ -34,7 +34,7 @@
 // Frames leave on the release clock, stamped with the time they were due on it (their time less
 // what the clock skipped), so the player after the source sees one time line that keeps to the
 // clock across drops; stretched sound leaves in blocks stamped one after the other from where the
-// first was due. A frame that arrives more than kLateRestartMs after its time on the release
+// first was due (from where a frame is due again after a gap in the stream). A frame that arrives more than kLateRestartMs after its time on the release
 // clock moves the clock back to it: the stream came late (a publisher that stood still or cannot
 // keep real time, or one that sends one kind behind the other), and the channel plays on from it,
 // the frames queued ahead of it waiting, instead of handing the player frames it must drop; the
@@ -146,6 +146,9 @@ public:
     static constexpr int32_t kShortMs = 250;
     static constexpr int32_t kShortHoldMs = 300;
     static constexpr double kSlowRate = 0.8;
+    // Stretched sound whose next frame is due this much after where the last block ended goes on
+    // from that frame (the stretcher itself holds back less than this).
+    static constexpr int32_t kStretchResyncMs = 200;
     // A frame that arrives this much after its time on the release clock restarts the clock.
     static constexpr int32_t kLateRestartMs = 200;
     // Neither read nor released anything for this long: the source is reopened.
