@@ -196,8 +196,9 @@ private:
     bool CatchUpLateSound(int32_t late, uint32_t now);
     // With late sound dropped, once the newest sound queued waits at least what the catch-ups owe
     // to live (less kTakeBackSlackMs): the time line (the pictures' too when they share it) moves
-    // that much earlier, and the frames that are then past their time are dropped, all but the
-    // newest. m_audioLock and m_audioQueueLock held; takes m_pictureLock and m_videoQueueLock.
+    // earlier by as much as that sound waits, at most what is owed (the rest stays owed), and the
+    // frames that are then past their time are dropped, all but the newest. m_audioLock and
+    // m_audioQueueLock held; takes m_pictureLock and m_videoQueueLock.
     void TakeBackCatchUp(uint32_t now);
     // The released audio frame with volume and balance applied (a copy when it is shared).
     void ApplyVolume(ZvFrameHolder& frame);
