@@ -46,7 +46,6 @@ public:
     {
         const int hold = m_iHoldMs.exchange(0);
         if (hold > 0) {
-            m_iHeldFrom = int64_t(platform::timeGetTime());
             std::this_thread::sleep_for(std::chrono::milliseconds(hold));
             m_bHeld = true;
         }
@@ -98,7 +97,6 @@ private:
     std::vector<uint32_t> m_sounds;
     std::vector<int> m_samples;
     std::atomic<int> m_iHoldMs{0};
-    std::atomic<int64_t> m_iHeldFrom{0};
     std::atomic<bool> m_bHeld{false};
 };
 
