@@ -5,6 +5,7 @@
 #include "core/ZvUrlMask.h"
 #include "framework/ZVInputFilter.h"
 #include "input/ZvFFmpegPtr.h"
+#include "input/ZvSoundStretcher.h"
 #include "platform/ZvBrokenPipe.h"
 #include "platform/ZvClock.h"
 #include "platform/ZvSleep.h"
@@ -15,6 +16,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -62,7 +64,8 @@ CInputRtmpUrlSource::CInputRtmpUrlSource(const ZvInputSourceInfo& info)
       m_uiIndex(info.m_uiIndex),
       m_pictureConverter(ZvPictureConverter::Target::I420, ZvPictureConverter::Quality::Point),
       m_recorder(ZvReceivedStreamRecorder::Variant::Rtmp, info.m_uiIndex),
-      m_pInput(info.m_pInputFilter)
+      m_pInput(info.m_pInputFilter),
+      m_bHasInput(info.m_pInputFilter != nullptr)
 {
     if (m_iBufferMode == 0)
         m_iBufferMs = kModeZeroBufferMs;
@@ -159,6 +162,7 @@ void CInputRtmpUrlSource::ClearData()
     {
         std::lock_guard<std::mutex> delivery(m_deliveryMutex);
         m_pInput = nullptr;
+        m_bHasInput = false;
     }
     m_bAbort = true;
     m_bStop = true;
@@ -389,47 +393,116 @@ bool CInputRtmpUrlSource::CheckQueues()
         AskReload(QStringLiteral("the stream brought no picture and no sound for %1 ms").arg(kStarvedReloadMs));
         return false;
     }
-    // Live: what has arrived beyond the buffer and its margin is dropped, never left to wait.
-    const uint32_t above = m_iBufferMode == 0 ? kModeZeroTrimAboveMs : uint32_t(m_iBufferMs + kLiveMarginMs);
-    const uint32_t keep = m_iBufferMode == 0 ? kModeZeroKeepMs : uint32_t(m_iBufferMs);
-    const uint32_t owedAbove = keep + uint32_t(kTakeBackSlackMs);
-    if (audioSpan > above && videoSpan > above) {
-        std::lock_guard<std::mutex> delivery(m_deliveryMutex);
-        if (m_pInput) {
-            const uint32_t skip = Trim(keep, INT64_MAX);
-            m_llOwedToLive = std::max<int64_t>(0, m_llOwedToLive - skip);
-            if (skip > 0)
-                ZVLOG_WARNING_REPEATED("channel %d: %d ms of the stream arrived beyond its buffer of %d ms: dropped to keep to live",
-                                       static_cast<int>(m_uiIndex), static_cast<int>(skip), static_cast<int>(keep));
-        }
-    } else if (m_llOwedToLive > 0 && audioSpan > owedAbove && videoSpan > owedAbove) {
-        // What the clock went back for late frames has come and waits beyond the buffer.
-        std::lock_guard<std::mutex> delivery(m_deliveryMutex);
-        if (m_pInput) {
-            const uint32_t skip = Trim(keep, m_llOwedToLive);
-            m_llOwedToLive -= skip;
-            if (skip > 0)
-                ZVLOG_WARNING_REPEATED("channel %d: %d ms of the stream that it played late has come: skipped, back to its buffer of %d ms",
-                                       static_cast<int>(m_uiIndex), static_cast<int>(skip), static_cast<int>(keep));
-        }
-    }
+    if (m_bHasInput)
+        KeepToBuffer();
     return true;
 }
 
-uint32_t CInputRtmpUrlSource::Trim(uint32_t keepMs, int64_t mostMs)
+void CInputRtmpUrlSource::KeepToBuffer()
+{
+    int64_t lag = 0;
+    {
+        std::lock_guard<std::mutex> release(m_releaseMutex);
+        if (m_llReleaseStart < 0)
+            return;
+        lag = LagLocked();
+    }
+    const int64_t now = Now();
+    const int64_t buffer = m_iBufferMs;
+    const int64_t keep = m_iBufferMode == 0 ? kModeZeroKeepMs : buffer;
+    const int64_t above = m_iBufferMode == 0 ? kModeZeroTrimAboveMs : buffer + kLiveMarginMs;
+    const int channel = static_cast<int>(m_uiIndex);
+    // Far beyond the buffer (a burst): dropped at once, never played.
+    if (lag > above) {
+        const int64_t skip = Trim(keep, INT64_MAX);
+        m_llExcessSince = -1;
+        ZVLOG_WARNING_REPEATED("channel %d: %lld ms of the stream arrived beyond its buffer of %lld ms: dropped to keep "
+                               "to live; lag behind what has arrived: %lld ms before, %lld ms after",
+                               channel, static_cast<long long>(skip), static_cast<long long>(keep),
+                               static_cast<long long>(lag), static_cast<long long>(lag - skip));
+        return;
+    }
+    // Beyond the buffer for a while (what came late has come after all, the stream was joined
+    // well into a key-picture interval): what stayed beyond it all that while is dropped. The
+    // least lag of that while is what it stayed beyond by; an arrival's own jitter is not.
+    if (lag > keep + kExcessSlackMs) {
+        if (m_llExcessSince < 0) {
+            m_llExcessSince = now;
+            m_llExcessLeast = lag;
+        }
+        m_llExcessLeast = std::min(m_llExcessLeast, lag);
+        if (now - m_llExcessSince >= kExcessHoldMs) {
+            const int64_t skip = Trim(keep, m_llExcessLeast - keep);
+            m_llExcessSince = -1;
+            ZVLOG_WARNING_REPEATED("channel %d: it played %lld ms beyond its buffer of %lld ms for %lld ms: skipped "
+                                   "that much; lag behind what has arrived: %lld ms before, %lld ms after",
+                                   channel, static_cast<long long>(skip), static_cast<long long>(keep),
+                                   static_cast<long long>(kExcessHoldMs), static_cast<long long>(lag),
+                                   static_cast<long long>(lag - skip));
+        }
+    } else {
+        m_llExcessSince = -1;
+    }
+    // Short of the buffer (the stream stopped for a while, its publisher started again or cannot
+    // keep real time): the release clock runs slower until the buffer has come back, the sound
+    // stretched to it, so the channel plays on without a hold.
+    // Short for a while, not for a moment: the two kinds' newest frames come in turns, and at the
+    // start one kind may fill the buffer before the other.
+    const int64_t target = std::min(keep, buffer);
+    const bool shortOfIt = lag < target - kShortMs;
+    if (!shortOfIt)
+        m_llShortSince = -1;
+    else if (m_llShortSince < 0)
+        m_llShortSince = now;
+    if (!m_bSlow && shortOfIt && now - m_llShortSince >= kShortHoldMs) {
+        m_bSlow = true;
+        m_llSlowSince = now;
+        m_llSlowFromLag = lag;
+        ZVLOG_WARNING_REPEATED("channel %d: it plays %lld ms behind what has arrived, short of its buffer of %lld ms: "
+                               "plays at %.2fx until it has it back",
+                               channel, static_cast<long long>(lag), static_cast<long long>(target), kSlowRate);
+    } else if (m_bSlow && lag >= target) {
+        m_bSlow = false;
+        ZVLOG_WARNING_REPEATED("channel %d: its buffer of %lld ms is back after %lld ms at %.2fx; lag behind what has "
+                               "arrived: %lld ms before, %lld ms after",
+                               channel, static_cast<long long>(target), static_cast<long long>(now - m_llSlowSince),
+                               kSlowRate, static_cast<long long>(m_llSlowFromLag), static_cast<long long>(lag));
+    }
+}
+
+int64_t CInputRtmpUrlSource::LagMs()
 {
     std::lock_guard<std::mutex> release(m_releaseMutex);
-    const uint32_t audioSpan = m_audioQueue.Span();
-    const uint32_t videoSpan = m_videoQueue.Span();
-    const uint32_t shorter = std::min(audioSpan, videoSpan);
-    if (shorter <= keepMs || mostMs <= 0)
+    return m_llReleaseStart < 0 ? 0 : LagLocked();
+}
+
+int64_t CInputRtmpUrlSource::LagLocked() const
+{
+    int64_t newest = INT64_MAX;
+    for (const auto& kind : m_llNewest) {
+        const int64_t ts = kind.load();
+        if (ts >= 0)
+            newest = std::min(newest, ts);
+    }
+    return newest == INT64_MAX ? 0 : newest - ReleaseClock();
+}
+
+int64_t CInputRtmpUrlSource::Trim(int64_t keepMs, int64_t mostMs)
+{
+    std::lock_guard<std::mutex> release(m_releaseMutex);
+    const int64_t lag = LagLocked();
+    if (lag <= keepMs || mostMs <= 0)
         return 0;
-    const uint32_t skip = uint32_t(std::min<int64_t>(shorter - keepMs, mostMs));
-    m_llSkipped += skip;
-    while (m_audioQueue.Count() > 1 && m_audioQueue.Span() > audioSpan - skip)
-        m_audioQueue.PopFront();
-    while (m_videoQueue.Count() > 1 && m_videoQueue.Span() > videoSpan - skip)
-        m_videoQueue.PopFront();
+    const int64_t skip = std::min(lag - keepMs, mostMs);
+    m_llSkippedUs += skip * 1000;
+    // What is now behind the release clock is older than the buffer: never played. That includes
+    // frames that were due already and that a release held up by the filters after the source
+    // has not taken yet: the clock, not the queue's front, says where the channel plays.
+    const int64_t clock = ReleaseClock();
+    for (ZvFrameQueue* queue : {&m_audioQueue, &m_videoQueue}) {
+        while (queue->Count() > 0 && static_cast<int64_t>(queue->FrontTimestamp()) < clock)
+            queue->PopFront();
+    }
     return skip;
 }
 
@@ -608,9 +681,9 @@ void CInputRtmpUrlSource::ReleaseProcess()
             m_llReleaseStart = Now();
         ZvFrameHolder audio;
         ZvFrameHolder video;
-        TakeDue(audio, video);
+        const bool slow = TakeDue(audio, video);
         if (audio)
-            Pass(audio);
+            PassSound(std::move(audio), slow);
         if (video)
             Pass(video);
         if ((audio || video) && m_iAsk == kAskWhileStill)
@@ -624,12 +697,25 @@ void CInputRtmpUrlSource::ReleaseProcess()
 
 int64_t CInputRtmpUrlSource::ReleaseClock() const
 {
-    return Now() - m_llReleaseStart + m_llSkipped;
+    return Now() - m_llReleaseStart + SkippedMs();
 }
 
-void CInputRtmpUrlSource::TakeDue(ZvFrameHolder& audio, ZvFrameHolder& video)
+int64_t CInputRtmpUrlSource::SkippedMs() const
+{
+    // Whole milliseconds, rounded down also below zero.
+    const int64_t us = m_llSkippedUs.load();
+    return us >= 0 ? us / 1000 : -((-us + 999) / 1000);
+}
+
+bool CInputRtmpUrlSource::TakeDue(ZvFrameHolder& audio, ZvFrameHolder& video)
 {
     std::lock_guard<std::mutex> release(m_releaseMutex);
+    // While the buffer is rebuilt the clock runs at kSlowRate: it falls behind by the rest.
+    const int64_t now = Now();
+    const bool slow = m_bSlow;
+    if (slow && m_llClockStep >= 0)
+        m_llSkippedUs -= static_cast<int64_t>(static_cast<double>(now - m_llClockStep) * 1000.0 * (1.0 - kSlowRate));
+    m_llClockStep = now;
     const int64_t clock = ReleaseClock();
     for (ZvFrameQueue* queue : {&m_audioQueue, &m_videoQueue}) {
         ZvFrameHolder front = queue->Front();
@@ -639,9 +725,62 @@ void CInputRtmpUrlSource::TakeDue(ZvFrameHolder& audio, ZvFrameHolder& video)
         m_llLastRelease = Now();
         // The frame leaves stamped with its time on the release clock: what the clock skipped
         // is no wait for the player after the source. The queue held the only handle.
-        front->m_uiTimestamp = static_cast<uint32_t>(static_cast<int64_t>(front->m_uiTimestamp) - m_llSkipped);
+        front->m_uiTimestamp = static_cast<uint32_t>(static_cast<int64_t>(front->m_uiTimestamp) - SkippedMs());
         (queue == &m_audioQueue ? audio : video) = std::move(front);
     }
+    return slow;
+}
+
+void CInputRtmpUrlSource::PassSound(ZvFrameHolder frame, bool slow)
+{
+    // Nothing is passed on: nor is what the stretcher would hold for later.
+    if (!m_bDeliver)
+        m_pStretcher.reset();
+    if (!m_bDeliver || (!slow && !m_pStretcher)) {
+        Pass(std::move(frame));
+        return;
+    }
+    std::vector<uint8_t> pcm;
+    if (slow) {
+        // The sound is stretched to the slower clock, its blocks stamped one after the other
+        // from where the first stretched one was due.
+        const double due = frame->m_uiTimestamp;
+        if (!m_pStretcher) {
+            m_pStretcher = std::make_unique<ZvSoundStretcher>(kSlowRate);
+            m_dSoundCursor = due;
+        } else if (due - m_dSoundCursor > kStretchResyncMs) {
+            // Nothing came for a while (a stream that cannot keep even the slower pace): the
+            // stretched sound goes on where this frame is due, not where the last block ended,
+            // which the player would take for sound that came late.
+            m_dSoundCursor = due;
+        }
+        if (!m_pStretcher->IsOpen()) {
+            Pass(std::move(frame));
+            return;
+        }
+        m_pStretcher->Push(frame->m_pData, frame->m_iLength, pcm);
+        PassStretched(pcm);
+        return;
+    }
+    // The clock runs at its pace again: what the stretcher holds goes first.
+    m_pStretcher->Finish(pcm);
+    PassStretched(pcm);
+    m_pStretcher.reset();
+    Pass(std::move(frame));
+}
+
+void CInputRtmpUrlSource::PassStretched(const std::vector<uint8_t>& pcm)
+{
+    if (pcm.empty())
+        return;
+    ZvAudioConverter::Block block;
+    block.bytes = static_cast<int>(pcm.size());
+    block.samples = block.bytes / ZvAudioConverter::kBytesPerSample;
+    block.data.reset(new uint8_t[pcm.size()]);
+    std::copy(pcm.begin(), pcm.end(), block.data.get());
+    const auto stamp = static_cast<uint32_t>(static_cast<int64_t>(std::llround(m_dSoundCursor)));
+    m_dSoundCursor += block.samples * 1000.0 / ZvAudioConverter::kSampleRate;
+    Pass(ZvAudioConverter::MakeFrame(std::move(block), m_uiIndex, stamp));
 }
 
 bool CInputRtmpUrlSource::HoldsDueFrames()
@@ -664,6 +803,8 @@ void CInputRtmpUrlSource::Queue(ZvFrameQueue& queue, ZvFrameHolder frame)
     const int64_t ts = static_cast<int64_t>(frame->m_uiTimestamp);
     queue.PushBack(std::move(frame));
     m_llLastQueued = Now();
+    std::atomic<int64_t>& newest = m_llNewest[&queue == &m_audioQueue ? 0 : 1];
+    newest = std::max(newest.load(), ts);
     // A frame that arrives when its time on the release clock has long passed came late itself
     // (the stream stood still, or its publisher cannot keep real time, or it sends this kind
     // behind the other): the clock goes back to it, and the frames queued ahead of it wait.
@@ -672,22 +813,29 @@ void CInputRtmpUrlSource::Queue(ZvFrameQueue& queue, ZvFrameHolder frame)
     const int64_t late = ReleaseClock() - ts;
     if (late <= kLateRestartMs)
         return;
-    m_llSkipped -= late;
-    m_llOwedToLive += late;
-    ZVLOG_WARNING_REPEATED("channel %d: the stream came %lld ms late: played on from where it is",
-                           static_cast<int>(m_uiIndex), static_cast<long long>(late));
+    const int64_t before = LagLocked();
+    m_llSkippedUs -= late * 1000;
+    ZVLOG_WARNING_REPEATED("channel %d: the stream came %lld ms late: played on from it; lag behind what has arrived: "
+                           "%lld ms before, %lld ms after",
+                           static_cast<int>(m_uiIndex), static_cast<long long>(late), static_cast<long long>(before),
+                           static_cast<long long>(LagLocked()));
 }
 
 void CInputRtmpUrlSource::CheckStandStill()
 {
     const int64_t now = Now();
-    if (now - m_llLastRead <= kStandStillMs || now - m_llLastRelease <= kStandStillMs)
+    const int64_t silent = now - m_llLastRead;
+    if (silent <= kStandStillMs || now - m_llLastRelease <= kStandStillMs)
         return;
+    // The figure is the silence so far: the buffer played on after the last read, and the
+    // channel reopens the source a while after the request, reading the reason as it does.
+    const QString reason = QStringLiteral("the server sent nothing for %1 ms").arg(silent);
     std::lock_guard<std::mutex> lock(m_askMutex);
+    if (m_iAsk == kAskWhileStill)
+        RenewReloadReason(reason, ReloadCause::Interrupted);
     if (m_iAsk != kAskNone)
         return;
-    NoteReloadReason(QStringLiteral("the server sent nothing for %1 ms").arg(kStandStillMs),
-                     ReloadCause::Interrupted);
+    NoteReloadReason(reason, ReloadCause::Interrupted);
     m_iAsk = kAskWhileStill;
     m_bNeedReload = true;
 }

@@ -8,13 +8,22 @@
 // A quiet retry (the channel retrying a stream that keeps failing) logs nothing of connecting,
 // opening and stopping unless the stream opens.
 //
-// A live channel keeps to live. The read thread reads whatever arrives (holding reading back
-// would only leave the stream waiting in the socket and the server, where nothing can drop it):
-// once both queues span more than the buffer and a margin (buffer mode 1: buffer + 2000 ms; buffer
-// mode 0: 1500 ms) the oldest frames are dropped down to the buffer (mode 0: 1000 ms) and the
-// release clock moves ahead by as much, so the channel plays on, at most that margin behind what
-// has arrived. Whatever the mode, a queue never spans more than buffer + 10 s: older frames are
-// dropped.
+// A live channel plays at its buffer behind live: how far behind what has arrived it plays (its
+// lag: the newest frame queued of either kind less the release clock) is the source's to keep,
+// whatever holds the filters after it up. The read thread reads whatever arrives (holding reading
+// back would only leave the stream waiting in the socket and the server, where nothing can drop
+// it) and, before each read, holds the lag to the buffer:
+//  - beyond buffer + kLiveMarginMs (buffer mode 0: 1500 ms) the oldest frames are dropped down to
+//    the buffer (mode 0: 1000 ms) at once, and the release clock moves ahead by as much;
+//  - beyond it by more than kExcessSlackMs for kExcessHoldMs, what it stayed beyond by all that
+//    while is dropped so (a stream joined well into its key-picture interval, frames that seemed
+//    late and came all at once after all): the channel comes back to its buffer, not nearer;
+//  - short of it by more than kShortMs for kShortHoldMs (the stream stopped for a while, its
+//    publisher started again or cannot keep real time), the release clock runs at kSlowRate until the lag is back at the
+//    buffer, the sound stretched to it without a change of pitch (ZvSoundStretcher), so a buffer
+//    that ran short is rebuilt while the channel plays on.
+// Every correction is logged with the lag before and after it. Whatever the mode, a queue never
+// spans more than buffer + 10 s: older frames are dropped.
 //
 // The stream's own times are placed on one continuous time line (ZvStreamTimeLine): times that go
 // back (a publisher that restarts on the same name) or leap forward (data dropped by the server,
@@ -24,18 +33,16 @@
 //
 // Frames leave on the release clock, stamped with the time they were due on it (their time less
 // what the clock skipped), so the player after the source sees one time line that keeps to the
-// clock across drops. A frame that arrives more than kLateRestartMs after its time on the release
+// clock across drops; stretched sound leaves in blocks stamped one after the other from where the
+// first was due (from where a frame is due again after a gap in the stream). A frame that arrives more than kLateRestartMs after its time on the release
 // clock moves the clock back to it: the stream came late (a publisher that stood still or cannot
 // keep real time, or one that sends one kind behind the other), and the channel plays on from it,
-// the frames queued ahead of it waiting, instead of handing the player frames it must drop.
-// What the clock went back for late frames is taken back once the stream has come again: when
-// the queues span more than the buffer and kTakeBackSlackMs, the oldest frames are dropped down
-// to the buffer, at most as much as the clock went back. Frames that seemed late only because
-// a busy machine held the reading up come all at once when it goes on, and without this the
-// channel would stay that much further behind live for as long as it plays.
+// the frames queued ahead of it waiting, instead of handing the player frames it must drop; the
+// lag is then short of the buffer, which is rebuilt as above.
 //
 // A server that sends nothing and lets nothing be played for kStandStillMs makes the source ask to
-// be reopened ("the server sent nothing"); it goes on reading and releasing meanwhile, and should
+// be reopened ("the server sent nothing for N ms", N the silence since the last read, kept current
+// while the request stands, so the channel's reopen names the silence it waited out); it goes on reading and releasing meanwhile, and should
 // the stream come again on the open connection (a publisher that started again on the same name)
 // and play before the channel reopens it, the request is withdrawn. Every other request (the
 // stream ended, failed, could not be opened) is for good: reading and releasing end with it.
@@ -47,15 +54,19 @@
 // Threads (owned, started by StartService, joined by StopService and the destructor):
 //   read thread     connects, opens, reads, places on the time line, decodes, queues, trims;
 //   release thread  passes at most one audio frame and one picture per pass to the input
-//                   filter when their time has come on the release clock.
+//                   filter when their time has come on the release clock, and owns the sound
+//                   stretcher and the slowing of the clock.
 // The owner's thread calls StartService, StopService, ClearData, SetOption and the getters.
 // The queues lock themselves; m_releaseMutex keeps a release's look-and-take whole against the
-// read thread's trimming (taken after m_deliveryMutex, never held while passing on);
+// read thread's trimming (taken alone, never held while passing on);
 // m_deliveryMutex guards the input filter pointer and the passing
 // of a frame; m_rtmpMutex guards the RTMP handle pointer, so StopService can cut a blocked
 // read short; m_askMutex keeps a request to be reopened, its reason and its kind together (taken
 // alone). The read thread alone uses the handle, the demuxer and the decoders until it
-// has been joined. Flags, wait times and the skipped time are atomics.
+// has been joined. Flags, wait times, the newest times queued and the skipped time are atomics;
+// the clock's skipped time and the newest times change under m_releaseMutex. Neither thread of
+// the source waits for a delivery except the release thread passing a frame on: the read thread
+// goes on reading while the filters after the source hold the release up.
 #include "framework/ZvFrameQueue.h"
 #include "input/ZVInputSource.h"
 #include "input/ZvAudioConverter.h"
@@ -68,14 +79,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 struct AVFormatContext;
 struct AVFrame;
 struct AVIOContext;
 struct AVPacket;
 struct RTMP;
+class ZvSoundStretcher;
 
 class CInputRtmpUrlSource : public ZVInputSource {
 public:
@@ -104,7 +118,12 @@ public:
 
     int32_t BufferMs() const { return m_iBufferMs; }
     bool IsStarted() const { return m_bStarted.load(); }
-    int64_t SkippedMs() const { return m_llSkipped.load(); }
+    // What the release clock skipped (dropped frames) less what it went back (late frames) and
+    // what it ran slower, in ms.
+    int64_t SkippedMs() const;
+    bool IsSlowed() const { return m_bSlow.load(); }
+    // How far behind what has arrived it plays, in ms (see the header); 0 before the release.
+    int64_t LagMs();
     uint32_t AudioQueueSpan() { return m_audioQueue.Span(); }
     uint32_t VideoQueueSpan() { return m_videoQueue.Span(); }
     // Timestamp of the next picture / sound to be released (0 when none is queued), on the
@@ -118,13 +137,20 @@ public:
     void SetSplitSizeForTesting(uint64_t bytes) { m_recorder.SetSplitSizeForTesting(bytes); }
 
     static constexpr int32_t kQueueLimitExtraMs = 10000;
-    // Buffer mode 1: the queues may span this much more than the buffer before they drop to it.
+    // Buffer mode 1: a lag this much beyond the buffer is dropped to it at once.
     static constexpr int32_t kLiveMarginMs = 2000;
+    // A lag beyond the buffer by more than kExcessSlackMs for kExcessHoldMs is dropped to it.
+    static constexpr int32_t kExcessSlackMs = 250;
+    static constexpr int32_t kExcessHoldMs = 1000;
+    // A lag short of the buffer by more than kShortMs for kShortHoldMs is rebuilt at kSlowRate.
+    static constexpr int32_t kShortMs = 250;
+    static constexpr int32_t kShortHoldMs = 300;
+    static constexpr double kSlowRate = 0.8;
+    // Stretched sound whose next frame is due this much after where the last block ended goes on
+    // from that frame (the stretcher itself holds back less than this).
+    static constexpr int32_t kStretchResyncMs = 200;
     // A frame that arrives this much after its time on the release clock restarts the clock.
     static constexpr int32_t kLateRestartMs = 200;
-    // What the clock went back for late frames is taken back once the queues span this much more
-    // than the buffer.
-    static constexpr int32_t kTakeBackSlackMs = 500;
     // Neither read nor released anything for this long: the source is reopened.
     static constexpr int64_t kStandStillMs = 5000;
 
@@ -137,9 +163,14 @@ private:
     void ReleaseProcess();
     // Read-thread rules before each read; false ends the loop.
     bool CheckQueues();
-    // Drops the oldest frames of both queues down to `keepMs`, by at most `mostMs`, and moves the
-    // release clock ahead by as much; what it dropped in ms.
-    uint32_t Trim(uint32_t keepMs, int64_t mostMs);
+    // Read thread: holds the lag to the buffer (see the header).
+    void KeepToBuffer();
+    // The lag: the newest frame queued of either kind (the older of the two kinds' newest) less
+    // the release clock, in ms. Caller holds m_releaseMutex.
+    int64_t LagLocked() const;
+    // Moves the release clock ahead until the lag is `keepMs`, by at most `mostMs`, and drops the
+    // frames then behind it; how far it moved, in ms.
+    int64_t Trim(int64_t keepMs, int64_t mostMs);
     // The packet's times on the continuous time line (see the header).
     void PlaceOnTimeLine(AVPacket* packet);
     void LimitQueues();
@@ -150,8 +181,13 @@ private:
     void FreeRtmp();
     // The release clock: the time since the release started, moved by what was skipped.
     int64_t ReleaseClock() const;
-    // Takes the due frames off the front of the queues under m_releaseMutex.
-    void TakeDue(ZvFrameHolder& audio, ZvFrameHolder& video);
+    // Takes the due frames off the front of the queues under m_releaseMutex, first slowing the
+    // clock for the time since the last pass while the buffer is rebuilt; whether it is.
+    bool TakeDue(ZvFrameHolder& audio, ZvFrameHolder& video);
+    // Release thread: passes a sound frame on, through the stretcher while `slow` (and what the
+    // stretcher still holds once it is not).
+    void PassSound(ZvFrameHolder frame, bool slow);
+    void PassStretched(const std::vector<uint8_t>& pcm);
     // Read thread: queues a decoded frame; one that came late moves the release clock back to it.
     void Queue(ZvFrameQueue& queue, ZvFrameHolder frame);
     // Asks for a reload, to be withdrawn should the stream play again, when nothing has been read
@@ -201,15 +237,30 @@ private:
     std::mutex m_releaseMutex;  // a release's look-and-take against trimming from the front
     std::mutex m_deliveryMutex;
     ZVInputFilter* m_pInput = nullptr; // guarded by m_deliveryMutex
+    std::atomic<bool> m_bHasInput{false}; // m_pInput is set: the read thread looks without the lock
 
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bOpened{false};
     std::atomic<int64_t> m_llFirstWait{0};
     std::atomic<int64_t> m_llLastWait{0};
     std::atomic<int64_t> m_llReleaseStart{-1};
-    std::atomic<int64_t> m_llSkipped{0};   // release clock minus time since the release started
-    // ms the release clock went back for late frames and has not yet taken back (read thread)
-    int64_t m_llOwedToLive = 0;
+    // release clock minus time since the release started, in microseconds (slowing moves it by
+    // fractions of a millisecond); changed under m_releaseMutex
+    std::atomic<int64_t> m_llSkippedUs{0};
+    std::atomic<int64_t> m_llNewest[2] = {{-1}, {-1}}; // newest time queued: sound, picture
+    std::atomic<bool> m_bSlow{false};   // the clock runs at kSlowRate (set by the read thread)
+    int64_t m_llClockStep = -1;         // clock reading of the last slowing step (m_releaseMutex)
+    // Read thread: since when the lag has been beyond the buffer and its slack, and its least
+    // meanwhile; since when it has been short of it; since when the clock runs slower, and the lag
+    // then.
+    int64_t m_llExcessSince = -1;
+    int64_t m_llExcessLeast = 0;
+    int64_t m_llShortSince = -1;
+    int64_t m_llSlowSince = 0;
+    int64_t m_llSlowFromLag = 0;
+    // Release thread: the stretcher while the sound is stretched, and the stamp of its next block.
+    std::unique_ptr<ZvSoundStretcher> m_pStretcher;
+    double m_dSoundCursor = 0.0;
     std::atomic<int64_t> m_llLastRead{0};  // clock reading of the last packet read
     std::atomic<int64_t> m_llLastRelease{0}; // clock reading of the last frame released
     std::atomic<bool> m_bDeliver{true};

@@ -55,6 +55,13 @@ void ZVInputSource::NoteReloadReason(const QString& reason, ReloadCause cause)
     }
 }
 
+void ZVInputSource::RenewReloadReason(const QString& reason, ReloadCause cause)
+{
+    std::lock_guard<std::mutex> lock(m_reloadReasonMutex);
+    m_strReloadReason = reason;
+    m_eReloadCause = cause;
+}
+
 void ZVInputSource::ForgetReloadReason()
 {
     std::lock_guard<std::mutex> lock(m_reloadReasonMutex);

@@ -95,6 +95,8 @@ protected:
     // Forgets the reason noted: the source no longer asks to be reopened (what it asked for
     // passed), and the next request notes its own. Any thread.
     void ForgetReloadReason();
+    // Replaces the reason noted (a figure in it that grows while the request stands). Any thread.
+    void RenewReloadReason(const QString& reason, ReloadCause cause);
     // Recording of the received stream while set; written only through
     // CZVInputSourceInterface::SetRecordSwitch.
     std::atomic<bool> m_bRecordSwitch{false};

@@ -423,9 +423,10 @@ bool ZVPlayerFilter::CatchUpLateSound(int32_t late, uint32_t now)
     int64_t shared = base;
     m_llVideoClockBase.compare_exchange_strong(shared, later);  // pictures on the same time line move too
     m_llAudioClockBase = later;
-    m_llOwedToLive += late;
-    ZVLOG_WARNING_REPEATED("channel %lld: its sound came %d ms late: played on from it",
-                           (long long)m_llChannelIndex, int(late));
+    const int64_t owed = m_llOwedToLive.fetch_add(late);
+    ZVLOG_WARNING_REPEATED("channel %lld: its sound came %d ms late: played on from it; lag behind its source: "
+                           "%lld ms before, %lld ms after",
+                           (long long)m_llChannelIndex, int(late), (long long)owed, (long long)(owed + late));
     return true;
 }
 
@@ -447,8 +448,12 @@ void ZVPlayerFilter::TakeBackCatchUp(uint32_t now)
     const int64_t owed = m_llOwedToLive;
     if (waits < owed - kTakeBackSlackMs)
         return;
+    // What cannot be skipped yet (the newest sound does not wait that long) stays owed: forgiven,
+    // it would leave the channel that much further behind at every stall.
     const int32_t skip = int32_t(std::min<int64_t>(owed, waits));
-    m_llOwedToLive = 0;
+    if (skip <= 0)
+        return;
+    m_llOwedToLive = owed - skip;
     const int64_t base = m_llAudioClockBase;
     const int64_t earlier = int64_t(uint32_t(uint32_t(base) - uint32_t(skip)));
     int64_t shared = base;
@@ -469,9 +474,9 @@ void ZVPlayerFilter::TakeBackCatchUp(uint32_t now)
                DueTime(*m_videoQueue.Front(), m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, now) < 0)
             m_videoQueue.PopFront();
     }
-    ZVLOG_WARNING_REPEATED("channel %lld: %d ms of its sound that came while it played late skipped (%d frames): "
-                           "back as near to live as before",
-                           (long long)m_llChannelIndex, int(skip), dropped);
+    ZVLOG_WARNING_REPEATED("channel %lld: %d ms of its sound that came while it played late skipped (%d frames); "
+                           "lag behind its source: %lld ms before, %lld ms after",
+                           (long long)m_llChannelIndex, int(skip), dropped, (long long)owed, (long long)(owed - skip));
 }
 
 void ZVPlayerFilter::PassToNext(ZvFrameHolder& frame)

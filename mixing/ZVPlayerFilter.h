@@ -23,8 +23,10 @@
 //  kReloadAfterDrops such drops in a row ask the channel to reopen its source (NotifyReloadUrl).
 //  What such a catch-up moved the time line later is owed to live: once the newest sound queued
 //  waits about that long (the stream comes in time again, and what came meanwhile waits), the
-//  frames at the front of both queues are dropped for that much and the time line moves back by
-//  as much, so the channel plays as far behind its stream as before the catch-up.
+//  frames at the front of both queues are dropped for as much as the newest waits, at most what is
+//  owed, and the time line moves back by as much; what is left stays owed and is taken back as the
+//  newest sound comes to wait that long, so the channel plays as far behind its source as before
+//  the catch-up, not a little further after each.
 //
 // Due time of a frame stamped ts, against a clock base C and a timestamp base T (both set by the
 // first frame examined after construction, ClearData or SetPlaying on; in system-clock mode audio
@@ -194,8 +196,9 @@ private:
     bool CatchUpLateSound(int32_t late, uint32_t now);
     // With late sound dropped, once the newest sound queued waits at least what the catch-ups owe
     // to live (less kTakeBackSlackMs): the time line (the pictures' too when they share it) moves
-    // that much earlier, and the frames that are then past their time are dropped, all but the
-    // newest. m_audioLock and m_audioQueueLock held; takes m_pictureLock and m_videoQueueLock.
+    // earlier by as much as that sound waits, at most what is owed (the rest stays owed), and the
+    // frames that are then past their time are dropped, all but the newest. m_audioLock and
+    // m_audioQueueLock held; takes m_pictureLock and m_videoQueueLock.
     void TakeBackCatchUp(uint32_t now);
     // The released audio frame with volume and balance applied (a copy when it is shared).
     void ApplyVolume(ZvFrameHolder& frame);

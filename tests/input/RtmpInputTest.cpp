@@ -71,12 +71,20 @@ TEST_F(RtmpInputTest, ReleasesFramesOnItsOwnClockOnceThePreBufferIsFull)
     EXPECT_EQ(source->GetSampleRate(), 48000);
     EXPECT_EQ(source->GetChannels(), 2);
 
-    // Step the clock: every frame comes when its time has come, not before.
-    for (int64_t elapsed = 0; elapsed <= 2000; elapsed += 40) {
+    // Step the clock: every frame comes when its time has come, not before. The clock keeps with
+    // the stream, which comes in real time: it moves once the stream has brought the next 40 ms
+    // beyond the buffer, and by as much more as the stream brought, so the channel plays at its
+    // buffer (neither short of it, which slows its clock, nor beyond it, which drops frames).
+    for (int64_t elapsed = 0;;) {
         ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) {
-            return source->NextVideoTimestamp() > elapsed && source->NextAudioTimestamp() > elapsed;
+            return source->NextVideoTimestamp() > elapsed && source->NextAudioTimestamp() > elapsed &&
+                   (elapsed > 2000 || source->LagMs() >= 1500 + 40);
         })) << "frames due at " << elapsed << " ms never came";
-        clock.Advance(40);
+        if (elapsed > 2000)
+            break;
+        const int64_t step = std::max<int64_t>(40, source->LagMs() - 1500);
+        clock.Advance(uint64_t(step));
+        elapsed += step;
     }
     ch.Stop();
     const std::vector<Arrival> pictures = ch.Pictures();
@@ -162,10 +170,11 @@ TEST_F(RtmpInputTest, BufferModeZeroTrimsTheQueuesAndJumpsAhead)
     EXPECT_EQ(source->BufferMs(), 700);
 
     ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->SkippedMs() > 0; }));
-    // Both queues were trimmed to 1 s once both held more than 1.5 s.
+    // The channel was trimmed to 1 s behind what had arrived once it was more than 1.5 s behind
+    // (the clock stands at the first frame: the kind that starts later waits that much longer).
     const int64_t skipped = source->SkippedMs();
     EXPECT_GE(skipped, 480);
-    EXPECT_LE(skipped, 700);
+    EXPECT_LE(source->LagMs(), 1500 + 100);
     // The release clock jumped by as much: a tenth of a second later the frames after the
     // trimmed ones are due, and they leave stamped with their time on the release clock, so the
     // player after the source has nothing to wait out.
@@ -218,8 +227,11 @@ TEST_F(RtmpInputTest, OptionZeroReleasesOnTimeButPassesNothingOn)
 
     ch.handle->SetOption(0);
     clock.Advance(1000);
-    // A second's frames leave the queues on time ...
-    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) { return source->NextVideoTimestamp() > 960; }));
+    // A second's frames leave the queues on time (sound and pictures: each kind leaves at its own
+    // pace) ...
+    ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>&) {
+        return source->NextVideoTimestamp() > 960 && source->NextAudioTimestamp() > 960;
+    }));
     ch.handle->SetOption(1);
     clock.Advance(200);
     ASSERT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>& all) { return Reached(all, ZV_MEDIA_VIDEO) >= 1160; }));
@@ -241,7 +253,7 @@ TEST_F(RtmpInputTest, PublisherThatStopsMakesTheSourceAskForAReload)
     EXPECT_TRUE(ch.WaitForReload(30000));
     // nginx keeps its readers connected when a publisher leaves: the stream just stops coming.
     const QString reason = ch.handle->ReloadReason();
-    EXPECT_TRUE(reason == "the server sent nothing for 5000 ms" || reason == "the stream ended" ||
+    EXPECT_TRUE(reason.startsWith("the server sent nothing for ") || reason == "the stream ended" ||
                 reason.startsWith("reading failed: "))
         << reason.toStdString();
     EXPECT_EQ(ch.handle->GetReloadCause(), ZVInputSource::ReloadCause::Interrupted);
@@ -264,7 +276,7 @@ TEST_F(RtmpInputTest, AServerThatStandsStillIsReopenedWithItsCause)
     const size_t pictures = ch.Pictures().size();
     stream.Nginx()->Resume();
     ASSERT_TRUE(reloaded);
-    EXPECT_EQ(reason.toStdString(), "the server sent nothing for 5000 ms");
+    EXPECT_TRUE(reason.startsWith("the server sent nothing for ")) << reason.toStdString();
     EXPECT_EQ(cause, ZVInputSource::ReloadCause::Interrupted);
     EXPECT_TRUE(ch.recorder.WaitUntil([&](const std::vector<Arrival>& all) {
         const size_t now = size_t(std::count_if(all.begin(), all.end(), [](const Arrival& a) {

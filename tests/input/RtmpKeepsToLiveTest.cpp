@@ -244,7 +244,7 @@ TEST_F(RtmpKeepsToLiveTest, AChannelHeldUpComesBackToLive)
         ASSERT_TRUE(played(after + 250));
         const std::vector<Arrival> pictures = ch.played.Of(ZV_MEDIA_VIDEO);
         const int64_t lag = LagAt(pictures, pictures.size(), 25);
-        EXPECT_LE(lag - live, CInputRtmpUrlSource::kTakeBackSlackMs + 200)
+        EXPECT_LE(lag - live, CInputRtmpUrlSource::kExcessSlackMs + 200)
             << "the channel played " << lag - live << " ms further behind its publisher than at its start";
         EXPECT_FALSE(source->NeedReload()) << source->ReloadReason().toStdString();
         ch.Stop();

@@ -4,6 +4,10 @@
 
 #include "tests/ui/channel/ChannelPlaybackFixture.h"
 
+#include "input/CInputRtmpUrlSource.h"
+
+#include <QTime>
+
 namespace {
 
 using namespace channeltest;
@@ -165,7 +169,7 @@ TEST_F(ChannelPlayback, EveryReopenOfAStreamIsLoggedWithItsCause)
              publisher.Stop();
              ASSERT_TRUE(nginx.WaitForIdle(QStringLiteral("live"), QStringLiteral("cam1"), 10000));
          },
-         {QStringLiteral("the server sent nothing for 5000 ms"), QStringLiteral("the stream ended"),
+         {QStringLiteral("the server sent nothing for "), QStringLiteral("the stream ended"),
           QStringLiteral("reading failed: ")},
          QStringLiteral("通道1：网络流中断，正在重新连接")},
     };
@@ -185,6 +189,53 @@ TEST_F(ChannelPlayback, EveryReopenOfAStreamIsLoggedWithItsCause)
         else
             EXPECT_TRUE(WaitFor([&] { return notices.Starting(c.notice + where) == 1; }, 5000))
                 << notices.Texts().join('|').toStdString();
+    }
+}
+
+// A server that stands still is reopened with the silence it waited out: its buffer plays out,
+// the source waits until nothing has been played for 5 s, and the channel gives a stream that
+// comes again on the open connection a while before it reopens. The figure of the reopen's line is
+// the time since the server last sent anything, whatever the buffer, not the 5 s of the rule.
+TEST_F(ChannelPlayback, TheReopenOfAServerThatStandsStillSaysHowLongItSentNothing)
+{
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cam1"));
+    zvtest::FfmpegStreamer publisher;
+    publisher.Start(Clip(QStringLiteral("live.mp4"), 4), url);
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("cam1"), 10000));
+    static const QRegularExpression kLine(
+        QStringLiteral("^W\\d+ (\\d\\d:\\d\\d:\\d\\d\\.\\d{3})\\d* .*channel 1: reopening its source \\S+: "
+                       "the server sent nothing for (\\d+) ms"),
+        QRegularExpression::MultilineOption);
+    for (const int bufferMs : {500, 3000}) {
+        SCOPED_TRACE(bufferMs);
+        zvtest::ProgramLog log;
+        RunMenuWith(3, [&](QWidget* modal) {
+            auto* dialog = qobject_cast<ZVNetFlowInputDlg*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->SetUrl(url);
+            dialog->SetBufferTime(bufferMs);
+            dialog->SetStreamType(1);
+            dialog->m_pSureButton->click();
+        });
+        ASSERT_EQ(m_strip->SourceInfo().m_iBufferMs, bufferMs);
+        ASSERT_TRUE(PicturesFlow(15000));
+        const QTime still = QTime::currentTime();
+        nginx.Pause();
+        QRegularExpressionMatch line;
+        const bool reopened = WaitFor([&] { return (line = kLine.match(log.Text(ZV_LOG_WARNING))).hasMatch(); }, 30000);
+        nginx.Resume();
+        ASSERT_TRUE(reopened) << log.Text(ZV_LOG_WARNING).toStdString();
+        // The line's time of day (a midnight between counts a day).
+        const QTime at = QTime::fromString(line.captured(1), QStringLiteral("HH:mm:ss.zzz"));
+        const qint64 waited = (still.msecsTo(at) + 86400000) % 86400000;
+        const qint64 said = line.captured(2).toLongLong();
+        EXPECT_NEAR(double(said), double(waited), 250.0) << line.captured(0).toStdString();
+        // The buffer played out first; nothing was played for 5 s after it.
+        EXPECT_GT(said, bufferMs + CInputRtmpUrlSource::kStandStillMs) << line.captured(0).toStdString();
+        m_strip->SlotsCloseSource();
+        ASSERT_TRUE(WaitFor([&] { return m_strip->RetiredSourceCount() == 0; }, 10000));
     }
 }
 
@@ -211,7 +262,7 @@ TEST_F(ChannelPlayback, APublisherKilledAndPublishedAgainAtOncePlaysOnTheOpenCon
 
     const QString reopening = QStringLiteral("channel 1: reopening its source ");
     const QString cameAgain = QStringLiteral("channel 1: the stream's times went back");
-    const QStringList stopped = {QStringLiteral("the server sent nothing for 5000 ms"),
+    const QStringList stopped = {QStringLiteral("the server sent nothing for "),
                                  QStringLiteral("the stream ended"), QStringLiteral("reading failed: ")};
     for (int round = 0; round < 10; ++round) {
         const int startsAfterMs = 5000 + 500 * round;
