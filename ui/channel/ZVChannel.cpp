@@ -85,7 +85,7 @@ ZVChannel::~ZVChannel()
         m_playerThread.wait();
     }
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         if (m_bRecording && m_pRecordEncoder)
             StopChannelRecord(QStringLiteral("mp4"));
         if (m_pSource) {
@@ -312,19 +312,19 @@ void ZVChannel::RetireLoop()
 
 bool ZVChannel::IsSourceEmpty()
 {
-    QMutexLocker lock(&m_mutexSource);
+    std::unique_lock<std::mutex> lock(m_mutexSource);
     return m_pSource == nullptr;
 }
 
 QList<QString> ZVChannel::PlayList()
 {
-    QMutexLocker lock(&m_mutexPlayList);
+    std::unique_lock<std::mutex> lock(m_mutexPlayList);
     return m_playList;
 }
 
 int ZVChannel::CurrentIndex()
 {
-    QMutexLocker lock(&m_mutexPlayList);
+    std::unique_lock<std::mutex> lock(m_mutexPlayList);
     return m_nCurrentIndex;
 }
 
@@ -464,7 +464,7 @@ void ZVChannel::ReloadSource(const QString& reason, quint64 retryOf)
     if (type < 0 || type > 5)
         return;
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         // A retry asked for by a source the channel no longer has would reopen what replaced it.
         if (retryOf != 0 && !IsOpenSourceLocked(retryOf))
             return;
@@ -496,7 +496,7 @@ void ZVChannel::ReloadSource(const QString& reason, quint64 retryOf)
     }
     int index = -1;
     if (type == ZV_SOURCE_FILE) {
-        QMutexLocker lock(&m_mutexPlayList);
+        std::unique_lock<std::mutex> lock(m_mutexPlayList);
         const QByteArray path = m_stSourceInfo.m_strPath.toLocal8Bit();
         for (int i = m_playList.size() - 1; i >= 0; --i)
             if (m_playList.at(i).toLocal8Bit() == path) {
@@ -511,7 +511,7 @@ void ZVChannel::ReloadSource(const QString& reason, quint64 retryOf)
     m_bRecording = m_stSourceInfo.m_bRecord;
     bool runs = false;
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         runs = SourceRunsLocked();
     }
     // A file that did not open is not shown as playing.
@@ -550,7 +550,7 @@ void ZVChannel::CloseToEmptyLocked()
 void ZVChannel::SlotsCloseSource()
 {
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         CloseToEmptyLocked();
     }
     m_pbRecordURL->setEnabled(false);
@@ -561,7 +561,7 @@ void ZVChannel::SlotsCloseSource()
 
 void ZVChannel::SetSourceInfoForTesting(const ZvInputSourceInfo& info)
 {
-    QMutexLocker lock(&m_mutexSource);
+    std::unique_lock<std::mutex> lock(m_mutexSource);
     m_stSourceInfo = info;
     m_stSourceInfo.m_pPlayerFilter = m_pPlayer;
     m_stSourceInfo.m_pInputFilter = m_pInput;
@@ -575,7 +575,7 @@ int ZVChannel::RetiredSourceCount()
 
 void ZVChannel::SetPlayState(bool play)
 {
-    QMutexLocker lock(&m_mutexSource);
+    std::unique_lock<std::mutex> lock(m_mutexSource);
     SetPlayStateLocked(play);
 }
 
@@ -703,7 +703,7 @@ bool ZVChannel::LoadFromProject()
     }
     {
         // A stream or a guest's live is not opened at the start: its slot stays as the file has it.
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         m_bKeepSavedSlot = slot.Type == ZV_SOURCE_URL;
     }
     if (slot.Type == ZV_SOURCE_URL)
@@ -724,7 +724,7 @@ bool ZVChannel::LoadFromProject()
     }
     QList<QString> list;
     {
-        QMutexLocker lock(&m_mutexPlayList);
+        std::unique_lock<std::mutex> lock(m_mutexPlayList);
         m_playList.clear();
         for (const QString& entry : slot.VideoList)
             if (!entry.isEmpty())
@@ -758,7 +758,7 @@ void ZVChannel::SaveToProject()
     slot.Id = int(m_nChannelIndex);
     bool keep = false;
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         keep = m_bKeepSavedSlot;
     }
     if (!keep) {

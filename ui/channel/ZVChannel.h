@@ -270,7 +270,7 @@ private:
     ZvInputSourceInfo m_stSourceInfo;
     const qint64 m_nChannelIndex;
     bool m_bMonitorSilent = true;
-    QMutex m_mutexSource;
+    std::mutex m_mutexSource;
     QTimer m_clickTimer;
     QString m_strVideoFormat = QStringLiteral("自动");
     QString m_strCaptureOption = QStringLiteral("自动");
@@ -279,7 +279,7 @@ private:
     std::atomic<bool> m_bRepeat{false};
     std::atomic<bool> m_bListMode{false};
     std::atomic<bool> m_bSingleMode{false};
-    QMutex m_mutexPlayList;
+    std::mutex m_mutexPlayList;
     QList<QString> m_playList;
     int m_nCurrentIndex = -1;
     QString m_strSelectedFile;

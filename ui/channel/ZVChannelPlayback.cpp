@@ -87,7 +87,7 @@ void ZVChannel::PlaybackMonitorLoop()
 void ZVChannel::MonitorPass()
 {
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         ZvMainConfiguration* config = main_configuration();
         const bool onAir = config
             && (config->m_iPGMIndex.load() == m_nChannelIndex || config->m_iPVMIndex.load() == m_nChannelIndex);
@@ -105,7 +105,7 @@ void ZVChannel::MonitorPass()
     ZVInputSource::ReloadCause cause = ZVInputSource::ReloadCause::Unreachable;
     quint64 serial = 0;
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         serial = m_ullSourceSerial;
         reload = m_pSource && m_pSource->NeedReload();
         opened = m_pSource && m_pSource->IsOpened();
@@ -128,7 +128,7 @@ void ZVChannel::MonitorPass()
     if (WaitStop(kReloadWaitMs))
         return;
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         if (!IsOpenSourceLocked(serial))
             return;
     }
@@ -148,7 +148,7 @@ void ZVChannel::RunQueuedReload(const QString& reason, quint64 serial)
 void ZVChannel::HandleEndOfFile()
 {
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         if (!m_pSource || !m_pPlayer || m_pPlayer->GetQueuedCount() >= 1 || !m_pSource->IsFinished())
             return;
     }
@@ -156,10 +156,10 @@ void ZVChannel::HandleEndOfFile()
     emit bus->inputPlayProcess(m_nChannelIndex, -1, 0);
     emit bus->NotifyDDR(m_nChannelIndex, false, 0);
     // A command may have changed the source meanwhile: the close acts on what is open now.
-    QMutexLocker lock(&m_mutexSource);
+    std::unique_lock<std::mutex> lock(m_mutexSource);
     CloseSynchronously();
     SetPlayStateLocked(false);
-    QMutexLocker listLock(&m_mutexPlayList);
+    std::unique_lock<std::mutex> listLock(m_mutexPlayList);
     if (m_playList.isEmpty())
         return;
     if (m_bSingleMode) {
@@ -187,7 +187,7 @@ void ZVChannel::SlotStartOrPause()
 {
     bool reopen = false;
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         if (m_pSource) {
             if (m_pSource->GetDuration() > 10) {
                 m_bPlaying = !m_bPlaying;
@@ -201,7 +201,7 @@ void ZVChannel::SlotStartOrPause()
                 OpenFile(m_strSelectedFile);
                 int index;
                 {
-                    QMutexLocker listLock(&m_mutexPlayList);
+                    std::unique_lock<std::mutex> listLock(m_mutexPlayList);
                     m_nCurrentIndex = 0;
                     FindByPathLocked(m_strSelectedFile);
                     index = m_nCurrentIndex;
@@ -263,7 +263,7 @@ void ZVChannel::slotsNotifyReloadUrl(qlonglong channel)
 {
     if (channel != m_nChannelIndex)
         return;
-    QMutexLocker lock(&m_mutexSource);
+    std::unique_lock<std::mutex> lock(m_mutexSource);
     if (m_pSource && m_stSourceInfo.m_iSourceType == ZV_SOURCE_URL)
         m_pSource->AskReload(QStringLiteral("its sound came more than %1 ms late %2 times in a row")
                                  .arg(ZVPlayerFilter::kLateAudioMs)
@@ -278,7 +278,7 @@ void ZVChannel::PreviousOrNext(bool next)
 {
     int count;
     {
-        QMutexLocker lock(&m_mutexPlayList);
+        std::unique_lock<std::mutex> lock(m_mutexPlayList);
         count = m_playList.size();
     }
     if (count == 0)
@@ -289,8 +289,8 @@ void ZVChannel::PreviousOrNext(bool next)
                                      QDialogButtonBox::Yes, QDialogButtonBox::Ok);
         return;
     }
-    QMutexLocker lock(&m_mutexSource);
-    QMutexLocker listLock(&m_mutexPlayList);
+    std::unique_lock<std::mutex> lock(m_mutexSource);
+    std::unique_lock<std::mutex> listLock(m_mutexPlayList);
     if (m_playList.size() < 2)
         return; // the list changed while nothing was held
     const int size = m_playList.size();
@@ -313,7 +313,7 @@ void ZVChannel::slotsignalChannelPlayStatus(const PlayControlEvents::PlayControl
     switch (c.nType) {
     case kPlay: {
         {
-            QMutexLocker lock(&m_mutexSource);
+            std::unique_lock<std::mutex> lock(m_mutexSource);
             if (m_pSource && m_pSource->GetDuration() < 10) {
                 emit bus->NotifyDDR(m_nChannelIndex, m_bPlaying, 0);
                 return;
@@ -323,7 +323,7 @@ void ZVChannel::slotsignalChannelPlayStatus(const PlayControlEvents::PlayControl
         emit signalSetStartOrPauseButton(true);
         if (!SamePath(c.strFile, m_stSourceInfo.m_strPath)) {
             {
-                QMutexLocker lock(&m_mutexSource);
+                std::unique_lock<std::mutex> lock(m_mutexSource);
                 SwitchToFileLocked(c.strFile);
                 AssignFreeBus();
                 m_bPlaying = c.bPlay;
@@ -334,7 +334,7 @@ void ZVChannel::slotsignalChannelPlayStatus(const PlayControlEvents::PlayControl
         }
         bool reopen = false;
         {
-            QMutexLocker lock(&m_mutexSource);
+            std::unique_lock<std::mutex> lock(m_mutexSource);
             if (m_pSource) {
                 m_bPlaying = c.bPlay;
                 m_pSource->SetPlaying(c.bPlay);
@@ -342,7 +342,7 @@ void ZVChannel::slotsignalChannelPlayStatus(const PlayControlEvents::PlayControl
             } else {
                 reopen = m_stSourceInfo.m_iSourceType >= 0;
             }
-            QMutexLocker listLock(&m_mutexPlayList);
+            std::unique_lock<std::mutex> listLock(m_mutexPlayList);
             if (c.nIndex >= 0 && c.nIndex < m_playList.size())
                 m_nCurrentIndex = c.nIndex;
             else
@@ -354,7 +354,7 @@ void ZVChannel::slotsignalChannelPlayStatus(const PlayControlEvents::PlayControl
         return;
     }
     case kAddFile: {
-        QMutexLocker lock(&m_mutexPlayList);
+        std::unique_lock<std::mutex> lock(m_mutexPlayList);
         m_playList.append(c.strFile);
         return;
     }
@@ -363,9 +363,9 @@ void ZVChannel::slotsignalChannelPlayStatus(const PlayControlEvents::PlayControl
         return;
     case kClear: {
         {
-            QMutexLocker lock(&m_mutexSource);
+            std::unique_lock<std::mutex> lock(m_mutexSource);
             CloseSynchronously();
-            QMutexLocker listLock(&m_mutexPlayList);
+            std::unique_lock<std::mutex> listLock(m_mutexPlayList);
             m_nCurrentIndex = -1;
             m_playList.clear();
         }
@@ -373,7 +373,7 @@ void ZVChannel::slotsignalChannelPlayStatus(const PlayControlEvents::PlayControl
         return;
     }
     case kRate: {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         if (m_pSource && m_pSource->GetDuration() > 0) {
             m_pSource->SetPlaySpeed(c.dRate);
             m_stSourceInfo.m_dPlayRate = c.dRate;
@@ -390,7 +390,7 @@ void ZVChannel::slotsignalChannelPlayStatus(const PlayControlEvents::PlayControl
         PreviousOrNext(c.nType == kNext);
         return;
     case kStop: {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         CloseCurrentSource();
         if (m_pPlayer)
             m_pPlayer->ClearData();
@@ -405,7 +405,7 @@ void ZVChannel::slotsignalChannelPlayStatus(const PlayControlEvents::PlayControl
         m_bSingleMode = c.bSingle && !c.bList;
         return;
     case kList: {
-        QMutexLocker lock(&m_mutexPlayList);
+        std::unique_lock<std::mutex> lock(m_mutexPlayList);
         m_playList = c.strPlayList;
         FindByPathLocked(m_stSourceInfo.m_strPath);
         return;
@@ -425,7 +425,7 @@ void ZVChannel::Seek(double position)
 {
     if (position < 0 || m_stSourceInfo.m_iSourceType != ZV_SOURCE_FILE)
         return;
-    QMutexLocker lock(&m_mutexSource);
+    std::unique_lock<std::mutex> lock(m_mutexSource);
     if (m_pSource)
         m_pSource->SetSourceSeek(position);
     EmptyBusPlayersIfOnAir();
@@ -439,7 +439,7 @@ void ZVChannel::SwitchToFileLocked(const QString& file)
     OpenFile(file);
     int held;
     {
-        QMutexLocker listLock(&m_mutexPlayList);
+        std::unique_lock<std::mutex> listLock(m_mutexPlayList);
         held = m_nCurrentIndex;
         m_nCurrentIndex = 0;
         FindByPathLocked(file);
@@ -450,7 +450,7 @@ void ZVChannel::SwitchToFileLocked(const QString& file)
 void ZVChannel::OpenFileCommand(const PlayControlEvents::PlayControl& c)
 {
     if (!c.strFile.isEmpty()) {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         SwitchToFileLocked(c.strFile);
         m_pbRecordURL->setEnabled(false);
         emit signalSetStartOrPauseButton(true);
@@ -469,7 +469,7 @@ void ZVChannel::DeleteFile(const QString& file)
     int found = -1;
     QString follow;
     {
-        QMutexLocker lock(&m_mutexPlayList);
+        std::unique_lock<std::mutex> lock(m_mutexPlayList);
         for (int i = 0; i < m_playList.size() && found < 0; ++i)
             if (SamePath(m_playList.at(i), file))
                 found = i;
@@ -497,7 +497,7 @@ void ZVChannel::DeleteFile(const QString& file)
     m_pbRecordURL->setEnabled(false);
     emit signalSetStartOrPauseButton(true);
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         OpenFile(follow);
         m_bPlaying = true;
         SetPlayStateLocked(true);

@@ -186,7 +186,7 @@ void ZVChannel::StopRecordingForSourceType(int sourceType)
     if (sourceType != ZV_SOURCE_URL && sourceType != ZV_SOURCE_DEVICE)
         return;
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         if (!m_pSource)
             return;
         if (sourceType == ZV_SOURCE_URL)
@@ -205,7 +205,7 @@ void ZVChannel::SlotRecordURL_1()
         return;
     bool failed = false;
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         if (!m_pSource) {
             m_pbRecordURL->setChecked(m_bRecording);
             return;
@@ -230,7 +230,7 @@ void ZVChannel::SlotRecordURL_1()
 void ZVChannel::SlotRecordURL()
 {
     if (m_bRecording) {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         if (!m_pSource)
             return;
         m_pSource->StopRecord();
@@ -247,7 +247,7 @@ void ZVChannel::SlotRecordURL()
     else
         AnnounceRecordFolder(m_nChannelIndex, folder);
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         if (!m_pSource)
             return;
         m_stSourceInfo.m_bRecord = true;

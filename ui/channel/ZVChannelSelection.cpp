@@ -71,7 +71,7 @@ void ZVChannel::slotsMouseClick()
     ZvBusLinks::Apply();
     emit bus->UpdateChannelStatus();
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         // A stopped file shows its last picture on preview again.
         if (!m_pSource && m_pPlayer)
             m_pPlayer->ResendLastFrame();

@@ -53,7 +53,7 @@ bool RefuseLocalAddress(QWidget* parent, const QString& url)
 
 void ZVChannel::ClearPlayList()
 {
-    QMutexLocker lock(&m_mutexPlayList);
+    std::unique_lock<std::mutex> lock(m_mutexPlayList);
     m_playList.clear();
 }
 
@@ -78,7 +78,7 @@ void ZVChannel::AnnounceSource()
     EventManager* bus = EventManager::instance();
     int index;
     {
-        QMutexLocker lock(&m_mutexPlayList);
+        std::unique_lock<std::mutex> lock(m_mutexPlayList);
         index = m_nCurrentIndex;
     }
     emit bus->NotifyDDRPlayFileName(m_nChannelIndex, m_stSourceInfo.m_strPath, index);
@@ -109,7 +109,7 @@ void ZVChannel::SlotsOpenDevice()
     StopPerChannelRecording();
     ClearPlayList();
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         CloseCurrentSource();
     }
     m_stSourceInfo.m_iSourceType = ZV_SOURCE_DEVICE;
@@ -142,7 +142,7 @@ void ZVChannel::SlotsOpenDevice()
     m_stSourceInfo.m_bRemoteGuest = false;
     AssignFreeBus();
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         OpenFromDescriptor();
     }
     AnnounceSource();
@@ -165,14 +165,14 @@ void ZVChannel::SlotsOpenVideoFile()
     StopPerChannelRecording();
     ClearPlayList();
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         CloseForNewSource(false);
         EmptyBusPlayersIfOnAir();
         OpenNewSource(ZV_SOURCE_FILE, file);
     }
     AnnounceSource();
     {
-        QMutexLocker lock(&m_mutexPlayList);
+        std::unique_lock<std::mutex> lock(m_mutexPlayList);
         m_playList = {file};
         m_nCurrentIndex = 0;
     }
@@ -180,7 +180,7 @@ void ZVChannel::SlotsOpenVideoFile()
     ZVLOG_WARNING("open video file is:%s", file.toLocal8Bit().constData());
     bool runs = false;
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         runs = SourceRunsLocked();
     }
     // A file that did not open is not shown as playing (the notice line said why).
@@ -204,7 +204,7 @@ void ZVChannel::SlotsOpenImageFile()
     StopPerChannelRecording();
     ClearPlayList();
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         CloseForNewSource(false);
         if (m_pPlayer)
             m_pPlayer->SetSyncMode(ZVPlayerFilter::kSystemClockMode);
@@ -247,11 +247,11 @@ void ZVChannel::SlotsOpenURL()
     if (url.isEmpty())
         return;
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         CloseForNewSource(true);
         OpenNewSource(ZV_SOURCE_URL, url);
         {
-            QMutexLocker listLock(&m_mutexPlayList);
+            std::unique_lock<std::mutex> listLock(m_mutexPlayList);
             m_playList = {url};
             m_nCurrentIndex = 0;
         }
@@ -286,7 +286,7 @@ void ZVChannel::SlotsInputSourceConfig()
     edited.m_pInputFilter = m_stSourceInfo.m_pInputFilter;
     m_stSourceInfo = edited;
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         if (m_pSource)
             m_pSource->SetDeinterlace(m_stSourceInfo.m_bDeinterlace);
     }
@@ -318,12 +318,12 @@ void ZVChannel::SlotsCloseSourceEx()
     StopPerChannelRecording();
     NotifyGuestOnChannel(false);
     {
-        QMutexLocker lock(&m_mutexSource);
+        std::unique_lock<std::mutex> lock(m_mutexSource);
         CloseToEmptyLocked();
         m_pbRecordURL->setEnabled(false);
         emit signalSetStartOrPauseButton(false);
         SetPlayStateLocked(false);
-        QMutexLocker listLock(&m_mutexPlayList);
+        std::unique_lock<std::mutex> listLock(m_mutexPlayList);
         m_playList.clear();
         m_nCurrentIndex = -1;
     }
