@@ -415,13 +415,18 @@ bool ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
     out->m_bComposed = true;
     if (unchanged)
         out->m_i420Picture = programme;
-    if (m_bBlack.load()) {
+    if (m_black.At(out->m_uiTimestamp)) {
         ZvFrameHolder black = MakeBlackFrame(out->m_uiTimestamp);
         DeliverToNextLocked(black);
     } else {
         DeliverToNextLocked(out);
     }
     return true;
+}
+
+void ZVPGMFilter::SetBlackScreen(bool black)
+{
+    SetBlackScreen(black, platform::timeGetTime());
 }
 
 ZvFrameHolder ZVPGMFilter::MakeBlackFrame(uint32_t timestamp)

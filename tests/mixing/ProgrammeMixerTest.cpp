@@ -687,6 +687,31 @@ TEST_F(ProgrammeMixerTest, BlackScreenSendsAFreshBlackOrStillPictureToEveryNextF
     EXPECT_EQ(PixelAt(Compose(), 0, 0), kRed);
 }
 
+// Black screen takes effect at a moment of the programme: a snapshot taken before it and composed
+// after it (the send thread held up) keeps its picture, one taken from then on is black, as the
+// programme bus player silences the sound stamped from then on; and the same the other way when
+// black screen goes off.
+TEST_F(ProgrammeMixerTest, BlackScreenBlacksThePicturesStampedFromTheMomentItIsSwitchedAt)
+{
+    Feed(ChannelPicture(1, 5000, W, H, kRed));
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        const uint32_t at = on ? 7000 : 8000;
+        clock.Set(at - 40);
+        pgm->ClockStep();  // before the switch
+        clock.Set(at);
+        pgm->SetBlackScreen(on);
+        pgm->ClockStep();  // from the switch on
+        ASSERT_TRUE(pgm->SendStep());
+        ASSERT_TRUE(pgm->SendStep());
+        const auto out = sink.Take();
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0].frame->m_uiTimestamp, at - 40);
+        EXPECT_EQ(PixelAt(out[0].frame, 0, 0), on ? kRed : kNone) << "the picture of before the switch";
+        EXPECT_EQ(PixelAt(out[1].frame, 0, 0), on ? kNone : kRed) << "the picture of the switch";
+    }
+}
+
 TEST(ProgrammeMixerThreads, ClockResendsTheLatestPictureAtTheFrameRate)
 {
     ZvMainConfiguration cfg;
