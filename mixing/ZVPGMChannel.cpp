@@ -70,13 +70,12 @@ void ZVPGMChannel::ShowBlackFrame()
 
 void ZVPGMChannel::SetBlackScreen(bool black)
 {
-    // One moment of the programme for both: the pictures stamped from it on are black, the sound
-    // stamped from it on silent, whenever each is handled.
-    const uint32_t from = platform::timeGetTime();
+    // One moment of the programme for both, the boundary of the mixer's next picture: the
+    // pictures stamped from it on are black, the sound stamped from it on silent, whenever each
+    // is handled.
+    const uint32_t from = m_pFilter ? m_pFilter->SetBlackScreen(black) : platform::timeGetTime();
     if (m_pPlayer)
         m_pPlayer->SetBlackScreen(black, from);
-    if (m_pFilter)
-        m_pFilter->SetBlackScreen(black, from);
 }
 
 void ZVPGMChannel::SetOutputSilence(bool silent)

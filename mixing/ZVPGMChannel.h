@@ -26,7 +26,7 @@ public:
     // The player's black 2 x 2 picture, sent on and shown until the next programme picture.
     void ShowBlackFrame();
     // Black picture and silent sound on the programme while on, from the moment of the programme
-    // it is switched at: the pictures and the sound stamped from then on.
+    // it is switched at (the mixer's next picture): the pictures and the sound stamped from then on.
     void SetBlackScreen(bool black);
     void SetOutputSilence(bool silent);
     void SetMonitorSilence(bool silent);

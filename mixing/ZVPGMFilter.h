@@ -137,9 +137,10 @@ public:
     // Files a picture by channel (preview bus, programme, preview); always 0.
     int InputData(ZvFrameHolder& frame) override;
 
-    // Black screen for the pictures stamped from now on, or from `from` on.
-    void SetBlackScreen(bool black);
-    void SetBlackScreen(bool black, uint32_t from) { m_black.Set(black, from); }
+    // Black screen from the first picture of the clock's cadence stamped now or later on, whose
+    // stamp is returned (the programme bus player switches the sound there: picture and sound then
+    // change at one picture's boundary). Before the first tick: from now on.
+    uint32_t SetBlackScreen(bool black);
     bool IsBlackScreen() const { return m_black.IsOn(); }
     int BlackMode() const { return m_iBlackMode.load(); }
 
@@ -253,6 +254,8 @@ private:
     // The source the last queued snapshot's programme picture shows (-1: none yet). Written by
     // the clock thread; the end of a transition resets it, as it drops the queued snapshots.
     std::atomic<int64_t> m_shownChannel{-1};
+    // The stamp of the last snapshot queued (-1: none yet); written by the clock thread.
+    std::atomic<int64_t> m_lastTickStamp{-1};
 
     std::mutex m_secondLock;
     ZvFrameHolder m_secondFrame;      // latest picture of the preview bus (channel 5)

@@ -687,11 +687,11 @@ TEST_F(ProgrammeMixerTest, BlackScreenSendsAFreshBlackOrStillPictureToEveryNextF
     EXPECT_EQ(PixelAt(Compose(), 0, 0), kRed);
 }
 
-// Black screen takes effect at a moment of the programme: a snapshot taken before it and composed
-// after it (the send thread held up) keeps its picture, one taken from then on is black, as the
-// programme bus player silences the sound stamped from then on; and the same the other way when
-// black screen goes off.
-TEST_F(ProgrammeMixerTest, BlackScreenBlacksThePicturesStampedFromTheMomentItIsSwitchedAt)
+// Black screen takes effect at a moment of the programme, the boundary of the next picture: a
+// snapshot taken before it and composed after it (the send thread held up) keeps its picture, one
+// taken from then on is black, and the programme bus player is given that picture's stamp to
+// silence the sound from; the same the other way when black screen goes off.
+TEST_F(ProgrammeMixerTest, BlackScreenBlacksThePicturesStampedFromTheNextPictureOn)
 {
     Feed(ChannelPicture(1, 5000, W, H, kRed));
     for (const bool on : {true, false}) {
@@ -699,8 +699,9 @@ TEST_F(ProgrammeMixerTest, BlackScreenBlacksThePicturesStampedFromTheMomentItIsS
         const uint32_t at = on ? 7000 : 8000;
         clock.Set(at - 40);
         pgm->ClockStep();  // before the switch
+        clock.Set(at - 25);
+        EXPECT_EQ(pgm->SetBlackScreen(on), at) << "switched at the next picture's stamp";
         clock.Set(at);
-        pgm->SetBlackScreen(on);
         pgm->ClockStep();  // from the switch on
         ASSERT_TRUE(pgm->SendStep());
         ASSERT_TRUE(pgm->SendStep());
