@@ -14,7 +14,7 @@
 //   in_aims    1 when every event is within +-40 ms and the drift within 20 ms
 // and load (the load average at the end of the run).
 //
-// BM_LipSyncAroundTheDelay plays the same clip for 130 s with the guest linked (a guest stream
+// BM_LipSyncAroundTheDelay plays such a clip (flashes of one picture) for 130 s with the guest linked (a guest stream
 // published to the same nginx, its sound in the guest mix) and busy loops on every core (processes
 // of their own), and meanwhile switches delayed live (memory, 5 s) on and off three times, once
 // only just after it filled, with black screen on and off while it runs (see kShow). Every flash
@@ -608,7 +608,10 @@ void BM_LipSyncAroundTheDelay(benchmark::State& state)
         zvtest::NginxRtmpServer nginx;
         try {
             const QString clip = work.path() + QStringLiteral("/flash-beep.mkv");
-            FlashBeepClip::Make(clip, size.width, size.height, kFps, kShowEndS + 60, kPeriodS);
+            // Flashes of one picture, as long as the beep: black screen goes on and off at a
+            // picture's boundary, and a flash of two pictures split there would leave its second
+            // picture alone, rightly silent (the clip's beep is over by then).
+            FlashBeepClip::Make(clip, size.width, size.height, kFps, kShowEndS + 60, kPeriodS, 1);
             nginx.Start();
             std::vector<std::pair<double, Act>> steps;
             const QStringList files = PlayAroundTheDelay(clip, work.path(), nginx, size, steps);
