@@ -421,7 +421,8 @@ double Worst(const std::vector<FlashBeepReader::Match>& matches)
     return worst;
 }
 
-ShowFigures MeasureShow(const char* what, const QString& path, int run, const std::vector<std::pair<double, Act>>& steps)
+ShowFigures MeasureShow(const char* what, const QString& path, int run,
+                        const std::vector<std::pair<double, Act>>& steps)
 {
     const FlashBeepReader reader(path);
     const std::vector<FlashBeepReader::Match> matches = reader.Offsets(1.0);

@@ -428,7 +428,8 @@ void ZVDelayFilter::SyncAudioTime()
             // machine), the clock would let out frames the delay after a programme that has not
             // come yet, and the outputs, ahead of the programme's time line, would meet it again
             // stamped earlier than what they had when the delay stops. They wait with it instead.
-            const bool taken = ReachedBy(ts + uint32_t(m_iDelayMs) + SoundMs(*m_currentAudio), m_llNewestAudioEnd.load());
+            const bool taken =
+                ReachedBy(ts + uint32_t(m_iDelayMs) + SoundMs(*m_currentAudio), m_llNewestAudioEnd.load());
             if (wait < 1 && taken) {
                 if (wait < -kLateAudioMs)
                     ZVLOG_WARNING_REPEATED("delete auido frame and the index is:%lld", (long long)GetIndex());

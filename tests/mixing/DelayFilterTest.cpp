@@ -451,12 +451,13 @@ TEST_F(DelayFilterTest, CatchingUpLetsOutEverythingDueByTheNewestProgrammeTaken)
 }
 
 // The programme bus player may stand still for a while on a busy machine, or hand on sound without
-// pictures (the programme mixer held up), and then hand on at once what fell due meanwhile. The delay's release runs on its own clock, but never lets out more than
-// the programme it has taken: so when delayed live is switched off during or after such a stand,
-// the delayed sound and pictures end exactly where the programme goes on. The sound the outputs
-// get then neither overlaps (an encoder counts its samples: sound handed on twice for a moment
-// puts every later beep that much after its flash, for good) nor has a hole, also with a delay
-// that is not a whole number of sound blocks, and no picture is moved or lost.
+// pictures (the programme mixer held up), and then hand on at once what fell due meanwhile. The
+// delay's release runs on its own clock, but never lets out more than the programme it has taken:
+// so when delayed live is switched off during or after such a stand, the delayed sound and
+// pictures end exactly where the programme goes on. The sound the outputs get then neither
+// overlaps (an encoder counts its samples: sound handed on twice for a moment puts every later
+// beep that much after its flash, for good) nor has a hole, also with a delay that is not a whole
+// number of sound blocks, and no picture is moved or lost.
 TEST_F(DelayFilterTest, SwitchedOffAfterTheProgrammeStoodStillTheOutputGoesOnWithoutOverlapOrHole)
 {
     struct Case {
@@ -522,7 +523,8 @@ TEST_F(DelayFilterTest, SwitchedOffAfterTheProgrammeStoodStillTheOutputGoesOnWit
             switched += o.stamp - origin == o.serial;
         }
         const uint32_t end = stood + uint32_t(c.standMs) + 200;
-        EXPECT_EQ(next[0], int64_t((end + kAudioMs - 1) / kAudioMs * kAudioMs)) << "the sound reaches the programme's end";
+        EXPECT_EQ(next[0], int64_t((end + kAudioMs - 1) / kAudioMs * kAudioMs))
+            << "the sound reaches the programme's end";
         EXPECT_GT(switched, 0);
         delay->Stop();
         delay.reset();
