@@ -486,8 +486,9 @@ TEST_F(DelayFilterTest, SwitchedOffAfterTheProgrammeStoodStillTheOutputGoesOnWit
         auto check = [&next, this](const Out& o) {
             const uint32_t stamp = o.stamp - origin;
             if (o.mediaType == ZV_MEDIA_AUDIO) {
-                if (next[0] >= 0)
+                if (next[0] >= 0) {
                     EXPECT_EQ(int64_t(stamp), next[0]) << "sound " << o.serial;
+                }
                 next[0] = int64_t(stamp) + int64_t(o.bytes) / (4 * 48);
                 return;
             }
