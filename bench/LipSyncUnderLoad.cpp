@@ -14,27 +14,51 @@
 //   in_aims    1 when every event is within +-40 ms and the drift within 20 ms
 // and load (the load average at the end of the run).
 //
-// Long (a minute a run): a benchmark, not a test; nothing in CI runs it.
+// BM_LipSyncAroundTheDelay plays such a clip (flashes of one picture) for 130 s with the guest linked (a guest stream
+// published to the same nginx, its sound in the guest mix) and busy loops on every core (processes
+// of their own), and meanwhile switches delayed live (memory, 5 s) on and off three times, once
+// only just after it filled, with black screen on and off while it runs (see kShow). Every flash
+// of both files must have its beep within +-40 ms, by the sound's stamps and as a player that plays
+// the sound without gaps hears it, and no flash or beep may be alone (see its counters).
+//
+// Long (a minute or more a run): a benchmark, not a test; nothing in CI runs it.
 //   bench_LipSyncUnderLoad --benchmark_repetitions=3
 //   bench_LipSyncUnderLoad --benchmark_filter=seconds:30   (runs of 30 s)
-// With ZV_LIPSYNC_EVENTS=1 in the environment every event's offset goes to the standard error.
+//   taskset -c 4,5 bench_LipSyncUnderLoad --benchmark_filter=AroundTheDelay --benchmark_repetitions=3
+// With ZV_LIPSYNC_EVENTS=1 in the environment every event's offset goes to the standard error (and,
+// around the delay, every step of the show and every flash or beep alone); with ZV_LIPSYNC_STAGES=1
+// the flashes and beeps at the programme bus player and the delay's output, on their own stamps.
 #include "bench/QtBenchmarkMain.h"
 #include "bench/support/BenchRun.h"
 #include "tests/e2e/FlashBeepReader.h"
 #include "tests/e2e/ProductionGraph.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FfmpegStreamer.h"
+#include "tests/support/MediaFixtures.h"
 #include "tests/support/NginxRtmpServer.h"
 
 #include "core/ZvLogging.h"
+#include "framework/ZvInputSourceInfo.h"
+#include "framework/ZvTotalFilterMap.h"
+#include "guest/ZvGuestAudioLink.h"
+#include "mixing/ZvAudioMixFilter.h"
+#include "platform/ZvClock.h"
 #include "platform/ZvFrameMemory.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -56,12 +80,22 @@ constexpr size_t kDriftEvents = 10;
 const QString kApp = QStringLiteral("live");
 const QString kStream = QStringLiteral("lipsync");
 
-// One spinning thread per core, for as long as the object lives.
+// The cores this process may run on (those `taskset` leaves it).
+unsigned CoresOfThisProcess()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return unsigned(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// One spinning thread per core the process may run on, for as long as the object lives.
 class EveryCoreBusy {
 public:
     EveryCoreBusy()
     {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned cores = CoresOfThisProcess();
         for (unsigned i = 0; i < cores; ++i)
             m_threads.emplace_back([this] {
                 volatile uint64_t spin = 0;
@@ -184,6 +218,428 @@ BENCHMARK(BM_LipSyncEveryCoreBusy)
     ->ArgName("seconds")
     ->Arg(60)
     ->Arg(30)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// ---- Around delayed live --------------------------------------------------------------------
+
+// What the show does, and when (seconds after the push reached nginx).
+enum class Act { DelayOn, DelayOff, BlackOn, BlackOff };
+struct Step {
+    double atS;
+    Act act;
+};
+// Delayed live (in memory, kDelayMs) switched on and off three times, once only just after it
+// filled, with black screen on and off while it runs; the show ends kShowEndS in.
+constexpr int kDelayMs = 5000;
+const Step kShow[] = {
+    {10, Act::DelayOn},  {30, Act::BlackOn},  {34, Act::BlackOff}, {46, Act::DelayOff},
+    {60, Act::DelayOn},  {66, Act::DelayOff}, {80, Act::DelayOn},  {100, Act::BlackOn},
+    {103, Act::BlackOff}, {112, Act::DelayOff},
+};
+constexpr double kShowEndS = 130;
+// Flashes and beeps this close to the end of a file may have lost their partner to the stop.
+constexpr double kFileEndS = 0.3;
+
+const char* Name(Act act)
+{
+    switch (act) {
+    case Act::DelayOn: return "delay on";
+    case Act::DelayOff: return "delay off";
+    case Act::BlackOn: return "black on";
+    case Act::BlackOff: return "black off";
+    }
+    return "?";
+}
+
+// Busy loops beside the console: shell loops, each a process in a session of its own, as the
+// operator's other programs run (spinning threads of the console's own process would share its
+// session, and with it its share of the machine where the scheduler shares it between sessions).
+// They run on the cores the benchmark may use, and end with the object or the benchmark.
+class BusyLoops {
+public:
+    explicit BusyLoops(unsigned count)
+    {
+        for (unsigned i = 0; i < count; ++i) {
+            m_loops.push_back(std::make_unique<SessionOfItsOwn>());
+            m_loops.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            m_loops.back()->waitForStarted();
+        }
+    }
+
+private:
+    class SessionOfItsOwn : public zvtest::ChildProcess {
+    protected:
+        void setupChildProcess() override
+        {
+            zvtest::ChildProcess::setupChildProcess();
+            setsid();
+        }
+    };
+    std::vector<std::unique_ptr<SessionOfItsOwn>> m_loops;
+};
+
+// The programme's flashes as the programme bus player hands them on: delayed live goes on well
+// between two flashes, so that the picture it holds while it fills is not a flash (whose beep
+// would come only with the delayed programme, five seconds later).
+class FlashWatch {
+public:
+    void Add(const ZvFrameHolder& f)
+    {
+        if (f->m_iMediaType != ZV_MEDIA_VIDEO || !f->m_pData || f->m_iLength <= 0)
+            return;
+        const bool bright = f->m_pData[(f->m_iLength / 3) & ~3] >= 128;
+        m_darkSinceFlash = bright ? 0 : m_darkSinceFlash + 1;
+    }
+    // 0.4 to 1 s after a flash: more than a second before the next.
+    bool WellBetweenFlashes() const
+    {
+        const int dark = m_darkSinceFlash.load();
+        return dark >= kFps * 4 / 10 && dark <= kFps;
+    }
+
+private:
+    std::atomic<int> m_darkSinceFlash{0};
+};
+
+// The encoder's video packet stamps, to place the show's steps on the pushed file's time line.
+class PacketClock {
+public:
+    void Add(const ZvFrameHolder& packet)
+    {
+        if (packet->m_iMediaType != ZV_MEDIA_VIDEO)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_started) {
+            m_started = true;
+            m_first = packet->m_uiTimestamp;
+        }
+        m_last = packet->m_uiTimestamp;
+    }
+    // Seconds of the encoder's time line so far.
+    double NowS()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_started ? int32_t(m_last - m_first) / 1000.0 : 0.0;
+    }
+
+private:
+    std::mutex m_mutex;
+    bool m_started = false;
+    uint32_t m_first = 0;
+    uint32_t m_last = 0;
+};
+
+// With ZV_LIPSYNC_STAGES set: every flash and beep onset where a stage hands them on, on the
+// stage's own stamps (ms of the console's clock; the delay's output is the programme's moved on by
+// the delay), and every step of its stamps other than a picture's or a sound block's time, so that
+// a flash moved against its beep is placed on one side of a stage or the other.
+class StageTrace : public ZvFilter {
+public:
+    explicit StageTrace(const char* name) : m_name(name) {}
+    int InputData(ZvFrameHolder& frame) override
+    {
+        if (frame && frame->m_pData && frame->m_iLength > 0)
+            Add(*frame);
+        return 0;
+    }
+    void Print()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const std::string& line : m_lines)
+            std::fprintf(stderr, "stage %s %s\n", m_name, line.c_str());
+    }
+
+private:
+    void Add(const CFrameHolder& f)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        char line[96];
+        const uint32_t at = f.m_uiTimestamp;
+        if (f.m_iMediaType == ZV_MEDIA_VIDEO) {
+            const bool bright = f.m_pData[(f.m_iLength / 3) & ~3] >= 128;
+            if (m_pictures++ > 0 && int32_t(at - m_lastPicture) != 1000 / kFps) {
+                std::snprintf(line, sizeof line, "picture step %d ms at %u", int(int32_t(at - m_lastPicture)), at);
+                m_lines.push_back(line);
+            }
+            if (bright && !m_flashOn) {
+                std::snprintf(line, sizeof line, "flash %u", at);
+                m_lines.push_back(line);
+            }
+            m_lastPicture = at;
+            m_flashOn = bright;
+        } else if (f.m_iMediaType == ZV_MEDIA_AUDIO) {
+            const int channels = f.m_iAudioChannels > 0 ? f.m_iAudioChannels : 2;
+            const int rate = f.m_iSampleRate > 0 ? f.m_iSampleRate : 48000;
+            const int32_t frames = f.m_iLength / (2 * channels);
+            if (m_sounds++ > 0 && std::abs(int32_t(at - m_nextSound)) > 1) {
+                std::snprintf(line, sizeof line, "sound step %+d ms at %u", int(int32_t(at - m_nextSound)), at);
+                m_lines.push_back(line);
+            }
+            m_nextSound = at + uint32_t(int64_t(frames) * 1000 / rate);
+            for (int32_t i = 0; i < frames; ++i) {
+                const uint8_t* p = f.m_pData + 2 * i * channels;
+                const double t = double(at) + double(i) * 1000.0 / rate;
+                if (std::abs(int(int16_t(uint16_t(p[0]) | uint16_t(p[1]) << 8))) < 3277)
+                    continue;
+                if (t - m_lastLoud >= 200.0) {
+                    std::snprintf(line, sizeof line, "beep %.0f", t);
+                    m_lines.push_back(line);
+                }
+                m_lastLoud = t;
+            }
+        }
+    }
+
+    const char* m_name;
+    std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+    bool m_flashOn = false;
+    double m_lastLoud = -1e9;
+    uint32_t m_lastPicture = 0;
+    uint32_t m_nextSound = 0;
+    int64_t m_pictures = 0;
+    int64_t m_sounds = 0;
+};
+
+// A file's flashes and beeps, paired within a second (the flashes come every kPeriodS).
+struct ShowFigures {
+    size_t pairs = 0;
+    size_t lone = 0;      // flashes without a beep and beeps without a flash
+    double worst = 0;     // by the sound's stamps
+    double worstPlayed = 0;  // as a player that plays the sound without gaps hears it
+    bool inAims = false;
+};
+
+double Worst(const std::vector<FlashBeepReader::Match>& matches)
+{
+    double worst = 0;
+    for (const auto& m : matches)
+        if (std::fabs(m.offsetMs) > std::fabs(worst))
+            worst = m.offsetMs;
+    return worst;
+}
+
+ShowFigures MeasureShow(const char* what, const QString& path, int run,
+                        const std::vector<std::pair<double, Act>>& steps)
+{
+    const FlashBeepReader reader(path);
+    const std::vector<FlashBeepReader::Match> matches = reader.Offsets(1.0);
+    const double end = std::min(reader.PictureTimes().empty() ? 0.0 : reader.PictureTimes().back(),
+                                reader.SoundEndS()) - kFileEndS;
+    ShowFigures f;
+    f.pairs = matches.size();
+    f.worst = Worst(matches);
+    f.worstPlayed = Worst(reader.Offsets(1.0, FlashBeepReader::SoundTime::Played));
+    std::vector<std::pair<double, std::string>> lines;
+    char text[96];
+    for (const auto& step : steps)
+        lines.push_back({step.first, std::string("-- ") + Name(step.second)});
+    for (const auto& m : matches) {
+        std::snprintf(text, sizeof text, "%+7.1f ms%s", m.offsetMs, std::fabs(m.offsetMs) > kAimMs ? "  OUTSIDE" : "");
+        lines.push_back({m.pictureS, text});
+    }
+    auto paired = [&matches](double t, bool flash) {
+        return std::any_of(matches.begin(), matches.end(),
+                           [t, flash](const auto& m) { return (flash ? m.pictureS : m.soundS) == t; });
+    };
+    for (double flash : reader.Flashes())
+        if (!paired(flash, true) && flash < end) {
+            ++f.lone;
+            lines.push_back({flash, "flash without a beep"});
+        }
+    for (double beep : reader.Beeps())
+        if (!paired(beep, false) && beep < end) {
+            ++f.lone;
+            lines.push_back({beep, "beep without a flash"});
+        }
+    f.inAims = f.pairs > 0 && f.lone == 0 && std::fabs(f.worst) <= kAimMs && std::fabs(f.worstPlayed) <= kAimMs;
+    if (qEnvironmentVariableIsSet("ZV_LIPSYNC_EVENTS")) {
+        std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& line : lines)
+            std::fprintf(stderr, "run %d %s %8.3f s %s\n", run, what, line.first, line.second.c_str());
+    }
+    return f;
+}
+
+// The guest mix that guest links feed, as the guest back end registers it.
+class GuestMix {
+public:
+    GuestMix()
+    {
+        m_mix.SetName(QStringLiteral("mixapp"), ZvGuestAudioLink::kGuestMixIndex);
+        m_mix.Start();
+    }
+    ~GuestMix()
+    {
+        ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_mix);
+        m_mix.Stop();
+    }
+
+private:
+    ZvAudioMixFilter m_mix{48000, 2, 16, 1024};
+};
+
+// The programme's picture size, how many channels play the clip (1 on the programme, 2 on
+// preview, the rest in the mix's reach but off air), and how many busy loops run per core.
+struct ShowSize {
+    int width = kWidth;
+    int height = kHeight;
+    int channels = 1;
+    unsigned loopsPerCore = 1;
+};
+
+// Plays the clip on the programme, pushed and recorded, with the guest linked and busy loops on
+// every core, through the show's steps; the files the recording and nginx wrote, and where each
+// step lies on the encoder's time line.
+QStringList PlayAroundTheDelay(const QString& clip, const QString& work, zvtest::NginxRtmpServer& nginx,
+                               const ShowSize& size, std::vector<std::pair<double, Act>>& steps)
+{
+    const QString recordFolder = work + QStringLiteral("/record");
+    QDir().mkpath(recordFolder);
+    zvtest::MediaFixtures media;
+    zvtest::MediaFixtures::VideoParams guestClip;
+    guestClip.width = 640;
+    guestClip.height = 360;
+    guestClip.seconds = 20;
+    guestClip.toneHz = 700;
+    const QString guestStream = QStringLiteral("guest");
+    zvtest::FfmpegStreamer guestPublisher;
+    guestPublisher.Start(media.Video(QStringLiteral("guest.mp4"), guestClip), nginx.RtmpUrl(kApp, guestStream));
+    if (!nginx.WaitForPublishing(kApp, guestStream, 60000))
+        throw std::runtime_error("the guest did not reach nginx");
+    zve2e::GraphSettings settings;
+    settings.width = size.width;
+    settings.height = size.height;
+    settings.fps = kFps;
+    settings.videoBitRate = 800000;
+    settings.keyFrameIntervalMs = 2000;
+    const bool stages = qEnvironmentVariableIsSet("ZV_LIPSYNC_STAGES");
+    QStringList files;
+    {
+        GuestMix guestMix;
+        BusyLoops busy(size.loopsPerCore * CoresOfThisProcess());
+        zve2e::ProductionGraph graph(settings);
+        graph.AddFileChannels(size.channels, {clip});
+        FlashWatch watch;
+        zve2e::FrameTap programmeTap([&watch](const ZvFrameHolder& f) { watch.Add(f); });
+        graph.ProgrammePlayer()->AddNext(&programmeTap);
+        StageTrace programmeStage("programme"), delayStage("delay");
+        if (stages)
+            graph.ProgrammePlayer()->AddNext(&programmeStage);
+        PacketClock packets;
+        zve2e::FrameTap packetTap([&packets](const ZvFrameHolder& p) { packets.Add(p); });
+        graph.AddEncoderTap(&packetTap);
+        graph.StartRecording(recordFolder);
+        graph.StartPush(nginx.RtmpUrl(kApp, kStream));
+        graph.ConnectEncoder();
+        graph.StartSources();
+        if (!nginx.WaitForPublishing(kApp, kStream, 60000))
+            throw std::runtime_error("nothing reached nginx");
+        ZvInputSourceInfo guest;
+        guest.m_strPath = nginx.RtmpUrl(kApp, guestStream);
+        guest.m_iSourceType = ZV_SOURCE_GUEST;
+        auto link = std::make_unique<ZvGuestAudioLink>(1, QStringLiteral("嘉宾一"), guest);
+        QElapsedTimer show;
+        show.start();
+        auto until = [&show](double s) {
+            const qint64 left = qint64(s * 1000) - show.elapsed();
+            if (left > 0)
+                zvbench::RunFor(int(left));
+        };
+        for (const Step& step : kShow) {
+            until(step.atS);
+            switch (step.act) {
+            case Act::DelayOn:
+                while (!watch.WellBetweenFlashes())
+                    zvbench::RunFor(5);
+                if (!graph.StartDelay(0, kDelayMs, work + QStringLiteral("/delay")))
+                    throw std::runtime_error("delayed live did not start");
+                if (stages)
+                    graph.DelayInput()->AddNext(&delayStage);
+                break;
+            case Act::DelayOff:
+                graph.StopDelay();
+                break;
+            case Act::BlackOn:
+                graph.SetBlackScreen(true);
+                break;
+            case Act::BlackOff:
+                graph.SetBlackScreen(false);
+                break;
+            }
+            steps.push_back({packets.NowS(), step.act});
+            if (stages)
+                std::fprintf(stderr, "stage step %s at %u\n", Name(step.act), platform::timeGetTime());
+        }
+        until(kShowEndS);
+        link.reset();
+        graph.StopOutputs();
+        files << (graph.Recording() ? graph.Recording()->RecordedFiles().value(0) : QString());
+        nginx.WaitForIdle(kApp, kStream, 60000);
+        if (stages) {
+            graph.ProgrammePlayer()->RemoveNext(&programmeStage);
+            graph.DelayInput()->RemoveNext(&delayStage);
+            programmeStage.Print();
+            delayStage.Print();
+        }
+        graph.Shutdown();
+    }
+    files << nginx.RecordedFiles(kApp).filter(kStream).value(0);
+    return files;
+}
+
+// Lip sync with delayed live switched on and off, black screen on and off while it runs, the
+// guest linked and busy loops on every core (arguments: the picture height, 16:9; the channels
+// playing the clip; busy loops per core). Counters per file (rec_, push_): pairs; lone (flashes
+// without a beep and beeps without a flash); worst_ms by the sound's stamps and played_worst_ms as
+// a player that plays the sound without gaps hears it; in_aims (every flash within +-40 ms of its
+// beep both ways, and none alone).
+void BM_LipSyncAroundTheDelay(benchmark::State& state)
+{
+    ShowSize size;
+    size.height = int(state.range(0));
+    size.width = size.height * 16 / 9;
+    size.channels = int(state.range(1));
+    size.loopsPerCore = unsigned(state.range(2));
+    static int run = 0;
+    for (auto _ : state) {
+        QTemporaryDir work;
+        zvtest::NginxRtmpServer nginx;
+        try {
+            const QString clip = work.path() + QStringLiteral("/flash-beep.mkv");
+            // Flashes of one picture, as long as the beep: black screen goes on and off at a
+            // picture's boundary, and a flash of two pictures split there would leave its second
+            // picture alone, rightly silent (the clip's beep is over by then).
+            FlashBeepClip::Make(clip, size.width, size.height, kFps, kShowEndS + 60, kPeriodS, 1);
+            nginx.Start();
+            std::vector<std::pair<double, Act>> steps;
+            const QStringList files = PlayAroundTheDelay(clip, work.path(), nginx, size, steps);
+            if (files.value(0).isEmpty() || files.value(1).isEmpty())
+                throw std::runtime_error("the recording or the push left no file");
+            state.counters["load"] = zvbench::LoadAverage();
+            ++run;
+            for (const char* what : {"rec", "push"}) {
+                const ShowFigures f = MeasureShow(what, files.value(what[0] == 'r' ? 0 : 1), run, steps);
+                const std::string p = std::string(what) + "_";
+                state.counters[p + "pairs"] = double(f.pairs);
+                state.counters[p + "lone"] = double(f.lone);
+                state.counters[p + "worst_ms"] = f.worst;
+                state.counters[p + "played_worst_ms"] = f.worstPlayed;
+                state.counters[p + "in_aims"] = f.inAims ? 1 : 0;
+            }
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_LipSyncAroundTheDelay)
+    ->ArgNames({"height", "channels", "loops_per_core"})
+    ->Args({360, 1, 1})
+    ->Args({720, 4, 1})
+    ->Args({720, 4, 3})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -39,6 +39,28 @@ bool IsLater(uint32_t a, uint32_t b)
     return int32_t(a - b) > 0;
 }
 
+int64_t BytesPerSample(const CFrameHolder& sound)
+{
+    return std::max(1, sound.m_iAudioChannels) * std::max(1, sound.m_iSampleBits / 8);
+}
+
+int64_t SampleRate(const CFrameHolder& sound)
+{
+    return sound.m_iSampleRate > 0 ? sound.m_iSampleRate : 48000;
+}
+
+// How long a block of sound plays, in whole milliseconds.
+uint32_t SoundMs(const CFrameHolder& sound)
+{
+    return uint32_t(int64_t(std::max(sound.m_iLength, 0)) / BytesPerSample(sound) * 1000 / SampleRate(sound));
+}
+
+// The programme taken so far (its newest stamp or end; -1: nothing yet) has reached `stamp`.
+bool ReachedBy(uint32_t stamp, int64_t programme)
+{
+    return programme >= 0 && !IsLater(stamp, uint32_t(programme));
+}
+
 } // namespace
 
 ZVDelayFilter::ZVDelayFilter(int32_t reserved, int32_t storageMode, int32_t delayMs, const QString& folder,
@@ -132,6 +154,8 @@ int ZVDelayFilter::InputData(ZvFrameHolder& frame)
             if (!kept)
                 return 0;
             (kept->m_iMediaType == ZV_MEDIA_AUDIO ? m_llNewestAudioIn : m_llNewestVideoIn).store(kept->m_uiTimestamp);
+            if (kept->m_iMediaType == ZV_MEDIA_AUDIO)
+                m_llNewestAudioEnd.store(uint32_t(kept->m_uiTimestamp + SoundMs(*kept)));
             if (Queue(kept)) {
                 StandIn(kept);
                 return 0;
@@ -400,7 +424,13 @@ void ZVDelayFilter::SyncAudioTime()
             // Due at start + (ts - base); exact to the millisecond and safe across the wrap.
             const uint32_t due = uint32_t(ts - uint32_t(m_llBaseTimestamp)) + uint32_t(m_llStartTime);
             const int32_t wait = int32_t(due - now);
-            if (wait < 1) {
+            // Never past the programme taken: while the programme bus player stands still (a busy
+            // machine), the clock would let out frames the delay after a programme that has not
+            // come yet, and the outputs, ahead of the programme's time line, would meet it again
+            // stamped earlier than what they had when the delay stops. They wait with it instead.
+            const bool taken =
+                ReachedBy(ts + uint32_t(m_iDelayMs) + SoundMs(*m_currentAudio), m_llNewestAudioEnd.load());
+            if (wait < 1 && taken) {
                 if (wait < -kLateAudioMs)
                     ZVLOG_WARNING_REPEATED("delete auido frame and the index is:%lld", (long long)GetIndex());
                 m_llAudioPosition.store(ts);
@@ -424,8 +454,11 @@ void ZVDelayFilter::ReleasePictures()
         const int64_t position = m_llAudioPosition.load();
         if (position >= 0 && IsLater(m_currentVideo->m_uiTimestamp, uint32_t(position)))
             break;
+        const uint32_t delayed = m_currentVideo->m_uiTimestamp + uint32_t(m_iDelayMs);
+        if (!ReachedBy(delayed, m_llNewestVideoIn.load()))
+            break;  // not past the programme's pictures taken, as the sound
         if (m_iSource.load() == 0)
-            ReleaseFrame(m_currentVideo, m_currentVideo->m_uiTimestamp + uint32_t(m_iDelayMs));
+            ReleaseFrame(m_currentVideo, delayed);
         m_currentVideo.reset();
     }
 }
@@ -439,7 +472,7 @@ void ZVDelayFilter::CatchUp()
         return;
     {
         std::lock_guard<std::mutex> lock(m_audioLock);
-        if (m_llStartTime < 0 || m_llNewestAudioIn.load() < 0)
+        if (m_llStartTime < 0 || m_llNewestAudioEnd.load() < 0)
             return;  // the release has not begun: nothing is due yet
     }
     // The outputs are moved back to the programme next; what the programme bus player hands on
@@ -453,21 +486,43 @@ void ZVDelayFilter::CatchUp()
 
 void ZVDelayFilter::CatchUpSound()
 {
+    // Up to the end of the newest sound taken, where the programme goes on: the block that
+    // reaches past it goes cut short there (a delay need not be a whole number of blocks), so
+    // the outputs' sound has neither a hole nor an overlap at the switch.
     std::lock_guard<std::mutex> lock(m_audioLock);
-    const uint32_t newest = uint32_t(m_llNewestAudioIn.load());
+    const int64_t end = m_llNewestAudioEnd.load();
     for (;;) {
         if (!m_currentAudio)
             m_currentAudio = PopAudio();
         if (!m_currentAudio)
             break;
         const uint32_t ts = m_currentAudio->m_uiTimestamp;
-        if (IsLater(ts + uint32_t(m_iDelayMs), newest))
+        const uint32_t from = ts + uint32_t(m_iDelayMs);
+        if (!ReachedBy(from + SoundMs(*m_currentAudio), end)) {
+            if (IsLater(uint32_t(end), from)) {
+                m_llAudioPosition.store(ts);
+                ZvFrameHolder part = SoundUpTo(m_currentAudio, uint32_t(end) - from);
+                if (part && m_iSource.load() == 0)
+                    ReleaseFrame(part, from);
+            }
             break;
+        }
         m_llAudioPosition.store(ts);
         if (m_iSource.load() == 0)
-            ReleaseFrame(m_currentAudio, ts + uint32_t(m_iDelayMs));
+            ReleaseFrame(m_currentAudio, from);
         m_currentAudio.reset();
     }
+}
+
+ZvFrameHolder ZVDelayFilter::SoundUpTo(const ZvFrameHolder& sound, uint32_t ms)
+{
+    const int64_t bytes = int64_t(ms) * SampleRate(*sound) / 1000 * BytesPerSample(*sound);
+    if (bytes <= 0)
+        return ZvFrameHolder();
+    ZvFrameHolder part = CloneFrameHolder(sound);
+    part->AllocDataUncleared(int32_t(std::min<int64_t>(bytes, sound->m_iLength)));
+    std::memcpy(part->m_pData, sound->m_pData, size_t(part->m_iLength));
+    return part;
 }
 
 void ZVDelayFilter::CatchUpPictures()

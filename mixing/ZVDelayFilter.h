@@ -31,7 +31,12 @@
 // release held up by a busy machine, which then lets the overdue frames go one step after another,
 // still hands the encoders sound stamped sample by sample and pictures a frame apart, not a bunch
 // of nearly equal release times (which pulled the pushed sound's stamps back and lost pictures).
-// An audio frame found more than 500 ms late is logged and released all the same.
+// An audio frame found more than 500 ms late is logged and released all the same. The release never
+// runs ahead of the programme it has taken: a sound frame goes only once the newest programme sound
+// taken reaches as far as the frame's delayed end, a picture only once the newest programme picture
+// taken is as late as its delayed stamp. So while the programme bus player stands still (a busy
+// machine), or hands on sound without pictures, the outputs wait with it instead of going beyond
+// the programme's time line, which they meet again when the delay stops.
 //
 // Source channel: 0 releases the delayed programme; a channel index 1 to 4 passes that channel's
 // frames (which its player then also delivers here) on at once -- pictures as YUV420P copies,
@@ -116,7 +121,8 @@ public:
     void SyncAudioTime();
     // Hands on at once every frame due by the newest programme frame of its kind taken (a release
     // step may be behind it, more so on a busy machine), so the delay's output ends where the
-    // programme goes on, picture by picture and sound by sound: called before the outputs move
+    // programme goes on, picture by picture and sound by sound -- the sound to the sample where
+    // the newest sound taken ends, its last block cut short there: called before the outputs move
     // back to the programme when the delay stops. The rest
     // held is dropped, and from then on the programme passes on at once (undelayed), so what
     // comes before the outputs have moved reaches them too.
@@ -146,10 +152,13 @@ private:
     ZvFrameHolder PopVideo();
     // Hands on every picture the released sound has reached (under m_videoLock).
     void ReleasePictures();
-    // CatchUp's two halves: every frame of the kind whose delayed stamp is not later than the
-    // newest of its kind taken.
+    // CatchUp's two halves: the sound up to where the newest sound taken ends, the block that
+    // reaches past it cut short there; every picture whose delayed stamp is not later than the
+    // newest picture taken.
     void CatchUpSound();
     void CatchUpPictures();
+    // The first `ms` of `sound`, a frame of its own (empty for none).
+    static ZvFrameHolder SoundUpTo(const ZvFrameHolder& sound, uint32_t ms);
     // Queues one programme frame (a picture as its YUV420P copy) in the storage mode's queue.
     // False when it could not be stored.
     bool Queue(const ZvFrameHolder& kept);
@@ -178,6 +187,7 @@ private:
 
     std::atomic<int64_t> m_llAudioPosition{-1}; // timestamp of the last audio frame found due; -1 unset
     std::atomic<int64_t> m_llNewestAudioIn{-1};  // timestamp of the newest programme audio taken; -1 none
+    std::atomic<int64_t> m_llNewestAudioEnd{-1}; // where that audio ends (its stamp plus its length); -1 none
     std::atomic<int64_t> m_llNewestVideoIn{-1};  // timestamp of the newest programme picture taken; -1 none
     std::mutex m_catchUpLock;                    // a programme frame taken, against a catch-up (see above)
     int64_t m_llStartTime = -1;                  // clock at the first audio frame examined; -1 unset. m_audioLock

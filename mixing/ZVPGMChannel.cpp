@@ -6,6 +6,7 @@
 #include "mixing/ZVPGMFilter.h"
 #include "mixing/ZVPlayerFilter.h"
 #include "mixing/ZvAudioMixFilter.h"
+#include "platform/ZvClock.h"
 
 ZVPGMChannel::ZVPGMChannel(int32_t hostIndex, QWidget* parent) : ZvBusHost(hostIndex, parent)
 {
@@ -72,10 +73,12 @@ void ZVPGMChannel::ShowBlackFrame()
 
 void ZVPGMChannel::SetBlackScreen(bool black)
 {
+    // One moment of the programme for both, the boundary of the mixer's next picture: the
+    // pictures stamped from it on are black, the sound stamped from it on silent, whenever each
+    // is handled.
+    const uint32_t from = m_pFilter ? m_pFilter->SetBlackScreen(black) : platform::timeGetTime();
     if (m_pPlayer)
-        m_pPlayer->SetBlackScreen(black);
-    if (m_pFilter)
-        m_pFilter->SetBlackScreen(black);
+        m_pPlayer->SetBlackScreen(black, from);
 }
 
 void ZVPGMChannel::SetOutputSilence(bool silent)

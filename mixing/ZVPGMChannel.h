@@ -29,7 +29,8 @@ public:
     void RebuildFilter();
     // The player's black 2 x 2 picture, sent on and shown until the next programme picture.
     void ShowBlackFrame();
-    // Black picture and silent sound on the programme while on.
+    // Black picture and silent sound on the programme while on, from the moment of the programme
+    // it is switched at (the mixer's next picture): the pictures and the sound stamped from then on.
     void SetBlackScreen(bool black);
     void SetOutputSilence(bool silent);
     void SetMonitorSilence(bool silent);

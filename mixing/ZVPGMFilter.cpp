@@ -17,6 +17,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstring>
 
 ZVPGMFilter::ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
@@ -177,6 +178,7 @@ ZVPGMFilter::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropW
         pair.second = m_secondFrame;
     }
     pair.timestamp = timestamp;
+    m_lastTickStamp = int64_t(timestamp);
     const uint32_t switches = pair.switches;
     const int64_t shown = pair.programme ? pair.programme->m_llChannel : source;
     if (!m_busThreads.Push(std::move(pair))) {
@@ -415,13 +417,30 @@ bool ZVPGMFilter::SendFrame(ZvFrameHolder& out, ZvFrameHolder& programme, ZvFram
     out->m_bComposed = true;
     if (unchanged)
         out->m_i420Picture = programme;
-    if (m_bBlack.load()) {
+    if (m_black.At(out->m_uiTimestamp)) {
         ZvFrameHolder black = MakeBlackFrame(out->m_uiTimestamp);
         DeliverToNextLocked(black);
     } else {
         DeliverToNextLocked(out);
     }
     return true;
+}
+
+uint32_t ZVPGMFilter::SetBlackScreen(bool black)
+{
+    // At a picture's boundary: switched in the middle of a picture's time, the sound of its second
+    // half would go with the next picture's state.
+    const uint32_t now = platform::timeGetTime();
+    uint32_t from = now;
+    const int64_t last = m_lastTickStamp.load();
+    if (last >= 0) {
+        const int64_t period = std::max(1, ClockPeriodMs());
+        const int64_t after = int32_t(now - uint32_t(last));
+        const int64_t ticks = after > 0 ? (after + period - 1) / period : -(-after / period);
+        from = uint32_t(last) + uint32_t(ticks * period);
+    }
+    m_black.Set(black, from);
+    return from;
 }
 
 ZvFrameHolder ZVPGMFilter::MakeBlackFrame(uint32_t timestamp)

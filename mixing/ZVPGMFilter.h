@@ -39,7 +39,9 @@
 // following video it asks mix-0 to mix only the new programme channel. The picture composed on the tick that ends a transition
 // is not sent; the new programme's picture goes out in its slot instead, and so does every
 // snapshot taken before the end, so the outputs get a picture every tick through the switch.
-// While black screen is on it sends a fresh black (or still) picture in place of each composed one.
+// While black screen is on it sends a fresh black (or still) picture in place of each composed one
+// stamped from the moment it was switched at on (ZvBlackSwitch): a snapshot taken before the switch
+// and composed after it keeps its picture, as the programme bus player keeps the sound of its time.
 //
 // The tick whose programme picture shows another source than the tick before announces it
 // (ProgrammePictureChanged, on the clock thread): a cut's picture changes on the first tick due
@@ -76,11 +78,13 @@
 //    transition runs under it, takes the slot locks and queues the re-linking of the
 //    players to the mixer's own thread: neither the clock nor the send thread ever calls
 //    the filter registry, so neither waits for a lock the window may hold.
-//  - m_blackLock guards the black picture; the black flag and mode are atomics.
+//  - m_blackLock guards the black picture; the black mode is an atomic; the black switch has its
+//    own leaf lock.
 //  - The switching state of ZvMainConfiguration is read and written through its
 //    atomics.
 #include "core/events/CutControlEvents.h"
 #include "mixing/ZvBgraConverter.h"
+#include "mixing/ZvBlackSwitch.h"
 #include "mixing/ZvBusMixer.h"
 #include "mixing/ZvFramePair.h"
 #include "mixing/ZvPictureFitter.h"
@@ -134,8 +138,11 @@ public:
     // Files a picture by channel (preview bus, programme, preview); always 0.
     int InputData(ZvFrameHolder& frame) override;
 
-    void SetBlackScreen(bool black) { m_bBlack.store(black); }
-    bool IsBlackScreen() const { return m_bBlack.load(); }
+    // Black screen from the first picture of the clock's cadence stamped now or later on, whose
+    // stamp is returned (the programme bus player switches the sound there: picture and sound then
+    // change at one picture's boundary). Before the first tick: from now on.
+    uint32_t SetBlackScreen(bool black);
+    bool IsBlackScreen() const { return m_black.IsOn(); }
     int BlackMode() const { return m_iBlackMode.load(); }
 
     // One clock tick now: snapshots the programme and preview bus frames, stamped with
@@ -249,6 +256,8 @@ private:
     // The source the last queued snapshot's programme picture shows (-1: none yet). Written by
     // the clock thread; the end of a transition resets it, as it drops the queued snapshots.
     std::atomic<int64_t> m_shownChannel{-1};
+    // The stamp of the last snapshot queued (-1: none yet); written by the clock thread.
+    std::atomic<int64_t> m_lastTickStamp{-1};
 
     std::mutex m_secondLock;
     ZvFrameHolder m_secondFrame;      // latest picture of the preview bus (channel 5)
@@ -278,7 +287,7 @@ private:
     bool m_bStrokeTakenOver = false;  // the timed transition goes on from a T-bar stroke
     bool m_bTakenOverReversed = false; // that stroke ran from 100 back to 1
 
-    std::atomic<bool> m_bBlack{false};
+    ZvBlackSwitch m_black;
     std::atomic<int> m_iBlackMode{kBlackModeBlack};
     std::mutex m_blackLock;
     QImage m_blackPicture;            // RGB32 of the programme size; guarded by m_blackLock

@@ -247,7 +247,7 @@ int ZVPlayerFilter::AudioClockStep()
                 m_llLateDropCount = 0;
                 ApplyVolume(frame);
                 ReportLevel(*frame);
-                const bool muted = m_bOutputSilence || m_bBlackScreen;
+                const bool muted = m_bOutputSilence || m_blackSwitch.At(frame->m_uiTimestamp);
                 m_llAudioPosition = int64_t(frame->m_uiTimestamp);
                 if (m_llChannelIndex != 0) {
                     TakeOwnHeader(frame);
@@ -763,5 +763,11 @@ void ZVPlayerFilter::SetOutputSilence(bool silence)
 
 void ZVPlayerFilter::SetBlackScreen(bool black)
 {
+    SetBlackScreen(black, TimeGetTimeMs());
+}
+
+void ZVPlayerFilter::SetBlackScreen(bool black, uint32_t from)
+{
+    m_blackSwitch.Set(black, from);
     m_bBlackScreen = black;
 }

@@ -10,7 +10,8 @@
 //  - 0, audio clock (the programme bus): audio runs against the clock, pictures are released as
 //    soon as the released audio has reached their timestamps, or without it once kLateAudioMs of
 //    later pictures wait behind them (the sound is late: the outputs keep their pictures);
-//    black screen mutes the audio.
+//    black screen mutes the audio stamped from the moment it was switched at on (ZvBlackSwitch),
+//    as the programme mixer blacks the pictures stamped from then on.
 //  - any other value, system clock (inputs, preview, picture-in-picture and delay buses): audio
 //    and pictures each run against the clock; black screen sends zero-filled pictures.
 //  - 2 is the system clock without level and progress reports (big-screen views).
@@ -61,6 +62,7 @@
 #include "core/events/SoundConsoleEvents.h"
 #include "framework/ZvFilter.h"
 #include "framework/ZvFrameQueue.h"
+#include "mixing/ZvBlackSwitch.h"
 
 #include <mutex>
 
@@ -143,7 +145,9 @@ public:
     void SetDropLateAudio(bool drop);
     void SetMonitorSilence(bool silence);
     void SetOutputSilence(bool silence);
+    // Black screen from now on; in audio-clock mode from the sound stamped `from` on.
     void SetBlackScreen(bool black);
+    void SetBlackScreen(bool black, uint32_t from);
     bool IsBlackScreen() const { return m_bBlackScreen.load(); }
     bool IsOutputSilenced() const { return m_bOutputSilence.load(); }
 
@@ -243,6 +247,7 @@ private:
     QTimer* m_pTimer = nullptr;       // child of the player
     std::atomic<int64_t> m_llMediaDuration{-1};
     std::atomic<bool> m_bBlackScreen{false};
+    ZvBlackSwitch m_blackSwitch;          // audio-clock mode: where black screen was switched
     std::atomic<int64_t> m_llLateDropCount{0};
     std::atomic<double> m_dSpeed{1.0};
     std::atomic<bool> m_bShowLevels{true};

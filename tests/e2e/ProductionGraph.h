@@ -308,6 +308,10 @@ public:
         return Delay();
     }
 
+    // Black screen on the programme, as its button sets it: black pictures from the programme
+    // mixer and silence from the programme bus player.
+    void SetBlackScreen(bool black) { m_programmeHost->SetBlackScreen(black); }
+
     // The safe picture: input channel `channel` goes out live in place of the delayed programme.
     void SendSafeChannel(int channel)
     {

@@ -450,6 +450,88 @@ TEST_F(DelayFilterTest, CatchingUpLetsOutEverythingDueByTheNewestProgrammeTaken)
     }
 }
 
+// The programme bus player may stand still for a while on a busy machine, or hand on sound without
+// pictures (the programme mixer held up), and then hand on at once what fell due meanwhile. The
+// delay's release runs on its own clock, but never lets out more than the programme it has taken:
+// so when delayed live is switched off during or after such a stand, the delayed sound and
+// pictures end exactly where the programme goes on. The sound the outputs get then neither
+// overlaps (an encoder counts its samples: sound handed on twice for a moment puts every later
+// beep that much after its flash, for good) nor has a hole, also with a delay that is not a whole
+// number of sound blocks, and no picture is moved or lost.
+TEST_F(DelayFilterTest, SwitchedOffAfterTheProgrammeStoodStillTheOutputGoesOnWithoutOverlapOrHole)
+{
+    struct Case {
+        const char* what;
+        int delayMs;
+        int standMs;  // the programme stands still this long before the switch, the release runs on
+        bool soundGoesOn;  // only its pictures stand still
+    } cases[] = {
+        {"a delay of whole blocks", 200, 0, false},
+        {"a delay of 10.5 blocks", 210, 0, false},
+        {"the programme stood still 300 ms", 200, 300, false},
+        {"a delay of 10.5 blocks, the programme stood still 300 ms", 210, 300, false},
+        {"the programme stood still longer than the delay", 200, 450, false},
+        {"the programme's pictures stood still 300 ms, its sound went on", 200, 300, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.Set(origin);
+        held.clear();
+        Make(0, c.delayMs);
+        Play(c.delayMs + 400);
+        int64_t next[2] = {-1, -1};  // where the next sound, the next picture must be stamped
+        // The sound goes on sample by sample; each picture comes a picture's time after the one
+        // before or, where the delayed pictures end (the delay need not be whole pictures), less
+        // than two: none squeezed in, none lost.
+        auto check = [&next, this](const Out& o) {
+            const uint32_t stamp = o.stamp - origin;
+            if (o.mediaType == ZV_MEDIA_AUDIO) {
+                if (next[0] >= 0) {
+                    EXPECT_EQ(int64_t(stamp), next[0]) << "sound " << o.serial;
+                }
+                next[0] = int64_t(stamp) + int64_t(o.bytes) / (4 * 48);
+                return;
+            }
+            if (next[1] >= 0) {
+                EXPECT_GE(int64_t(stamp), next[1]) << "picture " << o.serial;
+                EXPECT_LT(int64_t(stamp), next[1] + kPictureMs) << "picture " << o.serial;
+            }
+            next[1] = int64_t(stamp) + kPictureMs;
+        };
+        for (const Out& o : Taken())
+            if (o.stamp - origin >= uint32_t(c.delayMs + 100))  // the delayed programme, filled
+                check(o);
+        // The programme bus player stands still; the release steps go on.
+        const uint32_t stood = platform::timeGetTime() - origin;
+        for (uint32_t t = stood; t < stood + uint32_t(c.standMs); ++t) {
+            if (c.soundGoesOn && t % kAudioMs == 0)
+                Feed(Audio(0, origin + t, t));
+            delay->SyncAudioTime();
+            clock.Advance(1);
+        }
+        delay->CatchUp();
+        // The programme comes on: what fell due while it stood still at once, then in time.
+        for (uint32_t t = stood; t < stood + uint32_t(c.standMs); ++t) {
+            if (!c.soundGoesOn && t % kAudioMs == 0)
+                Feed(Audio(0, origin + t, t));
+            if (t % kPictureMs == 0)
+                Feed(Yuv(0, origin + t, t));
+        }
+        Play(200);
+        int switched = 0;  // frames out with the programme's own stamps
+        for (const Out& o : Taken()) {
+            check(o);
+            switched += o.stamp - origin == o.serial;
+        }
+        const uint32_t end = stood + uint32_t(c.standMs) + 200;
+        EXPECT_EQ(next[0], int64_t((end + kAudioMs - 1) / kAudioMs * kAudioMs))
+            << "the sound reaches the programme's end";
+        EXPECT_GT(switched, 0);
+        delay->Stop();
+        delay.reset();
+    }
+}
+
 TEST_F(DelayFilterTest, MemoryModeLogsOnceWhenTheDelayIsReachedAndDiskModeKeepsItsFilesInTheFolder)
 {
     zvtest::ProgramLog log;
@@ -495,33 +577,46 @@ TEST_F(DelayFilterTest, LateAudioIsLoggedAndStillReleasedAndPicturesWaitForTheAu
     Make(0, 120);
     Play(200);
     Taken();
-    // The release thread is held up for 700 ms while nothing arrives.
-    clock.Advance(700);
+    // The release thread is held up for 700 ms while the programme comes on.
+    Play(700, 0, false);
     for (int k = 0; k < 10; ++k)
         delay->SyncAudioTime();
-    const std::vector<Out> late = Taken();
     int audio = 0;
-    for (const Out& o : late)
+    for (const Out& o : Taken())
         audio += o.mediaType == ZV_MEDIA_AUDIO;
-    EXPECT_EQ(audio, 120 / kAudioMs) << "late audio goes out, one block a step";
+    EXPECT_EQ(audio, 10) << "late audio goes out, one block a step";
     EXPECT_GE(log.Count(QStringLiteral("delete auido frame and the index is:6"), ZV_LOG_WARNING), 1);
-    EXPECT_EQ(delay->QueuedAudioFrames(), 0);
 
-    // A picture beyond the released audio waits, even as the only frame left.
-    const uint32_t now = platform::timeGetTime();
-    Feed(Yuv(0, now + 500, 77));
-    for (int k = 0; k < 20; ++k) {
+    // The release has caught up; then the programme's pictures come on without their sound for a
+    // while. A picture waits for the sound of its time, whatever the clock says, and follows it
+    // as soon as it has gone out.
+    Play(1000);
+    Taken();
+    const uint32_t from = platform::timeGetTime() - origin;
+    for (uint32_t t = from; t < from + 400; ++t) {
+        if (t % kPictureMs == 0)
+            Feed(Yuv(0, origin + t, t));
         delay->SyncAudioTime();
-        clock.Advance(50);
+        clock.Advance(1);
     }
-    EXPECT_TRUE(Taken().empty());
-    Feed(Audio(0, now + 500, 78));
-    clock.Advance(1000);
-    delay->SyncAudioTime();
-    const std::vector<Out> out = Taken();
-    ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[0].serial, 78u);
-    EXPECT_EQ(out[1].serial, 77u) << "the picture follows the audio that reached it";
+    for (const Out& o : Taken())
+        EXPECT_LT(o.serial, from) << (o.mediaType == ZV_MEDIA_AUDIO ? "sound " : "picture ") << o.serial
+                                  << " went out before the sound of its time came";
+    for (uint32_t t = from; t < from + 400; t += kAudioMs)
+        Feed(Audio(0, origin + t, t));
+    for (int k = 0; k < 40; ++k)
+        delay->SyncAudioTime();
+    int64_t sound = -1;
+    int pictures = 0;
+    for (const Out& o : Taken()) {
+        if (o.mediaType == ZV_MEDIA_AUDIO) {
+            sound = o.serial;
+            continue;
+        }
+        ++pictures;
+        EXPECT_GE(sound, int64_t(o.serial)) << "picture " << o.serial << " goes out after the sound of its time";
+    }
+    EXPECT_GE(pictures, (400 - 120) / kPictureMs) << "the pictures follow the sound that reached them";
 }
 
 // What goes out for each source channel while the programme keeps filling the queues.

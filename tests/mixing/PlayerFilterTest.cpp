@@ -676,8 +676,10 @@ TEST_F(PlayerFilterTest, BlackScreenAndOutputSilenceActPerModeOnFreshFrames)
         p->SetOutputSilence(c.silence);
         EXPECT_EQ(p->IsBlackScreen(), c.black);
         EXPECT_EQ(p->IsOutputSilenced(), c.silence);
-        ZvFrameHolder audio = Audio(0, {1000, 2000, 3000, 4000});
-        ZvFrameHolder picture = Picture(0, 1, 0x55);
+        // Stamped on the console's clock, as the programme's frames are (black screen goes on for
+        // the sound stamped from the moment it is switched at).
+        ZvFrameHolder audio = Audio(uint32_t(kStart), {1000, 2000, 3000, 4000});
+        ZvFrameHolder picture = Picture(uint32_t(kStart), 1, 0x55);
         const std::vector<uint8_t> audioBefore = Bytes(audio), pictureBefore = Bytes(picture);
         Feed(*p, audio);
         Feed(*p, picture);
@@ -705,6 +707,38 @@ TEST_F(PlayerFilterTest, BlackScreenAndOutputSilenceActPerModeOnFreshFrames)
             EXPECT_EQ(Bytes(p->GetLastFrame()), pictureBefore);
         }
     }
+}
+
+// On the programme bus the mixer blacks the pictures stamped from the moment black screen is
+// switched at, and the player releases the sound of a moment later than the mixer composes its
+// picture -- up to half a second later when the mix is held up on a busy machine. The player
+// silences the sound stamped from that moment on, and lets it play again from the moment black
+// screen goes off: never the sound of pictures already sent in colour, never sound over black.
+TEST_F(PlayerFilterTest, AudioClockModeSilencesTheSoundStampedFromTheMomentBlackScreenIsSwitchedAt)
+{
+    auto p = Make(0, 0);
+    std::vector<std::pair<uint32_t, bool>> heard;  // stamp from the start, silent
+    auto take = [&] {
+        for (const Sink::Arrival& a : sink.Take(ZV_MEDIA_AUDIO))
+            heard.push_back({a.timestamp - uint32_t(kStart), AllZero(a.bytes)});
+    };
+    // The mix's sound of 0 .. 980 ms is held up and comes at 500 ms; black screen goes on then.
+    clock.Set(kStart + 500);
+    for (uint32_t ms = 0; ms < 1000; ms += 20)
+        Feed(*p, Audio(uint32_t(kStart) + ms));
+    p->SetBlackScreen(true);
+    RunFor(*p, 700);
+    take();
+    // Then its sound of 1000 .. 1980 ms comes late again, and black screen goes off at 1500 ms.
+    clock.Set(kStart + 1500);
+    for (uint32_t ms = 1000; ms < 2000; ms += 20)
+        Feed(*p, Audio(uint32_t(kStart) + ms));
+    p->SetBlackScreen(false);
+    RunFor(*p, 1000);
+    take();
+    ASSERT_EQ(heard.size(), 100u);
+    for (const auto& [stamp, silent] : heard)
+        EXPECT_EQ(silent, stamp >= 500 && stamp < 1500) << "sound stamped " << stamp;
 }
 
 TEST_F(PlayerFilterTest, RestampsOnlyWhatTheBusKindAsksForWithoutTouchingSharedFrames)
@@ -994,10 +1028,10 @@ TEST_F(PlayerFilterTest, MonitorHearsTheChannelUnlessSilencedOrBlackedOut)
         EXPECT_LT(zvtest::ToneDetector::Rms(heard, 2, 0), 0.001);
     }
     {
-        // Black screen in audio-clock mode: the monitor plays silence.
+        // Black screen in audio-clock mode: the monitor plays silence (the tone is stamped from 0).
         auto p = Make(0, 0);
         p->SetMonitorSilence(false);
-        p->SetBlackScreen(true);
+        p->SetBlackScreen(true, 0);
         const QByteArray heard = play(*p);
         int rate = -1, channels = -1, bits = -1;
         p->Monitor()->Player()->CurrentFormat(rate, channels, bits);

@@ -687,6 +687,32 @@ TEST_F(ProgrammeMixerTest, BlackScreenSendsAFreshBlackOrStillPictureToEveryNextF
     EXPECT_EQ(PixelAt(Compose(), 0, 0), kRed);
 }
 
+// Black screen takes effect at a moment of the programme, the boundary of the next picture: a
+// snapshot taken before it and composed after it (the send thread held up) keeps its picture, one
+// taken from then on is black, and the programme bus player is given that picture's stamp to
+// silence the sound from; the same the other way when black screen goes off.
+TEST_F(ProgrammeMixerTest, BlackScreenBlacksThePicturesStampedFromTheNextPictureOn)
+{
+    Feed(ChannelPicture(1, 5000, W, H, kRed));
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        const uint32_t at = on ? 7000 : 8000;
+        clock.Set(at - 40);
+        pgm->ClockStep();  // before the switch
+        clock.Set(at - 25);
+        EXPECT_EQ(pgm->SetBlackScreen(on), at) << "switched at the next picture's stamp";
+        clock.Set(at);
+        pgm->ClockStep();  // from the switch on
+        ASSERT_TRUE(pgm->SendStep());
+        ASSERT_TRUE(pgm->SendStep());
+        const auto out = sink.Take();
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0].frame->m_uiTimestamp, at - 40);
+        EXPECT_EQ(PixelAt(out[0].frame, 0, 0), on ? kRed : kNone) << "the picture of before the switch";
+        EXPECT_EQ(PixelAt(out[1].frame, 0, 0), on ? kNone : kRed) << "the picture of the switch";
+    }
+}
+
 TEST(ProgrammeMixerThreads, ClockResendsTheLatestPictureAtTheFrameRate)
 {
     ZvMainConfiguration cfg;
