@@ -25,6 +25,17 @@ void Drop(std::vector<T>& items, const T& item)
     items.erase(std::remove(items.begin(), items.end(), item), items.end());
 }
 
+// Adds `list` to `lists` once; lists gone meanwhile leave.
+void Remember(std::vector<std::weak_ptr<ZvNextLinks>>& lists, const std::shared_ptr<ZvNextLinks>& list)
+{
+    lists.erase(std::remove_if(lists.begin(), lists.end(), [](const std::weak_ptr<ZvNextLinks>& l) { return l.expired(); }),
+                lists.end());
+    for (const std::weak_ptr<ZvNextLinks>& l : lists)
+        if (l.lock() == list)
+            return;
+    lists.push_back(list);
+}
+
 // The frame a thread's deliveries hand on: a new one for each delivery the thread starts while
 // none of its own runs, kept by those nested in it.
 std::atomic<uint64_t> g_lastFrame{0};
@@ -154,7 +165,7 @@ void ZvNextLinks::Move(ZvNextLinks& from, ZvNextLinks& to, ZvFilter* f)
         std::vector<std::shared_ptr<ZvNextLinks>> movedFrom;
         from.RemoveLocked(f, movedFrom);
         for (const std::shared_ptr<ZvNextLinks>& list : movedFrom)
-            already->movedFrom.push_back(list);
+            Remember(already->movedFrom, list);
         return;
     }
     Record moved = from.TakeOutLocked(f);
@@ -176,7 +187,7 @@ void ZvNextLinks::Move(ZvNextLinks& from, ZvNextLinks& to, ZvFilter* f)
         keeps = true;
     }
     if (keeps)
-        moved.movedFrom.push_back(from.shared_from_this());
+        Remember(moved.movedFrom, from.shared_from_this());
     // The newest frames only: those under way now are among them.
     std::sort(moved.handedElsewhere.begin(), moved.handedElsewhere.end());
     if (moved.handedElsewhere.size() > kFramesRemembered)

@@ -514,15 +514,17 @@ TEST_P(DelaySwitchTest, HandsTheSoundCardEachProgrammeFrameOnce)
     }
     ASSERT_TRUE(soundCard->log.WaitForMore(10));
 
-    // From the first frame the sound card got on, it got what the programme player handed on.
+    // From the first frame the tap saw on, the sound card got what the programme player handed
+    // on (the last frame may have reached the one and not yet the other).
     const std::vector<FrameMark> handed = soundCard->log.Marks();
     const std::vector<FrameMark> programme = tap.log.Marks();
-    const auto from = std::find(programme.begin(), programme.end(), handed.front());
-    ASSERT_NE(from, programme.end());
-    const size_t common = std::min(handed.size(), size_t(programme.end() - from));
+    ASSERT_FALSE(programme.empty());
+    const auto from = std::find(handed.begin(), handed.end(), programme.front());
+    ASSERT_NE(from, handed.end()) << "the sound card missed the first frame the tap saw";
+    const size_t common = std::min(programme.size(), size_t(handed.end() - from));
     EXPECT_GE(common, 20u);
-    EXPECT_EQ(std::vector<FrameMark>(handed.begin(), handed.begin() + common),
-              std::vector<FrameMark>(from, from + common));
+    EXPECT_EQ(std::vector<FrameMark>(from, from + common),
+              std::vector<FrameMark>(programme.begin(), programme.begin() + common));
 
     if (w.m_pDelayChannel->IsDelaying())
         w.ui.m_pDelayButton->click();
