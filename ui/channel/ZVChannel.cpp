@@ -264,25 +264,26 @@ void ZVChannel::InitFilterGraph()
     }
     if (!m_retireThread.joinable())
         m_retireThread = std::thread([this] { RetireLoop(); });
+    if (!m_pPlayer) {
+        m_pPlayer = new ZVPlayerFilter(m_nChannelIndex, m_pChannelWidget, ZVPlayerFilter::kSystemClockMode);
+        m_pPlayer->SetName(QStringLiteral("player"), int32_t(m_nChannelIndex));
+        m_pPlayer->SetMonitorSilence(m_bMonitorSilent);
+        m_pPlayer->Start();
+        // The player goes back to this thread when its thread ends, so it is deleted here.
+        ZVPlayerFilter* player = m_pPlayer;
+        QThread* home = thread();
+        connect(
+            &m_playerThread, &QThread::finished, player, [player, home] { player->moveToThread(home); },
+            Qt::DirectConnection);
+        m_pPlayer->moveToThread(&m_playerThread);
+        m_playerThread.start(QThread::InheritPriority);
+        ZvTotalFilterMap::GetInstance()->AddFilterNext(QStringLiteral("input"), int32_t(m_nChannelIndex), m_pPlayer);
+        m_stSourceInfo.m_pPlayerFilter = m_pPlayer;
+        m_stSourceInfo.m_pInputFilter = m_pInput;
+    }
+    // Started once the player is there: the monitor reads it.
     if (!m_monitorThread.joinable())
         m_monitorThread = std::thread([this] { PlaybackMonitorLoop(); });
-    if (m_pPlayer)
-        return;
-    m_pPlayer = new ZVPlayerFilter(m_nChannelIndex, m_pChannelWidget, ZVPlayerFilter::kSystemClockMode);
-    m_pPlayer->SetName(QStringLiteral("player"), int32_t(m_nChannelIndex));
-    m_pPlayer->SetMonitorSilence(m_bMonitorSilent);
-    m_pPlayer->Start();
-    // The player goes back to this thread when its thread ends, so it is deleted here.
-    ZVPlayerFilter* player = m_pPlayer;
-    QThread* home = thread();
-    connect(
-        &m_playerThread, &QThread::finished, player, [player, home] { player->moveToThread(home); },
-        Qt::DirectConnection);
-    m_pPlayer->moveToThread(&m_playerThread);
-    m_playerThread.start(QThread::InheritPriority);
-    ZvTotalFilterMap::GetInstance()->AddFilterNext(QStringLiteral("input"), int32_t(m_nChannelIndex), m_pPlayer);
-    m_stSourceInfo.m_pPlayerFilter = m_pPlayer;
-    m_stSourceInfo.m_pInputFilter = m_pInput;
 }
 
 void ZVChannel::RetireLoop()
