@@ -230,14 +230,17 @@ std::shared_ptr<const ZvNextLinks::List> ZvNextLinks::Begin(Delivery& delivery)
     return m_list;
 }
 
-bool ZvNextLinks::Enter(Delivery& delivery, const List* taken, ZvFilter* next, Round round, FirstRound first)
+bool ZvNextLinks::Enter(Delivery& delivery, const List* taken, size_t at, ZvFilter* next, Round round,
+                        FirstRound first)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     // Checked and entered in one step: an unlink either comes first and is seen here, or comes
     // after and finds this delivery inside `next` and waits for it.
-    const bool kept = Holds(delivery.kept, next);
+    const bool kept = !delivery.kept.empty() && Holds(delivery.kept, next);
     Record* r = nullptr;
-    if (m_list.get() == taken || Listed(*m_list, next))
+    if (m_list.get() == taken && at != kNotListed)
+        r = &m_records[at];  // the records keep the list's order
+    else if (Listed(*m_list, next))
         r = RecordLocked(next);
     if (!r && !kept)
         return false;

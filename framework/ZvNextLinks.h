@@ -123,8 +123,9 @@ public:
         for (Round round : {Round::First, Round::Second}) {
             if (round == Round::First && !first)
                 continue;
-            for (ZvFilter* next : *list) {
-                if (!Enter(delivery, list.get(), next, round, first))
+            for (size_t at = 0; at < list->size(); ++at) {
+                ZvFilter* next = (*list)[at];
+                if (!Enter(delivery, list.get(), at, next, round, first))
                     continue;
                 step(next);
                 Leave(delivery);
@@ -141,7 +142,7 @@ public:
                     if (std::find(offered.begin(), offered.end(), next) != offered.end())
                         continue;
                     offered.push_back(next);
-                    if (!Enter(delivery, list.get(), next, Round::Late, first))
+                    if (!Enter(delivery, list.get(), kNotListed, next, Round::Late, first))
                         continue;
                     step(next);
                     Leave(delivery);
@@ -181,10 +182,13 @@ private:
     // without `first`), then the filters linked or moved away meanwhile.
     enum class Round { First, Second, Late };
 
+    static constexpr size_t kNotListed = size_t(-1);
+
     std::shared_ptr<const List> Begin(Delivery& delivery);
-    // False when `next` has been unlinked since `taken` was the list (and is not kept), does not
-    // have its turn in this round, or must not have this frame (see above).
-    bool Enter(Delivery& delivery, const List* taken, ZvFilter* next, Round round, FirstRound first);
+    // False when `next` (at `at` in `taken`, or kNotListed) has been unlinked since `taken` was
+    // the list (and is not kept), does not have its turn in this round, or must not have this
+    // frame (see above).
+    bool Enter(Delivery& delivery, const List* taken, size_t at, ZvFilter* next, Round round, FirstRound first);
     void Leave(Delivery& delivery);
     // Ends the delivery when the list is still `taken`; otherwise the list as it is now, and in
     // `kept` the filters moved away that the delivery is still to hand its frame.
@@ -207,7 +211,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_left;            // a delivery left a next filter, or ended
     std::shared_ptr<const List> m_list;        // never null; not owned, in the order added
-    std::vector<Record> m_records;             // one per listed filter
+    std::vector<Record> m_records;             // one per listed filter, in list order
     std::vector<Delivery*> m_deliveries;       // under way, on any thread
     uint64_t m_lastOrder = 0;                  // of the latest delivery begun
     int m_waiting = 0;                         // unlinks waiting on m_left
