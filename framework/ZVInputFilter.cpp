@@ -1,5 +1,15 @@
 #include "framework/ZVInputFilter.h"
 
+namespace {
+
+// Read under the list's lock, before the filter is entered.
+bool AsksForPrivateCopies(ZvFilter* next)
+{
+    return next->IsPrivateCopy();
+}
+
+} // namespace
+
 ZVInputFilter::ZVInputFilter(int64_t channelIndex, int32_t kind)
     : ZvFilter(false)
     , m_llChannelIndex(channelIndex)
@@ -11,22 +21,18 @@ ZVInputFilter::~ZVInputFilter() = default;
 
 int ZVInputFilter::InputData(ZvFrameHolder& frame)
 {
-    // Private-copy filters first, each with its own copy of audio.
+    // One delivery: private-copy filters first, each with its own copy of audio; then the shared
+    // frame to everyone else.
     const bool isAudio = frame && frame->m_iMediaType == ZV_MEDIA_AUDIO;
-    ForEachNext([&](ZvFilter* next) {
-        if (!next->IsPrivateCopy())
-            return;
-        if (isAudio) {
-            ZvFrameHolder copy = CopyFrameHolder(frame);
-            next->InputData(copy);
-        } else {
-            next->InputData(frame);
-        }
-    });
-    // Then the shared frame to everyone else, from the list as it is then.
-    ForEachNext([&](ZvFilter* next) {
-        if (!next->IsPrivateCopy())
-            next->InputData(frame);
-    });
+    ForEachNext(
+        [&](ZvFilter* next) {
+            if (isAudio && next->IsPrivateCopy()) {
+                ZvFrameHolder copy = CopyFrameHolder(frame);
+                next->InputData(copy);
+            } else {
+                next->InputData(frame);
+            }
+        },
+        AsksForPrivateCopies);
     return 0;
 }

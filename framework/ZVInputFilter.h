@@ -8,14 +8,14 @@
 //
 // Threads: InputData runs on the delivering source's thread (a capture pump, a
 // decoder, a driver callback, the delay release thread); several threads may
-// deliver at once (e.g. audio and pictures of one capture device). Each of the
-// two passes goes along the next list as it is when the pass begins, then to the
-// filters linked while it ran (see ZvNextLinks), each in the pass it belongs to (a
-// private-copy filter linked during the second pass gets the next frame); one
-// unlinked meanwhile receives nothing more. An
-// unlink returns once no other thread's delivery is still inside the filter taken
-// out, so a channel may delete its recording writers right after unlinking them
-// while its source goes on delivering.
+// deliver at once (e.g. audio and pictures of one capture device). Each frame is
+// one delivery along the next list as it is when it begins (see ZvNextLinks),
+// in two rounds: the private-copy filters, then the others; a filter linked while
+// it runs gets the frame after them (not one a later frame has already reached),
+// a private-copy filter its own copy; one unlinked meanwhile receives nothing
+// more. An unlink returns once no other thread's delivery is still inside the
+// filter taken out, so a channel may delete its recording writers right after
+// unlinking them while its source goes on delivering.
 #include "framework/ZvFilter.h"
 
 #include <cstdint>

@@ -117,14 +117,14 @@ void ZvFilter::AddNext(ZvFilter* f)
     m_next->Add(f);
 }
 
-void ZvFilter::RemoveNext(ZvFilter* f)
+bool ZvFilter::RemoveNext(ZvFilter* f)
 {
-    DetachNext(f).Wait();
+    return DetachNext(f).Wait();
 }
 
-void ZvFilter::ClearNext()
+bool ZvFilter::ClearNext()
 {
-    DetachAllNext().Wait();
+    return DetachAllNext().Wait();
 }
 
 ZvNextLinks::Unlinked ZvFilter::DetachNext(ZvFilter* f)
@@ -137,6 +137,12 @@ ZvNextLinks::Unlinked ZvFilter::DetachNext(ZvFilter* f)
 ZvNextLinks::Unlinked ZvFilter::DetachAllNext()
 {
     return m_next->Clear(QStringLiteral("clearing the next filters of %1").arg(m_strName));
+}
+
+void ZvFilter::MoveNext(ZvFilter* f, ZvFilter* to)
+{
+    if (f && to)
+        ZvNextLinks::Move(*m_next, *to->m_next, f);
 }
 
 std::shared_ptr<const ZvFilterList> ZvFilter::GetNextSnapshot() const

@@ -15,17 +15,21 @@
 //
 // Threads and locks:
 // - The next list is a ZvNextLinks (see there): copy-on-write, changed under a leaf lock of its
-//   own that is never held while a next filter runs. AddNext/RemoveNext/ClearNext and snapshots
-//   never wait for a delivery to change it.
+//   own that is never held while a next filter runs. AddNext/RemoveNext/ClearNext/MoveNext and
+//   snapshots never wait for a delivery to change it.
 // - Delivery: DeliverToNext calls InputData of each next filter in list order; a filter unlinked
 //   while it runs gets nothing more from it, and one linked meanwhile gets the frame too, after
-//   the others (so an output moved up a chain, linked first and unlinked after, loses nothing).
+//   the others, unless a later frame along this list has reached it first. An output moved from
+//   one filter to another with MoveNext gets each frame once and in order across the move.
 //   DeliverToNextLocked does the same one delivery at a time: deliveries made through it never
 //   overlap (a filter that delivers from two threads keeps its next filters' calls in turn).
-// - An unlink returns once no delivery of another thread is still inside the filter taken out,
-//   so the owner may delete that filter at once. The registry changes lists under its lock and
-//   waits after releasing it (DetachNext/DetachAllNext), so a next filter may call into the
-//   registry, and an unlink made from inside a delivery does not wait for itself.
+// - An unlink returns once no delivery of another thread is still inside the filter taken out
+//   (also when another unlink had taken it out first), so the owner may delete that filter then.
+//   An unlink made from inside a delivery still inside that filter (on the same thread) cannot
+//   wait for it: it says so in its result (false) and in the log, and the filter must outlive
+//   that delivery. The registry changes lists under its lock and waits after releasing it
+//   (DetachNext/DetachAllNext), so a next filter may call into the registry. A move waits for
+//   nothing: the filter moved stays linked.
 // - InputData runs on the thread of whichever filter or source delivers to it; each subclass
 //   guards its own queues and slots.
 // - Name, kind and index are set by the owner before Start and read afterwards; the private-copy
@@ -86,13 +90,17 @@ public:
     // Appends f unless already listed (a filter is listed at most once).
     void AddNext(ZvFilter* f);
     // Removes the first occurrence of f (nothing when absent), and returns once no delivery of
-    // another thread is still inside f.
-    void RemoveNext(ZvFilter* f);
-    void ClearNext();
+    // another thread is still inside f: true then; false when a delivery of the calling thread
+    // is still inside f (see above).
+    bool RemoveNext(ZvFilter* f);
+    bool ClearNext();
     // The same unlinks without their wait, for a caller that must wait after releasing a lock of
     // its own (the registry): Wait() on the result before deleting what was taken out.
     ZvNextLinks::Unlinked DetachNext(ZvFilter* f);
     ZvNextLinks::Unlinked DetachAllNext();
+    // Moves f from this filter's next list to that of `to` as one step (ZvNextLinks::Move); never
+    // waits for a delivery.
+    void MoveNext(ZvFilter* f, ZvFilter* to);
     // The next list as it is now, in list order. The snapshot never changes;
     // later links and unlinks install a new list.
     std::shared_ptr<const ZvFilterList> GetNextSnapshot() const;
@@ -105,12 +113,13 @@ protected:
     // deliver. Links and unlinks are not held up by it.
     void DeliverToNextLocked(ZvFrameHolder& frame);
     // One delivery with a step of the subclass's own per next filter (the input filters give
-    // private copies first): step(next) for each filter listed now, skipping any unlinked before
-    // its turn.
+    // private copies first): step(next) for each filter listed now, those `first` takes before
+    // the others, skipping any unlinked before its turn (see ZvNextLinks::ForEach). `first` runs
+    // under the list's lock and may only read a flag of the filter.
     template <class Step>
-    void ForEachNext(Step&& step)
+    void ForEachNext(Step&& step, ZvNextLinks::FirstRound first = nullptr)
     {
-        m_next->ForEach(std::forward<Step>(step));
+        m_next->ForEach(std::forward<Step>(step), first);
     }
 
     int32_t m_iKind = 1;                          // free tag (ZVInputFilter stores its kind here)

@@ -6,30 +6,60 @@
 // change it. A delivery (ForEach) calls its step for each next filter in list order, with no lock
 // held while the next filter runs; before each step it makes sure that filter is still linked, so
 // a filter unlinked while the delivery runs (on any thread, even from inside that delivery) gets
-// nothing more from it. A filter linked while the delivery runs gets it too, after the others: an
-// output moved up a chain (linked to a filter before unlinked from one after it) would otherwise
-// miss the frame that was between the two when it moved, linked too late for the pass of the one
-// and unlinked too early for the pass of the other.
+// nothing more from it.
+//
+// Frames and deliveries: a delivery hands on one frame. What a thread delivers from inside it (a
+// next filter that passes the frame on at once, or stands in for it) belongs to the same frame:
+// every delivery a thread starts while none of its own is under way begins a new frame, and the
+// deliveries nested in it belong to that frame: what a filter hands on from inside a delivery
+// stands for the frame it was handed (the delay's copy or stand-in), while queued frames go out
+// from the filters' own threads. Each list also counts its deliveries in the order they begin.
+//
+// A filter linked while a delivery runs gets that frame too, after the others (an output moved up
+// a chain would otherwise miss the frame that was between the two ends as it moved), unless a
+// delivery along this list that began later has already reached it: two threads delivering along
+// one list would otherwise hand it the later frame first. Such a frame is not handed to it at all:
+// it cannot come in order any more.
+//
+// Move takes a filter out of one list and into another as one step, so that it gets each frame
+// once and in order across the move, whichever way the two lists lie in a chain and wherever the
+// filter stands in them: a frame that begins along either after the move reaches it along the new
+// one only; a delivery under way along the old one as it moves still hands it that frame, unless
+// it has done so already; and the new one skips for it every frame the old one handed it or still
+// will (the old list remembers the frame it last handed each filter, and the new one takes these
+// over, the newest kFramesRemembered of them). Linked to the new list first and unlinked from the
+// old one after, the filter got the frame twice when the old list had already handed it on;
+// unlinked first, it missed every frame that passed while the unlink waited. A move does not wait
+// for any delivery (the filter stays linked): deliveries under way along the old list may still
+// hand it their frame after it returns.
 //
 // An unlink (Remove, Clear) changes the list at once and hands back an Unlinked: its Wait returns
-// once no delivery of another thread is still inside a filter taken out. After the wait, nothing
-// delivered along this list reaches those filters, and their owner may delete them. The wait is
-// made apart from the change so that a caller may change lists under a lock of its own and wait
-// after releasing it (the registry does: a delivery may then call into the registry while an
-// unlink waits for it). A delivery of the waiting thread itself (an unlink made from inside a
-// delivery along the same list) is not waited for: it skips the filters taken out from then on.
-// A wait that lasts says so in the log every few seconds, naming what it waits for, instead of
-// hanging silently.
+// once no delivery of another thread is still inside a filter taken out, and none still to hand it
+// a frame since a move (those drop it) -- also when another thread had taken the filter out
+// first, so of two unlinks of one filter neither returns before the deliveries inside it have
+// left. The wait is made apart from the change so that a caller may change lists under a lock of
+// its own and wait after releasing it (the registry does: a delivery may then call into the
+// registry while an unlink waits for it). A delivery of the waiting thread itself cannot leave
+// while that thread waits: an unlink made from inside a delivery still inside a filter it takes
+// out (directly or further down the same thread's calls) does not wait for it, and Wait then
+// returns false and logs an error: that filter is still in use and must outlive the delivery.
+// Otherwise Wait returns true, nothing delivered along this list (nor along one the filter was
+// moved from) reaches the filters taken out any more, and their owner may delete them. A wait
+// that lasts says so in the log every few seconds, naming what it waits for, instead of hanging
+// silently.
 //
 // Threads and locks: every method may be called on any thread. m_mutex is a leaf lock, held only
-// to read or change the list and the records of the deliveries under way, never while a next
-// filter runs. The object is shared (std::shared_ptr) by its filter and by the unlinks still
-// waiting, so a wait stays safe even if the filter it unlinked from is deleted meanwhile.
+// to read or change the list, its records and those of the deliveries under way, never while a
+// next filter runs; only Move holds two of them, both taken at once (std::scoped_lock). The
+// object is shared (std::shared_ptr) by its filter, by the unlinks still waiting and (weakly) by
+// the lists a filter was moved to, so a wait stays safe even if the filter it unlinked from is
+// deleted meanwhile.
 #include <QString>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -40,20 +70,26 @@ class ZvFilter;
 class ZvNextLinks : public std::enable_shared_from_this<ZvNextLinks> {
 public:
     using List = std::vector<ZvFilter*>;
+    // Whether a next filter has its turn in a delivery's first round (see ForEach); called under
+    // m_mutex, so it may only read a flag of the filter.
+    using FirstRound = bool (*)(ZvFilter*);
 
     // What one unlink took out, and the wait for the deliveries still inside it.
     class Unlinked {
     public:
         Unlinked() = default;
-        // Returns once no delivery of another thread is inside a filter taken out; at once when
-        // none was taken out.
-        void Wait() const;
-        bool Empty() const { return m_gone.empty(); }
+        // Returns once no delivery of another thread is inside a filter to wait for: true then,
+        // or false (logged) when a delivery of the calling thread itself is still inside one.
+        // At once when there is none.
+        bool Wait() const;
+        // Whether the unlink took a filter out of the list (one already gone is only waited for).
+        bool TookOut() const { return m_tookOut; }
 
     private:
         friend class ZvNextLinks;
-        std::shared_ptr<ZvNextLinks> m_links;
-        std::vector<ZvFilter*> m_gone;  // compared only, never called
+        std::vector<std::shared_ptr<ZvNextLinks>> m_links;  // the list changed, then those moved from
+        std::vector<ZvFilter*> m_await;                     // compared only, never called
+        bool m_tookOut = false;
         QString m_what;
     };
 
@@ -63,70 +99,120 @@ public:
 
     // Appends f unless it is listed already (false then, and for null).
     bool Add(ZvFilter* f);
-    // Takes out the first occurrence of f (nothing when absent). `what` names the unlink in the
-    // log, should its wait last.
+    // Takes out the first occurrence of f; when it is not listed, only waits for the deliveries
+    // still inside it. `what` names the unlink in the log, should its wait last.
     Unlinked Remove(ZvFilter* f, const QString& what);
-    // Takes out every filter.
+    // Takes out every filter; the wait covers every filter a delivery is still inside.
     Unlinked Clear(const QString& what);
+    // Takes f out of `from` and appends it to `to` (only links it there when `from` does not list
+    // it; only unlinks it from `from`, as Remove does, when `to` lists it already) as one step, as
+    // described above. Nothing when f is null or the two are one list.
+    static void Move(ZvNextLinks& from, ZvNextLinks& to, ZvFilter* f);
     // The list as it is now; it never changes afterwards.
     std::shared_ptr<const List> Snapshot() const;
 
     // One delivery: step(next) for each filter listed now, in list order, skipping any unlinked
-    // before its turn comes; then for each filter linked while it ran. No lock is held while step
-    // runs.
+    // before its turn comes; then for each filter linked while it ran and each moved away that it
+    // is still to hand its frame, as described above. With `first`, the listed filters it takes
+    // have their turns in list order first, then the others. No lock is held while step runs.
     template <class Step>
-    void ForEach(Step&& step)
+    void ForEach(Step&& step, FirstRound first = nullptr)
     {
         Delivery delivery;
         std::shared_ptr<const List> list = Begin(delivery);
-        for (ZvFilter* next : *list) {
-            if (!Enter(delivery, list.get(), next))
+        for (Round round : {Round::First, Round::Second}) {
+            if (round == Round::First && !first)
                 continue;
-            step(next);
-            Leave(delivery);
-        }
-        // Rare: the list changed meanwhile. Each filter is offered the frame once.
-        std::vector<ZvFilter*> offered;
-        for (std::shared_ptr<const List> newer; (newer = EndUnlessChanged(delivery, list.get()));) {
-            if (offered.empty())
-                offered.assign(list->begin(), list->end());
-            list = std::move(newer);
-            for (ZvFilter* next : *list) {
-                if (std::find(offered.begin(), offered.end(), next) != offered.end())
-                    continue;
-                offered.push_back(next);
-                if (!Enter(delivery, list.get(), next))
+            for (size_t at = 0; at < list->size(); ++at) {
+                ZvFilter* next = (*list)[at];
+                if (!Enter(delivery, list.get(), at, next, round, first))
                     continue;
                 step(next);
                 Leave(delivery);
             }
         }
+        // Rare: the list changed meanwhile. Each filter is offered the frame once: those linked
+        // since, and those moved away that this delivery is still to hand its frame.
+        std::vector<ZvFilter*> offered(list->begin(), list->end());
+        std::vector<ZvFilter*> kept;
+        for (std::shared_ptr<const List> newer; (newer = EndUnlessChanged(delivery, list.get(), kept));) {
+            list = std::move(newer);
+            for (const List* filters : {list.get(), static_cast<const List*>(&kept)}) {
+                for (ZvFilter* next : *filters) {
+                    if (std::find(offered.begin(), offered.end(), next) != offered.end())
+                        continue;
+                    offered.push_back(next);
+                    if (!Enter(delivery, list.get(), kNotListed, next, Round::Late, first))
+                        continue;
+                    step(next);
+                    Leave(delivery);
+                }
+            }
+        }
     }
+
+    // How many frames handed along the lists a filter was moved from the list it is moved to
+    // remembers for it (the newest): more than the frames ever under way at once.
+    static constexpr size_t kFramesRemembered = 16;
 
     // How often a lasting wait logs.
     static constexpr std::chrono::seconds kReportEvery{2};
 
 private:
-    // One delivery under way: its thread, and the next filter it is inside (null between them).
+    // One delivery under way: its thread, its frame, its place in the order of this list's
+    // deliveries, the next filter it is inside (null between them), and the filters moved away
+    // from this list while it ran that it is still to hand its frame.
     struct Delivery {
-        std::thread::id thread = std::this_thread::get_id();
+        std::thread::id thread;
+        uint64_t frame = 0;
+        uint64_t order = 0;
         ZvFilter* inside = nullptr;
+        std::vector<ZvFilter*> kept;
+    };
+    // What this list knows of one listed filter.
+    struct Record {
+        ZvFilter* filter = nullptr;
+        uint64_t lastFrame = 0;                // the frame it was last handed along this list; 0 none
+        uint64_t lastOrder = 0;                // the latest delivery along this list that reached it; 0 none
+        std::vector<uint64_t> handedElsewhere;  // frames the lists it was moved from handed it or still will
+        std::vector<std::weak_ptr<ZvNextLinks>> movedFrom;  // those lists, whose deliveries may keep it
     };
 
+    // A delivery's turns: the listed filters `first` takes, the other listed ones (all of them
+    // without `first`), then the filters linked or moved away meanwhile.
+    enum class Round { First, Second, Late };
+
+    static constexpr size_t kNotListed = size_t(-1);
+
     std::shared_ptr<const List> Begin(Delivery& delivery);
-    // False when `next` has been unlinked since `taken` was the list.
-    bool Enter(Delivery& delivery, const List* taken, ZvFilter* next);
+    // False when `next` (at `at` in `taken`, or kNotListed) has been unlinked since `taken` was
+    // the list (and is not kept), does not have its turn in this round, or must not have this
+    // frame (see above).
+    bool Enter(Delivery& delivery, const List* taken, size_t at, ZvFilter* next, Round round, FirstRound first);
     void Leave(Delivery& delivery);
-    // Ends the delivery when the list is still `taken`; otherwise the list as it is now.
-    std::shared_ptr<const List> EndUnlessChanged(Delivery& delivery, const List* taken);
-    Unlinked Replace(std::shared_ptr<const List> list, std::vector<ZvFilter*> gone, const QString& what);
-    // Caller holds m_mutex.
-    bool AnotherInsideLocked(const std::vector<ZvFilter*>& gone) const;
-    void AwaitLeft(const std::vector<ZvFilter*>& gone, const QString& what);
+    // Ends the delivery when the list is still `taken`; otherwise the list as it is now, and in
+    // `kept` the filters moved away that the delivery is still to hand its frame.
+    std::shared_ptr<const List> EndUnlessChanged(Delivery& delivery, const List* taken, std::vector<ZvFilter*>& kept);
+    // Callers hold m_mutex.
+    Record* RecordLocked(const ZvFilter* f);
+    void AddLocked(ZvFilter* f, Record record);
+    // Takes f out of the list and hands back its record; f is listed.
+    Record TakeOutLocked(ZvFilter* f);
+    // Takes f out (when listed), and out of what the deliveries under way keep; the lists it had
+    // been moved from go to `movedFrom`, whose deliveries must drop it too.
+    bool RemoveLocked(ZvFilter* f, std::vector<std::shared_ptr<ZvNextLinks>>& movedFrom);
+    // The deliveries under way drop `filters` from what they keep (another list's unlink).
+    void DropKept(const std::vector<ZvFilter*>& filters);
+    Unlinked MakeUnlinked(std::vector<ZvFilter*> await, bool tookOut, const QString& what,
+                          const std::vector<std::shared_ptr<ZvNextLinks>>& movedFrom);
+    bool InsideLocked(const std::vector<ZvFilter*>& await, bool ofThisThread) const;
+    bool AwaitLeft(const std::vector<ZvFilter*>& await, const QString& what);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_left;            // a delivery left a next filter, or ended
     std::shared_ptr<const List> m_list;        // never null; not owned, in the order added
+    std::vector<Record> m_records;             // one per listed filter, in list order
     std::vector<Delivery*> m_deliveries;       // under way, on any thread
+    uint64_t m_lastOrder = 0;                  // of the latest delivery begun
     int m_waiting = 0;                         // unlinks waiting on m_left
 };

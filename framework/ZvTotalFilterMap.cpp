@@ -139,8 +139,7 @@ int ZvTotalFilterMap::RemoveFilterNext(const QString& prefixA, int32_t indexA, c
             return -1;
         ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(nameA), qPrintable(nameB));
     }
-    unlinked.Wait();
-    return 0;
+    return unlinked.Wait() ? 0 : kStillInUse;
 }
 
 int ZvTotalFilterMap::RemoveFilterNext(const QString& prefixA, int32_t indexA, ZvFilter* f)
@@ -157,11 +156,32 @@ int ZvTotalFilterMap::RemoveFilterNext(const QString& nameA, ZvFilter* f)
             return -1;
         ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(nameA), qPrintable(f->GetName()));
     }
-    unlinked.Wait();
+    return unlinked.Wait() ? 0 : kStillInUse;
+}
+
+int ZvTotalFilterMap::MoveFilterNext(const QString& prefixA, int32_t indexA, const QString& prefixB, int32_t indexB,
+                                     ZvFilter* f)
+{
+    const QString nameA = ZvFilter::MakeName(prefixA, indexA);
+    const QString nameB = ZvFilter::MakeName(prefixB, indexB);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ZvFilter* a = FindLocked(nameA);
+    ZvFilter* b = FindLocked(nameB);
+    if (!b || !f) {
+        LogUnmade(nameB, f ? f->GetName() : QStringLiteral("(none)"));
+        return -1;
+    }
+    if (a) {
+        a->MoveNext(f, b);
+        ZVLOG_WARNING("moveFilterNext %s -> %s , %s", qPrintable(nameA), qPrintable(nameB), qPrintable(f->GetName()));
+    } else {
+        b->AddNext(f);
+        ZVLOG_WARNING("addFilterNext %s , %s", qPrintable(nameB), qPrintable(f->GetName()));
+    }
     return 0;
 }
 
-void ZvTotalFilterMap::ClearNext(const QString& name)
+bool ZvTotalFilterMap::ClearNext(const QString& name)
 {
     ZvNextLinks::Unlinked unlinked;
     {
@@ -169,31 +189,37 @@ void ZvTotalFilterMap::ClearNext(const QString& name)
         if (ZvFilter* f = FindLocked(name))
             unlinked = f->DetachAllNext();
     }
-    unlinked.Wait();
+    return unlinked.Wait();
 }
 
-QStringList ZvTotalFilterMap::UnlinkFromAll(ZvFilter* f)
+QStringList ZvTotalFilterMap::UnlinkFromAll(ZvFilter* f, bool* stillInUse)
 {
     QStringList feeders;
+    if (stillInUse)
+        *stillInUse = false;
     if (!f)
         return feeders;
     std::vector<ZvNextLinks::Unlinked> unlinked;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const auto& entry : m_mapFilters) {
+            // A list that no longer holds f is waited for all the same: another unlink may have
+            // taken it out while a delivery along it is still inside f.
             ZvNextLinks::Unlinked one = entry.second->DetachNext(f);
-            if (one.Empty())
-                continue;
+            if (one.TookOut()) {
+                feeders.append(entry.first);
+                ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(entry.first), qPrintable(f->GetName()));
+            }
             unlinked.push_back(std::move(one));
-            feeders.append(entry.first);
-            ZVLOG_WARNING("removeFilterNext %s , %s", qPrintable(entry.first), qPrintable(f->GetName()));
         }
     }
-    WaitForAll(unlinked);
+    const bool free = WaitForAll(unlinked);
+    if (stillInUse)
+        *stillInUse = !free;
     return feeders;
 }
 
-void ZvTotalFilterMap::ClearAllNext()
+bool ZvTotalFilterMap::ClearAllNext()
 {
     std::vector<ZvNextLinks::Unlinked> unlinked;
     {
@@ -201,11 +227,13 @@ void ZvTotalFilterMap::ClearAllNext()
         for (const auto& entry : m_mapFilters)
             unlinked.push_back(entry.second->DetachAllNext());
     }
-    WaitForAll(unlinked);
+    return WaitForAll(unlinked);
 }
 
-void ZvTotalFilterMap::WaitForAll(const std::vector<ZvNextLinks::Unlinked>& unlinked)
+bool ZvTotalFilterMap::WaitForAll(const std::vector<ZvNextLinks::Unlinked>& unlinked)
 {
+    bool free = true;
     for (const ZvNextLinks::Unlinked& one : unlinked)
-        one.Wait();
+        free = one.Wait() && free;
+    return free;
 }

@@ -13,11 +13,14 @@
 // Threads and locks: every operation may be called from any thread. m_mutex (non-recursive)
 // guards the map and is held only to find filters and change their next lists, which never
 // waits for a delivery (see ZvNextLinks). An unlink waits for the deliveries still inside the
-// filter taken out after releasing m_mutex: a delivery may therefore call into the registry,
-// and no thread waiting for the registry waits for a delivery, a disk or a window. Lock order:
-// m_mutex first, then a filter's next-list lock (a leaf). Link operations log at WARNING, and so
-// do a link that cannot be made (an end not registered) and a second filter refused under a held
-// name. A filter without a name is not registered.
+// filter taken out after releasing m_mutex: a delivery may therefore call into the registry, and
+// no thread waiting for the registry waits for a delivery, a disk or a window. A move waits for
+// nothing (the filter stays linked). An unlink made from inside a delivery still inside the
+// filter it takes out cannot wait for it: its result says so (and the log), and that filter must
+// outlive the delivery. Lock order: m_mutex first, then a filter's next-list lock (a leaf; a move
+// takes two at once). Link operations log at WARNING, and so do a link that cannot be made (an
+// end not registered) and a second filter refused under a held name. A filter without a name is
+// not registered.
 //
 // A name belongs to the filter that registered it until that filter leaves: a second filter
 // started under a held name stays unregistered (it would otherwise take links meant for the
@@ -60,19 +63,33 @@ public:
     int AddFilterNext(const QString& prefixA, int32_t indexA, const QString& prefixB, int32_t indexB);
     int AddFilterNext(const QString& prefixA, int32_t indexA, ZvFilter* f);
     int AddFilterNext(const QString& nameA, ZvFilter* f); // f need not be registered
-    // Unlinks; 0 when both ends are registered (also when they were not linked),
-    // -1 otherwise (not logged: nothing was linked).
+    // Unlinks; 0 when both ends are registered (also when they were not linked), once no
+    // delivery of another thread is inside B any more; kStillInUse when a delivery of the calling
+    // thread still is (an unlink from inside B's own delivery: B must outlive it); -1 when an end
+    // is not registered (not logged: nothing was linked).
     int RemoveFilterNext(const QString& prefixA, int32_t indexA, const QString& prefixB, int32_t indexB);
     int RemoveFilterNext(const QString& prefixA, int32_t indexA, ZvFilter* f);
     int RemoveFilterNext(const QString& nameA, ZvFilter* f);
-    // Empties the next list of the filter registered under the name, if any.
-    void ClearNext(const QString& name);
+    // Moves f from A's next list to B's as one step (ZvFilter::MoveNext): f gets each frame once
+    // and in order across the move, also the frame on its way between A and B as it moves. An
+    // output moves so between a filter and one further down its chain (delayed live switched on
+    // and off). Waits for no delivery: one under way along A may still hand f its frame after
+    // this returns. A not registered: f is only linked after B. 0 when done, -1 when B is not
+    // registered (nothing changes; logged).
+    int MoveFilterNext(const QString& prefixA, int32_t indexA, const QString& prefixB, int32_t indexB, ZvFilter* f);
+    // Empties the next list of the filter registered under the name, if any. False when a
+    // delivery of the calling thread is still inside a filter taken out.
+    bool ClearNext(const QString& name);
     // Removes f from the next list of every registered filter; returns the names of the filters
     // that listed it, in name order. A filter about to be deleted is first cut off this way: when
-    // this returns no registered filter delivers to it, nor is any delivery still inside it.
-    QStringList UnlinkFromAll(ZvFilter* f);
-    // Empties the next list of every registered filter, in name order.
-    void ClearAllNext();
+    // this returns no registered filter delivers to it, nor is a delivery of another thread still
+    // inside it. `stillInUse`, when given, tells whether a delivery of the calling thread is.
+    QStringList UnlinkFromAll(ZvFilter* f, bool* stillInUse = nullptr);
+    // Empties the next list of every registered filter, in name order. False as ClearNext.
+    bool ClearAllNext();
+
+    // What an unlink returns when the calling thread's own delivery is still inside the filter.
+    static constexpr int kStillInUse = 1;
 
 protected:
     ZvTotalFilterMap() = default;
@@ -83,8 +100,9 @@ private:
     void LogUnmade(const QString& nameA, const QString& nameB) const;
     bool LinkLocked(const QString& nameA, ZvFilter* f);
     bool UnlinkLocked(const QString& nameA, ZvFilter* f, ZvNextLinks::Unlinked& unlinked);
-    // The waits of unlinks made under m_mutex; called after releasing it.
-    static void WaitForAll(const std::vector<ZvNextLinks::Unlinked>& unlinked);
+    // The waits of unlinks made under m_mutex; called after releasing it. False when one of them
+    // found a delivery of the calling thread still inside.
+    static bool WaitForAll(const std::vector<ZvNextLinks::Unlinked>& unlinked);
 
     std::map<QString, ZvFilter*> m_mapFilters; // guarded by m_mutex; QString order
     mutable std::mutex m_mutex;

@@ -70,18 +70,14 @@ void ZVCorvanta::FeedOutputsFromDelay(bool delayed)
                 outputs.push_back(encoder->GetFilter());
     if (m_outputs.soundCard)
         outputs.push_back(m_outputs.soundCard);
-    // Each output is linked to its new source before it is unlinked from the old one. The other
-    // way round, a frame handed on in between reached neither, and the unlink waits for a
-    // delivery in progress to end (long on a busy machine): the push and the recordings lost a
-    // block of sound, and every later beep sat that much early against its picture. Fed by both
-    // for a moment, an encoder takes each time once: both sources stamp the same time line (the
-    // delay stands in for the programme with the programme's stamps, and after its catch-up
-    // releases what the programme goes on from), and an encoder drops a frame whose stamp does
-    // not rise. The sound card may play a block twice.
-    for (ZvFilter* filter : outputs) {
-        Registry()->AddFilterNext(toPrefix, toIndex, filter);
-        Registry()->RemoveFilterNext(fromPrefix, fromIndex, filter);
-    }
+    // Each output moves as one step of the registry, which hands it every frame once and in order
+    // across the move. Unlinked from the old source first, an output lost what was handed on
+    // while the unlink waited for a delivery in progress (long on a busy machine): the push and
+    // the recordings lost a block of sound, and every later beep sat that much early against its
+    // picture. Linked to the new source first, it got twice the frame the delay had already passed
+    // on as the move came, and the sound card played that block twice.
+    for (ZvFilter* filter : outputs)
+        Registry()->MoveFilterNext(fromPrefix, fromIndex, toPrefix, toIndex, filter);
     m_outputs.fedFromDelay = delayed;
 }
 

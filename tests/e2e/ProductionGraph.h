@@ -301,10 +301,8 @@ public:
             return nullptr;
         m_delayHost->SetDelaySource(0);
         Link(Player(0), DelayName());
-        if (m_encoder) {
-            Registry()->AddFilterNext(QStringLiteral("input"), 6, EncoderName(), 1);
-            Registry()->RemoveFilterNext(QStringLiteral("player"), 0, EncoderName(), 1);
-        }
+        if (m_encoder)
+            MoveEncoder(Player(0), DelayInputName());
         return Delay();
     }
 
@@ -342,10 +340,8 @@ public:
         if (!Delay())
             return;
         Delay()->CatchUp();
-        if (m_encoder) {
-            Registry()->AddFilterNext(QStringLiteral("player"), 0, EncoderName(), 1);
-            Registry()->RemoveFilterNext(QStringLiteral("input"), 6, EncoderName(), 1);
-        }
+        if (m_encoder)
+            MoveEncoder(DelayInputName(), Player(0));
         m_delayHost->SetDelaySource(-1);
         for (int i = 0; i <= kMaxChannels; ++i)
             Unlink(Player(i), DelayName());
@@ -565,6 +561,12 @@ private:
     static void Unlink(const Name& a, const Name& b)
     {
         Registry()->RemoveFilterNext(a.prefix, a.index, b.prefix, b.index);
+    }
+    // The encoder moves between the programme player and the delay's output by the registry's
+    // one step, as the main window moves its outputs.
+    void MoveEncoder(const Name& from, const Name& to) const
+    {
+        Registry()->MoveFilterNext(from.prefix, from.index, to.prefix, to.index, m_encoder->GetFilter());
     }
     static void ClearPlayer(int index)
     {

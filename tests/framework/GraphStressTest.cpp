@@ -1,7 +1,9 @@
 // Deliveries racing re-linking through the registry. Every frame must reach each
 // permanently linked filter exactly once and in order, a filter being linked and
 // unlinked must never get a frame twice, and no delivery (one at a time or from
-// snapshots) may reach a filter after the unlink has returned.
+// snapshots) may reach a filter after the unlink has returned. Outputs moved to and
+// fro between a filter and one further down its chain get every frame once and in
+// order.
 // Run it under ThreadSanitizer too (configure with -DZV_TSAN=ON).
 #include "framework/ZVInputFilter.h"
 #include "framework/ZvTotalFilterMap.h"
@@ -153,6 +155,65 @@ TEST(GraphStress, DeliveriesRacingRelinksSeeWholeListsOnly)
     for (int i = 0; i < kChurned; ++i) {
         churnInput[i]->Stop();
         churnPlayer[i]->Stop();
+    }
+}
+
+TEST(GraphStress, OutputsMovedAlongAChainWhileFramesFlowGetEachFrameOnceInOrder)
+{
+    // Delayed live switched on and off, again and again while the programme flows: the player
+    // hands each frame to the delay, which passes it on at once into the delay's output; the
+    // outputs move between the player and the delay's output.
+    QuietLinkLogs quiet;
+    ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
+    zvtest::LockedRelayFilter player;
+    zvtest::SnapshotRelayFilter delay;
+    ZVInputFilter delayOutput(0x66, 1);
+    player.SetName("player", 0x60);
+    delay.SetName("Delay", 0x66);
+    delayOutput.SetName("input", 0x66);
+    for (ZvFilter* f : std::initializer_list<ZvFilter*>{&player, &delay, &delayOutput})
+        f->Start();
+    RecordingFilter encoder, recording, soundCard(nullptr, true);
+    std::vector<RecordingFilter*> outputs{&encoder, &recording, &soundCard};
+    for (RecordingFilter* output : outputs)
+        player.AddNext(output);
+    player.AddNext(&delay);
+    delay.AddNext(&delayOutput);
+
+    std::atomic<bool> delivering{true};
+    std::atomic<int> moves{0};
+    int delivered = 0;
+    std::thread programme([&] {
+        int seq = 1;
+        for (; seq <= kFrames || moves.load() < kMinRelinkRounds; ++seq) {
+            ZvFrameHolder f = AudioFrame(static_cast<uint32_t>(seq));
+            player.InputData(f);
+        }
+        delivered = seq - 1;
+        delivering = false;
+    });
+    std::thread switching([&] {
+        for (bool delayed = false; delivering.load(); delayed = !delayed) {
+            for (RecordingFilter* output : outputs) {
+                if (delayed)
+                    registry->MoveFilterNext("input", 0x66, "player", 0x60, output);
+                else
+                    registry->MoveFilterNext("player", 0x60, "input", 0x66, output);
+            }
+            ++moves;
+        }
+    });
+    programme.join();
+    switching.join();
+
+    EXPECT_GE(moves.load(), kMinRelinkRounds);
+    for (RecordingFilter* output : outputs) {
+        EXPECT_EQ(output->Count(), delivered);
+        EXPECT_EQ(output->Misordered(), 0);
+    }
+    for (ZvFilter* f : std::initializer_list<ZvFilter*>{&player, &delay, &delayOutput}) {
+        f->ClearNext();
+        f->Stop();
     }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // Test filters: a sink that records what reaches it (and in which order across
-// sinks), and relays that forward to their next filters one delivery at a time
-// (as the players do) or as they come.
+// sinks), relays that forward to their next filters one delivery at a time
+// (as the players do) or as they come, and a relay that holds one frame inside
+// its delivery until the test lets it go.
 #include "framework/ZvFilter.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -69,6 +72,60 @@ public:
         DeliverToNext(frame);
         return 0;
     }
+};
+
+// A relay that, once armed, holds the next frame it gets inside its InputData until let go, then
+// hands it on (a filter kept busy on a loaded machine); frames before and after pass at once, on
+// whatever thread delivers them. Threads: InputData on any; the rest on the test's thread.
+class HoldingRelayFilter : public ZvFilter {
+public:
+    explicit HoldingRelayFilter(bool armed = true) : m_armed(armed) {}
+
+    int InputData(ZvFrameHolder& frame) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_armed) {
+                m_armed = false;
+                m_held = true;
+                m_changed.notify_all();
+                m_changed.wait(lock, [&] { return m_letGo; });
+                m_held = false;
+            }
+        }
+        DeliverToNext(frame);
+        return 0;
+    }
+    void Arm()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_armed = true;
+        m_letGo = false;
+    }
+    // False when no frame came to be held within a minute.
+    bool WaitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::minutes(1), [&] { return m_held; });
+    }
+    bool Held()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held;
+    }
+    void LetGo()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_letGo = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_armed;
+    bool m_held = false;
+    bool m_letGo = false;
 };
 
 } // namespace zvtest

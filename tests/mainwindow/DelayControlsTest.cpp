@@ -6,6 +6,7 @@
 
 #include "encoder/CZvEncoderInterface.h"
 #include "encoder/ZvEncoderFilter.h"
+#include "framework/ZVInputFilter.h"
 #include "mixing/ZVDelayChannel.h"
 #include "mixing/ZVDelayFilter.h"
 #include "output/ZvAuidoRendererCategoryFilter.h"
@@ -20,6 +21,7 @@
 #include "tests/support/WaitFor.h"
 
 #include <QCheckBox>
+#include <QThread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -27,8 +29,108 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
 namespace zvswitch {
 namespace {
+
+// (kind, stamp) of a frame: what the delay's copies and stand-ins keep of the programme's frames.
+using FrameMark = std::pair<int, uint32_t>;
+
+// What a filter was handed, in order, and one delivery it can hold inside it once armed.
+class HandedLog {
+public:
+    void Add(const ZvFrameHolder& frame)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_marks.emplace_back(frame->m_iMediaType, frame->m_uiTimestamp);
+        m_changed.notify_all();
+        if (!m_armed)
+            return;
+        m_armed = false;
+        m_held = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_letGo; });
+        m_held = false;
+    }
+    void Arm()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_armed = true;
+        m_letGo = false;
+    }
+    bool WaitUntilHeld() { return WaitUntil([&] { return m_held; }); }
+    // Until `count` more frames than now have come.
+    bool WaitForMore(size_t count)
+    {
+        size_t target = Marks().size() + count;
+        return WaitUntil([&] { return m_marks.size() >= target; });
+    }
+    void LetGo()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_letGo = true;
+        m_changed.notify_all();
+    }
+    std::vector<FrameMark> Marks()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_marks;
+    }
+
+private:
+    template <class Done>
+    bool WaitUntil(Done done)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::minutes(1), done);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<FrameMark> m_marks;
+    bool m_armed = false;
+    bool m_held = false;
+    bool m_letGo = false;
+};
+
+// A filter on the programme bus player's list that notes every frame and can hold one.
+class ProgrammeTap : public ZvFilter {
+public:
+    int InputData(ZvFrameHolder& frame) override
+    {
+        if (frame)
+            log.Add(frame);
+        return 0;
+    }
+    HandedLog log;
+};
+
+// The sound-card output as the window keeps it, noting what it is handed; a frame of channel
+// kMarker (handed in by the test, not the programme) is held inside it until let go.
+class NotingSoundCard : public ZvAuidoRendererCategoryFilter {
+public:
+    static constexpr int64_t kMarker = 77;
+    NotingSoundCard() : ZvAuidoRendererCategoryFilter(QString()) {}
+    int InputData(ZvFrameHolder& frame) override
+    {
+        if (!frame)
+            return 0;
+        if (frame->m_llChannel == kMarker) {
+            marker.Add(frame);
+            return 0;
+        }
+        log.Add(frame);
+        return 0;
+    }
+    HandedLog log;
+    HandedLog marker;
+};
 
 class DelayControlsTest : public SwitchingWindow
 {
@@ -331,6 +433,119 @@ TEST_F(DelayControlsTest, DelayMovesTheOutputsAndTheEmergencyCutSendsTheSafeChan
     ASSERT_EQ(onOff.count(), 2);
     EXPECT_FALSE(onOff.at(1).at(0).toBool());
 }
+
+// The outputs move between the programme bus player and the delay's output as one step: whatever
+// the frame on its way was doing as delayed live went on or off, the sound card is handed each of
+// the programme's frames once and in order (the delay, still filling, stands in for each with
+// its stamp). Linked to the new source before unlinked from the old one, it was handed twice the
+// frame the old source had already handed it; unlinked first, it lost what passed while the
+// unlink waited for a delivery still inside it.
+enum class HeldAt { AfterTheSoundCard, BeforeTheSoundCard, NowhereButAMarkerInside };
+struct DelaySwitchCase {
+    const char* name;
+    bool switchOn;
+    HeldAt held;  // where the programme's frame is held as the switch comes
+};
+
+class DelaySwitchTest : public DelayControlsTest, public ::testing::WithParamInterface<DelaySwitchCase>
+{
+};
+
+TEST_P(DelaySwitchTest, HandsTheSoundCardEachProgrammeFrameOnce)
+{
+    const DelaySwitchCase& c = GetParam();
+    ZVCorvanta& w = Start(1, 2);
+    auto* soundCard = new NotingSoundCard;
+    soundCard->SetName("SoundPlay", 1);
+    ProgrammeTap tap;
+    ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();
+    // The tap stands where the frame is held: before the sound card (and the delay) or after
+    // them; the delay is linked to the programme player as delayed live goes on.
+    if (c.held == HeldAt::BeforeTheSoundCard)
+        registry->AddFilterNext("player", 0, &tap);
+    w.m_outputs.soundCard = soundCard;
+    registry->AddFilterNext("player", 0, soundCard);
+    if (c.held != HeldAt::BeforeTheSoundCard && c.switchOn)
+        registry->AddFilterNext("player", 0, &tap);
+    // A delay of a minute: it stands in for every programme frame throughout.
+    Parameters(w, kDelaySaveMemory, 60000, "");
+    if (!c.switchOn) {
+        w.ui.m_pDelayButton->click();
+        ASSERT_TRUE(w.m_pDelayChannel->IsDelaying());
+        if (c.held != HeldAt::BeforeTheSoundCard)
+            registry->AddFilterNext("player", 0, &tap);
+    }
+    ASSERT_TRUE(soundCard->log.WaitForMore(10)) << "the programme reached no sound card";
+
+    std::thread markerSource;
+    std::thread letMarkerGo;
+    if (c.held == HeldAt::NowhereButAMarkerInside) {
+        soundCard->marker.Arm();
+        markerSource = std::thread([&] {
+            ZvFrameHolder marker = CreateFrameHolder();
+            marker->m_iMediaType = ZV_MEDIA_AUDIO;
+            marker->m_llChannel = NotingSoundCard::kMarker;
+            w.m_pDelayChannel->Input()->InputData(marker);
+        });
+        ASSERT_TRUE(soundCard->marker.WaitUntilHeld());
+        // Once the sound card has left the delay's output (or joined the programme player), a
+        // few programme frames pass while the marker is still inside it; then it goes.
+        letMarkerGo = std::thread([&] {
+            auto lists = [&](const char* name) {
+                const auto next = registry->GetFilter(name)->GetNextSnapshot();
+                return std::find(next->begin(), next->end(), soundCard) != next->end();
+            };
+            while (lists("input-6") && !lists("player-0"))
+                QThread::msleep(1);
+            tap.log.WaitForMore(5);
+            soundCard->marker.LetGo();
+        });
+    } else {
+        tap.log.Arm();
+        ASSERT_TRUE(tap.log.WaitUntilHeld());
+    }
+    w.ui.m_pDelayButton->click();
+    EXPECT_EQ(w.m_pDelayChannel->IsDelaying(), c.switchOn);
+    if (c.held == HeldAt::NowhereButAMarkerInside) {
+        letMarkerGo.join();
+        markerSource.join();
+    } else {
+        tap.log.LetGo();
+    }
+    ASSERT_TRUE(soundCard->log.WaitForMore(10));
+
+    // From the first frame the tap saw on, the sound card got what the programme player handed
+    // on (the last frame may have reached the one and not yet the other).
+    const std::vector<FrameMark> handed = soundCard->log.Marks();
+    const std::vector<FrameMark> programme = tap.log.Marks();
+    ASSERT_FALSE(programme.empty());
+    const auto from = std::find(handed.begin(), handed.end(), programme.front());
+    ASSERT_NE(from, handed.end()) << "the sound card missed the first frame the tap saw";
+    const size_t common = std::min(programme.size(), size_t(handed.end() - from));
+    EXPECT_GE(common, 20u);
+    EXPECT_EQ(std::vector<FrameMark>(from, from + common),
+              std::vector<FrameMark>(programme.begin(), programme.begin() + common));
+
+    if (w.m_pDelayChannel->IsDelaying())
+        w.ui.m_pDelayButton->click();
+    registry->UnlinkFromAll(&tap);
+}
+
+// The outputs move between the programme bus player and the delay's output as one step: whatever
+// the frame on its way was doing as delayed live went on or off, the sound card is handed each of
+// the programme's frames once and in order (the delay, still filling, stands in for each with
+// its stamp). Linked to the new source before unlinked from the old one, it was handed twice the
+// frame the old source had already handed it; unlinked first, it lost what passed while the
+// unlink waited for a delivery still inside it.
+INSTANTIATE_TEST_SUITE_P(
+    Interleavings, DelaySwitchTest,
+    ::testing::Values(
+        DelaySwitchCase{"OnAfterTheProgrammePlayerHandedTheSoundCardTheFrame", true, HeldAt::AfterTheSoundCard},
+        DelaySwitchCase{"OnBeforeTheFrameReachedTheSoundCard", true, HeldAt::BeforeTheSoundCard},
+        DelaySwitchCase{"OffAfterTheDelayHandedTheSoundCardItsStandIn", false, HeldAt::AfterTheSoundCard},
+        DelaySwitchCase{"OffBeforeTheFrameReachedTheDelay", false, HeldAt::BeforeTheSoundCard},
+        DelaySwitchCase{"OffWithAnotherThreadsSoundInsideTheSoundCard", false, HeldAt::NowhereButAMarkerInside}),
+    [](const ::testing::TestParamInfo<DelaySwitchCase>& info) { return std::string(info.param.name); });
 
 // The output-delay window: made hidden with the window, it holds the delay host's picture, shows
 // itself when the delay goes on and from its button, and closing it leaves the delay running.

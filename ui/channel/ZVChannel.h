@@ -12,7 +12,8 @@
 // The playback monitor thread (every 40 ms) keeps a paused on-air picture flowing, applies the
 // playlist modes at the end of a file and asks for the reload of a network source that lost its
 // link. It touches no widget: button updates go through the strip's queued signals and a reload
-// is queued to the GUI thread (never a blocking call), so the destructor can join it too.
+// is queued to the GUI thread (never a blocking call), so the destructor can join it too. It
+// starts once the player exists (InitFilterGraph), so the player pointer it reads is set before.
 // Lock order: m_mutexSource, then m_mutexPlayList; m_mutexRetire innermost. No dialog or message
 // box is ever shown while one of them is held.
 // m_bPlaying, m_bRecording and the playlist modes are atomics: the monitor reads them.
