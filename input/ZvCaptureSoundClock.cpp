@@ -12,8 +12,8 @@ uint32_t ZvCaptureSoundClock::Stamp(int samples, uint32_t nowMs)
     m_llSamples += samples;
     const uint32_t stamp = m_uiAnchorMs + uint32_t(SamplesToMs(m_llSamples));
     const int32_t late = int32_t(nowMs - stamp);
-    if (late < 0) {
-        // Counted ahead of the clock: the count starts again at this block's arrival.
+    if (late < -kAheadMs) {
+        // Counted far ahead of the clock: the count starts again at this block's arrival.
         CountFrom(nowMs, samples);
         m_llSamples = samples;
         return nowMs;

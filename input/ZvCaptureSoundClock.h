@@ -10,10 +10,14 @@
 // it ready: a block's stamp is the first block's arrival plus the duration of the sound delivered
 // before it.
 //
-// The count is held to the clock: a stamp never lies after the block's arrival (the device's
-// clock runs fast, or the first block came late), and when every block of a second has come late
-// by more than kBehindMs, the count moves on by the least of those delays (the device's clock runs
-// slow, or it lost sound in an overrun). A burst after a wait ends on time, so it moves nothing.
+// The count is held to the clock: a stamp lies no more than kAheadMs after the block's arrival
+// (the device's clock runs fast, or the first block came late: beyond that the count starts again
+// at the arrival), and when every block of a second has come late by more than kBehindMs, the
+// count moves on by the least of those delays (the device's clock runs slow, or it lost sound in
+// an overrun). A burst after a wait ends on time, so it moves nothing. Within kAheadMs the count
+// goes on: the arrival of a block after one that came late is sooner by as much as the reading
+// thread's wait, a block or so, and a count started again there stamped the unbroken sound back
+// over itself, which a recording's time line then left out or filled with silence.
 //
 //   ZvCaptureSoundClock clock(48000);
 //   frame->m_uiTimestamp = clock.Stamp(block->nb_samples, platform::timeGetTime());
@@ -26,6 +30,8 @@ class ZvCaptureSoundClock {
 public:
     // A count that stays later than its blocks by more than this for a second is moved on.
     static constexpr int32_t kBehindMs = 40;
+    // A count later than a block's arrival by more than this starts again at the arrival.
+    static constexpr int32_t kAheadMs = 40;
 
     explicit ZvCaptureSoundClock(int sampleRate);
 

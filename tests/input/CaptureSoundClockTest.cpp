@@ -1,10 +1,14 @@
 // The stamps of a capture device's sound, from its sample count: blocks that come on time, in a
-// burst after the reading thread waited, from a device whose clock runs fast or slow.
+// burst after the reading thread waited, from a device whose clock runs fast or slow; and a
+// recording's time line fed by them.
 #include "input/ZvCaptureSoundClock.h"
+#include "output/ZvSoundTimeLine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -26,17 +30,20 @@ TEST(CaptureSoundClockTest, StampsFollowTheSampleCountHeldToTheClock)
         std::vector<Arrival> arrivals;
     };
     const Case cases[] = {
-        // A block a millisecond early starts the count again at its arrival.
+        // A block a millisecond early or late keeps the count.
         {"on time, with a millisecond of jitter",
-         {{1000, 1000}, {1024, 1023}, {1045, 1045}, {1070, 1068}}},
+         {{1000, 1000}, {1024, 1023}, {1045, 1046}, {1070, 1069}}},
         // The thread waited 300 ms: the blocks the device held come at once, each at its time.
         {"a burst after the reading thread waited",
          {{1000, 1000}, {1023, 1023}, {1345, 1046}, {1345, 1069}, {1345, 1092}, {1345, 1115}, {1345, 1138},
           {1345, 1161}, {1345, 1184}, {1345, 1207}, {1345, 1230}, {1345, 1253}, {1345, 1276}, {1345, 1299},
           {1345, 1322}, {1345, 1345}, {1368, 1368}}},
-        // A stamp never lies after its arrival: the count starts again there.
+        // The first block came late: the count goes on a little after the arrivals...
         {"the first block came late, the next ones sooner",
-         {{1000, 1000}, {1010, 1010}, {1033, 1033}}},
+         {{1000, 1000}, {1010, 1023}, {1033, 1046}}},
+        // ...but never more than the allowance: there the count starts again.
+        {"the first block came so late that the next ones were held already",
+         {{1000, 1000}, {1000, 1023}, {1000, 1000}, {1023, 1023}}},
         {"a 32-bit clock that wraps", {{0xFFFFFFF0u, 0xFFFFFFF0u}, {0x7u, 0x7u}, {0x1Eu, 0x1Eu}}},
         // Away for 400 ms: the sound that follows is stamped from its own arrival.
         {"a device opened again", {{1000, 1000}, {1023, 1023}, {1446, 1446, true}, {1469, 1469}}},
@@ -71,4 +78,60 @@ TEST(CaptureSoundClockTest, ACountThatFallsBehindASlowDeviceMovesOn)
     }
     EXPECT_TRUE(movedOn);
     EXPECT_LE(mostLate, ZvCaptureSoundClock::kBehindMs + 10 + 25);
+}
+
+// The sound of a device that captures without a break, read by a thread that now and then waits a
+// while (a busy machine), recorded through a file's time line: the file holds every sample once,
+// one after the other, with no silence put in and nothing left out. A count started again at the
+// arrival of each block that came sooner than the one before stamped the sound back over itself,
+// and the time line cut it or filled silence into it.
+TEST(CaptureSoundClockTest, AReadingThreadThatWaitsNeitherCutsNorPadsTheRecording)
+{
+    struct Case {
+        const char* name;
+        std::function<uint32_t(int block)> lateMs;  // how long after its due time a block is read
+    };
+    const Case cases[] = {
+        {"the first block read late", [](int block) { return block == 0 ? 23u : 0u; }},
+        {"a wait of a block now and then", [](int block) { return block % 40 == 7 ? 23u : 0u; }},
+        {"waits of up to a block, block after block",
+         [](int block) { return uint32_t((block * 7919 + 13) % 25); }},
+        {"a wait of a block at the start and more later",
+         [](int block) { return block == 0 || block % 50 == 20 ? 24u : uint32_t(block % 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZvCaptureSoundClock clock(48000);
+        ZvSoundTimeLine line(48000, 2);
+        const uint64_t start = 100000;
+        line.Start(start);
+        int64_t fed = 0;
+        int64_t written = 0;
+        int64_t lead = 0;
+        uint32_t lastArrival = 0;
+        for (int block = 0; block < 10 * 1000 / 23; ++block) {
+            // Blocks are due every 23 ms; one read late holds up the ones after it.
+            const uint32_t arrival =
+                std::max(lastArrival, uint32_t(start) + 23u * uint32_t(block + 1) + c.lateMs(block));
+            lastArrival = arrival;
+            ZvFrameHolder pcm = CreateFrameHolder();
+            pcm->m_iMediaType = ZV_MEDIA_AUDIO;
+            pcm->m_iAudioChannels = 2;
+            pcm->m_iSampleRate = 48000;
+            pcm->m_iSampleBits = 16;
+            pcm->AllocData(kBlock * 2 * 2);
+            pcm->m_uiTimestamp = clock.Stamp(kBlock, arrival);
+            fed += kBlock;
+            for (const ZvFrameHolder& piece : line.Place(pcm, arrival))
+                written += piece->m_iLength / 4;
+            // Whatever silence the file starts with, from the first block on it grows by each.
+            if (block == 0)
+                lead = written - fed;
+            if (written - lead != fed) {
+                ADD_FAILURE() << "block " << block << " (read at " << arrival - start << " ms): "
+                              << written - lead - fed << " samples put in (or, below 0, left out)";
+                break;
+            }
+        }
+    }
 }
