@@ -10,9 +10,9 @@
 // it ready: a block's stamp is the first block's arrival plus the duration of the sound delivered
 // before it.
 //
-// The count is held to the clock: a stamp lies no more than kAheadMs after the block's arrival
-// (the device's clock runs fast, or the first block came late: beyond that the count starts again
-// at the arrival), and when every block of a second has come late by more than kBehindMs, the
+// The count is held to the clock: the count up to a block's end lies no more than kAheadMs after
+// the block's arrival (the device's clock runs fast, or the first block came late: beyond that the
+// count starts again at the arrival), and when every block of a second has come late by more than kBehindMs, the
 // count moves on by the least of those delays (the device's clock runs slow, or it lost sound in
 // an overrun). A burst after a wait ends on time, so it moves nothing. Within kAheadMs the count
 // goes on: the arrival of a block after one that came late is sooner by as much as the reading
@@ -49,6 +49,7 @@ private:
     bool m_bStarted = false;
     uint32_t m_uiAnchorMs = 0;  // the clock when the counted sound began
     int64_t m_llSamples = 0;    // counted since the anchor
+    int64_t m_llFirstSamples = 0;  // the length of the count's first block
     int32_t m_iLeastLateMs = std::numeric_limits<int32_t>::max();  // over the current second
     int64_t m_llWindowSamples = 0;
 };

@@ -82,22 +82,33 @@ TEST(CaptureSoundClockTest, ACountThatFallsBehindASlowDeviceMovesOn)
 
 // The sound of a device that captures without a break, read by a thread that now and then waits a
 // while (a busy machine), recorded through a file's time line: the file holds every sample once,
-// one after the other, with no silence put in and nothing left out. A count started again at the
-// arrival of each block that came sooner than the one before stamped the sound back over itself,
-// and the time line cut it or filled silence into it.
+// one after the other, with no silence put in and nothing left out, whatever the lengths of the
+// blocks. A count started again at the arrival of each block that came sooner than the one before
+// stamped the sound back over itself, and so did stamps that counted a block's own length (a short
+// block after a long one): the time line cut the sound or filled silence into it.
 TEST(CaptureSoundClockTest, AReadingThreadThatWaitsNeitherCutsNorPadsTheRecording)
 {
     struct Case {
         const char* name;
         std::function<uint32_t(int block)> lateMs;  // how long after its due time a block is read
+        std::function<int(int block)> samples;      // its length
+    };
+    const auto whole = [](int) { return kBlock; };
+    // A sound server's device delivers what it has: a block, a few samples, anything between.
+    const auto uneven = [](int block) {
+        static const int lengths[] = {1104, 5, 707, 138, 802, 521, 267, 6, 960, 412};
+        return lengths[block % 10];
     };
     const Case cases[] = {
-        {"the first block read late", [](int block) { return block == 0 ? 23u : 0u; }},
-        {"a wait of a block now and then", [](int block) { return block % 40 == 7 ? 23u : 0u; }},
+        {"the first block read late", [](int block) { return block == 0 ? 23u : 0u; }, whole},
+        {"a wait of a block now and then", [](int block) { return block % 40 == 7 ? 23u : 0u; }, whole},
         {"waits of up to a block, block after block",
-         [](int block) { return uint32_t((block * 7919 + 13) % 25); }},
+         [](int block) { return uint32_t((block * 7919 + 13) % 25); }, whole},
         {"a wait of a block at the start and more later",
-         [](int block) { return block == 0 || block % 50 == 20 ? 24u : uint32_t(block % 3); }},
+         [](int block) { return block == 0 || block % 50 == 20 ? 24u : uint32_t(block % 3); }, whole},
+        {"blocks of every length, on time", [](int) { return 0u; }, uneven},
+        {"blocks of every length, read late now and then",
+         [](int block) { return block % 30 == 0 ? 20u : 0u; }, uneven},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,19 +120,21 @@ TEST(CaptureSoundClockTest, AReadingThreadThatWaitsNeitherCutsNorPadsTheRecordin
         int64_t written = 0;
         int64_t lead = 0;
         uint32_t lastArrival = 0;
-        for (int block = 0; block < 10 * 1000 / 23; ++block) {
-            // Blocks are due every 23 ms; one read late holds up the ones after it.
-            const uint32_t arrival =
-                std::max(lastArrival, uint32_t(start) + 23u * uint32_t(block + 1) + c.lateMs(block));
+        for (int block = 0; fed < 10 * 48000; ++block) {
+            // A block is due when its last sample was captured; one read late holds up the ones
+            // after it.
+            const int samples = c.samples(block);
+            const uint32_t due = uint32_t(start) + uint32_t((fed + samples) * 1000 / 48000);
+            const uint32_t arrival = std::max(lastArrival, due + c.lateMs(block));
             lastArrival = arrival;
             ZvFrameHolder pcm = CreateFrameHolder();
             pcm->m_iMediaType = ZV_MEDIA_AUDIO;
             pcm->m_iAudioChannels = 2;
             pcm->m_iSampleRate = 48000;
             pcm->m_iSampleBits = 16;
-            pcm->AllocData(kBlock * 2 * 2);
-            pcm->m_uiTimestamp = clock.Stamp(kBlock, arrival);
-            fed += kBlock;
+            pcm->AllocData(samples * 2 * 2);
+            pcm->m_uiTimestamp = clock.Stamp(samples, arrival);
+            fed += samples;
             for (const ZvFrameHolder& piece : line.Place(pcm, arrival))
                 written += piece->m_iLength / 4;
             // Whatever silence the file starts with, from the first block on it grows by each.
