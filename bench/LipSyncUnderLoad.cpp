@@ -31,11 +31,12 @@
 #include "bench/QtBenchmarkMain.h"
 #include "bench/support/BenchRun.h"
 #include "tests/e2e/FlashBeepReader.h"
+#include "tests/e2e/GuestMix.h"
 #include "tests/e2e/ProductionGraph.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/FfmpegStreamer.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/NginxRtmpServer.h"
+#include "tests/support/SessionChildProcess.h"
 
 #include "core/ZvLogging.h"
 #include "framework/ZvInputSourceInfo.h"
@@ -262,22 +263,14 @@ public:
     explicit BusyLoops(unsigned count)
     {
         for (unsigned i = 0; i < count; ++i) {
-            m_loops.push_back(std::make_unique<SessionOfItsOwn>());
+            m_loops.push_back(std::make_unique<zvtest::SessionChildProcess>());
             m_loops.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
             m_loops.back()->waitForStarted();
         }
     }
 
 private:
-    class SessionOfItsOwn : public zvtest::ChildProcess {
-    protected:
-        void setupChildProcess() override
-        {
-            zvtest::ChildProcess::setupChildProcess();
-            setsid();
-        }
-    };
-    std::vector<std::unique_ptr<SessionOfItsOwn>> m_loops;
+    std::vector<std::unique_ptr<zvtest::SessionChildProcess>> m_loops;
 };
 
 // The programme's flashes as the programme bus player hands them on: delayed live goes on well
@@ -463,24 +456,6 @@ ShowFigures MeasureShow(const char* what, const QString& path, int run,
     return f;
 }
 
-// The guest mix that guest links feed, as the guest back end registers it.
-class GuestMix {
-public:
-    GuestMix()
-    {
-        m_mix.SetName(QStringLiteral("mixapp"), ZvGuestAudioLink::kGuestMixIndex);
-        m_mix.Start();
-    }
-    ~GuestMix()
-    {
-        ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_mix);
-        m_mix.Stop();
-    }
-
-private:
-    ZvAudioMixFilter m_mix{48000, 2, 16, 1024};
-};
-
 // The programme's picture size, how many channels play the clip (1 on the programme, 2 on
 // preview, the rest in the mix's reach but off air), and how many busy loops run per core.
 struct ShowSize {
@@ -518,7 +493,7 @@ QStringList PlayAroundTheDelay(const QString& clip, const QString& work, zvtest:
     const bool stages = qEnvironmentVariableIsSet("ZV_LIPSYNC_STAGES");
     QStringList files;
     {
-        GuestMix guestMix;
+        zve2e::GuestMix guestMix;
         BusyLoops busy(size.loopsPerCore * CoresOfThisProcess());
         zve2e::ProductionGraph graph(settings);
         graph.AddFileChannels(size.channels, {clip});

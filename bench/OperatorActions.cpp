@@ -111,6 +111,7 @@
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/NginxRtmpServer.h"
 #include "tests/support/PulseAudioServer.h"
+#include "tests/support/SessionChildProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/XvfbServer.h"
@@ -633,15 +634,7 @@ public:
     }
 
 private:
-    class SessionOfItsOwn : public zvtest::ChildProcess {
-    protected:
-        void setupChildProcess() override
-        {
-            zvtest::ChildProcess::setupChildProcess();
-            setsid();
-        }
-    };
-    SessionOfItsOwn m_process;
+    zvtest::SessionChildProcess m_process;
 };
 
 struct ActionTime {

@@ -14,6 +14,7 @@
 //    channel while the programme is pushed and recorded: the push and the recording keep a
 //    picture every 40 ms through every change.
 #include "tests/e2e/ColourTap.h"
+#include "tests/e2e/GuestMix.h"
 #include "tests/e2e/OnAirProgramme.h"
 #include "tests/e2e/PacketLog.h"
 #include "tests/e2e/PictureColour.h"
@@ -60,7 +61,6 @@ constexpr int kFrameMs = 1000 / kFps;
 constexpr int kWaitMs = 30000;
 constexpr int kDissolveEffect = 4;
 constexpr int kCrossFade = 3;
-constexpr int kGuestMixIndex = 102;
 constexpr double kFileSeconds = 10;
 
 const QString kPush = QStringLiteral("programme");
@@ -162,24 +162,6 @@ private:
     std::atomic<int> m_ends{0};
 };
 
-// The guest mix the guest links feed, as the guest back end registers it.
-class GuestMix {
-public:
-    GuestMix()
-    {
-        m_mix.SetName(QStringLiteral("mixapp"), kGuestMixIndex);
-        m_mix.Start();
-    }
-    ~GuestMix()
-    {
-        ZvTotalFilterMap::GetInstance()->UnlinkFromAll(&m_mix);
-        m_mix.Stop();
-    }
-
-private:
-    ZvAudioMixFilter m_mix{48000, 2, 16, 1024};
-};
-
 std::unique_ptr<ZvGuestAudioLink> LinkGuest(uint64_t id, const QString& watchUrl)
 {
     ZvInputSourceInfo descriptor;
@@ -209,8 +191,9 @@ void ExpectSwitchingHolds(Programme& programme, bool guestLinked, const char* st
     EXPECT_EQ(zvtest::FeedersOf(QStringLiteral("PVM-5"), {1, 2, 3}), QString::number(pvw));
     EXPECT_EQ(zvtest::NextOf(ZvGuestAudioLink::PlayerName(1)).join(','), guestLinked ? "mixapp-66" : "<missing>")
         << "the guest's own player feeds the guest mix while linked";
-    if (!halfWay)
+    if (!halfWay) {
         EXPECT_TRUE(programme.Shown().Until(ColourOf(pgm))) << "the programme shows channel " << pgm;
+    }
     EXPECT_TRUE(programme.KeepsItsRate());
 }
 
@@ -230,7 +213,7 @@ TEST(ProgrammeKeepsItsRateTest, AGuestWhoseIdIsAChannelsIndexIsLinkedAndUnlinked
     guestStream.Start(media.Video(QStringLiteral("guest.mp4"), params), nginx.RtmpUrl("live", "guest1"));
     ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("guest1"), kWaitMs));
 
-    GuestMix guestMix;
+    zve2e::GuestMix guestMix;
     Programme programme(nginx);
     ProductionGraph& graph = programme.Graph();
     ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), kPush, kWaitMs));

@@ -6,10 +6,9 @@
 #include "config/ZvMainConfiguration.h"
 #include "core/ZvIniConfig.h"
 #include "mainwindow/ZVCorvanta.h"
-#include "platform/ZvInstanceMutex.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/WindowFixture.h"
 #include "ui/layout/ZVPictureAndChannelSelectWidget.h"
 #include "ui/layout/ZVPictureInPictureParamWidget.h"
 #include "ui/layout/ZVPictureInPictureSetWidget.h"
@@ -48,20 +47,11 @@ ZvPIPPicture PictureOf(int index, const QString& role)
     return ZvPIPPicture();
 }
 
-class PictureInPictureLayoutsKeptTest : public ::testing::Test
+class PictureInPictureLayoutsKeptTest : public zvtest::WindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        SetExeDirectoryForTesting(m_program.Path().toStdString());
-        ZVCorvanta::SetProcessExitForTesting([](int) {});
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        ZVCorvanta::SetProcessExitForTesting(nullptr);
-        SetExeDirectoryForTesting("");
-    }
+    PictureInPictureLayoutsKeptTest() : WindowFixture(QStringLiteral("ZvPictureInPictureLayoutsKeptTest")) {}
+
     // A console started from the program folder, as the next start of the program is.
     ZVPictureAndChannelSelectWidget& Start()
     {
@@ -85,9 +75,6 @@ protected:
         ASSERT_EQ(editor.Count(), 1);
     }
 
-    zvtest::TempFolder m_program;
-    ZvInstanceMutex m_mutex{QStringLiteral("ZvPictureInPictureLayoutsKeptTest")};
-    std::unique_ptr<ZVCorvanta> m_window;
 };
 
 TEST_F(PictureInPictureLayoutsKeptTest, TheBuiltInLayoutsComeBackAsTheyWereLeft)
