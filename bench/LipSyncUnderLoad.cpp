@@ -160,6 +160,18 @@ void Count(benchmark::State& state, const char* prefix, const Figures& f)
     state.counters[p + "in_aims"] = f.inAims ? 1 : 0;
 }
 
+// Records the programme into `recordFolder` and pushes it to nginx, then starts the sources;
+// throws when nothing reaches nginx.
+void GoOnAir(zve2e::ProductionGraph& graph, zvtest::NginxRtmpServer& nginx, const QString& recordFolder)
+{
+    graph.StartRecording(recordFolder);
+    graph.StartPush(nginx.RtmpUrl(kApp, kStream));
+    graph.ConnectEncoder();
+    graph.StartSources();
+    if (!nginx.WaitForPublishing(kApp, kStream, 60000))
+        throw std::runtime_error("nothing reached nginx");
+}
+
 // Plays the clip for `seconds` on the programme, pushed and recorded, with every core busy; the
 // files the recording and nginx wrote.
 QStringList PlayShow(const QString& clip, const QString& work, double seconds, zvtest::NginxRtmpServer& nginx)
@@ -177,12 +189,7 @@ QStringList PlayShow(const QString& clip, const QString& work, double seconds, z
         EveryCoreBusy busy;
         zve2e::ProductionGraph graph(settings);
         graph.AddFileChannels(1, {clip});
-        graph.StartRecording(recordFolder);
-        graph.StartPush(nginx.RtmpUrl(kApp, kStream));
-        graph.ConnectEncoder();
-        graph.StartSources();
-        if (!nginx.WaitForPublishing(kApp, kStream, 60000))
-            throw std::runtime_error("nothing reached nginx");
+        GoOnAir(graph, nginx, recordFolder);
         zvbench::RunFor(int(seconds * 1000));
         graph.StopOutputs();
         files << (graph.Recording() ? graph.Recording()->RecordedFiles().value(0) : QString());
@@ -506,12 +513,7 @@ QStringList PlayAroundTheDelay(const QString& clip, const QString& work, zvtest:
         PacketClock packets;
         zve2e::FrameTap packetTap([&packets](const ZvFrameHolder& p) { packets.Add(p); });
         graph.AddEncoderTap(&packetTap);
-        graph.StartRecording(recordFolder);
-        graph.StartPush(nginx.RtmpUrl(kApp, kStream));
-        graph.ConnectEncoder();
-        graph.StartSources();
-        if (!nginx.WaitForPublishing(kApp, kStream, 60000))
-            throw std::runtime_error("nothing reached nginx");
+        GoOnAir(graph, nginx, recordFolder);
         ZvInputSourceInfo guest;
         guest.m_strPath = nginx.RtmpUrl(kApp, guestStream);
         guest.m_iSourceType = ZV_SOURCE_GUEST;
