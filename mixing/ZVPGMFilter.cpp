@@ -5,10 +5,12 @@
 #include "core/ZvLogging.h"
 #include "core/ZvRepeatedLog.h"
 #include "core/events/SoundConsoleEvents.h"
+#include "mixing/ZVPIPFilter.h"
+#include "mixing/ZvAudioMixFilter.h"
 #include "mixing/ZvBusCGOverlay.h"
 #include "mixing/ZvBusLinks.h"
+#include "mixing/ZvCadenceAnchor.h"
 #include "mixing/ZvEffectHolder.h"
-#include "mixing/ZvFrameCadence.h"
 #include "platform/ZvClock.h"
 
 #include <QThread>
@@ -23,7 +25,8 @@ extern "C" {
 ZVPGMFilter::ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                          int32_t cgLayers, Threads threads)
     : ZvBusMixer(pathName, index, width, height, frameRate, threads, kMaxPairs),
-      m_fitter(width, height, SWS_BICUBIC)
+      m_fitter(width, height, SWS_BICUBIC),
+      m_second(1000.0 / m_iFrameRate, ZvAudioMixFilter::kMixDelayMs, kPreviewBusPictures)
 {
     m_pCGOverlay = CreateBusCGOverlay({m_strPathName, m_iWidth, m_iHeight, cgLayers, m_iFrameRate, 1, 1, 19999,
                                        QStringLiteral("PGM-CG"), 0});
@@ -39,6 +42,7 @@ ZVPGMFilter::ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, 
 ZVPGMFilter::~ZVPGMFilter()
 {
     m_busThreads.Stop();
+    ZvCadenceAnchor::Withdraw(this);
     DisconnectCutSignals();
     if (EventManager* bus = EventManager::instance()) {
         disconnect(bus, &EventManager::SetBlackScreen, this, &ZVPGMFilter::slotSetBlackScreen);
@@ -76,9 +80,8 @@ int ZVPGMFilter::Stop()
 {
     m_busThreads.Stop();
     m_busThreads.Clear();
-    // The next start's first tick begins a new cadence, not one behind since the stop, and
-    // announces its picture.
-    m_cadence.reset();
+    ZvCadenceAnchor::Withdraw(this);
+    // The next start's first tick announces its picture.
     m_shownChannel.store(-1);
     DisconnectCutSignals();
     return ZvBusMixer::Stop();
@@ -93,25 +96,28 @@ int ZVPGMFilter::InputData(ZvFrameHolder& frame)
     if (!frame || frame->m_iMediaType != ZV_MEDIA_VIDEO)
         return 0;
     const int64_t channel = frame->m_llChannel;
+    // The time it came: the ticks choose among the pictures that had come by their due time.
+    const uint32_t arrival = platform::timeGetTime();
     if (channel == kPreviewBusChannel) {
         std::lock_guard<std::mutex> lock(m_secondLock);
-        m_secondFrame = frame;
+        m_second.Add(frame, arrival);
         return 0;
     }
     ZvMainConfiguration* cfg = main_configuration();
     const int32_t preview = cfg ? cfg->m_iPVMIndex.load() : 0;
     {
         std::lock_guard<std::mutex> lock(m_programmeLock);
-        m_lastPictures[channel] = frame;
-        if (channel == ProgrammeSource()) {
-            if (m_programmeFrame) {
-                m_earlierProgrammeFrames.push_front(std::move(m_programmeFrame));
-                if (m_earlierProgrammeFrames.size() > kEarlierPictures)
-                    m_earlierProgrammeFrames.pop_back();
-            }
-            m_programmeFrame = frame;
-            return 0;
+        auto picker = m_pickers.find(channel);
+        if (picker == m_pickers.end()) {
+            // The layout bus composes each picture for the tick kProgrammeLeadMs after its own, of
+            // channel pictures that much younger than the programme's sound is late.
+            const double centre =
+                channel == kPipBusChannel ? ZVPIPFilter::kProgrammeLeadMs : ZvAudioMixFilter::kMixDelayMs;
+            picker = m_pickers.emplace(channel, ZvPicturePicker(1000.0 / m_iFrameRate, centre)).first;
         }
+        picker->second.Add(frame, arrival);
+        if (channel == ProgrammeSource())
+            return 0;
     }
     if (channel == preview) {
         std::lock_guard<std::mutex> lock(m_previewLock);
@@ -130,23 +136,30 @@ int64_t ZVPGMFilter::ProgrammeSource()
     return cfg->m_pipOnProgramme.load() ? kPipBusChannel : cfg->m_iPGMIndex.load();
 }
 
+ZvPicturePicker* ZVPGMFilter::PickerOf(int64_t channel)
+{
+    const auto picker = m_pickers.find(channel);
+    return picker == m_pickers.end() || picker->second.IsEmpty() ? nullptr : &picker->second;
+}
+
 ZvFrameHolder ZVPGMFilter::SourcePicture(int64_t source, uint32_t timestamp, bool atDueTime)
 {
+    ZvPicturePicker* picker = PickerOf(source);
     if (source != m_shownSource) {
         m_shownSource = source;
         m_sourceSince = timestamp;
+        // Back on the programme: the ticks lock anew on its pictures.
+        if (picker)
+            picker->Restart();
     }
     ZvFrameHolder picture;
-    const auto last = m_lastPictures.find(source);
-    if (m_programmeFrame && m_programmeFrame->m_llChannel == source) {
-        picture = atDueTime ? ProgrammePictureAt(timestamp) : m_programmeFrame;
-        if (atDueTime)
-            ForgetPicturesBefore(picture);
-    } else if (last != m_lastPictures.end()) {
-        // The source has brought no picture since it was chosen: its own last one (a channel
-        // back from preview, a stalled or paused one).
-        picture = last->second;
-    } else if (int32_t(timestamp - m_sourceSince) < kSourceWaitMs) {
+    if (picker && atDueTime)
+        picture = picker->Pick(timestamp);
+    if (picker && !picture) {
+        // Its latest: a tick not on the cadence, or one before which none of its pictures had come
+        // (a stalled or paused source keeps its last one).
+        picture = picker->Latest();
+    } else if (!picker && int32_t(timestamp - m_sourceSince) < kSourceWaitMs) {
         // A channel cut to the programme from neither bus has its first picture on the way: the
         // picture shown before the switch stands in a moment, so a cut does not flash black.
         picture = m_lastShown;
@@ -160,7 +173,7 @@ bool ZVPGMFilter::ClockStep()
     return Snapshot(platform::timeGetTime()) == SnapshotResult::kQueued;
 }
 
-ZVPGMFilter::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropWhenFull, bool atDueTime)
+ZvBusMixer::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropWhenFull, bool atDueTime)
 {
     // Every tick makes a picture, whatever the sources do: the push and the recordings never
     // wait for a channel. What it shows is the programme source's picture, its last one when it
@@ -175,7 +188,10 @@ ZVPGMFilter::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropW
         pair.switches = m_switches.load();
         pair.programme = SourcePicture(source, timestamp, atDueTime);
         std::lock_guard<std::mutex> second(m_secondLock);
-        pair.second = m_secondFrame;
+        if (atDueTime)
+            pair.second = m_second.Pick(timestamp);
+        if (!pair.second)
+            pair.second = m_second.Latest();
     }
     pair.timestamp = timestamp;
     m_lastTickStamp = int64_t(timestamp);
@@ -201,61 +217,17 @@ void ZVPGMFilter::AnnounceShown(int64_t shown, uint32_t timestamp)
         emit ProgrammePictureChanged(qint64(shown), quint32(timestamp));
 }
 
-ZvFrameHolder ZVPGMFilter::ProgrammePictureAt(uint32_t timestamp) const
+uint64_t ZVPGMFilter::CadenceStart(uint64_t now)
 {
-    // A tick runs some time after its due time on a busy machine. The picture it shows must be
-    // the one showing at its stamp: a picture released in between belongs to the next tick, or
-    // the pictures would lead the sound by as much as the tick was late.
-    auto showingBy = [timestamp](const ZvFrameHolder& f) {
-        const int32_t after = int32_t(f->m_uiTimestamp - timestamp);
-        return after <= 0 && after >= -kPictureStampReachMs;
-    };
-    const int32_t latestAfter = int32_t(m_programmeFrame->m_uiTimestamp - timestamp);
-    if (latestAfter <= 0 || latestAfter > kPictureStampReachMs)
-        return m_programmeFrame;
-    for (const ZvFrameHolder& earlier : m_earlierProgrammeFrames)
-        if (showingBy(earlier))
-            return earlier;
-    return m_programmeFrame;
+    ZvCadenceAnchor::Publish(this, now, m_iFrameRate);
+    return now;
 }
 
-void ZVPGMFilter::ForgetPicturesBefore(const ZvFrameHolder& shown)
+ZvBusMixer::SnapshotResult ZVPGMFilter::SnapshotAt(uint32_t due)
 {
-    // Ticks come due in order, so no later tick takes a picture older than this one: keeping
-    // them would only hold programme-sized pictures that nothing will show.
-    if (shown == m_programmeFrame) {
-        m_earlierProgrammeFrames.clear();
-        return;
-    }
-    const auto at = std::find(m_earlierProgrammeFrames.begin(), m_earlierProgrammeFrames.end(), shown);
-    if (at != m_earlierProgrammeFrames.end())
-        m_earlierProgrammeFrames.erase(at + 1, m_earlierProgrammeFrames.end());
-}
-
-int ZVPGMFilter::ClockTick(uint64_t now)
-{
-    if (!m_cadence)
-        m_cadence = std::make_unique<ZvFrameCadence>(m_iFrameRate, now);
-    if (const uint64_t skipped = m_cadence->SkipStale(now)) {
-        ZVLOG_WARNING_REPEATED("%s", kSnapshotDropped);
-        ZVLOG_WARNING_REPEATED("the programme clock was %llu pictures behind and goes on from now",
-                      static_cast<unsigned long long>(skipped));
-    }
-    const uint64_t due = m_cadence->NextDue();
-    if (now < due)
-        return int(due - now);
     // A tick that finds three snapshots waiting waits for the send thread to make room: a send
-    // thread held up for a moment on a busy machine costs no picture. Only a send path slower
-    // than the frame rate for good loses pictures, once the clock is a second behind.
-    if (Snapshot(uint32_t(due), false, true) == SnapshotResult::kFull)
-        return 1;
-    m_cadence->Advance();
-    return 0;
-}
-
-ZvBusThreads::ClockTick ZVPGMFilter::ClockThreadTick()
-{
-    return [this](uint64_t now) { return ClockTick(now); };
+    // thread held up for a moment on a busy machine costs no picture.
+    return Snapshot(due, false, true);
 }
 
 int ZVPGMFilter::PendingPairs()
@@ -305,13 +277,8 @@ void ZVPGMFilter::ShowCurrentProgramme(ZvFramePair& pair)
         source = ProgrammeSource();
         pair.switches = m_switches.load();
         pair.programme.reset();
-        if (m_programmeFrame && m_programmeFrame->m_llChannel == source) {
-            pair.programme = m_programmeFrame;
-        } else {
-            const auto last = m_lastPictures.find(source);
-            if (last != m_lastPictures.end())
-                pair.programme = last->second;
-        }
+        if (ZvPicturePicker* picker = PickerOf(source))
+            pair.programme = picker->Latest();
         // The ticks that follow go on from this picture: the channel that has left does not
         // stand in for a new programme that has none.
         if (source != m_shownSource) {
@@ -555,8 +522,6 @@ void ZVPGMFilter::EndTransition(bool timedForm)
 
     {
         std::lock_guard<std::mutex> lock(m_programmeLock);
-        m_programmeFrame.reset();
-        m_earlierProgrammeFrames.clear();
         // The snapshots waiting show the channel that has left: each is sent with the new
         // programme's picture instead (none is dropped, each is a slot of the outputs).
         m_switches.fetch_add(1);
@@ -565,7 +530,7 @@ void ZVPGMFilter::EndTransition(bool timedForm)
     m_shownChannel.store(-1);
     {
         std::lock_guard<std::mutex> lock(m_secondLock);
-        m_secondFrame.reset();
+        m_second.Clear();
     }
     if (bus)
         emit bus->InputAutoCutEnd();
@@ -731,11 +696,7 @@ void ZVPGMFilter::slotChannelSourceChanged(qlonglong channel)
 {
     {
         std::lock_guard<std::mutex> lock(m_programmeLock);
-        m_lastPictures.erase(int64_t(channel));
-        if (m_programmeFrame && m_programmeFrame->m_llChannel == channel) {
-            m_programmeFrame.reset();
-            m_earlierProgrammeFrames.clear();
-        }
+        m_pickers.erase(int64_t(channel));
         // Nor does it stand in for a channel cut to the programme a moment later.
         if (m_lastShown && m_lastShown->m_llChannel == channel)
             m_lastShown.reset();

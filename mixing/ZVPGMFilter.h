@@ -57,21 +57,25 @@
 //
 // Threads and locks:
 //  - Players call InputData on their threads; it takes one slot lock briefly.
-//  - The clock thread runs ClockTick: exactly `frame rate` snapshots per second on
-//    average, each stamped with its due time on that cadence; a late tick, or one
-//    that finds three snapshots waiting, is made late, not lost, unless the clock
-//    has fallen a second behind (see ZvFrameCadence). A tick made late takes the
-//    programme picture that was showing at its due time (InputData keeps the few
-//    before the latest). The send thread sleeps until
-//    a snapshot is queued and composes it at once. Both threads and the snapshot queue are
-//    the bus's (see ZvBusMixer). With Threads::Manual neither thread exists
-//    and the owner calls the steps (tests drive them with an injected clock).
+//  - The clock thread runs ClockTick (see ZvBusMixer): exactly `frame rate` snapshots per
+//    second on average, each stamped with its due time on that cadence; a late tick, or one
+//    that finds three snapshots waiting, is made late, not lost, unless the clock has fallen a
+//    second behind. Which of a source's pictures a tick shows is chosen by time
+//    (ZvPicturePicker, one per channel or bus delivering here): the picture about as old at
+//    the tick's due time as the programme's sound is delayed (ZvAudioMixFilter::kMixDelayMs),
+//    locked on so that a source at the programme's rate shows each picture once, whatever the
+//    phase between its release and the ticks, and one at another rate an even cadence; a tick
+//    made late takes the picture of its due time. The send thread sleeps until a snapshot is
+//    queued and composes it at once. Both threads and the snapshot queue are the bus's (see
+//    ZvBusMixer). With Threads::Manual neither thread exists and the owner calls the steps
+//    (tests drive them with an injected clock); ClockStep then takes each source's latest
+//    picture.
 //  - The slots run on the thread the mixer lives on (the GUI thread), except
 //    slotChannelSourceChanged, which runs on the thread that announces the change (connected
 //    directly, so the next source's first picture cannot come before it) and takes
 //    m_programmeLock, then m_previewLock, one at a time.
 //  - m_programmeLock, m_secondLock, m_previewLock and the snapshot queue's lock: leaf
-//    locks held only to store or copy a handle (ClockStep takes m_secondLock inside
+//    locks held only to store, pick or copy a handle (the snapshot takes m_secondLock inside
 //    m_programmeLock, nothing else nests).
 //  - m_transitionLock guards the transition state and the effect holder. SendStep
 //    holds it while it draws the transition step, not while it delivers; the end of a
@@ -88,20 +92,19 @@
 #include "mixing/ZvBusMixer.h"
 #include "mixing/ZvFramePair.h"
 #include "mixing/ZvPictureFitter.h"
+#include "mixing/ZvPicturePicker.h"
 
 #include <QImage>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 class ZvEffectHolder;
-class ZvFrameCadence;
 
 class ZVPGMFilter : public ZvBusMixer {
     Q_OBJECT
@@ -112,12 +115,8 @@ public:
     static constexpr int kBlackModeBlack = 1;
     static constexpr int kBlackModeBuiltIn = 2;
     static constexpr int kBlackModeCustom = 3;
-    // The programme source's pictures kept before the latest one, so that a tick made late takes
-    // the picture that was showing at its due time, not one that came after it.
-    static constexpr size_t kEarlierPictures = 8;
-    // Pictures whose stamps lie further than this from a tick's due time are not on the
-    // console's clock (or belong to a stall): the tick takes the latest picture.
-    static constexpr int32_t kPictureStampReachMs = 1000;
+    // Pictures of the preview bus kept for its picker: they come on the preview mixer's cadence.
+    static constexpr size_t kPreviewBusPictures = 4;
     // A source switched to the programme that has never delivered here (a channel cut to it from
     // neither bus) has this long to bring its first picture; the picture before the switch stands
     // in meanwhile, then black. As long as the programme sound waits for that picture.
@@ -145,14 +144,9 @@ public:
     bool IsBlackScreen() const { return m_black.IsOn(); }
     int BlackMode() const { return m_iBlackMode.load(); }
 
-    // One clock tick now: snapshots the programme and preview bus frames, stamped with
-    // the clock. False when nothing was queued (3 waiting).
+    // One clock tick now: snapshots the programme source's and the preview bus's latest
+    // pictures, stamped with the clock. False when nothing was queued (3 waiting).
     bool ClockStep() override;
-    // The clock thread's step at `now` (ms of the 64-bit clock): makes the tick due
-    // by then, stamped with its due time on the frame-rate cadence, with the programme
-    // source's picture that was showing at that time (see ProgrammePictureAt), and returns
-    // how long to wait for the next one (0: call again at once).
-    int ClockTick(uint64_t now);
     // Composes and sends the oldest snapshot; false when none was waiting.
     bool SendStep() override;
 
@@ -188,26 +182,24 @@ public slots:
     void slotChannelSourceChanged(qlonglong channel);
 
 protected:
-    // The clock thread runs ClockTick on the real clock.
-    ZvBusThreads::ClockTick ClockThreadTick() override;
+    // The tick due at `due`, with the pictures its pickers choose for that time.
+    SnapshotResult SnapshotAt(uint32_t due) override;
+    // The programme's cadence begins at `now` and is published (ZvCadenceAnchor) for the layout
+    // bus, which ticks just before it.
+    uint64_t CadenceStart(uint64_t now) override;
 
 private:
-    enum class SnapshotResult { kQueued, kFull };
-    // Queues a snapshot stamped `timestamp`, of the latest programme picture or, `atDueTime`, of
-    // the one showing at the stamp; a full queue logs the drop when asked to.
+    // Queues a snapshot stamped `timestamp`, of the latest pictures or, `atDueTime`, of those the
+    // pickers choose for the stamp; a full queue logs the drop when asked to.
     SnapshotResult Snapshot(uint32_t timestamp, bool dropWhenFull = true, bool atDueTime = false);
     // The source the programme shows now: the programme channel, or bus 10 with a layout on it.
     static int64_t ProgrammeSource();
-    // The picture a tick stamped `timestamp` shows of `source`: its picture showing at that time
-    // (`atDueTime`) or its latest, else its last one, else for kSourceWaitMs after a switch the
-    // picture before it, else none (black). Caller holds m_programmeLock.
+    // The picture a tick stamped `timestamp` shows of `source`: the one its picker chooses for
+    // that time (`atDueTime`) or its latest, else its latest, else for kSourceWaitMs after a
+    // switch the picture before it, else none (black). Caller holds m_programmeLock.
     ZvFrameHolder SourcePicture(int64_t source, uint32_t timestamp, bool atDueTime);
-    // The programme source's picture showing at `timestamp`: the latest whose stamp (its release
-    // on the console's clock) is not after it, else the latest. Caller holds m_programmeLock.
-    ZvFrameHolder ProgrammePictureAt(uint32_t timestamp) const;
-    // Drops the kept pictures older than `shown`, the one a tick on the cadence just took.
-    // Caller holds m_programmeLock.
-    void ForgetPicturesBefore(const ZvFrameHolder& shown);
+    // The pictures `channel` has delivered here (null when none). Caller holds m_programmeLock.
+    ZvPicturePicker* PickerOf(int64_t channel);
     // Composes the snapshot's picture and sends it; false when it was left out (the tick that
     // ended a transition).
     bool ComposeAndSend(const ZvFramePair& pair);
@@ -251,8 +243,6 @@ private:
     ZvPictureFitter m_fitter;         // send thread only
     ZvBgraConverter m_converter;      // send thread only
 
-    // Clock thread only; made by the first tick, dropped by Stop once the clock thread has ended.
-    std::unique_ptr<ZvFrameCadence> m_cadence;
     // The source the last queued snapshot's programme picture shows (-1: none yet). Written by
     // the clock thread; the end of a transition resets it, as it drops the queued snapshots.
     std::atomic<int64_t> m_shownChannel{-1};
@@ -260,11 +250,10 @@ private:
     std::atomic<int64_t> m_lastTickStamp{-1};
 
     std::mutex m_secondLock;
-    ZvFrameHolder m_secondFrame;      // latest picture of the preview bus (channel 5)
+    ZvPicturePicker m_second;         // pictures of the preview bus (channel 5)
     std::mutex m_programmeLock;       // guards the members down to m_sourceSince
-    ZvFrameHolder m_programmeFrame;   // latest picture of the programme source
-    std::deque<ZvFrameHolder> m_earlierProgrammeFrames;  // the ones before it, newest first
-    std::map<int64_t, ZvFrameHolder> m_lastPictures;     // each channel's last picture here, of its source
+    // The pictures of each channel (and of the layout bus) delivering here, of its current source.
+    std::map<int64_t, ZvPicturePicker> m_pickers;
     ZvFrameHolder m_lastShown;        // the last snapshot's programme picture (none: black)
     int64_t m_shownSource = -1;       // the programme source of the last snapshot
     uint32_t m_sourceSince = 0;       // stamp of the first snapshot of m_shownSource

@@ -4,8 +4,10 @@
 #include "core/ZvLogging.h"
 #include "core/ZvRepeatedLog.h"
 #include "framework/ZvTotalFilterMap.h"
+#include "mixing/ZvAudioMixFilter.h"
 #include "mixing/ZvBusCGOverlay.h"
 #include "mixing/ZvBusLinks.h"
+#include "mixing/ZvCadenceAnchor.h"
 #include "mixing/ZvEffectHolder.h"
 #include "platform/ZvClock.h"
 
@@ -17,12 +19,16 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstring>
 
 ZVPIPFilter::ZVPIPFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                          int32_t cgLayers, Threads threads)
     : ZvBusMixer(pathName, index, width, height, frameRate, threads, kMaxPairs),
-      m_fitter(width, height, SWS_BICUBIC)
+      m_fitter(width, height, SWS_BICUBIC),
+      m_background(1000.0 / m_iFrameRate, PickerCentre(index)),
+      m_first(1000.0 / m_iFrameRate, PickerCentre(index)),
+      m_second(1000.0 / m_iFrameRate, PickerCentre(index))
 {
     // Both compositors' layers carry index 10.
     m_pCGOverlay = CreateBusCGOverlay({m_strPathName, m_iWidth, m_iHeight, cgLayers, m_iFrameRate, 1, 1, 19999,
@@ -87,10 +93,25 @@ QList<int32_t> ZVPIPFilter::SmallPictureChannels(const ZvPIPModel& layout)
     return channels;
 }
 
-void ZVPIPFilter::Store(std::mutex& lock, ZvFrameHolder& slot, const ZvFrameHolder& frame)
+void ZVPIPFilter::Store(std::mutex& lock, ZvPicturePicker& slot, const ZvFrameHolder& frame, uint32_t arrival)
 {
     std::lock_guard<std::mutex> guard(lock);
-    slot = frame;
+    slot.Add(frame, arrival);
+}
+
+void ZVPIPFilter::Clear(std::mutex& lock, ZvPicturePicker& slot)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    slot.Clear();
+}
+
+ZvFrameHolder ZVPIPFilter::PictureAt(std::mutex& lock, ZvPicturePicker& slot, uint32_t timestamp, bool atDueTime)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    ZvFrameHolder picture;
+    if (atDueTime)
+        picture = slot.Pick(timestamp);
+    return picture ? picture : slot.Latest();
 }
 
 int ZVPIPFilter::InputData(ZvFrameHolder& frame)
@@ -99,8 +120,9 @@ int ZVPIPFilter::InputData(ZvFrameHolder& frame)
         return 0;
     const ZvMainConfiguration* cfg = main_configuration();
     const int64_t channel = frame->m_llChannel;
+    const uint32_t arrival = platform::timeGetTime();
     if (cfg && channel == cfg->m_iPGMIndex.load())
-        Store(m_backgroundLock, m_background, frame);
+        Store(m_backgroundLock, m_background, frame, arrival);
 
     ZvPIPModel model;
     if (!BusModel(model))
@@ -109,7 +131,7 @@ int ZVPIPFilter::InputData(ZvFrameHolder& frame)
         // Picture B over the programme; the full-size picture A is the background itself.
         for (const ZvPIPPicture& picture : model) {
             if (picture.channel == channel && picture.role == 2) {
-                Store(m_firstLock, m_first, frame);
+                Store(m_firstLock, m_first, frame, arrival);
                 break;
             }
         }
@@ -118,9 +140,9 @@ int ZVPIPFilter::InputData(ZvFrameHolder& frame)
             if (picture.channel != channel)
                 continue;
             if (picture.role == 1)
-                Store(m_firstLock, m_first, frame);
+                Store(m_firstLock, m_first, frame, arrival);
             else if (picture.role == 2)
-                Store(m_secondLock, m_second, frame);
+                Store(m_secondLock, m_second, frame, arrival);
         }
     }
     return 0;
@@ -136,23 +158,59 @@ bool ZVPIPFilter::PicturesGoOut() const
 
 bool ZVPIPFilter::ClockStep()
 {
+    return Snapshot(platform::timeGetTime(), false) == SnapshotResult::kQueued;
+}
+
+ZvBusMixer::SnapshotResult ZVPIPFilter::SnapshotAt(uint32_t due)
+{
+    return Snapshot(due, true);
+}
+
+double ZVPIPFilter::PickerCentre(int32_t index)
+{
+    // The layout's pictures reach the programme kProgrammeLeadMs after they are composed.
+    return index == kProgrammeBus ? std::max(0, ZvAudioMixFilter::kMixDelayMs - kProgrammeLeadMs)
+                                  : double(ZvAudioMixFilter::kMixDelayMs);
+}
+
+uint64_t ZVPIPFilter::CadenceStart(uint64_t now)
+{
+    ZvCadenceAnchor::Grid grid;
+    const bool published = ZvCadenceAnchor::Current(grid);
+    m_anchorGeneration = grid.generation;
+    if (m_iIndex != kProgrammeBus || !published)
+        return now;
+    return ZvCadenceAnchor::LeadingStart(grid, m_iFrameRate, now, kProgrammeLeadMs);
+}
+
+bool ZVPIPFilter::CadenceMoved()
+{
+    if (m_iIndex != kProgrammeBus)
+        return false;
+    ZvCadenceAnchor::Grid grid;
+    ZvCadenceAnchor::Current(grid);
+    return grid.generation != m_anchorGeneration;
+}
+
+ZvBusMixer::SnapshotResult ZVPIPFilter::Snapshot(uint32_t timestamp, bool atDueTime)
+{
     // Nothing is composed while the bus's pictures go nowhere: no snapshot to wait, and none to
     // be told as dropped when a busy machine holds the send thread up meanwhile.
     if (!PicturesGoOut())
-        return false;
+        return SnapshotResult::kNothing;
     ZvFramePair pair;
-    {
-        std::lock_guard<std::mutex> lock(m_backgroundLock);
-        if (!m_background)
-            return false;
-        pair.programme = m_background;
-    }
-    pair.timestamp = platform::timeGetTime();
+    pair.programme = PictureAt(m_backgroundLock, m_background, timestamp, atDueTime);
+    if (!pair.programme)
+        return SnapshotResult::kNothing;
+    pair.timestamp = timestamp;
+    pair.atDueTime = atDueTime;
     if (!m_busThreads.Push(std::move(pair))) {
-        ZVLOG_WARNING_REPEATED("%s", kSnapshotDropped);
-        return false;
+        // On the cadence the tick waits for room (the layout keeps its rate on the programme).
+        if (!atDueTime)
+            ZVLOG_WARNING_REPEATED("%s", kSnapshotDropped);
+        return SnapshotResult::kFull;
     }
-    return true;
+    return SnapshotResult::kQueued;
 }
 
 // ------------------------------------------------------------------------------------------
@@ -167,12 +225,13 @@ bool ZVPIPFilter::SendStep()
     m_template->m_uiTimestamp = uint32_t(pair.timestamp);
     ZvFrameHolder out = CloneFrameHolder(m_template);
     out->AllocData(m_iFrameBytes); // a new black picture; downstream queues keep earlier ones
-    SendFrame(out, pair.programme);
+    SendFrame(out, pair);
     return true;
 }
 
-void ZVPIPFilter::SendFrame(ZvFrameHolder& out, const ZvFrameHolder& background)
+void ZVPIPFilter::SendFrame(ZvFrameHolder& out, const ZvFramePair& pair)
 {
+    const ZvFrameHolder& background = pair.programme;
     if (!PicturesGoOut())
         return;
 
@@ -185,13 +244,15 @@ void ZVPIPFilter::SendFrame(ZvFrameHolder& out, const ZvFrameHolder& background)
     std::lock_guard<std::mutex> draw(m_drawLock);
     ZvPIPModel model;
     BusModel(model);
+    // The small pictures are chosen for the snapshot's time too: ticks are composed in their order.
+    const uint32_t at = uint32_t(pair.timestamp);
     if (model.size() == 2) {
-        ZvFrameHolder first = SmallPicture(m_firstLock, m_first, m_firstConverter);
+        ZvFrameHolder first = SmallPicture(m_firstLock, m_first, m_firstConverter, at, pair.atDueTime);
         if (first)
             m_pEffectHolder->Render(out, first, 0.0f);
     } else if (model.size() == 3) {
-        ZvFrameHolder first = SmallPicture(m_firstLock, m_first, m_firstConverter);
-        ZvFrameHolder second = SmallPicture(m_secondLock, m_second, m_secondConverter);
+        ZvFrameHolder first = SmallPicture(m_firstLock, m_first, m_firstConverter, at, pair.atDueTime);
+        ZvFrameHolder second = SmallPicture(m_secondLock, m_second, m_secondConverter, at, pair.atDueTime);
         if (first || second)
             m_pEffectHolder->Prepare(out, first, second, 0);
     }
@@ -200,13 +261,10 @@ void ZVPIPFilter::SendFrame(ZvFrameHolder& out, const ZvFrameHolder& background)
     DeliverToNextLocked(out);
 }
 
-ZvFrameHolder ZVPIPFilter::SmallPicture(std::mutex& lock, const ZvFrameHolder& slot, ZvBgraConverter& converter)
+ZvFrameHolder ZVPIPFilter::SmallPicture(std::mutex& lock, ZvPicturePicker& slot, ZvBgraConverter& converter,
+                                        uint32_t timestamp, bool atDueTime)
 {
-    ZvFrameHolder frame;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        frame = slot;
-    }
+    const ZvFrameHolder frame = PictureAt(lock, slot, timestamp, atDueTime);
     ZvBgraConverter::Result result;
     ZvFrameHolder picture = converter.Convert(frame, result);
     WarnIfFailed(result);
@@ -229,10 +287,8 @@ void ZVPIPFilter::Scale(const CFrameHolder& src, CFrameHolder& destination)
 
 void ZVPIPFilter::ClearSmallPictures()
 {
-    Store(m_firstLock, m_first, {});
-    std::lock_guard<std::mutex> first(m_firstLock);
-    std::lock_guard<std::mutex> second(m_secondLock);
-    m_second.reset();
+    Clear(m_firstLock, m_first);
+    Clear(m_secondLock, m_second);
 }
 
 void ZVPIPFilter::slotPIPValueChange(int type)
@@ -254,7 +310,7 @@ void ZVPIPFilter::slotPIPValueChange(int type)
             param.firstWidth = picture.xsize;
             param.firstHeight = picture.ysize;
             if (picture.channel < 0)
-                Store(m_firstLock, m_first, {});
+                Clear(m_firstLock, m_first);
         }
     } else if (model.size() == 3) {
         for (const ZvPIPPicture& picture : model) {
@@ -264,14 +320,14 @@ void ZVPIPFilter::slotPIPValueChange(int type)
                 param.firstWidth = picture.xsize;
                 param.firstHeight = picture.ysize;
                 if (picture.channel < 0)
-                    Store(m_firstLock, m_first, {});
+                    Clear(m_firstLock, m_first);
             } else if (picture.role == 2) {
                 param.secondX = picture.x;
                 param.secondY = picture.y;
                 param.secondWidth = picture.xsize;
                 param.secondHeight = picture.ysize;
                 if (picture.channel < 0)
-                    Store(m_secondLock, m_second, {});
+                    Clear(m_secondLock, m_second);
             }
         }
     } else {
@@ -298,7 +354,7 @@ void ZVPIPFilter::SlotPGMChange(bool)
 
 void ZVPIPFilter::SlotHandleTimeout()
 {
-    Store(m_backgroundLock, m_background, {});
+    Clear(m_backgroundLock, m_background);
     m_busThreads.Clear();
     ZvMainConfiguration* cfg = main_configuration();
     ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();

@@ -1,5 +1,6 @@
 #include "mixing/ZVPVMFilter.h"
 
+#include "mixing/ZvAudioMixFilter.h"
 #include "mixing/ZvBusCGOverlay.h"
 #include "platform/ZvClock.h"
 
@@ -12,7 +13,8 @@ extern "C" {
 ZVPVMFilter::ZVPVMFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                          int32_t cgLayers, Threads threads)
     : ZvBusMixer(pathName, index, width, height, frameRate, threads, kMaxQueued),
-      m_fitter(width, height, SWS_FAST_BILINEAR)
+      m_fitter(width, height, SWS_FAST_BILINEAR),
+      m_pictures(1000.0 / m_iFrameRate, ZvAudioMixFilter::kMixDelayMs)
 {
     m_pCGOverlay = CreateBusCGOverlay({m_strPathName, m_iWidth, m_iHeight, cgLayers, m_iFrameRate, 0, 0, 19999,
                                        QStringLiteral("PVM-CG"), 5});
@@ -31,8 +33,9 @@ int ZVPVMFilter::InputData(ZvFrameHolder& frame)
         DeliverToNextLocked(frame);
         return 0;
     }
+    const uint32_t arrival = platform::timeGetTime();
     std::lock_guard<std::mutex> lock(m_currentLock);
-    m_current = frame;
+    m_pictures.Add(frame, arrival);
     return 0;
 }
 
@@ -41,13 +44,32 @@ bool ZVPVMFilter::ClockStep()
     ZvFrameHolder picture;
     {
         std::lock_guard<std::mutex> lock(m_currentLock);
-        picture = m_current;
+        picture = m_pictures.Latest();
     }
+    return Queue(std::move(picture), platform::timeGetTime(), false);
+}
+
+ZvBusMixer::SnapshotResult ZVPVMFilter::SnapshotAt(uint32_t due)
+{
+    ZvFrameHolder picture;
+    {
+        std::lock_guard<std::mutex> lock(m_currentLock);
+        picture = m_pictures.Pick(due);
+        if (!picture)
+            picture = m_pictures.Latest();
+    }
+    // Full, the tick is skipped: the preview is not worth holding the clock for.
+    return Queue(std::move(picture), due, true) ? SnapshotResult::kQueued : SnapshotResult::kNothing;
+}
+
+bool ZVPVMFilter::Queue(ZvFrameHolder picture, uint32_t timestamp, bool atDueTime)
+{
     if (!picture)
         return false;
-    // The picture is stamped when it is composed, so the snapshot carries no clock reading.
     ZvFramePair snapshot;
     snapshot.programme = std::move(picture);
+    snapshot.timestamp = timestamp;
+    snapshot.atDueTime = atDueTime;
     return m_busThreads.Push(std::move(snapshot));
 }
 
@@ -61,16 +83,17 @@ bool ZVPVMFilter::SendStep()
     ZvFramePair snapshot;
     if (!m_busThreads.Pop(snapshot))
         return false;
-    SendFrame(snapshot.programme);
+    // On the cadence a picture is stamped with its tick; one of a tick off it, when composed.
+    SendFrame(snapshot.programme, snapshot.atDueTime ? uint32_t(snapshot.timestamp) : platform::timeGetTime());
     return true;
 }
 
-void ZVPVMFilter::SendFrame(const ZvFrameHolder& picture)
+void ZVPVMFilter::SendFrame(const ZvFrameHolder& picture, uint32_t timestamp)
 {
-    // Each preview picture is a new frame, stamped when it is composed, as downstream queues keep
+    // Each preview picture is a new frame, stamped with its tick, as downstream queues keep
     // earlier ones. Scale writes every byte of it (black where nothing is drawn).
     ZvFrameHolder out = CloneFrameHolder(m_template);
-    out->m_uiTimestamp = platform::timeGetTime();
+    out->m_uiTimestamp = timestamp;
     out->AllocDataUncleared(m_iFrameBytes);
 
     Scale(*picture, *out);

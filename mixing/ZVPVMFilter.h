@@ -1,9 +1,12 @@
 #pragma once
 // ZVPVMFilter: the preview bus mixer ("PVM-5"). The player of the preview channel delivers to it.
-// At the project frame rate it makes the preview picture: the latest picture received, fitted
-// into a BGRA picture of the project size (fast bilinear, aspect kept, centred on black),
-// deinterlaced on request, with the preview CG layer on top. Each picture is a new frame stamped
-// with the bus index (5) and the time it was composed; it goes to every next filter (the preview
+// At the project frame rate it makes the preview picture: the picture of the preview channel that
+// its picker (ZvPicturePicker) chooses for the tick's time, as the programme mixer chooses its
+// source's, fitted into a BGRA picture of the project size (fast bilinear, aspect kept, centred on
+// black), deinterlaced on request, with the preview CG layer on top. Each picture is a new frame
+// stamped with the bus index (5) and its tick's due time on the frame-rate cadence (so its
+// pictures step by exactly one period; a tick off the cadence, ClockStep, stamps it when it is
+// composed); it goes to every next filter (the preview
 // bus player, which shows it and passes it to the programme mixer, where it is the incoming
 // picture of the transitions). Audio passes straight through to the next filters as it arrives.
 //
@@ -14,16 +17,17 @@
 // Threads and locks:
 //  - Senders call InputData on their threads. Audio is delivered at once, holding the next-list
 //    mutex; a picture is stored under m_currentLock.
-//  - The clock thread runs ClockStep every 1000 / frame rate ms; the send thread sleeps until a
+//  - The clock thread runs ClockTick (see ZvBusMixer); the send thread sleeps until a
 //    snapshot waits (or Stop), runs SendStep and delivers holding the next-list mutex, so audio and picture deliveries are
 //    serialised with each other and with re-linking. Both threads and the snapshot queue are
 //    the bus's (see ZvBusMixer). With Threads::Manual neither thread exists
 //    and the owner calls the steps (tests drive them with an injected clock).
-//  - m_currentLock and the snapshot queue's lock are leaf locks held only to store, copy or pop
-//    a handle.
+//  - m_currentLock and the snapshot queue's lock are leaf locks held only to store, pick, copy
+//    or pop a handle.
 //  - The fitter is used by the send thread alone.
 #include "mixing/ZvBusMixer.h"
 #include "mixing/ZvPictureFitter.h"
+#include "mixing/ZvPicturePicker.h"
 
 #include <QString>
 
@@ -45,19 +49,25 @@ public:
     // Audio goes on at once; a picture becomes the current one. Always 0.
     int InputData(ZvFrameHolder& frame) override;
 
-    // One clock tick: queues the current picture when there is one and fewer than 2 wait.
+    // One clock tick now: queues the latest picture, stamped with the clock, when there is one and
+    // fewer than 2 wait.
     bool ClockStep() override;
     // Composes and sends the oldest waiting picture; false when none was waiting.
     bool SendStep() override;
 
     int Queued();
 
+protected:
+    // The tick due at `due`, with the picture chosen for that time; a full queue skips it.
+    SnapshotResult SnapshotAt(uint32_t due) override;
+
 private:
-    void SendFrame(const ZvFrameHolder& picture);
+    bool Queue(ZvFrameHolder picture, uint32_t timestamp, bool atDueTime);
+    void SendFrame(const ZvFrameHolder& picture, uint32_t timestamp);
     void Scale(const CFrameHolder& source, CFrameHolder& destination);
 
     ZvPictureFitter m_fitter;            // send thread only
 
     std::mutex m_currentLock;
-    ZvFrameHolder m_current;             // the latest picture received
+    ZvPicturePicker m_pictures;          // the pictures received, guarded by m_currentLock
 };

@@ -362,7 +362,10 @@ int ZVPlayerFilter::SystemClockStep()
     ShareTimeLine(*front, m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, m_llAudioClockBase,
                   m_llAudioTsBase, m_llAudioPosition, now);
     const int32_t due = DueTime(*front, m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, now);
-    if (due > 0) {
+    // A compositor's picture goes on as it comes: stamped with its tick, it is on the console's
+    // clock already, and the programme mixer chooses it by that stamp. Held to the time line its
+    // first picture set, every later one would wait as long as that first one took to compose.
+    if (due > 0 && !IsCompositorPicture(*front)) {
         if (!IsMixerPicture(*front) || m_videoQueue.Count() < kMixerPictureDepth)
             return EarliestWait(audioWait, due);
         CatchUpMixerPictures(due);
@@ -374,8 +377,11 @@ int ZVPlayerFilter::SystemClockStep()
     const bool rechannel = m_llChannelIndex == 6 && picture->m_llChannel != 6;
     if (restamp || rechannel) {
         TakeOwnHeader(picture);
+        // Stamped with the time it was due (its time line's reading of its own stamp), not with
+        // the moment this thread came round to it: the buses choose their pictures by these
+        // stamps, and a release held up on a busy machine keeps its pictures' spacing.
         if (restamp)
-            picture->m_uiTimestamp = now;
+            picture->m_uiTimestamp = due > 0 ? now : uint32_t(now + uint32_t(due));
         if (rechannel)
             picture->m_llChannel = 6;
     }
@@ -392,6 +398,11 @@ int ZVPlayerFilter::SystemClockStep()
 bool ZVPlayerFilter::IsMixerPicture(const CFrameHolder& frame)
 {
     return frame.m_llChannel == 0 || frame.m_llChannel == 5;
+}
+
+bool ZVPlayerFilter::IsCompositorPicture(const CFrameHolder& frame)
+{
+    return frame.m_llChannel == 10 || frame.m_llChannel == 11;
 }
 
 void ZVPlayerFilter::CatchUpMixerPictures(int32_t behind)

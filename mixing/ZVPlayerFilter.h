@@ -15,7 +15,9 @@
 //  - any other value, system clock (inputs, preview, picture-in-picture and delay buses): audio
 //    and pictures each run against the clock; black screen sends zero-filled pictures.
 //  - 2 is the system clock without level and progress reports (big-screen views).
-//  In system-clock mode the pictures of the programme and preview mixers (stamped when composed)
+//  In system-clock mode the pictures of the picture-in-picture compositors go on as they come (they
+//  are stamped on the console's clock by their ticks, and the programme mixer chooses them by their
+//  stamps). The pictures of the programme and preview mixers (stamped by their ticks)
 //  wait at most kMixerPictureDepth deep: when that many wait and the first is not yet due, it goes
 //  at once and the clock moves earlier by what it lacked, so a late start holds no picture back.
 //  With late sound dropped (SetDropLateAudio: network sources), sound more than kLateAudioMs past
@@ -33,7 +35,8 @@
 // first frame examined after construction, ClearData or SetPlaying on; in system-clock mode audio
 // and pictures share them when their first stamps lie within 3 s, see ShareTimeLine):
 //     due = C + (ts - T) / speed - now
-// The frame is released when due <= 0. Differences of 32-bit timestamps and clock readings are
+// The frame is released when due <= 0. In system-clock mode a released picture is stamped with the
+// time it was due (now + due), the sound with the moment it is released. Differences of 32-bit timestamps and clock readings are
 // taken modulo 2^32 and the division is done in double precision, so pacing stays exact to the
 // millisecond over long runs and across the 32-bit clock's wrap.
 //
@@ -191,6 +194,8 @@ private:
     void ResetClocks();
     // Pictures of the programme and preview mixers (held at most kMixerPictureDepth deep).
     static bool IsMixerPicture(const CFrameHolder& frame);
+    // Pictures of the picture-in-picture compositors (buses 10 and 11): passed on as they come.
+    static bool IsCompositorPicture(const CFrameHolder& frame);
     // System-clock mode, a full queue of mixer pictures whose front is `behind` ms from due: the
     // picture clock (and the sound's, when they share it) moves that much earlier.
     void CatchUpMixerPictures(int32_t behind);

@@ -92,8 +92,11 @@ public:
     static constexpr uint32_t kMaxQueueSpanMs = 1000;
     // A channel's sound goes into the block stamped kMixDelayMs after the sound's own time (the
     // time its player released it): the room a late delivery has before it costs a dropout. The
-    // channel is re-aligned when it is more than kAlignToleranceMs off.
-    static constexpr int32_t kMixDelayMs = 20;
+    // programme's pictures are as old when they are shown (the bus mixers choose them so, see
+    // ZvPicturePicker), so that each goes with its sound: a picture's release jitter against the
+    // programme's ticks then never decides which picture a tick shows. The channel is re-aligned
+    // when it is more than kAlignToleranceMs off.
+    static constexpr int32_t kMixDelayMs = 40;
     static constexpr int32_t kAlignToleranceMs = 8;
     // Channel stamps within this of what their sample count predicts are taken as release jitter.
     static constexpr int32_t kStampToleranceMs = 4;

@@ -3,6 +3,7 @@
 #include "core/ZvLogging.h"
 #include "core/ZvProjectRecords.h"
 #include "core/ZvRepeatedLog.h"
+#include "mixing/ZvFrameCadence.h"
 
 ZvBusMixer::ZvBusMixer(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                        Threads threads, size_t maxSnapshots)
@@ -48,12 +49,32 @@ int ZvBusMixer::Start()
 int ZvBusMixer::Stop()
 {
     m_busThreads.Stop();
+    // The next start's first tick begins a new cadence, not one behind since the stop.
+    m_cadence.reset();
     return ZvFilter::Stop();
 }
 
 ZvBusThreads::ClockTick ZvBusMixer::ClockThreadTick()
 {
-    return ZvBusThreads::EveryPeriod(ClockPeriodMs(), [this] { ClockStep(); });
+    return [this](uint64_t now) { return ClockTick(now); };
+}
+
+int ZvBusMixer::ClockTick(uint64_t now)
+{
+    if (!m_cadence || CadenceMoved())
+        m_cadence = std::make_unique<ZvFrameCadence>(m_iFrameRate, CadenceStart(now));
+    if (const uint64_t skipped = m_cadence->SkipStale(now)) {
+        ZVLOG_WARNING_REPEATED("%s", kSnapshotDropped);
+        ZVLOG_WARNING_REPEATED("the %s clock was %llu pictures behind and goes on from now",
+                               qPrintable(m_strPathName), static_cast<unsigned long long>(skipped));
+    }
+    const uint64_t due = m_cadence->NextDue();
+    if (now < due)
+        return int(due - now);
+    if (SnapshotAt(uint32_t(due)) == SnapshotResult::kFull)
+        return 1;
+    m_cadence->Advance();
+    return 0;
 }
 
 void ZvBusMixer::WarnIfFailed(ZvPictureFitter::Result result)

@@ -13,4 +13,6 @@ struct ZvFramePair {
     // The programme mixer's count of programme switches when the snapshot was taken: one taken
     // before a switch shows a channel that has left the programme.
     uint32_t switches = 0;
+    // Taken on the clock's cadence: the pictures of the snapshot's time are chosen, not the latest.
+    bool atDueTime = false;
 };

@@ -292,27 +292,31 @@ TEST_F(AudioMixerTest, EachChannelIsPlacedByItsTimeSoADryRunNeverDelaysTheSoundF
 
 TEST_F(AudioMixerTest, AChannelTakenOutPlaysWhatItReleasedAndTheNewOneTakesOverThere)
 {
-    // A cut at kStart + 22: what channel 1 released before it is heard until kStart + 42, where
-    // the sound channel 2 releases from the cut on begins. Nothing is cut short, nothing overlaps.
+    // A cut at kStart + 22: what channel 1 released before it is heard until kMixDelayMs after
+    // it, where the sound channel 2 releases from the cut on begins. Nothing is cut short,
+    // nothing overlaps.
     SuppressorOff();
     Emit(MixChange(0, {1}, {}));
-    for (auto& f : CountingSound(1, kOnTime, 0, 3, 1024))
+    for (auto& f : CountingSound(1, kOnTime, 0, 4, 1024))
         mixer->InputData(f);
     ASSERT_EQ(RunBlocks(1).size(), 1u);
     Emit(MixChange(0, {2}, {1, 2, 3, 4}));
     EXPECT_EQ(mixer->MixedChannels(), (std::vector<int64_t>{2}));
     // Channel 2 counts from 10000; its first frame is released at the cut.
-    for (auto& f : CountingSound(2, uint32_t(kStart + 22 - 10000 * 1000 / 48000), 10000, 3, 1024))
+    for (auto& f : CountingSound(2, uint32_t(kStart + 22 - 10000 * 1000 / 48000), 10000, 4, 1024))
         mixer->InputData(f);
-    const auto blocks = RunBlocks(3);
-    ASSERT_EQ(blocks.size(), 2u);
-    // Block 1 starts at kStart + 21: channel 1 for 21 ms (1008 samples), then channel 2.
-    for (int n : {0, 1007})
-        EXPECT_EQ(SampleAt(blocks[0].bytes, size_t(2 * n)), 1024 + n) << "sample " << n;
-    for (int n : {1008, 1023})
-        EXPECT_EQ(SampleAt(blocks[0].bytes, size_t(2 * n)), 10000 + n - 1008) << "sample " << n;
-    for (int n : {0, 1023})
-        EXPECT_EQ(SampleAt(blocks[1].bytes, size_t(2 * n)), 10016 + n) << "block 2, sample " << n;
+    const auto blocks = RunBlocks(4);
+    ASSERT_EQ(blocks.size(), 3u);
+    // Block k is stamped at its first sample's whole millisecond; the switch falls in the block
+    // holding kStart + 22 + kMixDelayMs, that many samples after the block's stamp.
+    const int switchMs = 22 + ZvAudioMixFilter::kMixDelayMs;
+    const int block = switchMs * 48 / 1024;
+    const int switchSample = 1024 * block + (switchMs - block * 1024 / 48) * 48;  // counted from kStart
+    for (int s : {1024, switchSample - 1, switchSample, switchSample + 1, 4 * 1024 - 1}) {
+        const auto& bytes = blocks[size_t(s / 1024 - 1)].bytes;
+        const int expected = s < switchSample ? s : 10000 + s - switchSample;
+        EXPECT_EQ(SampleAt(bytes, size_t(2 * (s % 1024))), expected) << "sample " << s << " from the start";
+    }
 }
 
 TEST_F(AudioMixerTest, SoundAheadOfItsSlotStartsLaterInTheBlock)

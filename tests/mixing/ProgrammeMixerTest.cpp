@@ -87,47 +87,49 @@ TEST_F(ProgrammeMixerTest, ClockWaitsForTheSendThreadInsteadOfDroppingAPicture)
     p->Stop();
 }
 
-TEST_F(ProgrammeMixerTest, ALateTickShowsThePictureThatWasShowingAtItsDueTime)
+TEST_F(ProgrammeMixerTest, ALateTickShowsThePictureOfItsDueTime)
 {
-    // Channel pictures are stamped with their release on the console's clock. A tick that runs
-    // late must not take a picture released after its due time, or the programme shows it up to
-    // a tick early and the picture leads its sound. Steps: feed a picture (colour, release), or
-    // run the clock at `now` and expect the colour of each picture it makes.
-    const Bgra kGreen{0, 200, 0, 255};
+    // Channel pictures come stamped with their release on the console's clock. A tick that runs
+    // late must show what it would have shown on time: never a picture released after its due
+    // time (the programme would show it up to a tick early and the picture would lead its sound).
+    // The same pictures, released irregularly, are shown by ticks on time and by ticks a busy
+    // machine runs late (all of ticks 3 to 5 at 210 ms); each output is compared.
     const uint64_t start = 1000000;
-    struct Step {
-        bool feed;
-        Bgra colour;
-        uint64_t at;  // release (feed) or clock reading (tick), ms after start
-        std::vector<Bgra> expected;
-    } steps[] = {
-        {true, kRed, 0, {}},
-        {false, {}, 0, {kRed}},                 // tick 0, on time
-        {true, kBlue, 45, {}},                  // released after tick 1's due time (40) ...
-        {false, {}, 52, {kRed}},                // ... which runs 12 ms late: still red
-        {false, {}, 80, {kBlue}},               // tick 2 on time
-        {true, kGreen, 120, {}},                // released exactly at tick 3's due time
-        {true, kRed, 150, {}},
-        {true, kBlue, 205, {}},
-        {false, {}, 210, {kGreen, kRed, kRed}},  // ticks 3 to 5 made late, each its own picture
-        {false, {}, 240, {kBlue}},
-    };
-    auto p = Make(W, H, 25);
-    for (const Step& s : steps) {
-        if (s.feed) {
-            ZvFrameHolder picture = ChannelPicture(1, uint32_t(start + s.at), W, H, s.colour);
-            p->InputData(picture);
-            continue;
-        }
-        while (p->ClockTick(start + s.at) == 0)
-            while (p->SendStep()) {
+    const std::vector<std::pair<uint64_t, uint8_t>> releases = {
+        {0, 10}, {45, 20}, {120, 30}, {150, 40}, {205, 50}, {230, 60}, {281, 70}, {320, 80}};
+    auto run = [&](const std::vector<uint64_t>& tickRuns) {
+        auto p = Make(W, H, 25);
+        std::vector<uint8_t> shown;
+        size_t next = 0;
+        for (uint64_t at : tickRuns) {
+            for (; next < releases.size() && releases[next].first <= at; ++next) {
+                clock.Set(start + releases[next].first);  // it comes as it is released
+                ZvFrameHolder picture =
+                    ChannelPicture(1, uint32_t(start + releases[next].first), W, H, {releases[next].second, 0, 0, 255});
+                p->InputData(picture);
             }
-        const auto out = sink.Take();
-        ASSERT_EQ(out.size(), s.expected.size()) << "clock at " << s.at;
-        for (size_t i = 0; i < out.size(); ++i)
-            EXPECT_EQ(PixelAt(out[i].frame, 5, 5), s.expected[i]) << "clock at " << s.at << ", picture " << i;
-    }
-    p->Stop();
+            clock.Set(start + at);
+            while (p->ClockTick(start + at) == 0)
+                while (p->SendStep()) {
+                }
+            for (const auto& out : sink.Take()) {
+                shown.push_back(PixelAt(out.frame, 5, 5).b);
+                const uint32_t due = out.frame->m_uiTimestamp;
+                const auto release = std::find_if(releases.begin(), releases.end(), [&](const auto& r) {
+                    return r.second == shown.back();
+                });
+                EXPECT_LE(int32_t(uint32_t(start + release->first) - due), 0)
+                    << "the tick due at " << int32_t(due - uint32_t(start)) << " ms showed a picture released at "
+                    << release->first << " ms";
+            }
+        }
+        p->Stop();
+        return shown;
+    };
+    const std::vector<uint8_t> onTime = run({0, 40, 80, 120, 160, 200, 240, 280, 320, 360});
+    const std::vector<uint8_t> late = run({0, 52, 80, 210, 240, 300, 300, 321, 360});
+    ASSERT_EQ(onTime.size(), 10u);
+    EXPECT_EQ(late, onTime);
 }
 
 TEST_F(ProgrammeMixerTest, PicturesOlderThanTheOneATickTookAreLetGo)
@@ -138,6 +140,7 @@ TEST_F(ProgrammeMixerTest, PicturesOlderThanTheOneATickTookAreLetGo)
     const uint64_t start = 1000000;
     auto p = Make(W, H, 25);
     auto feed = [&](Bgra colour, uint64_t at) {
+        clock.Set(start + at);  // it comes as it is released
         ZvFrameHolder picture = ChannelPicture(1, uint32_t(start + at), W, H, colour);
         p->InputData(picture);
         return std::weak_ptr<CFrameHolder>(picture);
@@ -149,17 +152,17 @@ TEST_F(ProgrammeMixerTest, PicturesOlderThanTheOneATickTookAreLetGo)
         return sink.Take();
     };
     const auto first = feed(kRed, 0);
-    ASSERT_EQ(tick(0).size(), 1u);
+    ASSERT_EQ(tick(40).size(), 1u);  // shows it 40 ms old, as the programme's sound is late
     const auto blue = feed(kBlue, 10);
-    const auto green = feed(kGreen, 20);
-    feed(kRed, 45);  // after tick 1's due time (40)
-    const auto late = tick(50);
+    const auto green = feed(kGreen, 40);
+    feed(kRed, 85);  // after tick 2's due time (80)
+    const auto late = tick(90);
     ASSERT_EQ(late.size(), 1u);
     EXPECT_EQ(PixelAt(late[0].frame, 5, 5), kGreen);
     EXPECT_TRUE(first.expired());
     EXPECT_TRUE(blue.expired());
     EXPECT_FALSE(green.expired()) << "the picture showing at the last due time stays";
-    const auto next = tick(80);
+    const auto next = tick(120);
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(PixelAt(next[0].frame, 5, 5), kRed);
     EXPECT_TRUE(green.expired());
