@@ -17,6 +17,7 @@
 #include "player/ZvPlayerQueue.h"
 #include "settings/ZVNetFlowInputDlg.h"
 #include "tests/e2e/ColourTap.h"
+#include "tests/e2e/FrameCodeTap.h"
 #include "tests/e2e/PictureColour.h"
 #include "tests/e2e/PictureTimes.h"
 #include "tests/e2e/WindowOnAir.h"
@@ -48,6 +49,7 @@
 namespace {
 
 using zve2e::ColourTap;
+using zve2e::FrameCodeTap;
 using zvtest::WaitFor;
 
 constexpr int kWidth = 320;
@@ -65,42 +67,6 @@ char StripShows(ZVChannel* strip)
     const QRgb c = surface.pixel(surface.width() / 2, surface.height() / 2);
     return zve2e::Shows({double(qRed(c)), double(qGreen(c)), double(qBlue(c))});
 }
-
-// The frame numbers the test clips code into their pictures, as the programme shows them: one
-// per picture that is not black, oldest first (pictures arrive on the mixer's thread).
-class FrameCodeTap : public ZvFilter
-{
-public:
-    int InputData(ZvFrameHolder& frame) override
-    {
-        if (!frame || frame->m_iMediaType != ZV_MEDIA_VIDEO || !frame->m_pData || frame->m_iWidth < 16)
-            return 0;
-        if (zve2e::Shows(zve2e::MiddleColour(*frame)) == 'K')
-            return 0;
-        const bool yuv = frame->m_iPixelFormat == ZV_PIXFMT_YUV420P;
-        const QImage picture(frame->m_pData, frame->m_iWidth, frame->m_iHeight,
-                             yuv ? frame->m_iWidth : frame->m_iWidth * 4,
-                             yuv ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-        const int code = zvtest::MediaFixtures::ReadFrameCode(picture);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_codes.push_back(code);
-        return 0;
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_codes.clear();
-    }
-    std::vector<int> Codes()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_codes;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<int> m_codes;
-};
 
 // How far the readable codes run (last minus first), and whether they ever step back.
 struct CodeRun {

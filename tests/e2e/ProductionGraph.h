@@ -21,8 +21,13 @@
 // exchanges the two buses. A timed transition is started over the event bus; at its end the
 // programme mixer exchanges the buses itself.
 //
-// The buses take the picture size and frame rate of the graph's project. The delay bus host is
-// built the first time delayed live starts.
+// A layout on the programme (PublishLayout) builds the layout bus host as the main window does
+// (PIP-10 fed by every channel player, player-10 feeding PGM-0 while the layout is on air):
+//
+//   player-i -> PIP-10 -> player-10 -> PGM-0 (the layout stands for the programme channel)
+//
+// The buses take the picture size and frame rate of the graph's project. The delay and layout bus
+// hosts are built the first time they are used.
 //
 // Shared by the end-to-end test and the end-to-end benchmark, so it uses nothing of the test
 // support code. Owner's thread (the Qt main thread) for every call; the graph's own threads run
@@ -44,9 +49,12 @@
 #include "mixing/ZVDelayFilter.h"
 #include "mixing/ZVPGMChannel.h"
 #include "mixing/ZVPGMFilter.h"
+#include "mixing/ZVPIPChannel.h"
+#include "mixing/ZVPIPFilter.h"
 #include "mixing/ZVPVMChannel.h"
 #include "mixing/ZVPlayerFilter.h"
 #include "mixing/ZvAudioMixFilter.h"
+#include "mixing/ZvBusLinks.h"
 #include "output/ZvRecOutFilter.h"
 #include "output/ZvRtmpOutputFilter.h"
 
@@ -59,6 +67,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -166,6 +175,8 @@ public:
         c.player->SetName(QStringLiteral("player"), index);
         c.player->Start();
         Registry()->AddFilterNext(QStringLiteral("input"), index, QStringLiteral("player"), index);
+        if (m_layoutHost)
+            Link(Player(index), LayoutName());
         Registry()->AddFilterNext(QStringLiteral("player"), index, QStringLiteral("mix"), 0);
         LinkChannelToTitles(index);
         c.path = path;
@@ -304,6 +315,37 @@ public:
         if (m_encoder)
             MoveEncoder(Player(0), DelayInputName());
         return Delay();
+    }
+
+    // A layout of two pictures on the programme, as the layout panel publishes one: channel
+    // `smallChannel` in picture B at the top right, a third of the frame, over the programme
+    // channel; the layout bus's player joins PGM-0 (ZvBusLinks, as every switch).
+    void PublishLayout(int smallChannel)
+    {
+        BuildLayoutHost();
+        ZvPIPPicture whole;
+        whole.role = 1;
+        whole.channel = m_config->m_iPGMIndex.load();
+        whole.xsize = whole.ysize = 1.0f;
+        ZvPIPPicture small;
+        small.role = 2;
+        small.channel = smallChannel;
+        small.x = 1.0f;
+        small.xsize = small.ysize = 0.33f;
+        {
+            std::lock_guard<std::mutex> lock(m_config->m_pipLock);
+            m_config->m_pipModels = {ZvPIPModel{whole, small}};
+            m_config->m_publishedModelIndex = 0;
+        }
+        m_config->m_pipOnProgramme = true;
+        emit EventManager::instance()->NotifyPIPValueChange(1);
+        ZvBusLinks::Apply();
+    }
+    // The layout off the programme: the programme channel alone again.
+    void TakeLayoutOff()
+    {
+        m_config->m_pipOnProgramme = false;
+        ZvBusLinks::Apply();
     }
 
     // Black screen on the programme, as its button sets it: black pictures from the programme
@@ -523,6 +565,7 @@ public:
         StopDelay();
         Registry()->ClearAllNext();
         m_delayHost.reset();
+        m_layoutHost.reset();
         for (auto& [index, c] : m_channels) {
             c.source.reset();
             c.player->Stop();
@@ -557,6 +600,7 @@ private:
     static Name Player(int i) { return {QStringLiteral("player"), i}; }
     static Name Pgm() { return {QStringLiteral("PGM"), 0}; }
     static Name Pvm() { return {QStringLiteral("PVM"), 5}; }
+    static Name LayoutName() { return {QStringLiteral("PIP"), 10}; }
     static void Link(const Name& a, const Name& b) { Registry()->AddFilterNext(a.prefix, a.index, b.prefix, b.index); }
     static void Unlink(const Name& a, const Name& b)
     {
@@ -591,6 +635,16 @@ private:
             m_delayHost = std::make_unique<ZVDelayChannel>(6, nullptr);
     }
 
+    // The layout bus host: PIP-10 fed by every channel player, feeding player-10.
+    void BuildLayoutHost()
+    {
+        if (m_layoutHost)
+            return;
+        m_layoutHost = std::make_unique<ZVPIPChannel>(ZVPIPFilter::kProgrammeBus, nullptr);
+        for (const auto& channel : m_channels)
+            Link(Player(channel.first), LayoutName());
+    }
+
     // The programme and preview bus hosts, without preview areas.
     void BuildBuses()
     {
@@ -610,6 +664,7 @@ private:
     std::unique_ptr<ZvRecOutFilter> m_record;
     std::vector<FrameTap*> m_encoderTaps;
     std::unique_ptr<ZVDelayChannel> m_delayHost;
+    std::unique_ptr<ZVPIPChannel> m_layoutHost;
     int m_safeChannel = 0;
     bool m_shutDown = false;
 };
