@@ -14,6 +14,11 @@
 //   in_aims    1 when every event is within +-40 ms and the drift within 20 ms
 // and load (the load average at the end of the run).
 //
+// BM_LipSyncWithALayout plays the clip on two channels for 115 s with busy loops on every core, and
+// meanwhile publishes a picture-in-picture layout (channel 2 small over the programme channel), takes
+// it off and on again, and runs a 2 s wipe while it is on (see kLayoutShow); its counters are those
+// of the show around the delay.
+//
 // BM_LipSyncAroundTheDelay plays such a clip (flashes of one picture) for 130 s with the guest linked (a guest stream
 // published to the same nginx, its sound in the guest mix) and busy loops on every core (processes
 // of their own), and meanwhile switches delayed live (memory, 5 s) on and off three times, once
@@ -43,6 +48,7 @@
 #include "framework/ZvTotalFilterMap.h"
 #include "guest/ZvGuestAudioLink.h"
 #include "mixing/ZvAudioMixFilter.h"
+#include "mixing/ZvEffectParam.h"
 #include "platform/ZvClock.h"
 #include "platform/ZvFrameMemory.h"
 
@@ -233,7 +239,7 @@ BENCHMARK(BM_LipSyncEveryCoreBusy)
 // ---- Around delayed live --------------------------------------------------------------------
 
 // What the show does, and when (seconds after the push reached nginx).
-enum class Act { DelayOn, DelayOff, BlackOn, BlackOff };
+enum class Act { DelayOn, DelayOff, BlackOn, BlackOff, LayoutOn, LayoutOff, Wipe };
 struct Step {
     double atS;
     Act act;
@@ -241,12 +247,22 @@ struct Step {
 // Delayed live (in memory, kDelayMs) switched on and off three times, once only just after it
 // filled, with black screen on and off while it runs; the show ends kShowEndS in.
 constexpr int kDelayMs = 5000;
-const Step kShow[] = {
+const std::vector<Step> kDelayShow = {
     {10, Act::DelayOn},  {30, Act::BlackOn},  {34, Act::BlackOff}, {46, Act::DelayOff},
     {60, Act::DelayOn},  {66, Act::DelayOff}, {80, Act::DelayOn},  {100, Act::BlackOn},
     {103, Act::BlackOff}, {112, Act::DelayOff},
 };
 constexpr double kShowEndS = 130;
+// A layout (channel 2 small at the top right over the programme channel) published and taken off
+// twice, and a 2 s wipe to the preview channel while it is on (the layout comes back over the new
+// programme channel after it); both channels play the clip, so every flash has its beep whichever
+// is on the programme.
+const std::vector<Step> kLayoutShow = {
+    {10, Act::LayoutOn}, {30, Act::LayoutOff}, {40, Act::LayoutOn}, {55, Act::Wipe},
+    {75, Act::LayoutOff}, {85, Act::LayoutOn}, {105, Act::LayoutOff},
+};
+constexpr double kLayoutShowEndS = 115;
+constexpr int kWipeMs = 2000;
 // Flashes and beeps this close to the end of a file may have lost their partner to the stop.
 constexpr double kFileEndS = 0.3;
 
@@ -257,6 +273,9 @@ const char* Name(Act act)
     case Act::DelayOff: return "delay off";
     case Act::BlackOn: return "black on";
     case Act::BlackOff: return "black off";
+    case Act::LayoutOn: return "layout on";
+    case Act::LayoutOff: return "layout off";
+    case Act::Wipe: return "wipe";
     }
     return "?";
 }
@@ -473,10 +492,10 @@ struct ShowSize {
 };
 
 // Plays the clip on the programme, pushed and recorded, with the guest linked and busy loops on
-// every core, through the show's steps; the files the recording and nginx wrote, and where each
-// step lies on the encoder's time line.
-QStringList PlayAroundTheDelay(const QString& clip, const QString& work, zvtest::NginxRtmpServer& nginx,
-                               const ShowSize& size, std::vector<std::pair<double, Act>>& steps)
+// every core, through the show's steps until `endS`; the files the recording and nginx wrote, and
+// where each step lies on the encoder's time line.
+QStringList PlayShow(const QString& clip, const QString& work, zvtest::NginxRtmpServer& nginx, const ShowSize& size,
+                     const std::vector<Step>& show, double endS, std::vector<std::pair<double, Act>>& steps)
 {
     const QString recordFolder = work + QStringLiteral("/record");
     QDir().mkpath(recordFolder);
@@ -518,14 +537,14 @@ QStringList PlayAroundTheDelay(const QString& clip, const QString& work, zvtest:
         guest.m_strPath = nginx.RtmpUrl(kApp, guestStream);
         guest.m_iSourceType = ZV_SOURCE_GUEST;
         auto link = std::make_unique<ZvGuestAudioLink>(1, QStringLiteral("嘉宾一"), guest);
-        QElapsedTimer show;
-        show.start();
-        auto until = [&show](double s) {
-            const qint64 left = qint64(s * 1000) - show.elapsed();
+        QElapsedTimer clock;
+        clock.start();
+        auto until = [&clock](double s) {
+            const qint64 left = qint64(s * 1000) - clock.elapsed();
             if (left > 0)
                 zvbench::RunFor(int(left));
         };
-        for (const Step& step : kShow) {
+        for (const Step& step : show) {
             until(step.atS);
             switch (step.act) {
             case Act::DelayOn:
@@ -545,12 +564,21 @@ QStringList PlayAroundTheDelay(const QString& clip, const QString& work, zvtest:
             case Act::BlackOff:
                 graph.SetBlackScreen(false);
                 break;
+            case Act::LayoutOn:
+                graph.PublishLayout(2);
+                break;
+            case Act::LayoutOff:
+                graph.TakeLayoutOff();
+                break;
+            case Act::Wipe:
+                graph.AutoCut(kWipeMs, ZvEffectParam::kWipe, 1);
+                break;
             }
             steps.push_back({packets.NowS(), step.act});
             if (stages)
                 std::fprintf(stderr, "stage step %s at %u\n", Name(step.act), platform::timeGetTime());
         }
-        until(kShowEndS);
+        until(endS);
         link.reset();
         graph.StopOutputs();
         files << (graph.Recording() ? graph.Recording()->RecordedFiles().value(0) : QString());
@@ -567,19 +595,12 @@ QStringList PlayAroundTheDelay(const QString& clip, const QString& work, zvtest:
     return files;
 }
 
-// Lip sync with delayed live switched on and off, black screen on and off while it runs, the
-// guest linked and busy loops on every core (arguments: the picture height, 16:9; the channels
-// playing the clip; busy loops per core). Counters per file (rec_, push_): pairs; lone (flashes
-// without a beep and beeps without a flash); worst_ms by the sound's stamps and played_worst_ms as
-// a player that plays the sound without gaps hears it; in_aims (every flash within +-40 ms of its
-// beep both ways, and none alone).
-void BM_LipSyncAroundTheDelay(benchmark::State& state)
+// One iteration: a fresh clip and nginx, the show played through, both files measured. Counters
+// per file (rec_, push_): pairs; lone (flashes without a beep and beeps without a flash); worst_ms
+// by the sound's stamps and played_worst_ms as a player that plays the sound without gaps hears
+// it; in_aims (every flash within +-40 ms of its beep both ways, and none alone).
+void RunShow(benchmark::State& state, const ShowSize& size, const std::vector<Step>& show, double endS)
 {
-    ShowSize size;
-    size.height = int(state.range(0));
-    size.width = size.height * 16 / 9;
-    size.channels = int(state.range(1));
-    size.loopsPerCore = unsigned(state.range(2));
     static int run = 0;
     for (auto _ : state) {
         QTemporaryDir work;
@@ -589,10 +610,10 @@ void BM_LipSyncAroundTheDelay(benchmark::State& state)
             // Flashes of one picture, as long as the beep: black screen goes on and off at a
             // picture's boundary, and a flash of two pictures split there would leave its second
             // picture alone, rightly silent (the clip's beep is over by then).
-            FlashBeepClip::Make(clip, size.width, size.height, kFps, kShowEndS + 60, kPeriodS, 1);
+            FlashBeepClip::Make(clip, size.width, size.height, kFps, endS + 60, kPeriodS, 1);
             nginx.Start();
             std::vector<std::pair<double, Act>> steps;
-            const QStringList files = PlayAroundTheDelay(clip, work.path(), nginx, size, steps);
+            const QStringList files = PlayShow(clip, work.path(), nginx, size, show, endS, steps);
             if (files.value(0).isEmpty() || files.value(1).isEmpty())
                 throw std::runtime_error("the recording or the push left no file");
             state.counters["load"] = zvbench::LoadAverage();
@@ -612,11 +633,43 @@ void BM_LipSyncAroundTheDelay(benchmark::State& state)
         }
     }
 }
+
+// Lip sync with delayed live switched on and off, black screen on and off while it runs, the
+// guest linked and busy loops on every core (arguments: the picture height, 16:9; the channels
+// playing the clip; busy loops per core).
+void BM_LipSyncAroundTheDelay(benchmark::State& state)
+{
+    ShowSize size;
+    size.height = int(state.range(0));
+    size.width = size.height * 16 / 9;
+    size.channels = int(state.range(1));
+    size.loopsPerCore = unsigned(state.range(2));
+    RunShow(state, size, kDelayShow, kShowEndS);
+}
 BENCHMARK(BM_LipSyncAroundTheDelay)
     ->ArgNames({"height", "channels", "loops_per_core"})
     ->Args({360, 1, 1})
     ->Args({720, 4, 1})
     ->Args({720, 4, 3})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// Lip sync with a layout published and taken off and a wipe while it is on (kLayoutShow), the
+// guest linked and busy loops on every core (arguments: the picture height, 16:9; busy loops per
+// core). Both channels play the clip.
+void BM_LipSyncWithALayout(benchmark::State& state)
+{
+    ShowSize size;
+    size.height = int(state.range(0));
+    size.width = size.height * 16 / 9;
+    size.channels = 2;
+    size.loopsPerCore = unsigned(state.range(1));
+    RunShow(state, size, kLayoutShow, kLayoutShowEndS);
+}
+BENCHMARK(BM_LipSyncWithALayout)
+    ->ArgNames({"height", "loops_per_core"})
+    ->Args({720, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
