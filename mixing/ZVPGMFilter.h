@@ -178,7 +178,8 @@ signals:
     // the tick takes the picture; receivers connect directly.
     void ProgrammePictureChanged(qint64 channel, quint32 timestamp);
     // The end of a transition has exchanged the programme and preview channels in the switching
-    // state; on the thread that ended it (the send thread, or the mixer's own for a T-bar end).
+    // state; on the send thread (the owner's with Threads::Manual), under the transition's lock:
+    // receivers connect directly and take no lock the window may hold while it drops a transition.
     void ProgrammeChannelExchanged();
 
 public slots:

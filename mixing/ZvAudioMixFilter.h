@@ -171,7 +171,8 @@ public slots:
     // With audio following video, brings the channels of the mix among the switched ones
     // (ZvBusLinks' channels) to the programme channel the switching state names now, with the
     // rules of SlotsSetMixAudio; nothing when they are there already (or will be once a change
-    // waiting for its picture is made). Any thread (the programme mixer's, at a transition's end).
+    // waiting for its picture is made). Any thread (the programme mixer's send thread, at a
+    // transition's end).
     void FollowProgramme();
 
 private:
