@@ -12,6 +12,7 @@
 #include "mixing/ZVPGMChannel.h"
 #include "settings/ZVOutputDelayDlg.h"
 #include "mixing/ZVPIPChannel.h"
+#include "mixing/ZvBusLinks.h"
 #include "ui/layout/ZVPIPSetUpPreviewDlg.h"
 #include "mixing/ZVPVMChannel.h"
 #include "shell/ZVPushButton.h"
@@ -47,19 +48,17 @@ void ReadRoles(int strips, int& programme, int& preview)
     }
 }
 
-// Links of the programme and preview channels and of the preview bus player.
-void LinkRoles(int programme, int preview)
+// Links of the programme and preview channels, as the switching state just stored names them, and
+// of the preview bus player. Called once every player and bus of the graph is registered, so that
+// none is left out.
+void LinkRoles(int programme)
 {
+    ZvBusLinks::Apply();
     if (programme >= 1 && programme <= 4) {
-        Registry()->AddFilterNext(kPlayer, programme, kPGM, 0);
         SoundConsoleEvents::SetMixAudio mix;
         mix.nMixIndex = 0;
         mix.listAdd.append(programme);
         emit EventManager::instance()->inputSetMixAudio(mix);
-    }
-    if (preview >= 1 && preview <= 4) {
-        Registry()->AddFilterNext(kPlayer, preview, QStringLiteral("PVM"), 5);
-        Registry()->AddFilterNext(kPlayer, preview, kPGM, 0);
     }
     Registry()->AddFilterNext(kPlayer, 5, kPGM, 0);
 }
@@ -96,7 +95,7 @@ void ZVCorvanta::InitChannels()
     ReadRoles(m_listChannels.size(), programme, preview);
     m_pConfiguration->m_iPGMIndex = programme;
     m_pConfiguration->m_iPVMIndex = preview;
-    LinkRoles(programme, preview);
+    LinkRoles(programme);
 
     m_pDelayChannel = new ZVDelayChannel(6, m_pOutputDelayDlg->GetVideoWidget());
     if (m_pStatusTimer)
@@ -131,7 +130,6 @@ void ZVCorvanta::RebuildProduction()
         Registry()->AddFilterNext(kPlayer, k, QStringLiteral("mix"), 0);
         Registry()->AddFilterNext(kPlayer, k, QStringLiteral("PGM-CG"), 0);
         Registry()->AddFilterNext(kPlayer, k, QStringLiteral("PVM-CG"), 5);
-        Registry()->AddFilterNext(kPlayer, k, kPGM, 0);
         Registry()->AddFilterNext(kPlayer, k, QStringLiteral("PIP"), 10);
         Registry()->AddFilterNext(kPlayer, k, QStringLiteral("PIP"), 11);
     }
@@ -141,7 +139,7 @@ void ZVCorvanta::RebuildProduction()
     ReadRoles(m_listChannels.size(), programme, preview);
     m_pConfiguration->m_iPGMIndex = programme;
     m_pConfiguration->m_iPVMIndex = preview;
-    LinkRoles(programme, preview);
+    LinkRoles(programme);
     for (ZVChannel* channel : m_listChannels) {
         if (channel && !channel->LoadFromProject())
             channel->SlotsReloadSource(QStringLiteral("the project was opened"));

@@ -49,6 +49,9 @@ std::unique_ptr<ZVPGMFilter> ZVPGMChannel::MakeMixer() const
     // connected before the mixer's clock runs, so its first picture is told too.
     QObject::connect(mixer.get(), &ZVPGMFilter::ProgrammePictureChanged, m_pAudioMix.get(),
                      &ZvAudioMixFilter::ProgrammePictureShown, Qt::DirectConnection);
+    // And its sound follows a transition's end at once, on the thread that ends it.
+    QObject::connect(mixer.get(), &ZVPGMFilter::ProgrammeChannelExchanged, m_pAudioMix.get(),
+                     &ZvAudioMixFilter::FollowProgramme, Qt::DirectConnection);
     mixer->Start();
     return mixer;
 }

@@ -536,14 +536,10 @@ void ZVPGMFilter::EndTransition(bool timedForm)
         emit bus->InputAutoCutEnd();
     if (timedForm)
         ResetTransitionLocked();
-    if (cfg && cfg->m_audioFollowVideo.load() && bus) {
-        SoundConsoleEvents::SetMixAudio mix;
-        mix.nMixIndex = 0;
-        mix.listAdd.append(oldPreview);
-        for (qint64 channel : {1, 2, 3, 4})
-            mix.listRemove.append(channel);
-        emit bus->inputSetMixAudio(mix);
-    }
+    // The sound follows on this thread, from the state as it is now: a mix change queued to the
+    // window's thread would come after a cut the window makes meanwhile and undo its sound.
+    if (cfg)
+        emit ProgrammeChannelExchanged();
 }
 
 void ZVPGMFilter::RelinkAfterTransition(bool layoutOnProgramme)

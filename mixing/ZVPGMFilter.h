@@ -35,8 +35,9 @@
 // state, has the channel players' links to PGM-0 and PVM-5 brought to the state (ZvBusLinks, on
 // its own thread, the window's, queued ahead of the announcements: a cut the window handles before
 // it is kept, and both buses end fed as the state names), and emits InputAutoCutEnd (and
-// NotifyPGMChanged when a layout was on the programme, once the players are re-linked); with audio
-// following video it asks mix-0 to mix only the new programme channel. The picture composed on the tick that ends a transition
+// NotifyPGMChanged when a layout was on the programme, once the players are re-linked) and
+// ProgrammeChannelExchanged, on which the programme sound follows the state (see ZvAudioMixFilter).
+// The picture composed on the tick that ends a transition
 // is not sent; the new programme's picture goes out in its slot instead, and so does every
 // snapshot taken before the end, so the outputs get a picture every tick through the switch.
 // While black screen is on it sends a fresh black (or still) picture in place of each composed one
@@ -170,6 +171,10 @@ signals:
     // player's index, or the layout bus). Emitted on the thread that runs the clock steps, when
     // the tick takes the picture; receivers connect directly.
     void ProgrammePictureChanged(qint64 channel, quint32 timestamp);
+    // The end of a transition has exchanged the programme and preview channels in the switching
+    // state; on the send thread (the owner's with Threads::Manual), under the transition's lock:
+    // receivers connect directly and take no lock the window may hold while it drops a transition.
+    void ProgrammeChannelExchanged();
 
 public slots:
     void slotsAutoCutStart(const CutControlEvents::AutoCutStart& event);

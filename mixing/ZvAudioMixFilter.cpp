@@ -1,5 +1,6 @@
 #include "mixing/ZvAudioMixFilter.h"
 
+#include "config/ZvMainConfiguration.h"
 #include "core/EventManager.h"
 #include "core/ZvLogging.h"
 #include "core/ZvRepeatedLog.h"
@@ -7,6 +8,7 @@
 #include "framework/ZvAudioDenoiser.h"
 #include "framework/ZvFrameQueue.h"
 #include "mixing/ZvAudioMinExFilter.h"
+#include "mixing/ZvBusLinks.h"
 #include "mixing/ZvMixedChannelSound.h"
 #include "platform/ZvClock.h"
 
@@ -523,7 +525,41 @@ void ZvAudioMixFilter::SlotsSetMixAudio(const SoundConsoleEvents::SetMixAudio& m
     if (!IsMine(mix.nMixIndex))
         return;
     std::lock_guard<std::mutex> lock(m_mixLock);
-    const uint32_t now = platform::timeGetTime();
+    ChangeMix(mix, platform::timeGetTime());
+}
+
+void ZvAudioMixFilter::FollowProgramme()
+{
+    ZvMainConfiguration* cfg = main_configuration();
+    if (!cfg || !cfg->m_audioFollowVideo.load())
+        return;
+    // The window's cuts drop a running transition first, which waits for an end under way and for
+    // this call in it: their own change of the mix comes after this one, whichever thread is first.
+    std::lock_guard<std::mutex> lock(m_mixLock);
+    const int64_t programme = cfg->m_iPGMIndex.load();
+    // The mix as it stands once a change still waiting for its picture is made.
+    auto mixedAfterWaiting = [this](int64_t channel) {
+        if (m_waiting && m_waiting->listAdd.contains(channel))
+            return true;
+        if (m_waiting && m_waiting->listRemove.contains(channel))
+            return false;
+        return IsMixed(channel);
+    };
+    SoundConsoleEvents::SetMixAudio mix;
+    mix.nMixIndex = int(GetIndex());
+    for (int64_t channel = ZvBusLinks::kFirstChannel; channel <= ZvBusLinks::kLastChannel; ++channel)
+        if (channel != programme && mixedAfterWaiting(channel))
+            mix.listRemove.append(channel);
+    if (programme >= ZvBusLinks::kFirstChannel && programme <= ZvBusLinks::kLastChannel && !mixedAfterWaiting(programme))
+        mix.listAdd.append(programme);
+    // Nothing to change leaves a channel already playing (and a change on its way) as it is.
+    if (mix.listAdd.isEmpty() && mix.listRemove.isEmpty())
+        return;
+    ChangeMix(mix, platform::timeGetTime());
+}
+
+void ZvAudioMixFilter::ChangeMix(const SoundConsoleEvents::SetMixAudio& mix, uint32_t now)
+{
     SettleWaitingChange(now);  // the operator has moved on
     if (FollowsShownPicture(mix, now)) {
         ApplyChange(mix, m_shown.since);

@@ -30,7 +30,10 @@
 // kKeptSoundMs of every channel it does not mix and plays the new channel from
 // there; blocks already made stay as they were, and the switch then comes with
 // the next block. Other changes switch at once (kMixDelayMs from now, where the
-// sound released now is heard).
+// sound released now is heard). At a transition's end the programme mixer calls
+// FollowProgramme on its own thread, right after it has exchanged the buses: the mix
+// is brought to the switching state as it is then, and a cut the window makes later
+// comes after it, whichever thread is first.
 //
 // Frames received are shared with other filters (the players' monitors, the
 // programme and preview mixers) and are never changed: the mixer applies the
@@ -55,8 +58,9 @@
 //  - The shared channels are made before Start and not changed afterwards: every
 //    thread reads m_shares without a lock.
 //  - The slots run on the thread the mixer lives on (queued from other threads),
-//    except ProgrammePictureShown, which runs on the programme mixer's clock thread
-//    and takes m_mixLock alone.
+//    except ProgrammePictureShown, which runs on the programme mixer's clock thread,
+//    and FollowProgramme, which runs on the thread that ends a transition; both take
+//    m_mixLock alone.
 //  - Stop must not be called from the clock thread.
 //
 // Usage: construct, SetName("mix", 0), ShareChannel for the channels whose part is
@@ -167,6 +171,12 @@ public slots:
     // waiting for that channel's picture switches the sound there. Any thread (the programme
     // mixer's clock thread).
     void ProgrammePictureShown(qint64 channel, quint32 timestamp);
+    // With audio following video, brings the channels of the mix among the switched ones
+    // (ZvBusLinks' channels) to the programme channel the switching state names now, with the
+    // rules of SlotsSetMixAudio; nothing when they are there already (or will be once a change
+    // waiting for its picture is made). Any thread (the programme mixer's send thread, at a
+    // transition's end).
+    void FollowProgramme();
 
 private:
     // Which channel the programme picture shows, from the picture stamped `since` on.
@@ -176,6 +186,9 @@ private:
         uint32_t since = 0;
     };
     bool IsMixed(int64_t channel) const { return m_queues.find(channel) != m_queues.end(); }
+    // Makes a change of the mix at `now`, or has it wait for its programme picture. Caller holds
+    // m_mixLock.
+    void ChangeMix(const SoundConsoleEvents::SetMixAudio& mix, uint32_t now);
     // A change that takes the programme picture's channel out of the mix and brings in one not
     // yet mixed. Caller holds m_mixLock.
     bool FollowsNextPicture(const SoundConsoleEvents::SetMixAudio& mix) const;

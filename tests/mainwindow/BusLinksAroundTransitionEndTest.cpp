@@ -4,11 +4,16 @@
 // window's events are held (the test does not run them) from the moment the switching state shows
 // the end until the test has made its own switches; then the queued re-link runs. Whatever the
 // order, PGM-0 must be fed by exactly the programme and preview channels' players (with the layout
-// bus's player while a layout is on the programme), and PVM-5 by the preview channel's alone.
+// bus's player while a layout is on the programme), and PVM-5 by the preview channel's alone; and
+// the programme sound must be the programme picture's channel's, with the delay off and on.
 #include "tests/mainwindow/SwitchingFixture.h"
 
+#include "core/ZvDelaySaveType.h"
+#include "mixing/ZVDelayChannel.h"
+#include "mixing/ZVDelayFilter.h"
 #include "mixing/ZVPGMChannel.h"
 #include "mixing/ZVPGMFilter.h"
+#include "mixing/ZvAudioMixFilter.h"
 #include "shell/ZVPushButton.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WaitFor.h"
@@ -16,11 +21,13 @@
 #include "ui/layout/ZVPictureInPictureWidget.h"
 #include "ui/layout/ZVPictureWidget.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -196,6 +203,81 @@ TEST_F(BusLinksAroundTransitionEndTest, BothBusesAreFedByTheConfiguredChannelsWh
         EXPECT_EQ(cfg->m_iPVMIndex.load(), r.preview);
         EXPECT_EQ(cfg->m_pipOnProgramme.load(), r.layout);
         ExpectBusesFollowTheState("at the end");
+    }
+}
+
+// PGM 1, PVW 2 and an 自动 transition to channel 2; the operator's 硬切 comes before the end, or
+// after the end has exchanged the buses on the send thread with its queued calls to the window
+// still waiting, or after them. The mix must end on the channel whose picture the programme shows,
+// and stay there once every queued call has run.
+TEST_F(BusLinksAroundTransitionEndTest, TheProgrammeSoundIsThePictureChannelsWhateverOrderTheCutAndTheEndComeIn)
+{
+    enum class CutAt { kWhileItRuns, kBeforeTheEndsQueuedCalls, kAfterTheEndsQueuedCalls };
+    struct Row {
+        const char* name;
+        CutAt when;
+        Action cut;
+        int programme;
+    };
+    const std::vector<Row> rows = {
+        {"硬切 while the transition runs", CutAt::kWhileItRuns, kTake, 2},
+        {"the end, 硬切, the end's queued calls", CutAt::kBeforeTheEndsQueuedCalls, kTake, 1},
+        {"the end, PGM 3, the end's queued calls", CutAt::kBeforeTheEndsQueuedCalls, Pgm(3), 3},
+        {"the end, the end's queued calls, 硬切", CutAt::kAfterTheEndsQueuedCalls, kTake, 1},
+    };
+    for (const bool delay : {false, true}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + (delay ? ", delay on" : ", delay off"));
+            ZVCorvanta& w = Start(1, 2);
+            ZvMainConfiguration* cfg = main_configuration();
+            if (delay) {
+                w.delayTypeAndTimeSlot(kDelaySaveMemory, 2000, QString());
+                w.ui.m_pDelayButton->click();
+                ASSERT_NE(w.m_pDelayChannel->DelayFilter(), nullptr) << "the delay did not start";
+            }
+            ZvAudioMixFilter* sound = w.m_pPGMChannel->AudioMix();
+            ASSERT_TRUE(zvtest::WaitFor([&] { return sound->MixedChannels() == std::vector<int64_t>{1}; }, 3000))
+                << "the programme sound did not start on channel 1";
+            // The channel of the programme picture, as the programme mixer announces it.
+            std::atomic<qint64> shown{-1};
+            QObject context;
+            QObject::connect(
+                w.m_pPGMChannel->Mixer(), &ZVPGMFilter::ProgrammePictureChanged, &context,
+                [&](qint64 channel, quint32) { shown.store(channel); }, Qt::DirectConnection);
+            int ends = 0;
+            QObject::connect(EventManager::instance(), &EventManager::InputAutoCutEnd, &context, [&] { ++ends; });
+
+            if (r.when == CutAt::kWhileItRuns) {
+                w.ui.m_lineAutoCutTime->setText(QStringLiteral("10"));
+                w.ui.PVMpushButton->click(); // 自动
+                r.cut(w);
+            } else {
+                AutoTransition(w);
+                ASSERT_TRUE(WaitHoldingEvents([&] { return cfg->m_iPGMIndex.load() != 1; }, 20000))
+                    << "the transition did not end";
+                ASSERT_EQ(ends, 0) << "the window's events were not held";
+                if (r.when == CutAt::kBeforeTheEndsQueuedCalls)
+                    r.cut(w);
+                ASSERT_TRUE(zvtest::WaitFor([&] { return ends == 1; }, 20000)) << "the end's notice did not come";
+                if (r.when == CutAt::kAfterTheEndsQueuedCalls)
+                    r.cut(w);
+            }
+            ASSERT_EQ(cfg->m_iPGMIndex.load(), r.programme);
+            const std::vector<int64_t> programmeOnly = {r.programme};
+            EXPECT_TRUE(zvtest::WaitFor(
+                [&] {
+                    return shown.load() == r.programme && !sound->IsSwitchWaiting() &&
+                           sound->MixedChannels() == programmeOnly;
+                },
+                3000))
+                << "picture " << shown.load() << ", sound " << ::testing::PrintToString(sound->MixedChannels());
+            // Whatever the end still had queued runs now: the sound stays with the picture.
+            QCoreApplication::processEvents();
+            EXPECT_EQ(sound->MixedChannels(), programmeOnly);
+            EXPECT_EQ(shown.load(), r.programme);
+            if (delay)
+                w.ui.m_pDelayButton->click();
+        }
     }
 }
 

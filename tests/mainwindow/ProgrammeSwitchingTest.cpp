@@ -581,6 +581,44 @@ TEST_F(ProgrammeSwitchingTest, ANewProjectPutsTheTBarHandleWhereTheNewMixersLeve
     EXPECT_EQ(w.m_pPGMChannel->Mixer()->RestLever(), 1);
 }
 
+// A new or opened project rebuilds the buses: the channel players must then feed them as the
+// switching state names the new project's channels, whatever was switched before.
+TEST_F(ProgrammeSwitchingTest, AfterANewOrOpenedProjectTheBusesAreFedAsTheSwitchingStateNames)
+{
+    struct Row {
+        const char* name;
+        int programme, preview; // the roles of the project opened; 0: a new project
+        QString programmeFeeders, previewFeeders;
+    };
+    const std::vector<Row> rows = {
+        {"新建", 0, 0, "5", ""},
+        {"a project with PGM 3 and PVW 4 opened", 3, 4, "3,4,5", "4"},
+        {"a project with PGM 2 and no PVW opened", 2, 0, "2,5", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ZVCorvanta& w = Start(1, 2);
+        ClickPgm(w, 3);
+        ClickPvw(w, 4);
+        ASSERT_EQ(FeedersOf("PGM-0"), "3,4,5");
+        zvtest::MessageBoxAnswerer answers({}, "No"); // no save of the old project
+        if (r.programme == 0) {
+            w.CreateProjectFromMenu(m_program.FilePath("next.xml"), 320, 180, 25);
+        } else {
+            ZvProjectData data;
+            data.InitNewProject(4, 2, 320, 180, 25);
+            for (int i = 0; i < 4; ++i)
+                data.GetChannels()[i].SetRole(i + 1 == r.programme ? "PGM" : i + 1 == r.preview ? "PVM" : "");
+            ASSERT_TRUE(data.SaveProject(m_program.FilePath("roles.xml")));
+            w.OpenProjectFromMenu(m_program.FilePath("roles.xml"));
+        }
+        EXPECT_EQ(main_configuration()->m_iPGMIndex.load(), r.programme == 0 ? -1 : r.programme);
+        EXPECT_EQ(main_configuration()->m_iPVMIndex.load(), r.preview == 0 ? -1 : r.preview);
+        EXPECT_EQ(FeedersOf("PGM-0"), r.programmeFeeders);
+        EXPECT_EQ(FeedersOf("PVM-5"), r.previewFeeders);
+    }
+}
+
 TEST_F(ProgrammeSwitchingTest, BlackScreenTimeTextAndChannelNames)
 {
     ZVCorvanta& w = Start(1, 2);

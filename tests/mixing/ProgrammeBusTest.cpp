@@ -65,6 +65,8 @@ protected:
         mix->Start();
         QObject::connect(pgm.get(), &ZVPGMFilter::ProgrammePictureChanged, mix.get(),
                          &ZvAudioMixFilter::ProgrammePictureShown, Qt::DirectConnection);
+        QObject::connect(pgm.get(), &ZVPGMFilter::ProgrammeChannelExchanged, mix.get(),
+                         &ZvAudioMixFilter::FollowProgramme, Qt::DirectConnection);
         player0 = MakePlayer(0, ZVPlayerFilter::kAudioClockMode);
 
         ZvTotalFilterMap* registry = ZvTotalFilterMap::GetInstance();

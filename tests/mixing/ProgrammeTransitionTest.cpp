@@ -15,6 +15,10 @@ TEST_F(ProgrammeMixerTest, TimedTransitionRunsOnProgrammeTimestampsAndSwitchesAt
     player1.AddNext(pgm.get());
     player2.AddNext(&previewMixer);
     pgm->AddNext(&sink2);
+    // The programme sound follows the switching state as it stands when the end tells it.
+    std::vector<int> programmeWhenExchanged;
+    QObject::connect(pgm.get(), &ZVPGMFilter::ProgrammeChannelExchanged,
+                     [&] { programmeWhenExchanged.push_back(cfg.m_iPGMIndex.load()); });
     Feed(ChannelPicture(5, 1, W, H, {100, 0, 0, 255}));
     Cut(Timed(4, 3, 1000));
 
@@ -41,11 +45,7 @@ TEST_F(ProgrammeMixerTest, TimedTransitionRunsOnProgrammeTimestampsAndSwitchesAt
     EXPECT_TRUE(player1.Feeds(&previewMixer));
     EXPECT_EQ(cutEnds, 1);
     EXPECT_EQ(pgmChanged, 0);
-    ASSERT_EQ(mixEvents.size(), 1u);
-    EXPECT_EQ(mixEvents[0].nMixIndex, 0);
-    EXPECT_EQ(QList<qint64>(mixEvents[0].listAdd.begin(), mixEvents[0].listAdd.end()), QList<qint64>({2}));
-    EXPECT_EQ(QList<qint64>(mixEvents[0].listRemove.begin(), mixEvents[0].listRemove.end()),
-              QList<qint64>({1, 2, 3, 4}));
+    EXPECT_EQ(programmeWhenExchanged, std::vector<int>({2}));
 
     // The old programme channel now files as preview; the new programme channel has brought
     // no picture here: once the wait for its first picture is over, black until it delivers,
