@@ -316,8 +316,8 @@ public slots:
     // shown in place of the first notice after the login (the login's own), so that the operator
     // sees it.
     void SlotNotifyMsg(const QString& text, int type);
-    // A notice that no longer holds leaves the notice line (empty then), and is no longer kept
-    // for after the login.
+    // A notice that no longer holds leaves the notice line (hidden then, pill and all), and is no
+    // longer kept for after the login.
     void SlotNotifyMsgWithdrawn(const QString& text);
     void slotsSetBtnText(QString text);
     void TabSwitchSlot();
@@ -497,6 +497,9 @@ private:
     bool m_bPIPOn = false;
     bool m_bTBarReverse = false;
     bool m_bTBarNewStroke = true;
+
+    // Puts `text` on the notice line; the line's pill shows only while it has a text.
+    void ShowNotice(const QString& text);
 
     // Keyboard operation.
     void InitKeyboardOperation();
