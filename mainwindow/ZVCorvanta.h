@@ -515,6 +515,10 @@ private:
 
     // Delayed live.
     int SafeChannel() const;
+    // Switches delayed live off when it runs, as its button does: it goes with the outputs it held
+    // the programme back for, at the close and when another project replaces this one (a delay
+    // left running there would run on under the new project's shown length).
+    void SwitchDelayOff();
     // Feeds everything the output controls started (encoders of both lines, the sound-card
     // output) from the delay's output (true) or the programme player (false); later starts
     // follow. Nothing happens when they already take the programme from there.
