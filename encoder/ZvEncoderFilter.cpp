@@ -30,6 +30,18 @@ bool IsLater(uint32_t ts, int64_t last)
 
 } // namespace
 
+std::atomic<uint64_t> ZvEncoderFilter::s_droppedPictures{0};
+
+uint64_t ZvEncoderFilter::DroppedPictures()
+{
+    return s_droppedPictures.load(std::memory_order_relaxed);
+}
+
+void ZvEncoderFilter::CountDroppedPicture()
+{
+    s_droppedPictures.fetch_add(1, std::memory_order_relaxed);
+}
+
 ZvEncoderFilter::ZvEncoderFilter(const ZvVideoEncoderParam& video, const ZvAudioEncoderParam& audio)
     : ZvFilter(false)
     , m_videoParam(video)
@@ -166,6 +178,7 @@ int ZvEncoderFilter::InputData(ZvFrameHolder& frame)
         // the outputs lose this one. Said, so that a push missing pictures has its cause logged.
         ZVLOG_WARNING_REPEATED("the encoder is behind: a picture is dropped (%d pictures wait to be encoded)",
                                int(m_videoQueue.Count()));
+        CountDroppedPicture();
         return -1;
     }
     if (IsLater(frame->m_uiTimestamp, m_llLastVideoTs)) {

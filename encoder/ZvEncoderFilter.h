@@ -27,8 +27,9 @@
 //
 // Threads and locks:
 //  - InputData runs on the upstream filter's thread; Start, Stop, SetDrain and IsDrained on the
-//    GUI thread; processAudioFrame on the audio worker; processVideoFrame, Scale and the delivery
-//    on the video worker.
+//    GUI thread; DroppedPictures on any thread (an atomic count, so the upstream thread never
+//    waits for whoever reads it); processAudioFrame on the audio worker; processVideoFrame,
+//    Scale and the delivery on the video worker.
 //  - m_audioMutex guards the audio queue's pops, m_iAudioDrainCount and m_llLastAudioTs;
 //    m_videoMutex guards the byte check, the video queue's pops, m_iVideoDrainCount,
 //    m_llLastVideoTs and m_llDrainMarkTs. Order: m_audioMutex before m_videoMutex.
@@ -119,6 +120,10 @@ public:
     // Pictures and sound frames queued and not yet taken by the workers (any thread).
     int PendingPictures();
     int PendingSound();
+    // Pictures refused by every encoder filter of the process since it started, because too
+    // much video waited (any thread). Only rises: the window polls it to tell the operator that
+    // the outputs lose pictures.
+    static uint64_t DroppedPictures();
 
 protected:
     // Creates and opens the AAC codec from the audio record; logs and returns false on failure.
@@ -133,6 +138,8 @@ protected:
     // Joins the workers (the stop flag must be set).
     void JoinWorkers();
     bool StopRequested() const { return m_bStop.load(); }
+    // One picture refused for the queue's size: counted in DroppedPictures (any thread).
+    static void CountDroppedPicture();
 
     ZvVideoEncoderParam m_videoParam;
     ZvAudioEncoderParam m_audioParam;
@@ -185,4 +192,6 @@ private:
     std::mutex m_pendingMutex;
     EncodedAudioFrameList m_pendingAudio;
     int64_t m_llPendingBytes = 0;
+
+    static std::atomic<uint64_t> s_droppedPictures;
 };

@@ -107,8 +107,11 @@ int ZvIAMDVCEEncoderFilter::InputData(ZvFrameHolder& frame)
         return -1;
     bool stale = false;
     const int result = m_queue.Offer(frame, [&](ZvFrameQueue& queued) {
-        if (queued.TotalBytes() > kMaxQueuedVideoBytes)
+        if (queued.TotalBytes() > kMaxQueuedVideoBytes) {
+            if (frame->m_iMediaType == ZV_MEDIA_VIDEO)
+                CountDroppedPicture();
             return ZvEncoderInputQueue::Admission::kRefuse;
+        }
         if (frame->m_iMediaType == ZV_MEDIA_AUDIO) {
             std::lock_guard<std::mutex> lock(m_mutex);
             stale = !IsLater(frame->m_uiTimestamp, m_llLastAudioTs);

@@ -96,8 +96,10 @@ int ZvNvencEncoderFilter::InputData(ZvFrameHolder& frame)
         return -1;
     if (frame->m_iMediaType == ZV_MEDIA_VIDEO) {
         std::lock_guard<std::mutex> v(m_videoMutex);
-        if (m_videoQueue.TotalBytes() > kMaxQueuedVideoBytes)
+        if (m_videoQueue.TotalBytes() > kMaxQueuedVideoBytes) {
+            CountDroppedPicture();
             return -1;
+        }
         m_videoQueue.PushBack(CopyFrameHolder(frame));
         m_videoEvent.Set();
         return 0;

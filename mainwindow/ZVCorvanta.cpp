@@ -408,11 +408,11 @@ void ZVCorvanta::SlotNotifyMsg(const QString& text, int type)
     if (!m_bLoginShown) {
         m_strStartNotice = text;
     } else if (m_bReady && !m_strStartNotice.isEmpty()) {
-        ui.m_pbNotifyMsg->setText(m_strStartNotice);
+        ShowNotice(m_strStartNotice);
         m_strStartNotice.clear();
         return;
     }
-    ui.m_pbNotifyMsg->setText(text);
+    ShowNotice(text);
 }
 
 void ZVCorvanta::SlotNotifyMsgWithdrawn(const QString& text)
@@ -422,7 +422,16 @@ void ZVCorvanta::SlotNotifyMsgWithdrawn(const QString& text)
     if (m_strStartNotice == text)
         m_strStartNotice.clear();
     if (ui.m_pbNotifyMsg->text() == text)
-        ui.m_pbNotifyMsg->clear();
+        ShowNotice(QString());
+}
+
+void ZVCorvanta::ShowNotice(const QString& text)
+{
+    ui.m_pbNotifyMsg->setText(text);
+    // Without a text the pill (its icon half and its text half) goes, rather than stand empty.
+    const bool any = !text.isEmpty();
+    ui.label_10->setVisible(any);
+    ui.m_pbNotifyMsg->setVisible(any);
 }
 
 void ZVCorvanta::slotsSetBtnText(QString text)

@@ -316,8 +316,8 @@ public slots:
     // shown in place of the first notice after the login (the login's own), so that the operator
     // sees it.
     void SlotNotifyMsg(const QString& text, int type);
-    // A notice that no longer holds leaves the notice line (empty then), and is no longer kept
-    // for after the login.
+    // A notice that no longer holds leaves the notice line (hidden then, pill and all), and is no
+    // longer kept for after the login.
     void SlotNotifyMsgWithdrawn(const QString& text);
     void slotsSetBtnText(QString text);
     void TabSwitchSlot();
@@ -498,6 +498,9 @@ private:
     bool m_bTBarReverse = false;
     bool m_bTBarNewStroke = true;
 
+    // Puts `text` on the notice line; the line's pill shows only while it has a text.
+    void ShowNotice(const QString& text);
+
     // Keyboard operation.
     void InitKeyboardOperation();
     // Hot keys, device watch and keyboard object gone, without notices (destructor).
@@ -512,6 +515,10 @@ private:
 
     // Delayed live.
     int SafeChannel() const;
+    // Switches delayed live off when it runs, as its button does: it goes with the outputs it held
+    // the programme back for, at the close and when another project replaces this one (a delay
+    // left running there would run on under the new project's shown length).
+    void SwitchDelayOff();
     // Feeds everything the output controls started (encoders of both lines, the sound-card
     // output) from the delay's output (true) or the programme player (false); later starts
     // follow. Nothing happens when they already take the programme from there.

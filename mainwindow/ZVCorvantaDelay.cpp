@@ -170,6 +170,14 @@ void ZVCorvanta::SlotClickDelayPushButton(bool bCheck)
     emit signalDelayOnOff(true);
 }
 
+void ZVCorvanta::SwitchDelayOff()
+{
+    // Through its button, so the button says so (it stayed checked over a delay that ran on with
+    // nothing left to feed) and the delay-off steps run as for a click.
+    if (ui.m_pDelayButton->isChecked())
+        ui.m_pDelayButton->setChecked(false);
+}
+
 void ZVCorvanta::SlotStopDelayPushButton()
 {
     FeedOutputsFromDelay(false);

@@ -7,6 +7,7 @@
 // Threads: GUI thread only (a member of ZVCorvanta). outputMutex serialises the start and stop
 // of the live push.
 #include "core/events/Activity.h"
+#include "mainwindow/ZvEncoderDropWatch.h"
 #include "mainwindow/ZvRecordDiskGuard.h"
 
 #include <QList>
@@ -121,6 +122,7 @@ struct ZVCorvantaOutputState {
 
     // Status bar.
     bool lostData = false;
+    ZvEncoderDropWatch encoderDrops;   // the notices of pictures the encoders drop
     // The free-space guard of each drive recorded to, whatever records there, by drive.
     std::map<QString, ZvDriveDiskGuard> diskGuards;
 };

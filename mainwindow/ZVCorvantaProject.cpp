@@ -69,6 +69,8 @@ void ZVCorvanta::SlotCreateFile()
 void ZVCorvanta::CreateProjectFromMenu(const QString& path, int width, int height, int fps)
 {
     StopAllOutputs();
+    // Off before the save question, which then finds the project without a running delay.
+    SwitchDelayOff();
     for (int channel = 1; channel <= 4; ++channel) {
         PlayControlEvents::SetControlType notice;
         notice.strName.clear();
@@ -106,6 +108,7 @@ void ZVCorvanta::OpenProjectFromMenu(const QString& path)
         return;
     }
     StopAllOutputs();
+    SwitchDelayOff();
     AskSaveCurrentProject();
     CloseChannel();
     AdoptProject(path, loaded);

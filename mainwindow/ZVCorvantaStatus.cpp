@@ -1,11 +1,13 @@
 // The status bar of the main window: running times of the live push and the recordings, CPU and
-// memory load, free space of the recording drive and the push rate, refreshed every 500 ms.
+// memory load, pictures the encoders drop (on the notice line), free space of the recording
+// drive and the push rate, refreshed every 500 ms.
 #include "mainwindow/ZVCorvanta.h"
 
 #include "core/EventManager.h"
 #include "core/ZvProjectModel.h"
 #include "core/ZvRecordFolders.h"
 #include "core/ZvSystemInfo.h"
+#include "encoder/ZvEncoderFilter.h"
 #include "output/ZvAACFilter.h"
 #include "output/ZvMp3Filter.h"
 #include "platform/ZvClock.h"
@@ -38,6 +40,12 @@ void ZVCorvanta::UpdateLoadInfo()
 {
     ui.cpuUtilizationRateLabel->setText(ZvStatusTexts::CpuLoad(double(m_cpuUsage.GetSystemUsage())));
     ui.m_labMemInfo->setText(QStringLiteral("%1%").arg(GetMemoryLoad()));
+    // Pictures the encoders could not take are lost to the push and the recordings: the
+    // operator is told as a drop episode begins and ends, read from a count the encoders keep
+    // without waiting for the window.
+    const int64_t now = int64_t(platform::GetTickCount64());
+    for (const QString& text : m_outputs.encoderDrops.Update(ZvEncoderFilter::DroppedPictures(), now))
+        emit EventManager::instance()->NotifyMsg(text, 0);
 
     const std::vector<ZvEncoderConfig> records = CopyOutputRecords(m_pProjectModel);
     // Without any output record the programme folder's default recording folder is measured.

@@ -167,11 +167,9 @@ void ZVCorvanta::closeEvent(QCloseEvent* event)
     // The audio-only recording is finished too, so its file gets its tail.
     if (m_bAudioRecording)
         SlotAudioRecord();
-    // Delayed live goes with the outputs it held the programme back for, switched off through its
-    // button: the save question then finds it off, and the button says so (it stayed checked over
-    // a delay that ran on with nothing left to feed).
-    if (ui.m_pDelayButton->isChecked())
-        ui.m_pDelayButton->setChecked(false);
+    // Delayed live goes with the outputs it held the programme back for: the save question then
+    // finds it off.
+    SwitchDelayOff();
     DisconnectAll();
     if (m_pLoginDlg)
         m_pLoginDlg->hide();

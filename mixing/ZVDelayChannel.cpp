@@ -18,7 +18,7 @@ ZVDelayChannel::ZVDelayChannel(int32_t hostIndex, QWidget* parent) : ZvBusHost(h
 ZVDelayChannel::~ZVDelayChannel()
 {
     EndPlayerThread();
-    StopDelay();
+    EndDelayFilter();
     DetachBusFilter(m_pInput.get());
     m_pInput->Stop();
     m_pInput.reset();
@@ -27,7 +27,7 @@ ZVDelayChannel::~ZVDelayChannel()
 void ZVDelayChannel::StartDelay(int reserved, int storageMode, int delayMs, const QString& folder, int width,
                                 int height, int sampleRate, int channels)
 {
-    StopDelay();
+    EndDelayFilter();
     m_pDelay = std::make_unique<ZVDelayFilter>(reserved, storageMode, delayMs, folder, width, height, sampleRate,
                                                channels);
     m_pDelay->SetName(QStringLiteral("Delay"), 6);
@@ -36,6 +36,19 @@ void ZVDelayChannel::StartDelay(int reserved, int storageMode, int delayMs, cons
 }
 
 void ZVDelayChannel::StopDelay()
+{
+    if (!m_pDelay)
+        return;
+    EndDelayFilter();
+    // Nothing feeds the delay player any more: its window shows black, not the last delayed
+    // picture standing as if the delayed output had frozen.
+    if (m_pPlayer) {
+        m_pPlayer->ClearData();
+        m_pPlayer->ShowBlackFrame();
+    }
+}
+
+void ZVDelayChannel::EndDelayFilter()
 {
     if (!m_pDelay)
         return;

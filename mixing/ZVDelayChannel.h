@@ -31,7 +31,8 @@ public:
     // starts it and links it to input-6.
     void StartDelay(int reserved, int storageMode, int delayMs, const QString& folder, int width, int height,
                     int sampleRate, int channels);
-    // Unlinks Delay-6 from input-6, stops and deletes the delay filter; nothing without one.
+    // Unlinks Delay-6 from input-6, stops and deletes the delay filter, and turns the delay
+    // player's picture black (what its window shows); nothing without a delay filter.
     void StopDelay();
     // Tells the delay filter which frames to pass (0 the programme, n > 0 channel n, -1 none),
     // then empties the delay player's queues (always).
@@ -44,6 +45,9 @@ public:
     bool IsDelaying() const { return m_pDelay != nullptr; }
 
 private:
+    // StopDelay without touching the picture (a delay replaced, the host going).
+    void EndDelayFilter();
+
     std::unique_ptr<ZVInputFilter> m_pInput;
     std::unique_ptr<ZVDelayFilter> m_pDelay;
 };

@@ -556,18 +556,23 @@ TEST(ZvEncoderFilterQueueTest, RefusesPicturesOnceTooMuchVideoWaitsButNeverTheSo
         ASSERT_TRUE(filter.WaitUntilHolding());  // the worker holds the first; the queue is empty
 
         // 150 MiB / 8294400 bytes: the 19th queued picture takes the total over the limit.
+        const uint64_t droppedBefore = ZvEncoderFilter::DroppedPictures();
         int accepted = 0;
-        for (;;) {
+        int refused = 0;
+        while (refused < 3) {
             ZvFrameHolder f = CloneFrameHolder(big);
             f->m_pData = nullptr;  // the queue only counts lengths; the bytes are never read here
             f->m_uiTimestamp = ts += 40;
             if (withI420Form)
                 f->m_i420Picture = own;
             if (filter.InputData(f) != 0)
-                break;
-            ASSERT_LT(++accepted, 100);
+                ++refused;
+            else
+                ASSERT_LT(++accepted, 100);
         }
         EXPECT_EQ(accepted, 19);
+        // Every refused picture is counted where the window reads it.
+        EXPECT_EQ(ZvEncoderFilter::DroppedPictures() - droppedBefore, 3u);
         for (int block = 0; block < 4; ++block) {
             ZvFrameHolder pcm = enctest::TonePcm(1000, 48000, 2, 0, 1024, ts + uint32_t(block) * 21);
             EXPECT_EQ(filter.InputData(pcm), 0) << "sound block " << block;

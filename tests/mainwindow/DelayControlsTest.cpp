@@ -17,6 +17,7 @@
 #include "settings/ZVOutputDelayDlg.h"
 #include "settings/ZVSystemConfigDlg.h"
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ProgrammeFeed.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WaitFor.h"
 
@@ -31,6 +32,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -579,6 +581,59 @@ TEST_F(DelayControlsTest, DelayWindowHoldsTheDelayedPictureAndShowsWithTheDelay)
     EXPECT_EQ(dialog->timeLabel->text(), QStringLiteral("01:02:05"));
     w.ui.m_pDelayButton->click();
     EXPECT_FALSE(w.m_pDelayChannel->IsDelaying());
+}
+
+// Switched off with its window open, the delay leaves the window black rather than frozen on the
+// last delayed picture, as if the delayed output still stood there.
+TEST_F(DelayControlsTest, DelayWindowGoesBlackWhenTheDelayIsSwitchedOff)
+{
+    ZVCorvanta& w = Start(1, 2);
+    QD3DWidget* picture = w.m_pDelayChannel->Player()->PreviewQueue()->Widget();
+    const auto centre = [&] {
+        const QImage surface = picture->Surface();
+        return qGray(surface.pixel(surface.width() / 2, surface.height() / 2));
+    };
+    Parameters(w, kDelaySaveMemory, 1000, "");
+    w.ui.m_pDelayButton->click();
+    ASSERT_TRUE(w.m_pOutputDelayDlg->isVisible());
+    // A grey programme, out of the delay a second later.
+    zvtest::FeedProgramme(2.0, 320, 180, 200);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return centre() > 150; }, 20000)) << centre();
+    w.ui.m_pDelayButton->click();
+    ASSERT_FALSE(w.m_pDelayChannel->IsDelaying());
+    EXPECT_TRUE(zvtest::WaitFor([&] { return centre() < 20; }, 10000)) << centre();
+}
+
+// A project made or opened while delayed live runs switches it off, as the close does: it does not
+// run on under the new project's delay shown beside its button.
+TEST_F(DelayControlsTest, ANewOrOpenedProjectSwitchesARunningDelayOff)
+{
+    const struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(ZVCorvanta&, const QString&)> change;
+    } cases[] = {
+        {"新建", "new.xml", [](ZVCorvanta& w, const QString& path) { w.CreateProjectFromMenu(path, 320, 180, 25); }},
+        {"打开", "other.xml", [](ZVCorvanta& w, const QString& path) { w.OpenProjectFromMenu(path); }},
+    };
+    ZvProjectData other;
+    other.InitNewProject(4, 2, 320, 180, 25);
+    ASSERT_TRUE(other.SaveProject(m_program.FilePath("other.xml")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVCorvanta& w = Start(1, 2);
+        Parameters(w, kDelaySaveMemory, 3000, "");
+        w.ui.m_pDelayButton->click();
+        ASSERT_TRUE(w.m_pDelayChannel->IsDelaying());
+        {
+            zvtest::MessageBoxAnswerer answers({"No"});  // not saving the project
+            c.change(w, m_program.FilePath(c.file));
+        }
+        EXPECT_FALSE(w.ui.m_pDelayButton->isChecked());
+        EXPECT_FALSE(w.m_pDelayChannel->IsDelaying());
+        EXPECT_EQ(ZvTotalFilterMap::GetInstance()->GetFilter("Delay-6"), nullptr);
+        EXPECT_FALSE(w.ui.m_pSafeChannelButton->isEnabled());
+    }
 }
 
 TEST_F(DelayControlsTest, WithoutAChosenSafeChannelTheEmergencyCutIsRefused)

@@ -505,7 +505,7 @@ TEST_F(OutputsTest, EmptyRecordingFoldersMeanFoldersUnderTheProgramFolder)
 }
 
 // The notice of where a recording's files go stays on the notice line while it records and leaves
-// with it when its button stops it; a notice told after it is left where it is.
+// with it when its button stops it, the line's pill too; a notice told after it is left where it is.
 TEST_F(OutputsTest, ARecordingsFolderNoticeLeavesTheNoticeLineWithTheRecording)
 {
     ZVCorvanta& w = Start();
@@ -533,12 +533,17 @@ TEST_F(OutputsTest, ARecordingsFolderNoticeLeavesTheNoticeLineWithTheRecording)
         ASSERT_TRUE(kind.running());
         const QString shown = w.ui.m_pbNotifyMsg->text();
         EXPECT_TRUE(shown.startsWith(c.notice)) << shown.toStdString();
+        EXPECT_FALSE(w.ui.m_pbNotifyMsg->isHidden());
+        EXPECT_FALSE(w.ui.label_10->isHidden());
         if (c.toldAfter)
             emit EventManager::instance()->NotifyMsg(later, 0);
         kind.feed();
         c.button->click();
         ASSERT_FALSE(kind.running());
         EXPECT_EQ(w.ui.m_pbNotifyMsg->text(), c.toldAfter ? later : QString());
+        // An empty notice line leaves no empty pill behind.
+        EXPECT_EQ(w.ui.m_pbNotifyMsg->isHidden(), !c.toldAfter);
+        EXPECT_EQ(w.ui.label_10->isHidden(), !c.toldAfter);
     }
 }
 
