@@ -288,14 +288,17 @@ TEST(NextLinks, AnOutputMovedUpWhileAnotherThreadsFramePassesThroughItGetsThePro
 TEST(NextLinks, AnUnlinkAfterAMoveWaitsForADeliveryOfTheOldListStillInsideTheOutput)
 {
     // The output is moved up from the delay's output to the player while a frame handed to it
-    // along the old list is still inside it; its owner then unlinks it from the new list (or from
-    // every list) to delete it. The unlink must wait for that delivery as well.
+    // along the old list is still inside it (and perhaps moved on once more); its owner then
+    // unlinks it from the list it is on (or from every list) to delete it. The unlink must wait
+    // for that delivery as well.
+    enum Unlink { FromTheNewList, FromEveryList, FromAThirdListMovedOnTo };
     struct Case {
         const char* what;
-        bool fromAll;
+        Unlink unlink;
     } cases[] = {
-        {"unlinked from its new list", false},
-        {"cut off every list", true},
+        {"unlinked from its new list", FromTheNewList},
+        {"cut off every list", FromEveryList},
+        {"moved on to a third list and unlinked from it", FromAThirdListMovedOnTo},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -310,11 +313,15 @@ TEST(NextLinks, AnUnlinkAfterAMoveWaitsForADeliveryOfTheOldListStillInsideTheOut
         });
         ASSERT_TRUE(chain.output.WaitUntilHeld());
         ASSERT_EQ(Registry()->MoveFilterNext("input", 0x76, "player", 0x70, &chain.output), 0);
+        if (c.unlink == FromAThirdListMovedOnTo)
+            chain.player.MoveNext(&chain.output, &chain.hold);
         std::future<bool> unlink = std::async(std::launch::async, [&] {
-            if (c.fromAll)
+            if (c.unlink == FromEveryList)
                 Registry()->UnlinkFromAll(&chain.output);
-            else
+            else if (c.unlink == FromTheNewList)
                 EXPECT_EQ(Registry()->RemoveFilterNext("player", 0x70, &chain.output), 0);
+            else
+                EXPECT_TRUE(chain.hold.RemoveNext(&chain.output));
             return chain.output.Held();
         });
         EXPECT_EQ(unlink.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
