@@ -57,9 +57,10 @@
 //
 // Threads and locks: every method may be called on any thread: deliveries on the media threads
 // (a source's reader, a player's or mixer's thread, the delay's), links, moves and unlinks on the
-// window's thread or the registry's callers. m_mutex is a leaf lock, held only
-// to read or change the list, its records and those of the deliveries under way, never while a
-// next filter runs; only Move holds two of them, both taken at once (std::scoped_lock). The
+// window's thread or the registry's callers. m_mutex is a leaf lock, held only to read or change
+// the list, its records and those of the deliveries under way, never while a next filter runs;
+// only Move holds two of them, both taken at once (std::scoped_lock). A thread's frame cell is an
+// atomic written only by that thread and read under any list's lock. The
 // object is shared (std::shared_ptr) by its filter, by the unlinks still waiting and (weakly) by
 // the lists a filter was moved to, so a wait stays safe even if the filter it unlinked from is
 // deleted meanwhile.
