@@ -19,8 +19,8 @@
 //   snapshots never wait for a delivery to change it.
 // - Delivery: DeliverToNext calls InputData of each next filter in list order; a filter unlinked
 //   while it runs gets nothing more from it, and one linked meanwhile gets the frame too, after
-//   the others, unless a later frame along this list has reached it first. An output moved from
-//   one filter to another with MoveNext gets each frame once and in order across the move.
+//   the others. An output moved from one filter to another with MoveNext gets each frame once,
+//   each thread's in order, and none lost across the move.
 //   DeliverToNextLocked does the same one delivery at a time: deliveries made through it never
 //   overlap (a filter that delivers from two threads keeps its next filters' calls in turn).
 // - An unlink returns once no delivery of another thread is still inside the filter taken out

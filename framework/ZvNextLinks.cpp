@@ -25,23 +25,14 @@ void Drop(std::vector<T>& items, const T& item)
     items.erase(std::remove(items.begin(), items.end(), item), items.end());
 }
 
-// Adds `list` to `lists` once; lists gone meanwhile leave.
-void Remember(std::vector<std::weak_ptr<ZvNextLinks>>& lists, const std::shared_ptr<ZvNextLinks>& list)
-{
-    lists.erase(std::remove_if(lists.begin(), lists.end(), [](const std::weak_ptr<ZvNextLinks>& l) { return l.expired(); }),
-                lists.end());
-    for (const std::weak_ptr<ZvNextLinks>& l : lists)
-        if (l.lock() == list)
-            return;
-    lists.push_back(list);
-}
-
 // The frame a thread's deliveries hand on: a new one for each delivery the thread starts while
-// none of its own runs, kept by those nested in it.
+// none of its own runs, kept by those nested in it. The thread's cell holds it while it is on its
+// way (0 between them), shared so that a record may outlive the thread.
 std::atomic<uint64_t> g_lastFrame{0};
 struct ThreadFrame {
     uint64_t frame = 0;
     int depth = 0;
+    ZvNextLinks::FrameCell cell = std::make_shared<std::atomic<uint64_t>>(0);
 };
 thread_local ThreadFrame t_frame;
 
@@ -57,12 +48,40 @@ ZvNextLinks::Record* ZvNextLinks::RecordLocked(const ZvFilter* f)
     return nullptr;
 }
 
+bool ZvNextLinks::Handed(const Record& r, const Delivery& delivery, bool elsewhereToo)
+{
+    for (const HandedFrame& h : r.handed)
+        if (h.order ? h.order == delivery.order : elsewhereToo && h.frame == delivery.frame)
+            return true;
+    return false;
+}
+
+void ZvNextLinks::Forget(Record& r)
+{
+    r.handed.erase(std::remove_if(r.handed.begin(), r.handed.end(), [](const HandedFrame& h) { return !h.OnItsWay(); }),
+                   r.handed.end());
+    r.movedFrom.erase(std::remove_if(r.movedFrom.begin(), r.movedFrom.end(),
+                                     [](const MovedFrom& m) { return !m.OnItsWay() || m.list.expired(); }),
+                      r.movedFrom.end());
+}
+
+void ZvNextLinks::Remember(std::vector<MovedFrom>& lists, MovedFrom m)
+{
+    if (!m.OnItsWay() || m.list.expired())
+        return;
+    for (const MovedFrom& l : lists)
+        if (l.frame == m.frame && !l.list.owner_before(m.list) && !m.list.owner_before(l.list))
+            return;
+    lists.push_back(std::move(m));
+}
+
 void ZvNextLinks::AddLocked(ZvFilter* f, Record record)
 {
     auto changed = std::make_shared<List>(*m_list);
     changed->push_back(f);
     m_list = std::move(changed);
     record.filter = f;
+    Forget(record);
     m_records.push_back(std::move(record));
 }
 
@@ -88,18 +107,23 @@ ZvNextLinks::Record ZvNextLinks::TakeOutLocked(ZvFilter* f)
     return record;
 }
 
-bool ZvNextLinks::RemoveLocked(ZvFilter* f, std::vector<std::shared_ptr<ZvNextLinks>>& movedFrom)
+bool ZvNextLinks::RemoveLocked(ZvFilter* f, std::vector<MovedFrom>& movedFrom)
 {
     for (Delivery* delivery : m_deliveries)
         Drop(delivery->kept, f);
     if (!Listed(*m_list, f))
         return false;
-    const Record record = TakeOutLocked(f);
-    for (const std::weak_ptr<ZvNextLinks>& list : record.movedFrom)
-        if (std::shared_ptr<ZvNextLinks> alive = list.lock())
-            if (!Holds(movedFrom, alive))
-                movedFrom.push_back(std::move(alive));
+    Record record = TakeOutLocked(f);
+    for (MovedFrom& m : record.movedFrom)
+        Remember(movedFrom, std::move(m));
     return true;
+}
+
+void ZvNextLinks::LeavingLocked(ZvFilter* f, std::vector<MovedFrom>& movedFrom)
+{
+    for (Delivery* delivery : m_deliveries)
+        if (delivery->inside == f || Holds(delivery->kept, f))
+            Remember(movedFrom, MovedFrom{shared_from_this(), delivery->frame, *delivery->cell});
 }
 
 void ZvNextLinks::DropKept(const std::vector<ZvFilter*>& filters)
@@ -114,7 +138,7 @@ ZvNextLinks::Unlinked ZvNextLinks::Remove(ZvFilter* f, const QString& what)
 {
     if (!f)
         return Unlinked();
-    std::vector<std::shared_ptr<ZvNextLinks>> movedFrom;
+    std::vector<MovedFrom> movedFrom;
     bool tookOut = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -126,7 +150,7 @@ ZvNextLinks::Unlinked ZvNextLinks::Remove(ZvFilter* f, const QString& what)
 
 ZvNextLinks::Unlinked ZvNextLinks::Clear(const QString& what)
 {
-    std::vector<std::shared_ptr<ZvNextLinks>> movedFrom;
+    std::vector<MovedFrom> movedFrom;
     std::vector<ZvFilter*> await;
     bool tookOut = false;
     {
@@ -161,51 +185,48 @@ void ZvNextLinks::Move(ZvNextLinks& from, ZvNextLinks& to, ZvFilter* f)
         return;
     }
     if (already) {
-        // Fed by both before: it only leaves `from`, as an unlink takes it out.
-        std::vector<std::shared_ptr<ZvNextLinks>> movedFrom;
+        // Fed by both before: it only leaves `from`, as an unlink takes it out; a later unlink
+        // still waits for the deliveries along `from` inside it now.
+        std::vector<MovedFrom> movedFrom;
         from.RemoveLocked(f, movedFrom);
-        for (const std::shared_ptr<ZvNextLinks>& list : movedFrom)
-            Remember(already->movedFrom, list);
+        from.LeavingLocked(f, movedFrom);
+        for (MovedFrom& m : movedFrom)
+            Remember(already->movedFrom, std::move(m));
         return;
     }
     Record moved = from.TakeOutLocked(f);
-    if (moved.lastFrame && !Holds(moved.handedElsewhere, moved.lastFrame))
-        moved.handedElsewhere.push_back(moved.lastFrame);
     // A delivery under way along `from` that has not handed f its frame yet still does, wherever
     // it stands: its part along `to` may be over already (a next filter before f in `from`'s list
     // passed the frame on at once). One that keeps f from an earlier move still owes it.
-    bool keeps = false;
     for (Delivery* delivery : from.m_deliveries) {
-        const bool owes = Holds(delivery->kept, f) ||
-                          (delivery->frame != moved.lastFrame && !Holds(moved.handedElsewhere, delivery->frame));
-        if (!owes)
+        const bool keeps = Holds(delivery->kept, f);
+        if (!keeps && Handed(moved, *delivery, true))
             continue;
-        if (!Holds(delivery->kept, f))
+        if (!keeps)
             delivery->kept.push_back(f);
-        if (!Holds(moved.handedElsewhere, delivery->frame))
-            moved.handedElsewhere.push_back(delivery->frame);
-        keeps = true;
+        moved.handed.push_back(HandedFrame{delivery->frame, *delivery->cell, delivery->order});
     }
-    if (keeps)
-        Remember(moved.movedFrom, from.shared_from_this());
-    // The newest frames only: those under way now are among them.
-    std::sort(moved.handedElsewhere.begin(), moved.handedElsewhere.end());
-    if (moved.handedElsewhere.size() > kFramesRemembered)
-        moved.handedElsewhere.erase(moved.handedElsewhere.begin(), moved.handedElsewhere.end() - kFramesRemembered);
-    moved.lastFrame = 0;
-    moved.lastOrder = 0;
+    // What `from` handed it, or still will, counts as handed elsewhere along `to`: its deliveries
+    // of those frames pass f by.
+    for (HandedFrame& h : moved.handed)
+        h.order = 0;
+    from.LeavingLocked(f, moved.movedFrom);
     to.AddLocked(f, std::move(moved));
 }
 
 ZvNextLinks::Unlinked ZvNextLinks::MakeUnlinked(std::vector<ZvFilter*> await, bool tookOut, const QString& what,
-                                                const std::vector<std::shared_ptr<ZvNextLinks>>& movedFrom)
+                                                const std::vector<MovedFrom>& movedFrom)
 {
-    // The lists it was moved from: their deliveries under way drop it, and are waited for.
-    for (const std::shared_ptr<ZvNextLinks>& list : movedFrom)
-        list->DropKept(await);
     Unlinked unlinked;
     unlinked.m_links.push_back(shared_from_this());
-    unlinked.m_links.insert(unlinked.m_links.end(), movedFrom.begin(), movedFrom.end());
+    // The lists it was moved from: their deliveries under way drop it, and are waited for.
+    for (const MovedFrom& m : movedFrom) {
+        std::shared_ptr<ZvNextLinks> list = m.list.lock();
+        if (!list || Holds(unlinked.m_links, list))
+            continue;
+        list->DropKept(await);
+        unlinked.m_links.push_back(std::move(list));
+    }
     unlinked.m_await = std::move(await);
     unlinked.m_tookOut = tookOut;
     unlinked.m_what = what;
@@ -221,9 +242,12 @@ std::shared_ptr<const ZvNextLinks::List> ZvNextLinks::Snapshot() const
 std::shared_ptr<const ZvNextLinks::List> ZvNextLinks::Begin(Delivery& delivery)
 {
     delivery.thread = std::this_thread::get_id();
-    if (t_frame.depth++ == 0)
+    if (t_frame.depth++ == 0) {
         t_frame.frame = ++g_lastFrame;
+        t_frame.cell->store(t_frame.frame);
+    }
     delivery.frame = t_frame.frame;
+    delivery.cell = &t_frame.cell;
     std::lock_guard<std::mutex> lock(m_mutex);
     delivery.order = ++m_lastOrder;
     m_deliveries.push_back(&delivery);
@@ -246,21 +270,14 @@ bool ZvNextLinks::Enter(Delivery& delivery, const List* taken, size_t at, ZvFilt
         return false;
     if (first && round != Round::Late && first(next) != (round == Round::First))
         return false;
-    if (r && r->lastOrder == delivery.order)
-        return false;  // handed this frame already, in the other round
-    if (!kept) {
-        // Moved here from a list that handed it this frame already, or still will.
-        if (Holds(r->handedElsewhere, delivery.frame))
-            return false;
-        // Linked while this delivery ran, and already reached by a later one: too late to be in
-        // order.
-        if (round == Round::Late && r->lastOrder > delivery.order)
-            return false;
-    }
+    // Handed this frame already in another round, or (unless this delivery owes it the frame)
+    // moved here from a list that handed it this frame already, or still will.
+    if (r && Handed(*r, delivery, !kept))
+        return false;
     Drop(delivery.kept, next);
     if (r) {
-        r->lastFrame = delivery.frame;
-        r->lastOrder = std::max(r->lastOrder, delivery.order);
+        Forget(*r);
+        r->handed.push_back(HandedFrame{delivery.frame, *delivery.cell, delivery.order});
     }
     delivery.inside = next;
     return true;
@@ -285,7 +302,8 @@ std::shared_ptr<const ZvNextLinks::List> ZvNextLinks::EndUnlessChanged(Delivery&
         }
         m_deliveries.erase(std::find(m_deliveries.begin(), m_deliveries.end(), &delivery));
     }
-    --t_frame.depth;
+    if (--t_frame.depth == 0)
+        t_frame.cell->store(0);
     return nullptr;
 }
 

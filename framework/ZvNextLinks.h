@@ -15,23 +15,30 @@
 // stands for the frame it was handed (the delay's copy or stand-in), while queued frames go out
 // from the filters' own threads. Each list also counts its deliveries in the order they begin.
 //
-// A filter linked while a delivery runs gets that frame too, after the others (an output moved up
-// a chain would otherwise miss the frame that was between the two ends as it moved), unless a
-// delivery along this list that began later has already reached it: two threads delivering along
-// one list would otherwise hand it the later frame first. Such a frame is not handed to it at all:
-// it cannot come in order any more.
+// The guarantee, for a filter that stays linked: it gets each frame once, a thread's frames in
+// the order that thread delivered them, and none is lost, across links and moves, in every
+// interleaving of deliveries, links and moves. Frames of different threads have no order between
+// them: a filter listed throughout gets them as they come, and so does one linked or moved in.
 //
-// Move takes a filter out of one list and into another as one step, so that it gets each frame
-// once and in order across the move, whichever way the two lists lie in a chain and wherever the
-// filter stands in them: a frame that begins along either after the move reaches it along the new
-// one only; a delivery under way along the old one as it moves still hands it that frame, unless
-// it has done so already; and the new one skips for it every frame the old one handed it or still
-// will (the old list remembers the frame it last handed each filter, and the new one takes these
-// over, the newest kFramesRemembered of them). Linked to the new list first and unlinked from the
-// old one after, the filter got the frame twice when the old list had already handed it on;
-// unlinked first, it missed every frame that passed while the unlink waited. A move does not wait
-// for any delivery (the filter stays linked): deliveries under way along the old list may still
-// hand it their frame after it returns.
+// A filter linked while a delivery runs gets that frame too, after the others (an output moved up
+// a chain would otherwise miss the frame that was between the two ends as it moved), also when
+// another thread's later frame has reached it meanwhile, as it would a filter listed throughout.
+//
+// Move takes a filter out of one list and into another as one step, so that the guarantee holds
+// across the move, whichever way the two lists lie in a chain and wherever the filter stands in
+// them: a frame that begins along either after the move reaches it along the new one only; a
+// delivery under way along the old one as it moves still hands it that frame, unless it has done
+// so already; and the new one skips for it every frame the old one handed it or still will. Each
+// list remembers, per listed filter, every frame it handed that filter while that frame is still
+// on its way (its thread's outermost delivery has not returned), and of which of its deliveries;
+// a move hands these to the new list with the frames the old one still owes it. Frames on their
+// way are few (one per delivering thread), so what is remembered stays small; a frame no longer
+// on its way can reach no filter again and is forgotten. Linked to the new list first and
+// unlinked from the old one after, the filter got the frame twice when the old list had already
+// handed it on; unlinked first, it missed every frame that passed while the unlink waited. A
+// move does not wait for any delivery (the filter stays linked): deliveries under way along the
+// old list may still hand it their frame, or still be inside it, after it returns, and a later
+// unlink from the new list waits for them too.
 //
 // An unlink (Remove, Clear) changes the list at once and hands back an Unlinked: its Wait returns
 // once no delivery of another thread is still inside a filter taken out, and none still to hand it
@@ -48,15 +55,19 @@
 // that lasts says so in the log every few seconds, naming what it waits for, instead of hanging
 // silently.
 //
-// Threads and locks: every method may be called on any thread. m_mutex is a leaf lock, held only
-// to read or change the list, its records and those of the deliveries under way, never while a
-// next filter runs; only Move holds two of them, both taken at once (std::scoped_lock). The
+// Threads and locks: every method may be called on any thread: deliveries on the media threads
+// (a source's reader, a player's or mixer's thread, the delay's), links, moves and unlinks on the
+// window's thread or the registry's callers. m_mutex is a leaf lock, held only to read or change
+// the list, its records and those of the deliveries under way, never while a next filter runs;
+// only Move holds two of them, both taken at once (std::scoped_lock). A thread's frame cell is an
+// atomic written only by that thread and read under any list's lock. The
 // object is shared (std::shared_ptr) by its filter, by the unlinks still waiting and (weakly) by
 // the lists a filter was moved to, so a wait stays safe even if the filter it unlinked from is
 // deleted meanwhile.
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -70,6 +81,8 @@ class ZvFilter;
 class ZvNextLinks : public std::enable_shared_from_this<ZvNextLinks> {
 public:
     using List = std::vector<ZvFilter*>;
+    // The frame a thread is delivering now, 0 between its deliveries; shared by what remembers it.
+    using FrameCell = std::shared_ptr<std::atomic<uint64_t>>;
     // Whether a next filter has its turn in a delivery's first round (see ForEach); called under
     // m_mutex, so it may only read a flag of the filter.
     using FirstRound = bool (*)(ZvFilter*);
@@ -151,31 +164,42 @@ public:
         }
     }
 
-    // How many frames handed along the lists a filter was moved from the list it is moved to
-    // remembers for it (the newest): more than the frames ever under way at once.
-    static constexpr size_t kFramesRemembered = 16;
-
     // How often a lasting wait logs.
     static constexpr std::chrono::seconds kReportEvery{2};
 
 private:
-    // One delivery under way: its thread, its frame, its place in the order of this list's
-    // deliveries, the next filter it is inside (null between them), and the filters moved away
-    // from this list while it ran that it is still to hand its frame.
+    // One delivery under way: its thread, its frame and that thread's cell, its place in the
+    // order of this list's deliveries, the next filter it is inside (null between them), and the
+    // filters moved away from this list while it ran that it is still to hand its frame.
     struct Delivery {
         std::thread::id thread;
         uint64_t frame = 0;
+        const FrameCell* cell = nullptr;
         uint64_t order = 0;
         ZvFilter* inside = nullptr;
         std::vector<ZvFilter*> kept;
     };
+    // A frame a listed filter was handed while that frame is on its way: by the delivery `order`
+    // along this list, or (order 0) along a list it was moved from, which handed it or still will.
+    struct HandedFrame {
+        uint64_t frame = 0;
+        FrameCell cell;
+        uint64_t order = 0;
+        bool OnItsWay() const { return cell->load() == frame; }
+    };
+    // A list the filter was moved from whose delivery of `frame` may still hand it that frame or
+    // be inside it: an unlink waits for that list's deliveries too, while the frame is on its way.
+    struct MovedFrom {
+        std::weak_ptr<ZvNextLinks> list;
+        uint64_t frame = 0;
+        FrameCell cell;
+        bool OnItsWay() const { return cell->load() == frame; }
+    };
     // What this list knows of one listed filter.
     struct Record {
         ZvFilter* filter = nullptr;
-        uint64_t lastFrame = 0;                // the frame it was last handed along this list; 0 none
-        uint64_t lastOrder = 0;                // the latest delivery along this list that reached it; 0 none
-        std::vector<uint64_t> handedElsewhere;  // frames the lists it was moved from handed it or still will
-        std::vector<std::weak_ptr<ZvNextLinks>> movedFrom;  // those lists, whose deliveries may keep it
+        std::vector<HandedFrame> handed;
+        std::vector<MovedFrom> movedFrom;
     };
 
     // A delivery's turns: the listed filters `first` takes, the other listed ones (all of them
@@ -193,6 +217,13 @@ private:
     // Ends the delivery when the list is still `taken`; otherwise the list as it is now, and in
     // `kept` the filters moved away that the delivery is still to hand its frame.
     std::shared_ptr<const List> EndUnlessChanged(Delivery& delivery, const List* taken, std::vector<ZvFilter*>& kept);
+    // Whether r was handed the delivery's frame by that delivery, or (elsewhereToo) along a list
+    // it was moved from.
+    static bool Handed(const Record& r, const Delivery& delivery, bool elsewhereToo);
+    // Drops what concerns frames no longer on their way.
+    static void Forget(Record& r);
+    // Adds m unless known already or no longer on its way.
+    static void Remember(std::vector<MovedFrom>& lists, MovedFrom m);
     // Callers hold m_mutex.
     Record* RecordLocked(const ZvFilter* f);
     void AddLocked(ZvFilter* f, Record record);
@@ -200,11 +231,13 @@ private:
     Record TakeOutLocked(ZvFilter* f);
     // Takes f out (when listed), and out of what the deliveries under way keep; the lists it had
     // been moved from go to `movedFrom`, whose deliveries must drop it too.
-    bool RemoveLocked(ZvFilter* f, std::vector<std::shared_ptr<ZvNextLinks>>& movedFrom);
+    bool RemoveLocked(ZvFilter* f, std::vector<MovedFrom>& movedFrom);
+    // This list, to `movedFrom`, for each delivery under way inside f or still to hand it its frame.
+    void LeavingLocked(ZvFilter* f, std::vector<MovedFrom>& movedFrom);
     // The deliveries under way drop `filters` from what they keep (another list's unlink).
     void DropKept(const std::vector<ZvFilter*>& filters);
     Unlinked MakeUnlinked(std::vector<ZvFilter*> await, bool tookOut, const QString& what,
-                          const std::vector<std::shared_ptr<ZvNextLinks>>& movedFrom);
+                          const std::vector<MovedFrom>& movedFrom);
     bool InsideLocked(const std::vector<ZvFilter*>& await, bool ofThisThread) const;
     bool AwaitLeft(const std::vector<ZvFilter*>& await, const QString& what);
 

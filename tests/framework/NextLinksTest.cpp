@@ -1,9 +1,10 @@
 // Deliveries along next lists against links, moves and unlinks made meanwhile: an output moved
 // between a filter and one further down its chain gets each frame once and in order whatever
-// the frame on its way was doing as it moved; a filter linked while another thread's frame is
-// held does not get the held frame after a later one; and an unlink that cannot wait for a
-// delivery still inside the filter says so, while one that finds the filter already taken out
-// by another unlink still waits.
+// the frame on its way was doing as it moved, also with another thread's frame passing through
+// it meanwhile; a filter linked or moved in while another thread's frame is held still gets the
+// held frame; an unlink after a move waits for a delivery of the old list still inside the
+// output; and an unlink that cannot wait for a delivery still inside the filter says so, while
+// one that finds the filter already taken out by another unlink still waits.
 #include "framework/ZVInputFilter.h"
 #include "framework/ZvTotalFilterMap.h"
 
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -229,12 +231,115 @@ TEST(NextLinks, AnOutputUnlinkedAfterAMoveGetsNothingMoreFromTheListItLeft)
     }
 }
 
-TEST(NextLinks, AFilterLinkedWhileAFrameIsHeldNeverGetsItAfterALaterOne)
+TEST(NextLinks, AnOutputMovedUpWhileAnotherThreadsFramePassesThroughItGetsTheProgrammesFrameOnce)
+{
+    // Delayed live switched off while its output also carries another thread's frame (a sound
+    // the delay's output got from elsewhere): the programme's frame reached the output through
+    // the delay, the other thread's came after it, and the programme player's delivery of the
+    // frame is still on its way as the output moves up to the player. The output must not get
+    // the programme's frame a second time from the player's late round.
+    struct Case {
+        const char* what;
+        bool otherInsideAtTheMove;
+    } cases[] = {
+        {"the other thread's frame has passed through the output", false},
+        {"the other thread's frame is inside the output", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DelayChain chain;
+        chain.player.AddNext(&chain.delay);
+        chain.player.AddNext(&chain.hold);
+        chain.delay.AddNext(&chain.input);
+        chain.input.AddNext(&chain.output);
+        chain.hold.Arm();
+        std::thread programme([&] {
+            ZvFrameHolder f = Frame(1);
+            chain.player.InputData(f);
+        });
+        ASSERT_TRUE(chain.hold.WaitUntilHeld());
+        if (c.otherInsideAtTheMove)
+            chain.output.Arm();
+        std::thread other([&] {
+            ZvFrameHolder f = Frame(2);
+            chain.input.InputData(f);
+        });
+        if (c.otherInsideAtTheMove)
+            ASSERT_TRUE(chain.output.WaitUntilHeld());
+        else
+            other.join();
+        ASSERT_EQ(Registry()->MoveFilterNext("input", 0x76, "player", 0x70, &chain.output), 0);
+        chain.hold.LetGo();
+        programme.join();
+        if (c.otherInsideAtTheMove) {
+            chain.output.LetGo();
+            other.join();
+        }
+        ZvFrameHolder next = Frame(3);
+        chain.player.InputData(next);
+        std::vector<uint32_t> got = StampsAt(chain.log, &chain.sink);
+        EXPECT_EQ(std::count(got.begin(), got.end(), 1u), 1) << ::testing::PrintToString(got);
+        EXPECT_EQ(std::count(got.begin(), got.end(), 2u), 1) << ::testing::PrintToString(got);
+        EXPECT_EQ(got.back(), 3u) << ::testing::PrintToString(got);
+        EXPECT_EQ(got.size(), 3u) << ::testing::PrintToString(got);
+    }
+}
+
+TEST(NextLinks, AnUnlinkAfterAMoveWaitsForADeliveryOfTheOldListStillInsideTheOutput)
+{
+    // The output is moved up from the delay's output to the player while a frame handed to it
+    // along the old list is still inside it (and perhaps moved on once more); its owner then
+    // unlinks it from the list it is on (or from every list) to delete it. The unlink must wait
+    // for that delivery as well.
+    enum Unlink { FromTheNewList, FromEveryList, FromAThirdListMovedOnTo };
+    struct Case {
+        const char* what;
+        Unlink unlink;
+    } cases[] = {
+        {"unlinked from its new list", FromTheNewList},
+        {"cut off every list", FromEveryList},
+        {"moved on to a third list and unlinked from it", FromAThirdListMovedOnTo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DelayChain chain;
+        chain.player.AddNext(&chain.delay);
+        chain.delay.AddNext(&chain.input);
+        chain.input.AddNext(&chain.output);
+        chain.output.Arm();
+        std::thread programme([&] {
+            ZvFrameHolder f = Frame(1);
+            chain.player.InputData(f);
+        });
+        ASSERT_TRUE(chain.output.WaitUntilHeld());
+        ASSERT_EQ(Registry()->MoveFilterNext("input", 0x76, "player", 0x70, &chain.output), 0);
+        if (c.unlink == FromAThirdListMovedOnTo)
+            chain.player.MoveNext(&chain.output, &chain.hold);
+        std::future<bool> unlink = std::async(std::launch::async, [&] {
+            if (c.unlink == FromEveryList)
+                Registry()->UnlinkFromAll(&chain.output);
+            else if (c.unlink == FromTheNewList)
+                EXPECT_EQ(Registry()->RemoveFilterNext("player", 0x70, &chain.output), 0);
+            else
+                EXPECT_TRUE(chain.hold.RemoveNext(&chain.output));
+            return chain.output.Held();
+        });
+        EXPECT_EQ(unlink.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+            << "the unlink did not wait for the delivery inside the output";
+        chain.output.LetGo();
+        EXPECT_FALSE(unlink.get()) << "the unlink returned with a delivery inside the output";
+        programme.join();
+        EXPECT_EQ(StampsAt(chain.log, &chain.sink), std::vector<uint32_t>{1});
+    }
+}
+
+TEST(NextLinks, AFilterLinkedOrMovedInWhileAFrameIsHeldStillGetsIt)
 {
     // A channel's input filter is delivered to by two threads (pictures and sound of one capture
     // device). A filter linked (or moved in) while one thread's frame is held inside an earlier
-    // filter gets that frame too once it goes on, unless the other thread's later frame has
-    // reached it meanwhile: then the held one would come after it, and it does not come at all.
+    // filter gets that frame too once it goes on, also when the other thread's later frame has
+    // reached it meanwhile, as a filter listed throughout does: frames of two threads have no
+    // order between them, and leaving the held one out would be a hole.
     struct Case {
         const char* what;
         bool moved;
@@ -243,9 +348,9 @@ TEST(NextLinks, AFilterLinkedWhileAFrameIsHeldNeverGetsItAfterALaterOne)
         std::vector<uint32_t> listed;    // at a filter listed throughout, after the slow one
     } cases[] = {
         {"linked; the next frame after the held one has gone on", false, false, {1, 2}, {1, 2}},
-        {"linked; the next frame from another thread while it is held", false, true, {2}, {2, 1}},
+        {"linked; the next frame from another thread while it is held", false, true, {2, 1}, {2, 1}},
         {"moved in; the next frame after the held one has gone on", true, false, {1, 2}, {1, 2}},
-        {"moved in; the next frame from another thread while it is held", true, true, {2}, {2, 1}},
+        {"moved in; the next frame from another thread while it is held", true, true, {2, 1}, {2, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
