@@ -2,6 +2,7 @@
 #include "settings/ZVNetFlowInputDlg.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
