@@ -4,7 +4,8 @@
 // out into FFmpeg through a read callback, decodes them, queues pictures (I420) and audio
 // (48000 Hz, stereo, signed 16-bit) in two queues of its own and releases them to the channel's
 // input filter by its own clock, once a pre-buffer of m_iBufferMs (700 ms in buffer mode 0)
-// has filled.
+// has filled; a pre-buffer that does not fill within 8000 ms, or the buffer and 4000 ms more when
+// that is longer, makes the source ask to be reopened.
 // A quiet retry (the channel retrying a stream that keeps failing) logs nothing of connecting,
 // opening and stopping unless the stream opens.
 //
@@ -56,7 +57,8 @@
 //   release thread  passes at most one audio frame and one picture per pass to the input
 //                   filter when their time has come on the release clock, and owns the sound
 //                   stretcher and the slowing of the clock.
-// The owner's thread calls StartService, StopService, ClearData, SetOption and the getters.
+// The owner's thread calls StartService, StopService, ClearData, SetOption, SetBufferTime and the
+// getters.
 // The queues lock themselves; m_releaseMutex keeps a release's look-and-take whole against the
 // read thread's trimming (taken alone, never held while passing on);
 // m_deliveryMutex guards the input filter pointer and the passing
@@ -116,7 +118,10 @@ public:
     int32_t GetSampleRate() override;
     int32_t GetChannels() override;
 
-    int32_t BufferMs() const { return m_iBufferMs; }
+    int32_t BufferMs() const { return m_iBufferMs.load(); }
+    // Buffer mode 1: the buffer changes as the source plays, kept by the rules above (a shorter
+    // one is dropped to, a longer one rebuilt at kSlowRate); false in mode 0, whose buffer is fixed.
+    bool SetBufferTime(int32_t ms) override;
     bool IsStarted() const { return m_bStarted.load(); }
     // What the release clock skipped (dropped frames) less what it went back (late frames) and
     // what it ran slower, in ms.
@@ -202,7 +207,7 @@ private:
     // What the source asked for: nothing, a reload that playing again withdraws, one for good.
     enum Ask { kAskNone = 0, kAskWhileStill = 1, kAskForGood = 2 };
 
-    int32_t m_iBufferMs = 1500;
+    std::atomic<int32_t> m_iBufferMs{1500}; // set by the owner's thread, read by both threads
     const int32_t m_iBufferMode;
     const int64_t m_uiIndex;
     QString m_strPath;
