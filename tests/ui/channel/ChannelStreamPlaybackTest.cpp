@@ -1,6 +1,7 @@
 // The channel strip playing a network stream through nginx: a stream failure told only while the
 // strip still has the stream, a publisher that goes away and comes back, every reopen logged with
-// its cause, a publisher killed and published again at once, and a stream slower than real time.
+// its cause, a publisher killed and published again at once, a stream slower than real time, and a
+// buffer changed while the stream plays.
 
 #include "tests/ui/channel/ChannelPlaybackFixture.h"
 
