@@ -145,7 +145,7 @@ public:
     // Buffer mode 1: a lag this much beyond the buffer is dropped to it at once.
     static constexpr int32_t kLiveMarginMs = 2000;
     // A lag beyond the buffer by more than kExcessSlackMs for kExcessHoldMs is dropped to it.
-    static constexpr int32_t kExcessSlackMs = 250;
+    static constexpr int32_t kExcessSlackMs = 100;
     static constexpr int32_t kExcessHoldMs = 1000;
     // A lag short of the buffer by more than kShortMs for kShortHoldMs is rebuilt at kSlowRate.
     static constexpr int32_t kShortMs = 250;

@@ -498,10 +498,8 @@ TEST_F(RtmpChannelKeepsItsBufferTest, ABufferChangedAsItPlaysTakesEffectInFullWi
         EXPECT_LE(through.longestGapMs, kLongestGapMs);
         lags[i + 1] = r.lagMs;
     }
-    // Each change lands at the new buffer. The start may settle up to the excess slack beyond its
-    // buffer (what came in a burst as it opened), which the change to 500 ms drops as well.
-    EXPECT_GE(lags[0] - lags[1], 1000 - 200);
-    EXPECT_LE(lags[0] - lags[1], 1000 + CInputRtmpUrlSource::kExcessSlackMs + 200);
+    // Each change lands at the new buffer, as the start settled at its own.
+    EXPECT_NEAR(lags[0] - lags[1], 1000, 200);
     EXPECT_NEAR(lags[2] - lags[1], 1000, 200);
     EXPECT_FALSE(source->NeedReload()) << source->ReloadReason().toStdString();
 }
