@@ -469,8 +469,9 @@ void CInputRtmpUrlSource::KeepToBuffer()
         m_llShortSince = -1;
     else if (m_llShortSince < 0)
         m_llShortSince = now;
-    if (!m_bSlow && shortOfIt && now - m_llShortSince >= kShortHoldMs) {
+    if (!m_bSlow && shortOfIt && RebuildsNow(now, target - lag, target)) {
         m_bSlow = true;
+        ++m_iRebuilds;
         m_llSlowSince = now;
         m_llSlowFromLag = lag;
         ZVLOG_WARNING_REPEATED("channel %d: it plays %lld ms behind what has arrived, short of its buffer of %lld ms: "
@@ -478,11 +479,24 @@ void CInputRtmpUrlSource::KeepToBuffer()
                                channel, static_cast<long long>(lag), static_cast<long long>(target), kSlowRate);
     } else if (m_bSlow && lag >= target) {
         m_bSlow = false;
+        m_llSlowEnded = now;
         ZVLOG_WARNING_REPEATED("channel %d: its buffer of %lld ms is back after %lld ms at %.2fx; lag behind what has "
                                "arrived: %lld ms before, %lld ms after",
                                channel, static_cast<long long>(target), static_cast<long long>(now - m_llSlowSince),
                                kSlowRate, static_cast<long long>(m_llSlowFromLag), static_cast<long long>(lag));
     }
+}
+
+bool CInputRtmpUrlSource::RebuildsNow(int64_t now, int64_t shortBy, int64_t target) const
+{
+    const int64_t shortFor = now - m_llShortSince;
+    // Far short (the stream stood still, its publisher started again): rebuilt at once.
+    if (shortBy > ShortFarMs(target))
+        return shortFor >= kShortHoldMs;
+    // A little short: a publisher a little slower than real time keeps the lag falling, and
+    // every rebuild is a change of pace an operator may see, so they come seldom.
+    const bool rested = m_llSlowEnded < 0 || now - m_llSlowEnded >= kRebuildRestMs;
+    return shortFor >= kGentleHoldMs && rested;
 }
 
 int64_t CInputRtmpUrlSource::LagMs()

@@ -446,6 +446,31 @@ TEST_F(RtmpChannelKeepsItsBufferTest, KeepsItsBufferThroughASlowPublisher)
     EXPECT_FALSE(source->NeedReload()) << source->ReloadReason().toStdString();
 }
 
+// A publisher a little slower than real time (0.9x) for 30 s: the channel changes its pace seldom
+// (at most three rebuilds, where rebuilding the moment it fell a little short switched between
+// 0.8x and 1x every few seconds) and is steady at its buffer again once the publisher keeps real
+// time.
+TEST_F(RtmpChannelKeepsItsBufferTest, ChangesPaceSeldomBehindAPublisherALittleSlow)
+{
+    Publish();
+    CInputRtmpUrlSource* source = OpenSource(1500);
+    const Recovery start = WaitUntilSteady(platform::timeGetTime());
+    ASSERT_TRUE(start.settled) << "at its start: " << start;
+    const int before = source->Rebuilds();
+    m_publisher->SetRate(0.9);
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    const int rebuilds = source->Rebuilds() - before;
+    m_publisher->SetRate(1.0);
+    // A little short of its buffer it may wait out the rest after its last rebuild first.
+    const Recovery r =
+        WaitUntilSteady(platform::timeGetTime(), kWithinMs + CInputRtmpUrlSource::kRebuildRestMs);
+    std::cout << "[ figures  ] publisher at 0.9x for 30 s: " << rebuilds << " rebuilds; after: " << r << std::endl;
+    EXPECT_GE(rebuilds, 1);
+    EXPECT_LE(rebuilds, 3);
+    EXPECT_TRUE(r.settled) << r;
+    EXPECT_FALSE(source->NeedReload()) << source->ReloadReason().toStdString();
+}
+
 // A publisher at half speed (an encoder far from keeping real time): the channel cannot keep its
 // buffer and plays the stream as it comes, its stretched sound stamped where each frame is due
 // after a wait for it rather than ever further behind, so the player plays its pictures on time
