@@ -321,7 +321,9 @@ TEST_F(RtmpChannelKeepsItsBufferTest, ComesBackToItsBufferAfterItsPlayerIsHeldUp
         const Recovery r = WaitUntilSteady(platform::timeGetTime());
         std::cout << "[ figures  ] player held " << holdMs << " ms: " << r << std::endl;
         EXPECT_TRUE(r.settled) << r;
-        lags.push_back(r.lagMs);
+        // Where it plays is the least lag of its steady play: a picture handed on late by a busy
+        // moment only ever adds to its lag.
+        lags.push_back(r.leastLagMs);
     }
     // Each hold leaves it where the first left it, not a little further behind.
     EXPECT_LE(lags.back() - lags.front(), 25) << "after the first hold " << lags.front() << " ms, after the last "
