@@ -27,6 +27,9 @@ constexpr int kConnectTimeoutS = 5;
 constexpr int kReadTimeoutS = 15;
 constexpr int kRtmpBufferMs = 3600000;
 constexpr int64_t kPreBufferLimitMs = 8000;
+// A stream that comes in real time fills a buffer in the buffer's own time: a long buffer is given
+// that, and this much more, to fill.
+constexpr int64_t kPreBufferSpareMs = 4000;
 constexpr uint32_t kStarvedSpanMs = 150;
 constexpr int64_t kStarvedReloadMs = 2000; // without a frame queued for this long: starved
 constexpr uint32_t kModeZeroTrimAboveMs = 1500;
@@ -70,6 +73,18 @@ CInputRtmpUrlSource::CInputRtmpUrlSource(const ZvInputSourceInfo& info)
     if (m_iBufferMode == 0)
         m_iBufferMs = kModeZeroBufferMs;
     m_stSourceInfo.m_iBufferMs = m_iBufferMs;
+}
+
+bool CInputRtmpUrlSource::SetBufferTime(int32_t ms)
+{
+    if (m_iBufferMode == 0)
+        return false;
+    const int32_t after = std::max(ms, 0);
+    const int32_t before = m_iBufferMs.exchange(after);
+    if (before != after)
+        ZVLOG_WARNING("channel %d: its buffer changes from %d to %d ms as it plays", static_cast<int>(m_uiIndex),
+                      static_cast<int>(before), static_cast<int>(after));
+    return true;
 }
 
 CInputRtmpUrlSource::~CInputRtmpUrlSource()
@@ -377,9 +392,9 @@ bool CInputRtmpUrlSource::CheckQueues()
     if (!m_bStarted) {
         const int64_t first = m_llFirstWait;
         const int64_t last = m_llLastWait;
-        if (first != 0 && last != 0 && last - first > kPreBufferLimitMs) {
-            AskReload(QStringLiteral("its pre-buffer did not fill within %1 ms").arg(kPreBufferLimitMs),
-                      ReloadCause::Unreachable);
+        const int64_t limit = std::max<int64_t>(kPreBufferLimitMs, m_iBufferMs + kPreBufferSpareMs);
+        if (first != 0 && last != 0 && last - first > limit) {
+            AskReload(QStringLiteral("its pre-buffer did not fill within %1 ms").arg(limit), ReloadCause::Unreachable);
             return false;
         }
         return true;
@@ -454,8 +469,9 @@ void CInputRtmpUrlSource::KeepToBuffer()
         m_llShortSince = -1;
     else if (m_llShortSince < 0)
         m_llShortSince = now;
-    if (!m_bSlow && shortOfIt && now - m_llShortSince >= kShortHoldMs) {
+    if (!m_bSlow && shortOfIt && RebuildsNow(now, target - lag, target)) {
         m_bSlow = true;
+        ++m_iRebuilds;
         m_llSlowSince = now;
         m_llSlowFromLag = lag;
         ZVLOG_WARNING_REPEATED("channel %d: it plays %lld ms behind what has arrived, short of its buffer of %lld ms: "
@@ -463,11 +479,24 @@ void CInputRtmpUrlSource::KeepToBuffer()
                                channel, static_cast<long long>(lag), static_cast<long long>(target), kSlowRate);
     } else if (m_bSlow && lag >= target) {
         m_bSlow = false;
+        m_llSlowEnded = now;
         ZVLOG_WARNING_REPEATED("channel %d: its buffer of %lld ms is back after %lld ms at %.2fx; lag behind what has "
                                "arrived: %lld ms before, %lld ms after",
                                channel, static_cast<long long>(target), static_cast<long long>(now - m_llSlowSince),
                                kSlowRate, static_cast<long long>(m_llSlowFromLag), static_cast<long long>(lag));
     }
+}
+
+bool CInputRtmpUrlSource::RebuildsNow(int64_t now, int64_t shortBy, int64_t target) const
+{
+    const int64_t shortFor = now - m_llShortSince;
+    // Far short (the stream stood still, its publisher started again): rebuilt at once.
+    if (shortBy > ShortFarMs(target))
+        return shortFor >= kShortHoldMs;
+    // A little short: a publisher a little slower than real time keeps the lag falling, and
+    // every rebuild is a change of pace an operator may see, so they come seldom.
+    const bool rested = m_llSlowEnded < 0 || now - m_llSlowEnded >= kRebuildRestMs;
+    return shortFor >= kGentleHoldMs && rested;
 }
 
 int64_t CInputRtmpUrlSource::LagMs()
@@ -663,9 +692,9 @@ void CInputRtmpUrlSource::Pass(ZvFrameHolder frame)
 
 void CInputRtmpUrlSource::ReleaseProcess()
 {
-    const int64_t buffer = m_iBufferMs;
     while (!m_bStop && m_iAsk != kAskForGood) {
         if (!m_bStarted) {
+            const int64_t buffer = m_iBufferMs;
             if (static_cast<int64_t>(m_audioQueue.Span()) < buffer && static_cast<int64_t>(m_videoQueue.Span()) < buffer) {
                 const int64_t now = Now();
                 m_llLastWait = now;

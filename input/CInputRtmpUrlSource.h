@@ -4,7 +4,8 @@
 // out into FFmpeg through a read callback, decodes them, queues pictures (I420) and audio
 // (48000 Hz, stereo, signed 16-bit) in two queues of its own and releases them to the channel's
 // input filter by its own clock, once a pre-buffer of m_iBufferMs (700 ms in buffer mode 0)
-// has filled.
+// has filled; a pre-buffer that does not fill within 8000 ms, or the buffer and 4000 ms more when
+// that is longer, makes the source ask to be reopened.
 // A quiet retry (the channel retrying a stream that keeps failing) logs nothing of connecting,
 // opening and stopping unless the stream opens.
 //
@@ -18,10 +19,13 @@
 //  - beyond it by more than kExcessSlackMs for kExcessHoldMs, what it stayed beyond by all that
 //    while is dropped so (a stream joined well into its key-picture interval, frames that seemed
 //    late and came all at once after all): the channel comes back to its buffer, not nearer;
-//  - short of it by more than kShortMs for kShortHoldMs (the stream stopped for a while, its
-//    publisher started again or cannot keep real time), the release clock runs at kSlowRate until the lag is back at the
-//    buffer, the sound stretched to it without a change of pitch (ZvSoundStretcher), so a buffer
-//    that ran short is rebuilt while the channel plays on.
+//  - short of it by more than kShortMs for kGentleHoldMs, and not within kRebuildRestMs of the
+//    last rebuild, or short by more than half the buffer for kShortHoldMs (the stream stopped for
+//    a while, its publisher started again or cannot keep real time), the release clock runs at
+//    kSlowRate until the lag is back at the buffer, the sound stretched to it without a change of
+//    pitch (ZvSoundStretcher), so a buffer that ran short is rebuilt while the channel plays on.
+//    A publisher a little slower than real time so leaves the channel switching pace every 15 s
+//    or more, not every few seconds.
 // Every correction is logged with the lag before and after it. Whatever the mode, a queue never
 // spans more than buffer + 10 s: older frames are dropped.
 //
@@ -56,7 +60,8 @@
 //   release thread  passes at most one audio frame and one picture per pass to the input
 //                   filter when their time has come on the release clock, and owns the sound
 //                   stretcher and the slowing of the clock.
-// The owner's thread calls StartService, StopService, ClearData, SetOption and the getters.
+// The owner's thread calls StartService, StopService, ClearData, SetOption, SetBufferTime and the
+// getters.
 // The queues lock themselves; m_releaseMutex keeps a release's look-and-take whole against the
 // read thread's trimming (taken alone, never held while passing on);
 // m_deliveryMutex guards the input filter pointer and the passing
@@ -77,6 +82,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -116,12 +122,17 @@ public:
     int32_t GetSampleRate() override;
     int32_t GetChannels() override;
 
-    int32_t BufferMs() const { return m_iBufferMs; }
+    int32_t BufferMs() const { return m_iBufferMs.load(); }
+    // Buffer mode 1: the buffer changes as the source plays, kept by the rules above (a shorter
+    // one is dropped to, a longer one rebuilt at kSlowRate); false in mode 0, whose buffer is fixed.
+    bool SetBufferTime(int32_t ms) override;
     bool IsStarted() const { return m_bStarted.load(); }
     // What the release clock skipped (dropped frames) less what it went back (late frames) and
     // what it ran slower, in ms.
     int64_t SkippedMs() const;
     bool IsSlowed() const { return m_bSlow.load(); }
+    // How many times the buffer began to be rebuilt at kSlowRate since the source started.
+    int Rebuilds() const { return m_iRebuilds.load(); }
     // How far behind what has arrived it plays, in ms (see the header); 0 before the release.
     int64_t LagMs();
     uint32_t AudioQueueSpan() { return m_audioQueue.Span(); }
@@ -140,11 +151,16 @@ public:
     // Buffer mode 1: a lag this much beyond the buffer is dropped to it at once.
     static constexpr int32_t kLiveMarginMs = 2000;
     // A lag beyond the buffer by more than kExcessSlackMs for kExcessHoldMs is dropped to it.
-    static constexpr int32_t kExcessSlackMs = 250;
+    static constexpr int32_t kExcessSlackMs = 100;
     static constexpr int32_t kExcessHoldMs = 1000;
-    // A lag short of the buffer by more than kShortMs for kShortHoldMs is rebuilt at kSlowRate.
-    static constexpr int32_t kShortMs = 250;
+    // A lag short of the buffer by more than kShortMs for kGentleHoldMs is rebuilt at kSlowRate,
+    // but not within kRebuildRestMs of the end of the last rebuild; one short by more than
+    // ShortFarMs() is rebuilt once it has been so for kShortHoldMs, rest or not.
+    static constexpr int32_t kShortMs = 300;
+    static constexpr int32_t kGentleHoldMs = 2000;
+    static constexpr int32_t kRebuildRestMs = 15000;
     static constexpr int32_t kShortHoldMs = 300;
+    static int64_t ShortFarMs(int64_t bufferMs) { return std::max<int64_t>(kShortMs, bufferMs / 2); }
     static constexpr double kSlowRate = 0.8;
     // Stretched sound whose next frame is due this much after where the last block ended goes on
     // from that frame (the stretcher itself holds back less than this).
@@ -165,6 +181,8 @@ private:
     bool CheckQueues();
     // Read thread: holds the lag to the buffer (see the header).
     void KeepToBuffer();
+    // Read thread: a lag short of `target` by `shortBy` since m_llShortSince is to be rebuilt now.
+    bool RebuildsNow(int64_t now, int64_t shortBy, int64_t target) const;
     // The lag: the newest frame queued of either kind (the older of the two kinds' newest) less
     // the release clock, in ms. Caller holds m_releaseMutex.
     int64_t LagLocked() const;
@@ -202,7 +220,7 @@ private:
     // What the source asked for: nothing, a reload that playing again withdraws, one for good.
     enum Ask { kAskNone = 0, kAskWhileStill = 1, kAskForGood = 2 };
 
-    int32_t m_iBufferMs = 1500;
+    std::atomic<int32_t> m_iBufferMs{1500}; // set by the owner's thread, read by both threads
     const int32_t m_iBufferMode;
     const int64_t m_uiIndex;
     QString m_strPath;
@@ -257,6 +275,8 @@ private:
     int64_t m_llExcessLeast = 0;
     int64_t m_llShortSince = -1;
     int64_t m_llSlowSince = 0;
+    int64_t m_llSlowEnded = -1; // when the last rebuild ended; -1: none yet
+    std::atomic<int> m_iRebuilds{0};
     int64_t m_llSlowFromLag = 0;
     // Release thread: the stretcher while the sound is stretched, and the stamp of its next block.
     std::unique_ptr<ZvSoundStretcher> m_pStretcher;

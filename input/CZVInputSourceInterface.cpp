@@ -167,3 +167,8 @@ void CZVInputSourceInterface::SetPlaySpeed(double speed)
     if (m_pSource)
         m_pSource->SetPlaySpeed(speed);
 }
+
+bool CZVInputSourceInterface::SetBufferTime(int32_t ms)
+{
+    return m_pSource && m_pSource->SetBufferTime(ms);
+}

@@ -68,6 +68,9 @@ public:
     int32_t GetChannels();
     void SetPlaying(bool bPlay);
     void SetPlaySpeed(double speed);
+    // A new buffer time for the source as it plays; false (also without a source): the source
+    // must be opened again to take it.
+    bool SetBufferTime(int32_t ms);
 
 private:
     ZVInputSource* m_pSource = nullptr; // owned

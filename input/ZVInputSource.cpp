@@ -33,6 +33,7 @@ void ZVInputSource::Reserved2() {}
 void ZVInputSource::SetPlaying(bool) {}
 void ZVInputSource::SetPlaySpeed(double) {}
 void ZVInputSource::SetProgram(int32_t) {}
+bool ZVInputSource::SetBufferTime(int32_t) { return false; }
 
 QString ZVInputSource::ReloadReason() const
 {

@@ -78,6 +78,9 @@ public:
     virtual void SetPlaying(bool bPlay);        // nothing (true = play, false = pause)
     virtual void SetPlaySpeed(double speed);    // nothing (1.0 = real time)
     virtual void SetProgram(int32_t programId); // nothing
+    // Takes a new buffer time (ms) while it plays; false: it keeps its own, and must be opened
+    // again to take one.
+    virtual bool SetBufferTime(int32_t ms);
     // True once the input is open (a file read, a stream connected); the channel strip tells
     // the operator about an input that is not. true: a source that does not say counts as open.
     virtual bool IsOpened();

@@ -33,6 +33,7 @@ const char kTypeStyle[] =
     "QComboBox QAbstractItemView{color:#000000;background-color:#ffffff;font:bold 12pt \"宋体\";outline:none;}"
     "QComboBox QAbstractItemView::item{min-height:30px;}"
     "QComboBox QAbstractItemView::item:selected{background-color:#ff6420;}";
+const char kRangeStyle[] = "QLabel{color:#ff6420;font:12pt \"宋体\";background:transparent;}";
 const char kHelpStyle[] = "QTextEdit{font:12pt \"宋体\";border:none;background:transparent;}";
 const int kShownMinimumBufferMs = 500;
 
@@ -142,6 +143,10 @@ void ZVNetFlowInputDlg::BuildFields(QVBoxLayout* content)
     m_pTimeLineEdit->setObjectName(QStringLiteral("m_pTimeLineEdit"));
     for (QLineEdit* edit : {m_pInputLineEdit, m_pTimeLineEdit})
         edit->setStyleSheet(QString::fromUtf8(kEditStyle));
+    m_pBufferRangeLabel = new QLabel(QStringLiteral("缓冲时间须在0到%1毫秒之间").arg(kLongestBufferMs), this);
+    m_pBufferRangeLabel->setObjectName(QStringLiteral("m_pBufferRangeLabel"));
+    m_pBufferRangeLabel->setStyleSheet(QString::fromUtf8(kRangeStyle));
+    m_pBufferRangeLabel->hide();
     label_5 = FieldLabel(this, "label_5", QStringLiteral("类型："));
     m_ptypeComboBox = new QComboBox(this);
     m_ptypeComboBox->setObjectName(QStringLiteral("m_ptypeComboBox"));
@@ -150,6 +155,7 @@ void ZVNetFlowInputDlg::BuildFields(QVBoxLayout* content)
     m_ptypeComboBox->setStyleSheet(QString::fromUtf8(kTypeStyle));
     verticalLayout_6->addLayout(LabelledField(label_2, m_pInputLineEdit));
     verticalLayout_6->addLayout(LabelledField(label_4, m_pTimeLineEdit));
+    verticalLayout_6->addWidget(m_pBufferRangeLabel);
     verticalLayout_6->addLayout(LabelledField(label_5, m_ptypeComboBox));
     content->addLayout(verticalLayout_6);
 }
@@ -205,9 +211,18 @@ void ZVNetFlowInputDlg::SetStreamType(int type)
 
 void ZVNetFlowInputDlg::SlotAccept()
 {
-    m_strUrl = m_pInputLineEdit->text().trimmed();
     bool ok = false;
-    const int ms = m_pTimeLineEdit->text().toInt(&ok, 10);
+    const QString typed = m_pTimeLineEdit->text();
+    const int ms = typed.toInt(&ok, 10);
+    // An emptied field is a buffer of 0; one longer than a channel plays is refused, the range shown.
+    if ((!ok && !typed.isEmpty()) || ms > kLongestBufferMs) {
+        m_pBufferRangeLabel->show();
+        m_pTimeLineEdit->setFocus();
+        m_pTimeLineEdit->selectAll();
+        return;
+    }
+    m_pBufferRangeLabel->hide();
+    m_strUrl = m_pInputLineEdit->text().trimmed();
     m_iBufferTime = ok ? ms : 0;
     m_iStreamType = m_ptypeComboBox->currentIndex();
     accept();

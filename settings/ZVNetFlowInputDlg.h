@@ -9,9 +9,10 @@
 //   if (dlg.exec() == QDialog::Accepted) { dlg.GetUrl(); dlg.m_iBufferTime; dlg.m_iStreamType; }
 //
 // The dialog only collects the values: the buffer field takes digits only, the address is
-// trimmed, an empty address is accepted. The results change only on "确定"; until then they
-// hold 1500 ms and type 1 (or the previous accepted values of the same dialog). Whether an
-// address may be opened is the opener's decision.
+// trimmed, an empty address is accepted. A buffer beyond kLongestBufferMs (or too long for an int)
+// is refused: "确定" leaves the dialog open and shows the range under the field. The results
+// change only on an accepted "确定"; until then they hold 1500 ms and type 1 (or the previous
+// accepted values of the same dialog). Whether an address may be opened is the opener's decision.
 //
 // GUI thread only.
 #include "shell/ZVBaseDlg.h"
@@ -40,6 +41,10 @@ public:
     void SetStreamType(int type);
     QString GetUrl() const { return m_strUrl; }
 
+    // The longest buffer the dialog accepts: a network channel plays that far behind live, and
+    // holds that much of the stream's pictures decoded.
+    static constexpr int kLongestBufferMs = 10000;
+
     // The accepted results.
     QString m_strUrl;
     int m_iBufferTime = 1500;
@@ -53,6 +58,7 @@ public:
     QLineEdit* m_pInputLineEdit = nullptr;
     QLabel* label_4 = nullptr;
     QLineEdit* m_pTimeLineEdit = nullptr;
+    QLabel* m_pBufferRangeLabel = nullptr; // shown when a buffer was refused
     QLabel* label_5 = nullptr;
     QComboBox* m_ptypeComboBox = nullptr;
     QLabel* label_3 = nullptr;

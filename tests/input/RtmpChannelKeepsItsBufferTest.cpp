@@ -124,6 +124,9 @@ protected:
     static constexpr int64_t kLongestGapMs = 200;
     static constexpr int64_t kBelowMs = 300;        // the buffer's window around the publisher
     static constexpr int64_t kBeyondMs = 1000;
+    // A burst beyond the buffer and its margin is dropped from when this much of it was decoded.
+    static constexpr uint32_t kDecodedSoonMs = 700;
+    static constexpr uint32_t kDropAtOnceMs = 1500 + CInputRtmpUrlSource::kLiveMarginMs;
 
     RtmpChannelKeepsItsBufferTest()
         : m_nginx(NoRecording()),
@@ -186,9 +189,9 @@ protected:
 
     // Waits until the channel, from `since` on (an event's end), has played within its buffer's
     // window of its publisher without a gap for kSteadyForMs, or until that can no longer come
-    // within kWithinMs. The lag as of a picture is the least of the pictures of the 400 ms up to
+    // within `withinMs`. The lag as of a picture is the least of the pictures of the 400 ms up to
     // it: a picture handed on late by a busy moment says nothing of where the channel plays.
-    Recovery WaitUntilSteady(uint32_t since)
+    Recovery WaitUntilSteady(uint32_t since, int64_t withinMs = kWithinMs)
     {
         Recovery r;
         const int64_t low = m_iBufferMs - kBelowMs;
@@ -224,15 +227,28 @@ protected:
             r.lagMs = lag;
             r.settledAfterMs = int32_t(settledAt - since);
             if (playing && int32_t(now - settledAt) >= kSteadyForMs) {
-                r.settled = r.settledAfterMs <= kWithinMs;
+                r.settled = r.settledAfterMs <= withinMs;
                 break;
             }
-            if (int32_t(now - since) > kWithinMs + kSteadyForMs)
+            if (int32_t(now - since) > withinMs + kSteadyForMs)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         Measure(since + uint32_t(std::max<int64_t>(0, r.settledAfterMs)), r);
         return r;
+    }
+
+    // How many pictures played from `from` on had been made from `madeFrom` to `madeTo` (none when
+    // the span is empty).
+    int PlayedMadeBetween(uint32_t from, uint32_t madeFrom, uint32_t madeTo) const
+    {
+        int played = 0;
+        for (const PlayedProbe::Picture& p : m_probe.Pictures()) {
+            const uint32_t made = p.at - uint32_t(p.lag);
+            if (int32_t(p.at - from) >= 0 && int32_t(made - madeFrom) >= 0 && int32_t(madeTo - made) > 0)
+                ++played;
+        }
+        return played;
     }
 
     // The figures of what was played from `from` on.
@@ -305,7 +321,9 @@ TEST_F(RtmpChannelKeepsItsBufferTest, ComesBackToItsBufferAfterItsPlayerIsHeldUp
         const Recovery r = WaitUntilSteady(platform::timeGetTime());
         std::cout << "[ figures  ] player held " << holdMs << " ms: " << r << std::endl;
         EXPECT_TRUE(r.settled) << r;
-        lags.push_back(r.lagMs);
+        // Where it plays is the least lag of its steady play: a picture handed on late by a busy
+        // moment only ever adds to its lag.
+        lags.push_back(r.leastLagMs);
     }
     // Each hold leaves it where the first left it, not a little further behind.
     EXPECT_LE(lags.back() - lags.front(), 25) << "after the first hold " << lags.front() << " ms, after the last "
@@ -336,14 +354,22 @@ TEST_F(RtmpChannelKeepsItsBufferTest, ComesBackToItsBufferAfterTheServerStoodSti
     const Recovery start = WaitUntilSteady(platform::timeGetTime());
     ASSERT_TRUE(start.settled) << "at its start: " << start;
     // Beyond the buffer by less than its margin, and by more.
-    for (const int stillMs : {2500, 4000}) {
+    for (const int stillMs : {2500, 5500}) {
         SCOPED_TRACE(stillMs);
+        const uint32_t pausedAt = platform::timeGetTime();
         m_nginx.Pause();
         std::this_thread::sleep_for(std::chrono::milliseconds(stillMs));
         m_nginx.Resume();
-        const Recovery r = WaitUntilSteady(platform::timeGetTime());
-        std::cout << "[ figures  ] server still " << stillMs << " ms: " << r << std::endl;
+        const uint32_t resumedAt = platform::timeGetTime();
+        const Recovery r = WaitUntilSteady(resumedAt);
+        const int played = PlayedMadeBetween(resumedAt, pausedAt + kDecodedSoonMs, resumedAt - kDropAtOnceMs);
+        std::cout << "[ figures  ] server still " << stillMs << " ms: " << r << "; " << played
+                  << " pictures played of those beyond its buffer and margin" << std::endl;
         EXPECT_TRUE(r.settled) << r;
+        // What came more than the buffer and its margin before the newest is dropped as it comes,
+        // not played for a while first: only the oldest pictures, played while the rest was
+        // still being decoded, are seen.
+        EXPECT_EQ(played, 0);
     }
     EXPECT_FALSE(source->NeedReload()) << source->ReloadReason().toStdString();
     CloseSource();
@@ -422,23 +448,102 @@ TEST_F(RtmpChannelKeepsItsBufferTest, KeepsItsBufferThroughASlowPublisher)
     EXPECT_FALSE(source->NeedReload()) << source->ReloadReason().toStdString();
 }
 
-// The buffer set in the network dialog (the channel opens its source again with it) takes effect in
-// full: 1500 -> 500 ms brings the channel a second nearer its publisher, and back a second further.
-TEST_F(RtmpChannelKeepsItsBufferTest, ABufferChangedTakesEffectInFull)
+// A publisher a little slower than real time (0.9x) for 30 s: the channel changes its pace seldom
+// (at most three rebuilds, where rebuilding the moment it fell a little short switched between
+// 0.8x and 1x every few seconds) and is steady at its buffer again once the publisher keeps real
+// time.
+TEST_F(RtmpChannelKeepsItsBufferTest, ChangesPaceSeldomBehindAPublisherALittleSlow)
 {
     Publish();
-    int64_t lags[3] = {};
-    const int buffers[] = {1500, 500, 1500};
-    for (int i = 0; i < 3; ++i) {
+    CInputRtmpUrlSource* source = OpenSource(1500);
+    const Recovery start = WaitUntilSteady(platform::timeGetTime());
+    ASSERT_TRUE(start.settled) << "at its start: " << start;
+    const int before = source->Rebuilds();
+    m_publisher->SetRate(0.9);
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    const int rebuilds = source->Rebuilds() - before;
+    m_publisher->SetRate(1.0);
+    // A little short of its buffer it may wait out the rest after its last rebuild first.
+    const Recovery r =
+        WaitUntilSteady(platform::timeGetTime(), kWithinMs + CInputRtmpUrlSource::kRebuildRestMs);
+    std::cout << "[ figures  ] publisher at 0.9x for 30 s: " << rebuilds << " rebuilds; after: " << r << std::endl;
+    EXPECT_GE(rebuilds, 1);
+    EXPECT_LE(rebuilds, 3);
+    EXPECT_TRUE(r.settled) << r;
+    EXPECT_FALSE(source->NeedReload()) << source->ReloadReason().toStdString();
+}
+
+// A publisher at half speed (an encoder far from keeping real time): the channel cannot keep its
+// buffer and plays the stream as it comes, its stretched sound stamped where each frame is due
+// after a wait for it rather than ever further behind, so the player plays its pictures on time
+// instead of moving them later. It is back at its buffer once the publisher keeps real time.
+TEST_F(RtmpChannelKeepsItsBufferTest, PlaysCloseBehindAPublisherAtHalfSpeed)
+{
+    Publish();
+    CInputRtmpUrlSource* source = OpenSource(1500);
+    const Recovery start = WaitUntilSteady(platform::timeGetTime());
+    ASSERT_TRUE(start.settled) << "at its start: " << start;
+    const uint32_t slowFrom = platform::timeGetTime();
+    m_publisher->SetRate(0.5);
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    Recovery during;
+    Measure(slowFrom + 5000, during);
+    m_publisher->SetRate(1.0);
+    const Recovery r = WaitUntilSteady(platform::timeGetTime());
+    std::cout << "[ figures  ] publisher at 0.5x, from its 5th second: " << during.leastLagMs << "..."
+              << during.mostLagMs << " ms behind, longest gap " << during.longestGapMs << " ms; after: " << r
+              << std::endl;
+    EXPECT_LE(during.mostLagMs, 1500 + kBeyondMs);
+    EXPECT_LE(during.longestGapMs, 500);
+    EXPECT_TRUE(r.settled) << r;
+    EXPECT_FALSE(source->NeedReload()) << source->ReloadReason().toStdString();
+}
+
+// The buffer set in the network dialog while the channel plays takes effect on the open source in
+// full and without a hold: 1500 -> 500 ms brings the channel a second nearer its publisher (what
+// is beyond the new buffer is dropped), 500 -> 1500 ms a second further (rebuilt by playing slower).
+TEST_F(RtmpChannelKeepsItsBufferTest, ABufferChangedAsItPlaysTakesEffectInFullWithoutAHold)
+{
+    Publish();
+    CInputRtmpUrlSource* source = OpenSource(1500);
+    const Recovery start = WaitUntilSteady(platform::timeGetTime());
+    ASSERT_TRUE(start.settled) << "at its start: " << start;
+    std::cout << "[ figures  ] buffer 1500 ms at its start: " << start << std::endl;
+    int64_t lags[3] = {start.lagMs};
+    const int buffers[] = {500, 1500};
+    for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(buffers[i]);
-        OpenSource(buffers[i]);
-        const Recovery r = WaitUntilSteady(platform::timeGetTime());
-        std::cout << "[ figures  ] buffer " << buffers[i] << " ms: " << r << std::endl;
+        const uint32_t changed = platform::timeGetTime();
+        ASSERT_TRUE(m_handle->SetBufferTime(buffers[i]));
+        m_iBufferMs = buffers[i];
+        const Recovery r = WaitUntilSteady(changed);
+        Recovery through;
+        Measure(changed, through);
+        std::cout << "[ figures  ] buffer changed to " << buffers[i] << " ms: " << r << "; longest gap from the change "
+                  << through.longestGapMs << " ms" << std::endl;
         ASSERT_TRUE(r.settled) << r;
-        lags[i] = r.lagMs;
+        EXPECT_LE(through.longestGapMs, kLongestGapMs);
+        lags[i + 1] = r.lagMs;
     }
+    // Each change lands at the new buffer, as the start settled at its own.
     EXPECT_NEAR(lags[0] - lags[1], 1000, 200);
     EXPECT_NEAR(lags[2] - lags[1], 1000, 200);
+    EXPECT_FALSE(source->NeedReload()) << source->ReloadReason().toStdString();
+}
+
+// A buffer longer than the 8 s a pre-buffer is given at least (12 s: the server sends its newest
+// two seconds or so at once, and a 10 s buffer would fill within 8 s) fills from a stream that comes
+// in real time and plays that far behind its publisher, without the source asking to be reopened
+// while it fills.
+TEST_F(RtmpChannelKeepsItsBufferTest, ALongBufferFillsAndPlaysThatFarBehind)
+{
+    constexpr int kLongBufferMs = 12000;
+    Publish();
+    CInputRtmpUrlSource* source = OpenSource(kLongBufferMs);
+    const Recovery r = WaitUntilSteady(platform::timeGetTime(), kWithinMs + kLongBufferMs);
+    std::cout << "[ figures  ] buffer " << kLongBufferMs << " ms: " << r << std::endl;
+    EXPECT_TRUE(r.settled) << r;
+    EXPECT_FALSE(source->NeedReload()) << source->ReloadReason().toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "settings/ZVNetFlowInputDlg.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -72,7 +73,7 @@ TEST(NetFlowInputDlg, ConfirmTakesTheValuesAsTyped)
         {"http://h/a.flv", "", 0, "http://h/a.flv", 0},                 // emptied field
         {"zvdc://10.0.0.2:6000", "300", 0, "zvdc://10.0.0.2:6000", 300}, // no lower limit here
         {"", "2000", 1, "", 2000},                                       // an empty address is accepted
-        {"rtmp://h/b", "99999999999", 1, "rtmp://h/b", 0},               // does not fit an int
+        {"rtmp://h/b", "10000", 1, "rtmp://h/b", 10000},                 // the longest buffer
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -85,6 +86,35 @@ TEST(NetFlowInputDlg, ConfirmTakesTheValuesAsTyped)
         EXPECT_EQ(dialog.GetUrl(), QString::fromUtf8(c.expectUrl));
         EXPECT_EQ(dialog.m_iBufferTime, c.expectBuffer);
         EXPECT_EQ(dialog.m_iStreamType, c.type);
+    }
+}
+
+// A buffer longer than a channel plays is refused: the dialog stays open, says the range under
+// the field and takes a buffer within it.
+TEST(NetFlowInputDlg, ABufferBeyondTheRangeIsRefusedAndTheRangeShown)
+{
+    for (const char* typed : {"10001", "45000", "99999999999"}) {
+        SCOPED_TRACE(typed);
+        ZVNetFlowInputDlg dialog(nullptr);
+        dialog.SetUrl(QStringLiteral("rtmp://h/live/a"));
+        dialog.m_pTimeLineEdit->setText(QLatin1String(typed));
+        bool stayedOpen = false;
+        bool rangeShown = false;
+        QTimer::singleShot(0, [&] {
+            dialog.m_pSureButton->click();
+            stayedOpen = dialog.isVisible() && dialog.result() != QDialog::Accepted;
+            rangeShown = dialog.m_pBufferRangeLabel->isVisible();
+            dialog.m_pTimeLineEdit->setText(QStringLiteral("8000"));
+            dialog.m_pSureButton->click();
+        });
+        EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(rangeShown);
+        EXPECT_TRUE(dialog.m_pBufferRangeLabel->text().contains(
+            QString::number(ZVNetFlowInputDlg::kLongestBufferMs)))
+            << dialog.m_pBufferRangeLabel->text().toStdString();
+        EXPECT_EQ(dialog.m_iBufferTime, 8000);
+        EXPECT_TRUE(dialog.m_pBufferRangeLabel->isHidden());
     }
 }
 

@@ -154,6 +154,8 @@ public slots:
     void SlotsOpenDevice();
     void SlotsOpenVideoFile();
     void SlotsOpenImageFile();
+    // The same stream with only its buffer changed keeps playing when its source takes the new
+    // buffer as it plays (an RTMP stream in buffer mode 1); otherwise the stream is opened again.
     void SlotsOpenURL();
     void SlotsInputSourceConfig();
     void SlotsReloadSourceHand();

@@ -238,9 +238,18 @@ void ZVChannel::SlotsOpenURL()
     StopPerChannelRecording();
     const int bufferMs = dialog.m_iBufferTime;
     const int mode = dialog.m_iStreamType;
-    if (holdsStream && url == m_stSourceInfo.m_strPath && mode == m_stSourceInfo.m_iBufferMode
-        && bufferMs == m_stSourceInfo.m_iBufferMs)
+    const bool sameStream = holdsStream && url == m_stSourceInfo.m_strPath && mode == m_stSourceInfo.m_iBufferMode;
+    if (sameStream && bufferMs == m_stSourceInfo.m_iBufferMs)
         return;
+    // A stream that can take a new buffer as it plays keeps playing: reopened, the programme
+    // would stand still and fall silent until the new buffer had filled.
+    if (sameStream) {
+        std::unique_lock<std::mutex> lock(m_mutexSource);
+        if (m_pSource && m_pSource->SetBufferTime(bufferMs)) {
+            m_stSourceInfo.m_iBufferMs = bufferMs;
+            return;
+        }
+    }
     m_stSourceInfo.m_iBufferMs = bufferMs;
     m_stSourceInfo.m_iBufferMode = mode;
     ClearPlayList();

@@ -1,6 +1,7 @@
 // The channel strip playing a network stream through nginx: a stream failure told only while the
 // strip still has the stream, a publisher that goes away and comes back, every reopen logged with
-// its cause, a publisher killed and published again at once, and a stream slower than real time.
+// its cause, a publisher killed and published again at once, a stream slower than real time, and a
+// buffer changed while the stream plays.
 
 #include "tests/ui/channel/ChannelPlaybackFixture.h"
 
@@ -357,6 +358,39 @@ TEST_F(ChannelPlayback, AStreamSlowerThanRealTimePlaysOnWithoutBeingReopened)
         m_strip->SlotsCloseSource();
         ASSERT_TRUE(WaitFor([&] { return m_strip->RetiredSourceCount() == 0; }, 10000));
     }
+}
+
+// The operator changes a playing stream's buffer in the network dialog: the strip keeps its source
+// and hands it the new buffer, instead of closing and opening it again (which stood the programme
+// still and silent for seconds).
+TEST_F(ChannelPlayback, ABufferChangedOnAPlayingStreamKeepsItsSource)
+{
+    zvtest::NginxRtmpServer nginx;
+    nginx.Start();
+    const QString url = nginx.RtmpUrl(QStringLiteral("live"), QStringLiteral("cam1"));
+    zvtest::FfmpegStreamer publisher;
+    publisher.Start(Clip(QStringLiteral("live.mp4"), 4), url);
+    ASSERT_TRUE(nginx.WaitForPublishing(QStringLiteral("live"), QStringLiteral("cam1"), 10000));
+    auto answer = [&](int bufferMs) {
+        return [&url, bufferMs](QWidget* modal) {
+            auto* dialog = qobject_cast<ZVNetFlowInputDlg*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->SetUrl(url);
+            dialog->SetBufferTime(bufferMs);
+            dialog->SetStreamType(1);
+            dialog->m_pSureButton->click();
+        };
+    };
+    RunMenuWith(3, answer(1500));
+    ASSERT_TRUE(PicturesFlow(15000));
+    zvtest::ProgramLog log;
+    RunMenuWith(3, answer(500));
+    EXPECT_EQ(m_strip->SourceInfo().m_iBufferMs, 500);
+    EXPECT_TRUE(PicturesFlow(2000));
+    const QString text = log.Text(ZV_LOG_WARNING);
+    EXPECT_TRUE(text.contains(QStringLiteral("channel 1: its buffer changes from 1500 to 500 ms"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("CInputRtmpUrlSource StopService"))) << text.toStdString();
+    EXPECT_EQ(m_strip->RetiredSourceCount(), 0);
 }
 
 } // namespace
