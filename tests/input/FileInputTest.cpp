@@ -305,7 +305,9 @@ TEST_F(FileInputTest, AudioAndVideoPlayInRealTimeWithPicturesFollowingTheAudio)
 
     // Every picture once, in order, including those the decoder held back at the end.
     EXPECT_EQ(FrameCodes(pictures), Range(0, 49));
-    int32_t audioReached = INT32_MIN;
+    // The sound starts with the first picture (it waits for it), so that picture may be handed on
+    // just before the first sound: the sound counts as reached at its start.
+    int32_t audioReached = 0;
     for (const Arrival& a : ch.recorder.All()) {
         const CFrameHolder& f = *a.frame;
         if (f.m_iMediaType == ZV_MEDIA_AUDIO) {
