@@ -4,7 +4,7 @@
 
 #include "encoder/ZvX264EncoderFilter.h"
 #include "framework/ZvTotalFilterMap.h"
-#include "tests/support/HoldGate.h"
+#include "tests/support/HeldEncoderFilter.h"
 #include "tests/support/PacketSink.h"
 #include "tests/support/WaitFor.h"
 
@@ -513,25 +513,9 @@ TEST(ZvX264EncoderFilterTest, StartRegistersAndStopUnregisters)
 // Queue limit and drain accounting, with a member whose video worker the test holds.
 // ---------------------------------------------------------------------------------------------
 
-class HeldEncoderFilter : public ZvEncoderFilter {
+class HeldEncoderFilter : public zvtest::HeldEncoderFilter {
 public:
-    HeldEncoderFilter() : ZvEncoderFilter(VideoParam(320, 240), AudioParam()) {}
-    ~HeldEncoderFilter() override
-    {
-        Release();
-        Stop();
-    }
-    bool open() override { return OpenAudioCodec(); }
-    int32_t processVideoFrame(ZvFrameHolder&) override
-    {
-        m_gate.Hold();
-        return 0;
-    }
-    bool WaitUntilHolding() { return m_gate.WaitUntilHeld(); }
-    void Release() { m_gate.Release(); }
-
-private:
-    zvtest::HoldGate m_gate;
+    HeldEncoderFilter() : zvtest::HeldEncoderFilter(VideoParam(320, 240), AudioParam()) {}
 };
 
 TEST(ZvEncoderFilterQueueTest, RefusesPicturesOnceTooMuchVideoWaitsButNeverTheSound)

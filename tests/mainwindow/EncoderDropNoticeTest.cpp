@@ -4,7 +4,7 @@
 #include "encoder/ZvEncoderFilter.h"
 #include "mainwindow/ZvEncoderDropWatch.h"
 #include "tests/mainwindow/OutputsFixture.h"
-#include "tests/support/HoldGate.h"
+#include "tests/support/HeldEncoderFilter.h"
 
 #include <QSignalSpy>
 
@@ -51,61 +51,7 @@ TEST(EncoderDropWatchTest, ToldOnceAsAnEpisodeBeginsAndOnceWithItsCountWhenItIsO
     }
 }
 
-// An encoder filter whose video worker the test holds, so that pictures pile up in its queue.
-class HeldEncoderFilter : public ZvEncoderFilter {
-public:
-    HeldEncoderFilter() : ZvEncoderFilter(Video(), Audio()) {}
-    ~HeldEncoderFilter() override
-    {
-        Release();
-        Stop();
-    }
-    bool open() override { return OpenAudioCodec(); }
-    int32_t processVideoFrame(ZvFrameHolder&) override
-    {
-        m_gate.Hold();
-        return 0;
-    }
-    bool WaitUntilHolding() { return m_gate.WaitUntilHeld(); }
-    void Release() { m_gate.Release(); }
-
-    // Feeds 1080p pictures until `count` of them are refused.
-    void FeedUntilRefused(int count)
-    {
-        while (count > 0) {
-            ZvFrameHolder f = std::make_shared<CFrameHolder>();
-            f->m_iMediaType = ZV_MEDIA_VIDEO;
-            f->m_iWidth = 1920;
-            f->m_iHeight = 1080;
-            f->m_iPixelFormat = ZV_PIXFMT_BGRA;
-            f->m_iLength = 1920 * 1080 * 4;  // counted, never read: the worker is held
-            f->m_uiTimestamp = m_ts += 40;
-            if (InputData(f) != 0)
-                --count;
-        }
-    }
-
-private:
-    static ZvVideoEncoderParam Video()
-    {
-        ZvVideoEncoderParam v;
-        v.Width = 320;
-        v.Height = 240;
-        v.Fps = 25;
-        return v;
-    }
-    static ZvAudioEncoderParam Audio()
-    {
-        ZvAudioEncoderParam a;
-        a.SampleRate = 48000;
-        a.Channels = 2;
-        a.Bitrate = 96000;
-        return a;
-    }
-
-    zvtest::HoldGate m_gate;
-    uint32_t m_ts = 0;
-};
+using zvtest::HeldEncoderFilter;
 
 TEST_F(OutputsTest, PicturesTheEncoderDropsAreToldOnTheNoticeLineOnceAnEpisode)
 {
