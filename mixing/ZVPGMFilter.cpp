@@ -153,13 +153,9 @@ ZvFrameHolder ZVPGMFilter::SourcePicture(int64_t source, uint32_t timestamp, boo
             picker->Restart();
     }
     ZvFrameHolder picture;
-    if (picker && atDueTime)
-        picture = picker->Pick(timestamp);
-    if (picker && !picture) {
-        // Its latest: a tick not on the cadence, or one before which none of its pictures had come
-        // (a stalled or paused source keeps its last one).
-        picture = picker->Latest();
-    } else if (!picker && int32_t(timestamp - m_sourceSince) < kSourceWaitMs) {
+    if (picker) {
+        picture = picker->Shown(timestamp, atDueTime);
+    } else if (int32_t(timestamp - m_sourceSince) < kSourceWaitMs) {
         // A channel cut to the programme from neither bus has its first picture on the way: the
         // picture shown before the switch stands in a moment, so a cut does not flash black.
         picture = m_lastShown;
@@ -188,10 +184,7 @@ ZvBusMixer::SnapshotResult ZVPGMFilter::Snapshot(uint32_t timestamp, bool dropWh
         pair.switches = m_switches.load();
         pair.programme = SourcePicture(source, timestamp, atDueTime);
         std::lock_guard<std::mutex> second(m_secondLock);
-        if (atDueTime)
-            pair.second = m_second.Pick(timestamp);
-        if (!pair.second)
-            pair.second = m_second.Latest();
+        pair.second = m_second.Shown(timestamp, atDueTime);
     }
     pair.timestamp = timestamp;
     m_lastTickStamp = int64_t(timestamp);

@@ -108,10 +108,7 @@ void ZVPIPFilter::Clear(std::mutex& lock, ZvPicturePicker& slot)
 ZvFrameHolder ZVPIPFilter::PictureAt(std::mutex& lock, ZvPicturePicker& slot, uint32_t timestamp, bool atDueTime)
 {
     std::lock_guard<std::mutex> guard(lock);
-    ZvFrameHolder picture;
-    if (atDueTime)
-        picture = slot.Pick(timestamp);
-    return picture ? picture : slot.Latest();
+    return slot.Shown(timestamp, atDueTime);
 }
 
 int ZVPIPFilter::InputData(ZvFrameHolder& frame)

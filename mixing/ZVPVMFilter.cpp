@@ -54,9 +54,7 @@ ZvBusMixer::SnapshotResult ZVPVMFilter::SnapshotAt(uint32_t due)
     ZvFrameHolder picture;
     {
         std::lock_guard<std::mutex> lock(m_currentLock);
-        picture = m_pictures.Pick(due);
-        if (!picture)
-            picture = m_pictures.Latest();
+        picture = m_pictures.Shown(due, true);
     }
     // Full, the tick is skipped: the preview is not worth holding the clock for.
     return Queue(std::move(picture), due, true) ? SnapshotResult::kQueued : SnapshotResult::kNothing;

@@ -46,6 +46,14 @@ ZvFrameHolder ZvPicturePicker::Latest() const
     return m_pictures.empty() ? ZvFrameHolder() : m_pictures.back().picture;
 }
 
+ZvFrameHolder ZvPicturePicker::Shown(uint32_t tick, bool atDueTime)
+{
+    ZvFrameHolder picture;
+    if (atDueTime)
+        picture = Pick(tick);
+    return picture ? picture : Latest();
+}
+
 void ZvPicturePicker::Restart()
 {
     m_locked = false;

@@ -69,6 +69,9 @@ public:
     ZvFrameHolder Pick(uint32_t tick);
     // The newest picture (empty when none).
     ZvFrameHolder Latest() const;
+    // What a bus shows at `tick`: Pick for a tick on the cadence (`atDueTime`), else, or where none
+    // had come by the tick's time, the latest (a stalled or paused source keeps its last one).
+    ZvFrameHolder Shown(uint32_t tick, bool atDueTime);
     // Forgets what was picked: the next tick locks anew (the source came back on the bus).
     void Restart();
     // Forgets everything.
