@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -294,6 +295,11 @@ TEST_F(ChannelSoundRecordingOnAirTest, ASourceSlowerThanRealTimeIsRecordedWhereI
         strays += !placed;
         straySeconds += placed ? 0 : double(p.last - p.first + 1) * kWindowMs / 1000;
     }
+    // The figures of the run, failed or not: how near the limits a busy machine came.
+    std::printf("file %.2f s (recorded %.2f to %.2f s), push %.2f s, offset %d windows + %d ms, "
+                "%d of %zu pieces of the push missing (%.2f s), %d of %zu pieces of the file astray (%.2f s)\n",
+                seconds, least, most, double(push.size()) / windowsPerSecond, shift, skip, missing,
+                pushPieces.size(), missingSeconds, strays, filePieces.size(), straySeconds);
     EXPECT_EQ(missing, 0) << missing << " of " << pushPieces.size() << " pieces of the channel's sound in the push ("
                           << missingSeconds << " s) are not in the file within 0.1 s";
     EXPECT_EQ(strays, 0) << strays << " of " << filePieces.size() << " pieces of the file (" << straySeconds
