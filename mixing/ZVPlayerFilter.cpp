@@ -362,10 +362,13 @@ int ZVPlayerFilter::SystemClockStep()
     ShareTimeLine(*front, m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, m_llAudioClockBase,
                   m_llAudioTsBase, m_llAudioPosition, now);
     const int32_t due = DueTime(*front, m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, now);
-    // A compositor's picture goes on as it comes: stamped with its tick, it is on the console's
-    // clock already, and the programme mixer chooses it by that stamp. Held to the time line its
-    // first picture set, every later one would wait as long as that first one took to compose.
-    if (due > 0 && !IsCompositorPicture(*front)) {
+    // A picture of the preview mixer or a compositor goes on as it comes: stamped with its tick,
+    // it is on the console's clock already, and the programme mixer chooses it by that stamp (the
+    // incoming picture of a transition, a layout). Held to the time line its first picture set,
+    // every later one would wait as long as that first one took to compose or was examined late,
+    // and a transition would bring its channel in a picture or two behind the channel's sound.
+    const bool asItComes = GoesOnAsItComes(*front);
+    if (due > 0 && !asItComes) {
         if (!IsMixerPicture(*front) || m_videoQueue.Count() < kMixerPictureDepth)
             return EarliestWait(audioWait, due);
         CatchUpMixerPictures(due);
@@ -373,7 +376,7 @@ int ZVPlayerFilter::SystemClockStep()
     front.reset();
     ZvFrameHolder picture = m_videoQueue.PopFront();
     const uint32_t timestamp = picture->m_uiTimestamp;
-    const bool restamp = !IsPictureInPictureOrKeying(m_llChannelIndex);
+    const bool restamp = !IsPictureInPictureOrKeying(m_llChannelIndex) && !asItComes;
     const bool rechannel = m_llChannelIndex == 6 && picture->m_llChannel != 6;
     if (restamp || rechannel) {
         TakeOwnHeader(picture);
@@ -400,9 +403,9 @@ bool ZVPlayerFilter::IsMixerPicture(const CFrameHolder& frame)
     return frame.m_llChannel == 0 || frame.m_llChannel == 5;
 }
 
-bool ZVPlayerFilter::IsCompositorPicture(const CFrameHolder& frame)
+bool ZVPlayerFilter::GoesOnAsItComes(const CFrameHolder& frame)
 {
-    return frame.m_llChannel == 10 || frame.m_llChannel == 11;
+    return frame.m_llChannel == 5 || frame.m_llChannel == 10 || frame.m_llChannel == 11;
 }
 
 void ZVPlayerFilter::CatchUpMixerPictures(int32_t behind)

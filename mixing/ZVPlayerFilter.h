@@ -15,10 +15,10 @@
 //  - any other value, system clock (inputs, preview, picture-in-picture and delay buses): audio
 //    and pictures each run against the clock; black screen sends zero-filled pictures.
 //  - 2 is the system clock without level and progress reports (big-screen views).
-//  In system-clock mode the pictures of the picture-in-picture compositors go on as they come (they
-//  are stamped on the console's clock by their ticks, and the programme mixer chooses them by their
-//  stamps). The pictures of the programme and preview mixers (stamped by their ticks)
-//  wait at most kMixerPictureDepth deep: when that many wait and the first is not yet due, it goes
+//  In system-clock mode the pictures of the preview mixer and the picture-in-picture compositors go
+//  on as they come with their stamps (they are stamped on the console's clock by their ticks, and
+//  the programme mixer chooses them by those stamps). The programme mixer's pictures (stamped by
+//  its ticks) wait at most kMixerPictureDepth deep: when that many wait and the first is not yet due, it goes
 //  at once and the clock moves earlier by what it lacked, so a late start holds no picture back.
 //  With late sound dropped (SetDropLateAudio: network sources), sound more than kLateAudioMs past
 //  its time moves the time line later by what it lacked (the stream came late: the channel plays
@@ -194,8 +194,10 @@ private:
     void ResetClocks();
     // Pictures of the programme and preview mixers (held at most kMixerPictureDepth deep).
     static bool IsMixerPicture(const CFrameHolder& frame);
-    // Pictures of the picture-in-picture compositors (buses 10 and 11): passed on as they come.
-    static bool IsCompositorPicture(const CFrameHolder& frame);
+    // Pictures a bus stamps with its tick for the programme mixer, which chooses them by those
+    // stamps (the preview mixer's, bus 5, and the picture-in-picture compositors', buses 10 and
+    // 11): passed on as they come, with their stamps.
+    static bool GoesOnAsItComes(const CFrameHolder& frame);
     // System-clock mode, a full queue of mixer pictures whose front is `behind` ms from due: the
     // picture clock (and the sound's, when they share it) moves that much earlier.
     void CatchUpMixerPictures(int32_t behind);

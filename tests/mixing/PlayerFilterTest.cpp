@@ -240,17 +240,17 @@ TEST_F(PlayerFilterTest, AudioClockModeSendsThePicturesItsSoundIsLateForWithoutI
 
 TEST_F(PlayerFilterTest, MixerPicturesKeepFlowingAfterTheFirstOneWasExaminedLate)
 {
-    // The preview mixer sends a picture every 40 ms stamped when composed, and passes on the
-    // channel's sound with the same clock readings. The player's first step comes 200 ms after
-    // the first picture: what the mixer sent meanwhile beyond two pictures is lost (80..200).
-    // After that the player keeps up: every later picture and sound frame must go on, one
-    // picture behind the mixer (released 40 ms after it was stamped) and the sound with it.
-    auto p = Make(5, 1);
+    // The programme mixer sends a picture every 40 ms stamped when composed to a view's player on
+    // the system clock, with sound of the same clock readings. The player's first step comes
+    // 200 ms after the first picture: what the mixer sent meanwhile beyond two pictures is lost
+    // (80..200). After that the player keeps up: every later picture and sound frame must go on,
+    // one picture behind the mixer (released 40 ms after it was stamped) and the sound with it.
+    auto p = Make(7, 2);
     std::vector<uint32_t> pictures, sounds;
     std::vector<uint64_t> pictureAt, soundAt;
     for (uint32_t ms = 0; ms <= 1200; ++ms) {
         if (ms % 40 == 0) {
-            Feed(*p, Picture(uint32_t(kStart) + ms, 5, uint8_t(ms / 40)));
+            Feed(*p, Picture(uint32_t(kStart) + ms, 0, uint8_t(ms / 40)));
             Feed(*p, Audio(uint32_t(kStart) + ms));
         }
         if (ms >= 200)
@@ -273,6 +273,34 @@ TEST_F(PlayerFilterTest, MixerPicturesKeepFlowingAfterTheFirstOneWasExaminedLate
     ASSERT_GE(soundAt.size(), 26u);
     EXPECT_EQ(sounds[25], 1000u);
     EXPECT_EQ(soundAt[25], 1040u);
+}
+
+TEST_F(PlayerFilterTest, PreviewMixerPicturesGoOnAsTheyComeWithTheirStamps)
+{
+    // The preview bus player: the preview mixer stamps each picture with its tick, and the
+    // programme mixer chooses the incoming picture of a transition by that stamp. Its first picture
+    // examined 30 ms late must not hold every later one 30 ms: each goes on at its first step,
+    // stamped as the mixer stamped it.
+    auto p = Make(5, 1);
+    std::vector<uint32_t> stamps;
+    std::vector<uint64_t> at;
+    for (uint32_t ms = 0; ms <= 400; ++ms) {
+        if (ms % 40 == 0)
+            Feed(*p, Picture(uint32_t(kStart) + ms, 5));
+        if (ms >= 30)
+            p->PacingStep();
+        for (const Sink::Arrival& a : sink.Take())
+            if (a.frame->m_iMediaType == ZV_MEDIA_VIDEO) {
+                stamps.push_back(a.timestamp - uint32_t(kStart));
+                at.push_back(a.at - kStart);
+            }
+        clock.Advance(1);
+    }
+    ASSERT_EQ(stamps.size(), 11u);
+    for (size_t i = 0; i < stamps.size(); ++i) {
+        EXPECT_EQ(stamps[i], 40u * i);
+        EXPECT_EQ(at[i], i == 0 ? 30u : 40u * i) << "picture stamped " << 40 * i;
+    }
 }
 
 TEST_F(PlayerFilterTest, ReleasesFramesWhenDueAtTheSpeedGiven)
