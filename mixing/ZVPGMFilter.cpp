@@ -6,6 +6,7 @@
 #include "core/ZvRepeatedLog.h"
 #include "core/events/SoundConsoleEvents.h"
 #include "mixing/ZVPIPFilter.h"
+#include "mixing/ZVPVMFilter.h"
 #include "mixing/ZvAudioMixFilter.h"
 #include "mixing/ZvBusCGOverlay.h"
 #include "mixing/ZvBusLinks.h"
@@ -26,7 +27,8 @@ ZVPGMFilter::ZVPGMFilter(const QString& pathName, int32_t index, int32_t width, 
                          int32_t cgLayers, Threads threads)
     : ZvBusMixer(pathName, index, width, height, frameRate, threads, kMaxPairs),
       m_fitter(width, height, SWS_BICUBIC),
-      m_second(1000.0 / m_iFrameRate, ZvAudioMixFilter::kMixDelayMs, kPreviewBusPictures)
+      m_second(1000.0 / m_iFrameRate, ZVPVMFilter::kProgrammeLeadMs, kPreviewBusPictures,
+               ZvPicturePicker::Late::LeaveOut)
 {
     m_pCGOverlay = CreateBusCGOverlay({m_strPathName, m_iWidth, m_iHeight, cgLayers, m_iFrameRate, 1, 1, 19999,
                                        QStringLiteral("PGM-CG"), 0});
@@ -110,10 +112,13 @@ int ZVPGMFilter::InputData(ZvFrameHolder& frame)
         auto picker = m_pickers.find(channel);
         if (picker == m_pickers.end()) {
             // The layout bus composes each picture for the tick kProgrammeLeadMs after its own, of
-            // channel pictures that much younger than the programme's sound is late.
-            const double centre =
-                channel == kPipBusChannel ? ZVPIPFilter::kProgrammeLeadMs : ZvAudioMixFilter::kMixDelayMs;
-            picker = m_pickers.emplace(channel, ZvPicturePicker(1000.0 / m_iFrameRate, centre)).first;
+            // channel pictures that much younger than the programme's sound is late; one that
+            // comes too late for its tick is left out, not shown a tick behind its sound.
+            const bool layout = channel == kPipBusChannel;
+            const double centre = layout ? ZVPIPFilter::kProgrammeLeadMs : ZvAudioMixFilter::kMixDelayMs;
+            const auto late = layout ? ZvPicturePicker::Late::LeaveOut : ZvPicturePicker::Late::ShowNext;
+            const ZvPicturePicker made(1000.0 / m_iFrameRate, centre, ZvPicturePicker::kKeptPictures, late);
+            picker = m_pickers.emplace(channel, made).first;
         }
         picker->second.Add(frame, arrival);
         if (channel == ProgrammeSource())

@@ -43,6 +43,7 @@
 #include "config/ZvMainConfiguration.h"
 #include "mixing/ZvBgraConverter.h"
 #include "mixing/ZvBusMixer.h"
+#include "mixing/ZvCadenceAnchor.h"
 #include "mixing/ZvFramePair.h"
 #include "mixing/ZvPictureFitter.h"
 #include "mixing/ZvPicturePicker.h"
@@ -65,10 +66,9 @@ public:
     static constexpr int kPreviewBus = 11;    // PIP-b: the layout being set up
     static constexpr int kMaxPairs = 3;
     static constexpr int kBackOnProgrammeMs = 25;
-    // How long before the programme's tick bus 10 composes the picture that tick shows: room for
-    // composing it and passing it through the bus player on a busy machine. The programme mixer
-    // aims at pictures of this bus this old.
-    static constexpr int kProgrammeLeadMs = 20;
+    // How long before the programme's tick bus 10 composes the picture that tick shows. The
+    // programme mixer aims at pictures of this bus this old.
+    static constexpr int kProgrammeLeadMs = ZvCadenceAnchor::kLeadMs;
 
     // pathName "PIP", index 10 or 11, the project's size and frame rate (0 or less: 25), 4 CG
     // layers (the CG layer, "PIP-CG" 10, is created and started but never drawn).

@@ -8,13 +8,14 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstring>
 
 ZVPVMFilter::ZVPVMFilter(const QString& pathName, int32_t index, int32_t width, int32_t height, int32_t frameRate,
                          int32_t cgLayers, Threads threads)
     : ZvBusMixer(pathName, index, width, height, frameRate, threads, kMaxQueued),
       m_fitter(width, height, SWS_FAST_BILINEAR),
-      m_pictures(1000.0 / m_iFrameRate, ZvAudioMixFilter::kMixDelayMs)
+      m_pictures(1000.0 / m_iFrameRate, std::max(0, ZvAudioMixFilter::kMixDelayMs - kProgrammeLeadMs))
 {
     m_pCGOverlay = CreateBusCGOverlay({m_strPathName, m_iWidth, m_iHeight, cgLayers, m_iFrameRate, 0, 0, 19999,
                                        QStringLiteral("PVM-CG"), 5});
@@ -58,6 +59,21 @@ ZvBusMixer::SnapshotResult ZVPVMFilter::SnapshotAt(uint32_t due)
     }
     // Full, the tick is skipped: the preview is not worth holding the clock for.
     return Queue(std::move(picture), due, true) ? SnapshotResult::kQueued : SnapshotResult::kNothing;
+}
+
+uint64_t ZVPVMFilter::CadenceStart(uint64_t now)
+{
+    ZvCadenceAnchor::Grid grid;
+    const bool published = ZvCadenceAnchor::Current(grid);
+    m_anchorGeneration = grid.generation;
+    return published ? ZvCadenceAnchor::LeadingStart(grid, m_iFrameRate, now, kProgrammeLeadMs) : now;
+}
+
+bool ZVPVMFilter::CadenceMoved()
+{
+    ZvCadenceAnchor::Grid grid;
+    ZvCadenceAnchor::Current(grid);
+    return grid.generation != m_anchorGeneration;
 }
 
 bool ZVPVMFilter::Queue(ZvFrameHolder picture, uint32_t timestamp, bool atDueTime)

@@ -4,7 +4,8 @@
 // its picker (ZvPicturePicker) chooses for the tick's time, as the programme mixer chooses its
 // source's, fitted into a BGRA picture of the project size (fast bilinear, aspect kept, centred on
 // black), deinterlaced on request, with the preview CG layer on top. Each picture is a new frame
-// stamped with the bus index (5) and its tick's due time on the frame-rate cadence (so its
+// stamped with the bus index (5) and its tick's due time on the frame-rate cadence, which lies a
+// fixed lead before the programme's ticks (ZvCadenceAnchor), as the layout bus's does (so its
 // pictures step by exactly one period; a tick off the cadence, ClockStep, stamps it when it is
 // composed); it goes to every next filter (the preview
 // bus player, which shows it and passes it to the programme mixer, where it is the incoming
@@ -26,6 +27,7 @@
 //    or pop a handle.
 //  - The fitter is used by the send thread alone.
 #include "mixing/ZvBusMixer.h"
+#include "mixing/ZvCadenceAnchor.h"
 #include "mixing/ZvPictureFitter.h"
 #include "mixing/ZvPicturePicker.h"
 
@@ -39,6 +41,11 @@ class ZVPVMFilter : public ZvBusMixer {
     Q_OBJECT
 public:
     static constexpr int kMaxQueued = 2;
+    // How long before the programme's tick the preview bus makes the picture a transition brings
+    // in at that tick (the programme mixer aims at pictures of this bus this old), and how much
+    // younger than the programme's sound its picker aims: a channel's picture reaches the
+    // programme through the preview bus as old as it does on its own, and stays with its sound.
+    static constexpr int kProgrammeLeadMs = ZvCadenceAnchor::kLeadMs;
 
     // pathName "PVM", index 5, the project's size and frame rate (0 or less: 25), 4 CG layers
     // (the preview CG layer, "PVM-CG" 5).
@@ -60,6 +67,10 @@ public:
 protected:
     // The tick due at `due`, with the picture chosen for that time; a full queue skips it.
     SnapshotResult SnapshotAt(uint32_t due) override;
+    // The cadence lies kProgrammeLeadMs before the programme's ticks while the programme mixer
+    // publishes them, and follows them anew when they move.
+    uint64_t CadenceStart(uint64_t now) override;
+    bool CadenceMoved() override;
 
 private:
     bool Queue(ZvFrameHolder picture, uint32_t timestamp, bool atDueTime);
@@ -70,4 +81,5 @@ private:
 
     std::mutex m_currentLock;
     ZvPicturePicker m_pictures;          // the pictures received, guarded by m_currentLock
+    uint64_t m_anchorGeneration = 0;     // clock thread only: the programme grid the cadence follows
 };

@@ -98,9 +98,11 @@ public:
     // time its player released it): the room a late delivery has before it costs a dropout. The
     // programme's pictures are as old when they are shown (the bus mixers choose them so, see
     // ZvPicturePicker), so that each goes with its sound: a picture's release jitter against the
-    // programme's ticks then never decides which picture a tick shows. The channel is re-aligned
-    // when it is more than kAlignToleranceMs off.
-    static constexpr int32_t kMixDelayMs = 40;
+    // programme's ticks then never decides which picture a tick shows; nor through a layout, whose
+    // pickers aim ZVPIPFilter::kProgrammeLeadMs younger (the room to compose its picture) and need
+    // as much room from 0 as the programme's own. The channel is re-aligned when it is more than
+    // kAlignToleranceMs off.
+    static constexpr int32_t kMixDelayMs = 60;
     static constexpr int32_t kAlignToleranceMs = 8;
     // Channel stamps within this of what their sample count predicts are taken as release jitter.
     static constexpr int32_t kStampToleranceMs = 4;

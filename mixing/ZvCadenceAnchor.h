@@ -1,7 +1,8 @@
 #pragma once
 // ZvCadenceAnchor: the programme's tick grid, published by the programme mixer for the buses that
 // feed it. A compositor whose pictures stand for the programme (the layout on the programme) ticks
-// a fixed lead before the programme's ticks instead of on a phase of its own: each composed
+// a fixed lead before the programme's ticks instead of on a phase of its own (the layout bus, and
+// the preview bus whose picture comes in during a transition): each composed
 // picture is then ready just before the programme tick that shows it, and the picture shown is as
 // old as it must be (the lead), not up to a whole period older by the chance of two phases.
 //
@@ -10,6 +11,10 @@
 
 class ZvCadenceAnchor {
 public:
+    // How long before the programme's tick a bus composes the picture that tick shows: room for
+    // composing it and passing it through the bus player on a busy machine.
+    static constexpr int kLeadMs = 20;
+
     struct Grid {
         uint64_t originMs = 0;    // the first tick's due time (ms of the 64-bit clock)
         int rate = 0;             // ticks a second

@@ -12,8 +12,9 @@ constexpr int32_t kStampReachMs = 1000;
 
 } // namespace
 
-ZvPicturePicker::ZvPicturePicker(double periodMs, double centreMs, size_t kept)
-    : m_period(periodMs > 0.0 ? periodMs : 40.0), m_centre(std::max(0.0, centreMs)), m_kept(std::max<size_t>(2, kept))
+ZvPicturePicker::ZvPicturePicker(double periodMs, double centreMs, size_t kept, Late late)
+    : m_period(periodMs > 0.0 ? periodMs : 40.0), m_centre(std::max(0.0, centreMs)), m_kept(std::max<size_t>(2, kept)),
+      m_late(late)
 {
 }
 
@@ -104,6 +105,11 @@ int ZvPicturePicker::Nearest(uint32_t tick, double age) const
 
 ZvFrameHolder ZvPicturePicker::Pick(uint32_t tick)
 {
+    if (m_late == Late::LeaveOut) {
+        // Always the age of the centre: what is shown never falls behind its sound.
+        const int index = Nearest(tick, m_centre);
+        return index < 0 ? ZvFrameHolder() : Picked(size_t(index));
+    }
     if (!m_locked) {
         const int first = Nearest(tick, m_centre);
         if (first < 0)

@@ -58,9 +58,20 @@ public:
     // The locked age follows the age of each picture picked by this share of the difference.
     static constexpr double kFollow = 1.0 / 16.0;
 
+    // How the ticks treat a picture that had not come by its tick.
+    enum class Late {
+        // The ticks go on one picture behind (see above): a source on its own clock.
+        ShowNext,
+        // Each tick takes the picture of its own time or, where that has not come, shows the one
+        // before again; a late picture is left out once the next one has come in time. For
+        // pictures made for the ticks (a compositor's, of channel pictures whose sound is placed
+        // by their own time): one behind, they would stay later than their sound.
+        LeaveOut,
+    };
+
     // `periodMs`: the bus's tick period; `centreMs`: the age a picture should have at its tick;
     // `kept`: how many pictures are kept at most (at least 2).
-    ZvPicturePicker(double periodMs, double centreMs, size_t kept = kKeptPictures);
+    ZvPicturePicker(double periodMs, double centreMs, size_t kept = kKeptPictures, Late late = Late::ShowNext);
 
     // A picture of the source came, at `arrival` on the console's clock. A picture of another
     // channel than those kept, or stamped before them (a new time line), starts the source anew.
@@ -104,6 +115,7 @@ private:
     const double m_period;
     const double m_centre;
     const size_t m_kept;
+    const Late m_late;
     std::deque<Kept> m_pictures;  // oldest first
     struct Step {
         int32_t ms;               // from the picture before

@@ -222,6 +222,34 @@ TEST(PicturePicker, PicturesThatComeJustInTimeDoNotAlternate)
     EXPECT_LE(f.skipped, 1);
 }
 
+// Pictures made for the ticks (a compositor's) are shown at their own tick when they came by it,
+// else the one before stands in and the late one is left out: never shown a tick late, where it
+// would stay behind its sound.
+TEST(PicturePicker, PicturesMadeForTheTicksAreShownAtTheirTickOrLeftOut)
+{
+    ZvPicturePicker picker(kTickMs, 20.0, ZvPicturePicker::kKeptPictures, ZvPicturePicker::Late::LeaveOut);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> compose(5, 30);
+    const uint32_t origin = 1000;
+    int late = 0;
+    for (int t = 0; t < 1500; ++t) {
+        // Picture t is stamped 20 ms before tick t + 1 and comes when it is composed.
+        const uint32_t stamp = origin + uint32_t(t * 40 + 20);
+        const int took = compose(random);
+        picker.Add(Numbered(t, stamp), stamp + uint32_t(took));
+        const ZvFrameHolder picked = picker.Pick(origin + uint32_t((t + 1) * 40));
+        ASSERT_TRUE(picked) << "tick " << t + 1;
+        if (took <= 20) {
+            EXPECT_EQ(picked->m_llDuration, t) << "tick " << t + 1;
+        } else {
+            ++late;
+            EXPECT_LT(picked->m_llDuration, t) << "tick " << t + 1;
+            EXPECT_GE(picked->m_llDuration, t - 2) << "tick " << t + 1;
+        }
+    }
+    EXPECT_GT(late, 100);  // the case was met
+}
+
 // A source whose clock runs a little fast or slow against the ticks has pictures left out or shown
 // twice one at a time, as its rate asks, never a repeat and a skip around the same moment.
 TEST(PicturePicker, ADriftingSourceIsCorrectedOnePictureAtATime)

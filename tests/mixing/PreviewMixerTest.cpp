@@ -3,6 +3,7 @@
 // taken as it is), and each output a new picture of bus 5 stamped when it is composed.
 #include "mixing/ZVPVMFilter.h"
 
+#include "mixing/ZvCadenceAnchor.h"
 #include "platform/ZvClock.h"
 
 #include "tests/mixing/EffectPictures.h"
@@ -225,6 +226,31 @@ TEST(PreviewMixerThreads, TheClockComposesTheLatestPictureAtTheFrameRate)
     pvm.Stop();
     for (const auto& a : sink.Take())
         EXPECT_EQ(PixelAt(a.frame, 1, 1), kRed);
+}
+
+// While the programme mixer publishes its grid, the preview bus ticks a fixed lead before it, as
+// the layout bus does: the picture a transition brings in at a programme tick is then made just
+// before that tick of a channel picture as old as the programme's own, instead of up to a whole
+// period older by the chance of two phases (the incoming channel late against its sound).
+TEST(PreviewMixerThreads, TicksTheLeadBeforeThePublishedProgrammeGrid)
+{
+    const int owner = 0;
+    const uint64_t origin = platform::GetTickCount64() + 7;  // any phase but the preview's own
+    ZvCadenceAnchor::Publish(&owner, origin, 25);
+    FrameSink sink;
+    ZVPVMFilter pvm("PVM", 5, W, H, 25, 4);
+    pvm.SetName("PVM", 5);
+    pvm.AddNext(&sink);
+    pvm.Start();
+    ZvFrameHolder picture = Plain(W, H, kRed);
+    pvm.InputData(picture);
+    EXPECT_TRUE(zvtest::WaitFor([&] { return sink.Count() >= 4; }, 10000));
+    pvm.Stop();
+    ZvCadenceAnchor::Withdraw(&owner);
+    for (const auto& a : sink.Take()) {
+        const int32_t fromGrid = int32_t(a.timestamp + uint32_t(ZVPVMFilter::kProgrammeLeadMs) - uint32_t(origin));
+        EXPECT_EQ(((fromGrid % 40) + 40) % 40, 0) << "stamp " << a.timestamp << ", programme grid at " << origin;
+    }
 }
 
 } // namespace
