@@ -17,7 +17,9 @@
 // BM_LipSyncWithALayout plays the clip on two channels for 115 s with busy loops on every core, and
 // meanwhile publishes a picture-in-picture layout (channel 2 small over the programme channel), takes
 // it off and on again, and runs a 2 s wipe while it is on (see kLayoutShow); its counters are those
-// of the show around the delay.
+// of the show around the delay. A flash within the wipe is listed apart and left out of the
+// counters: both channels are on the programme then, and the incoming one's sound comes only at
+// the wipe's end (audio follows video there), so its flash meets the other channel's beep.
 //
 // BM_LipSyncAroundTheDelay plays such a clip (flashes of one picture) for 130 s with the guest linked (a guest stream
 // published to the same nginx, its sound in the guest mix) and busy loops on every core (processes
@@ -440,17 +442,35 @@ double Worst(const std::vector<FlashBeepReader::Match>& matches)
     return worst;
 }
 
+// Whether `t` (s) lies within a wipe of `steps` or the picture after it: both channels are on the
+// programme then, the incoming one under the outgoing one's sound until the wipe's end (audio
+// follows video there), so a flash of the incoming channel meets a beep of the other channel,
+// as far off as the two channels' clips happen to lie apart, not its own.
+bool DuringAWipe(double t, const std::vector<std::pair<double, Act>>& steps)
+{
+    return std::any_of(steps.begin(), steps.end(), [t](const auto& step) {
+        return step.second == Act::Wipe && t >= step.first && t <= step.first + kWipeMs / 1000.0 + 1.0 / kFps;
+    });
+}
+
 ShowFigures MeasureShow(const char* what, const QString& path, int run,
                         const std::vector<std::pair<double, Act>>& steps)
 {
     const FlashBeepReader reader(path);
-    const std::vector<FlashBeepReader::Match> matches = reader.Offsets(1.0);
+    std::vector<FlashBeepReader::Match> matches;
+    std::vector<FlashBeepReader::Match> inWipes;
+    for (const auto& m : reader.Offsets(1.0))
+        (DuringAWipe(m.pictureS, steps) ? inWipes : matches).push_back(m);
+    std::vector<FlashBeepReader::Match> played;
+    for (const auto& m : reader.Offsets(1.0, FlashBeepReader::SoundTime::Played))
+        if (!DuringAWipe(m.pictureS, steps))
+            played.push_back(m);
     const double end = std::min(reader.PictureTimes().empty() ? 0.0 : reader.PictureTimes().back(),
                                 reader.SoundEndS()) - kFileEndS;
     ShowFigures f;
     f.pairs = matches.size();
     f.worst = Worst(matches);
-    f.worstPlayed = Worst(reader.Offsets(1.0, FlashBeepReader::SoundTime::Played));
+    f.worstPlayed = Worst(played);
     std::vector<std::pair<double, std::string>> lines;
     char text[96];
     for (const auto& step : steps)
@@ -459,17 +479,21 @@ ShowFigures MeasureShow(const char* what, const QString& path, int run,
         std::snprintf(text, sizeof text, "%+7.1f ms%s", m.offsetMs, std::fabs(m.offsetMs) > kAimMs ? "  OUTSIDE" : "");
         lines.push_back({m.pictureS, text});
     }
-    auto paired = [&matches](double t, bool flash) {
-        return std::any_of(matches.begin(), matches.end(),
-                           [t, flash](const auto& m) { return (flash ? m.pictureS : m.soundS) == t; });
+    for (const auto& m : inWipes) {
+        std::snprintf(text, sizeof text, "%+7.1f ms  in the wipe (the other channel's beep)", m.offsetMs);
+        lines.push_back({m.pictureS, text});
+    }
+    auto paired = [&](double t, bool flash) {
+        auto is = [t, flash](const auto& m) { return (flash ? m.pictureS : m.soundS) == t; };
+        return std::any_of(matches.begin(), matches.end(), is) || std::any_of(inWipes.begin(), inWipes.end(), is);
     };
     for (double flash : reader.Flashes())
-        if (!paired(flash, true) && flash < end) {
+        if (!paired(flash, true) && flash < end && !DuringAWipe(flash, steps)) {
             ++f.lone;
             lines.push_back({flash, "flash without a beep"});
         }
     for (double beep : reader.Beeps())
-        if (!paired(beep, false) && beep < end) {
+        if (!paired(beep, false) && beep < end && !DuringAWipe(beep, steps)) {
             ++f.lone;
             lines.push_back({beep, "beep without a flash"});
         }

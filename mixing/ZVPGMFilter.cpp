@@ -153,20 +153,43 @@ ZvFrameHolder ZVPGMFilter::SourcePicture(int64_t source, uint32_t timestamp, boo
     if (source != m_shownSource) {
         m_shownSource = source;
         m_sourceSince = timestamp;
+        m_layoutInTime = false;
         // Back on the programme: the ticks lock anew on its pictures.
         if (picker)
             picker->Restart();
     }
     ZvFrameHolder picture;
-    if (picker) {
+    if (source == kPipBusChannel)
+        picture = LayoutPicture(picker, timestamp, atDueTime);
+    else if (picker)
         picture = picker->Shown(timestamp, atDueTime);
-    } else if (int32_t(timestamp - m_sourceSince) < kSourceWaitMs) {
-        // A channel cut to the programme from neither bus has its first picture on the way: the
-        // picture shown before the switch stands in a moment, so a cut does not flash black.
+    const bool sameSource = m_lastShown && m_lastShown->m_llChannel == source;
+    if (!picture && (sameSource || int32_t(timestamp - m_sourceSince) < kSourceWaitMs)) {
+        // The source has no picture for this tick: its first is on the way (a channel cut to the
+        // programme from neither bus), or the tick was made late and what came since is too young
+        // for it. The picture shown before stands in, so that the programme does not flash black.
         picture = m_lastShown;
     }
     m_lastShown = picture; // none: black
     return picture;
+}
+
+ZvFrameHolder ZVPGMFilter::LayoutPicture(ZvPicturePicker* layout, uint32_t timestamp, bool atDueTime)
+{
+    ZvFrameHolder picture = layout ? layout->Shown(timestamp, atDueTime) : ZvFrameHolder();
+    if (m_layoutInTime || !atDueTime)
+        return picture;
+    // The layout bus starts composing as it comes on the programme, and its first pictures come
+    // late: shown, the programme would stand still and then run behind its sound. The channel the
+    // layout lies over goes on meanwhile.
+    const int32_t inTime = ZVPIPFilter::kProgrammeLeadMs + 1000 / m_iFrameRate / 2;
+    if (picture && int32_t(timestamp - picture->m_uiTimestamp) <= inTime) {
+        m_layoutInTime = true;
+        return picture;
+    }
+    ZvMainConfiguration* cfg = main_configuration();
+    ZvPicturePicker* channel = cfg ? PickerOf(cfg->m_iPGMIndex.load()) : nullptr;
+    return channel ? channel->Shown(timestamp, atDueTime) : picture;
 }
 
 bool ZVPGMFilter::ClockStep()

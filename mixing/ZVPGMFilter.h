@@ -199,10 +199,15 @@ private:
     SnapshotResult Snapshot(uint32_t timestamp, bool dropWhenFull = true, bool atDueTime = false);
     // The source the programme shows now: the programme channel, or bus 10 with a layout on it.
     static int64_t ProgrammeSource();
-    // The picture a tick stamped `timestamp` shows of `source`: the one its picker chooses for
-    // that time (`atDueTime`) or its latest, else its latest, else for kSourceWaitMs after a
-    // switch the picture before it, else none (black). Caller holds m_programmeLock.
+    // The picture a tick stamped `timestamp` shows of `source`: the one its picker shows for
+    // that time (ZvPicturePicker::Shown), else the picture before it where that was the source's
+    // or the switch is less than kSourceWaitMs old, else none (black). A layout just put on the programme shows
+    // the programme channel it lies over until its first picture comes in time for its tick.
+    // Caller holds m_programmeLock.
     ZvFrameHolder SourcePicture(int64_t source, uint32_t timestamp, bool atDueTime);
+    // The layout's picture for the tick, or while it has brought none in time since it came on
+    // the programme, the programme channel's. Caller holds m_programmeLock.
+    ZvFrameHolder LayoutPicture(ZvPicturePicker* layout, uint32_t timestamp, bool atDueTime);
     // The pictures `channel` has delivered here (null when none). Caller holds m_programmeLock.
     ZvPicturePicker* PickerOf(int64_t channel);
     // Composes the snapshot's picture and sends it; false when it was left out (the tick that
@@ -262,6 +267,7 @@ private:
     ZvFrameHolder m_lastShown;        // the last snapshot's programme picture (none: black)
     int64_t m_shownSource = -1;       // the programme source of the last snapshot
     uint32_t m_sourceSince = 0;       // stamp of the first snapshot of m_shownSource
+    bool m_layoutInTime = false;      // the layout has brought a picture in time since it came on
     // Programme switches made by the end of a transition; written under m_programmeLock.
     std::atomic<uint32_t> m_switches{0};
     std::mutex m_previewLock;

@@ -49,15 +49,36 @@ ZvFrameHolder ZvPicturePicker::Latest() const
 
 ZvFrameHolder ZvPicturePicker::Shown(uint32_t tick, bool atDueTime)
 {
-    ZvFrameHolder picture;
-    if (atDueTime)
-        picture = Pick(tick);
-    return picture ? picture : Latest();
+    if (!atDueTime)
+        return Latest();
+    if (ZvFrameHolder picture = Pick(tick))
+        return picture;
+    // None had come by the tick's time: the tick was made late (its clock was held up, as at
+    // start-up while the outputs open) and all that is here came after it. Only a picture old
+    // enough for the tick's time is shown: a newer one would go out ahead of its sound, and the
+    // ticks after would go back to older ones.
+    const int index = CaughtUp(tick);
+    return index < 0 ? ZvFrameHolder() : Picked(size_t(index));
+}
+
+int ZvPicturePicker::CaughtUp(uint32_t tick) const
+{
+    const double youngest = m_centre - SourcePeriod(tick) / 2;
+    int best = -1;
+    for (size_t i = 0; i < m_pictures.size(); ++i) {
+        const Kept& kept = m_pictures[i];
+        if (m_picked && int32_t(kept.stamp - m_pickedStamp) < 0)
+            continue;
+        if (AgeAt(tick, kept.stamp) >= youngest)
+            best = int(i);
+    }
+    return best;
 }
 
 void ZvPicturePicker::Restart()
 {
     m_locked = false;
+    m_waiting = false;
     m_comfortTicks = 0;
     m_picked = false;
 }
@@ -114,15 +135,24 @@ ZvFrameHolder ZvPicturePicker::Pick(uint32_t tick)
         const int first = Nearest(tick, m_centre);
         if (first < 0)
             return {};
+        // A source that has just started has only its newest pictures here: one much younger than
+        // the centre would go out ahead of its sound, and the ticks would aim at an age where the
+        // least release jitter makes them miss. It waits for a later tick, as long as the centre
+        // at most (a source that stamps each picture as it sends it many times a tick never has
+        // an older one).
+        const double age = AgeAt(tick, m_pictures[size_t(first)].stamp);
+        if (age < m_centre - SourcePeriod(tick) * kYoungReach) {
+            if (!m_waiting) {
+                m_waiting = true;
+                m_waitingSince = tick;
+            }
+            if (AgeAt(tick, m_waitingSince) < m_centre)
+                return {};
+        }
+        m_waiting = false;
         m_locked = true;
         m_comfortTicks = 0;
-        // A source that has just started has only its newest pictures here: one much younger than
-        // the centre is shown, but the ticks aim a picture older (the tick after shows it again),
-        // not at an age where the least release jitter makes them miss.
-        const double period = SourcePeriod(tick);
-        m_lockedAge = AgeAt(tick, m_pictures[size_t(first)].stamp);
-        while (m_lockedAge < m_centre - period * kYoungReach)
-            m_lockedAge += period;
+        m_lockedAge = age;
         return Picked(size_t(first));
     }
     const int index = Nearest(tick, m_lockedAge);

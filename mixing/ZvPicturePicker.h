@@ -10,7 +10,9 @@
 //  - The first tick after a (re)start locks on the picture nearest `centreMs` old among those that
 //    have come by the tick (centreMs is how late the programme's sound is placed, so a picture's
 //    sound comes with it, and far enough from 0 that a picture's release jitter does not decide
-//    whether it has come). From then on the locked age follows the ages of what it picks slowly,
+//    whether it has come), once that picture is no more than kYoungReach source periods younger
+//    than the centre (until then, for as long as the centre at most, the tick shows none: see
+//    Shown). From then on the locked age follows the ages of what it picks slowly,
 //    so a source at the bus's rate is shown one picture per tick with its stamps anywhere within
 //    half a source period of the locked age: the phase between the source and the ticks no longer
 //    matters, nor jitter below half a period.
@@ -44,9 +46,9 @@ public:
     // this many ticks in a row.
     static constexpr int32_t kComfortMs = 8;
     static constexpr int kComfortTicks = 12;
-    // A first lock on a picture more than this many source periods younger than the centre (a
-    // source that has just started has only its newest pictures) aims one picture older. Not
-    // half a period: raised to the edge where the ticks aim one newer, stamp jitter alone would
+    // The first lock waits while the picture nearest the centre is more than this many source
+    // periods younger than it (a source that has just started has only its newest pictures). Not
+    // half a period: locked at the edge where the ticks aim one newer, stamp jitter alone would
     // bring it back with a skip.
     static constexpr double kYoungReach = 0.75;
     // Locked this much older than the centre, the picker locks on the centre again at once.
@@ -80,8 +82,10 @@ public:
     ZvFrameHolder Pick(uint32_t tick);
     // The newest picture (empty when none).
     ZvFrameHolder Latest() const;
-    // What a bus shows at `tick`: Pick for a tick on the cadence (`atDueTime`), else, or where none
-    // had come by the tick's time, the latest (a stalled or paused source keeps its last one).
+    // What a bus shows at `tick`: for a tick on the cadence (`atDueTime`) Pick, or where none had
+    // come by the tick's time (a tick made late) the newest picture at least half a source period
+    // older than the centre that has come since (none when there is none: never one ahead of its
+    // sound); for a tick off the cadence, the latest.
     ZvFrameHolder Shown(uint32_t tick, bool atDueTime);
     // Forgets what was picked: the next tick locks anew (the source came back on the bus).
     void Restart();
@@ -108,6 +112,9 @@ private:
     // Counts the ticks at which a picture half a source period or more newer than the locked age
     // had come at least kComfortMs before `tick`.
     void CountComfort(uint32_t tick, double sourcePeriod);
+    // Index of the newest kept picture, whenever it came, not older than the last picked and at
+    // least half a source period older than the centre at `tick`; -1 when none.
+    int CaughtUp(uint32_t tick) const;
     // Takes the kept picture at `index` as the one shown, letting the older ones go.
     ZvFrameHolder Picked(size_t index);
     static double AgeAt(uint32_t tick, uint32_t stamp) { return double(int32_t(tick - stamp)); }
@@ -124,6 +131,8 @@ private:
     static constexpr size_t kSteps = 7;
     std::deque<Step> m_steps;     // the last steps between the source's stamps, oldest first
     bool m_locked = false;
+    bool m_waiting = false;       // the first lock waits for a picture old enough (kYoungReach)
+    uint32_t m_waitingSince = 0;  // the tick it began to wait
     double m_lockedAge = 0.0;
     int m_comfortTicks = 0;       // consecutive ticks a picture a source period newer came comfortably
     bool m_picked = false;

@@ -250,6 +250,32 @@ TEST(PicturePicker, PicturesMadeForTheTicksAreShownAtTheirTickOrLeftOut)
     EXPECT_GT(late, 100);  // the case was met
 }
 
+// Ticks made late, as at start-up while the outputs open and hold the bus's clock up: every
+// picture came after the tick's time. A tick shows none that is younger than its time asks (it
+// would go out ahead of its sound), and the ticks never go back to an older picture.
+TEST(PicturePicker, TicksMadeLateShowNothingAheadOfTheirTimeAndNeverGoBack)
+{
+    ZvPicturePicker picker(kTickMs, 60.0);
+    const uint32_t origin = 1000;
+    // Pictures 0..14 stamped every 40 ms from the origin, all arriving at once 600 ms after it.
+    for (int k = 0; k < 15; ++k)
+        picker.Add(Numbered(k, origin + uint32_t(40 * k)), origin + 600);
+    int64_t last = -1;
+    for (int t = 0; t < 40; ++t) {
+        const uint32_t tick = origin + uint32_t(40 * t);
+        const ZvFrameHolder shown = picker.Shown(tick, true);
+        if (!shown)
+            continue;
+        const int64_t number = shown->m_llDuration;
+        EXPECT_GE(int32_t(tick - shown->m_uiTimestamp), 40) << "tick " << t << " shows picture " << number;
+        EXPECT_GE(number, last) << "tick " << t << " went back";
+        last = number;
+        if (tick > origin + 600)
+            picker.Add(Numbered(15 + t, tick), tick);  // the source goes on in time
+    }
+    EXPECT_GE(last, 14) << "the ticks caught up";
+}
+
 // A source whose clock runs a little fast or slow against the ticks has pictures left out or shown
 // twice one at a time, as its rate asks, never a repeat and a skip around the same moment.
 TEST(PicturePicker, ADriftingSourceIsCorrectedOnePictureAtATime)

@@ -118,6 +118,12 @@ TEST_F(ProgrammeMixerTest, ALateTickShowsThePictureOfItsDueTime)
                 const auto release = std::find_if(releases.begin(), releases.end(), [&](const auto& r) {
                     return r.second == shown.back();
                 });
+                // None yet (black): the first picture, released at the first tick, is too young for
+                // it and would lead its sound.
+                if (release == releases.end()) {
+                    EXPECT_EQ(shown.back(), 0) << "the tick due at " << int32_t(due - uint32_t(start)) << " ms";
+                    continue;
+                }
                 EXPECT_LE(int32_t(uint32_t(start + release->first) - due), 0)
                     << "the tick due at " << int32_t(due - uint32_t(start)) << " ms showed a picture released at "
                     << release->first << " ms";
