@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using mixtest::Bgra;
 using mixtest::FrameSink;
@@ -213,10 +214,12 @@ TEST_F(PreviewMixerTest, DeinterlacingAveragesTheOddRows)
     EXPECT_EQ(PixelAt(out, 3, 53).b, 0) << "the last odd row has no row below";
 }
 
-TEST(PreviewMixerThreads, TheClockComposesTheLatestPictureAtTheFrameRate)
+// What a preview mixer at `fps` on its own clock and send threads sends, given one red picture,
+// until it has sent four.
+std::vector<FrameSink::Arrival> SentOnItsClock(int fps)
 {
     FrameSink sink;
-    ZVPVMFilter pvm("PVM", 5, W, H, 50, 4);
+    ZVPVMFilter pvm("PVM", 5, W, H, fps, 4);
     pvm.SetName("PVM", 5);
     pvm.AddNext(&sink);
     pvm.Start();
@@ -224,7 +227,12 @@ TEST(PreviewMixerThreads, TheClockComposesTheLatestPictureAtTheFrameRate)
     pvm.InputData(picture);
     EXPECT_TRUE(zvtest::WaitFor([&] { return sink.Count() >= 4; }, 10000));
     pvm.Stop();
-    for (const auto& a : sink.Take())
+    return sink.Take();
+}
+
+TEST(PreviewMixerThreads, TheClockComposesTheLatestPictureAtTheFrameRate)
+{
+    for (const auto& a : SentOnItsClock(50))
         EXPECT_EQ(PixelAt(a.frame, 1, 1), kRed);
 }
 
@@ -237,17 +245,9 @@ TEST(PreviewMixerThreads, TicksTheLeadBeforeThePublishedProgrammeGrid)
     const int owner = 0;
     const uint64_t origin = platform::GetTickCount64() + 7;  // any phase but the preview's own
     ZvCadenceAnchor::Publish(&owner, origin, 25);
-    FrameSink sink;
-    ZVPVMFilter pvm("PVM", 5, W, H, 25, 4);
-    pvm.SetName("PVM", 5);
-    pvm.AddNext(&sink);
-    pvm.Start();
-    ZvFrameHolder picture = Plain(W, H, kRed);
-    pvm.InputData(picture);
-    EXPECT_TRUE(zvtest::WaitFor([&] { return sink.Count() >= 4; }, 10000));
-    pvm.Stop();
+    const std::vector<FrameSink::Arrival> sent = SentOnItsClock(25);
     ZvCadenceAnchor::Withdraw(&owner);
-    for (const auto& a : sink.Take()) {
+    for (const auto& a : sent) {
         const int32_t fromGrid = int32_t(a.timestamp + uint32_t(ZVPVMFilter::kProgrammeLeadMs) - uint32_t(origin));
         EXPECT_EQ(((fromGrid % 40) + 40) % 40, 0) << "stamp " << a.timestamp << ", programme grid at " << origin;
     }
