@@ -172,21 +172,14 @@ double ZVPIPFilter::PickerCentre(int32_t index)
 
 uint64_t ZVPIPFilter::CadenceStart(uint64_t now)
 {
-    ZvCadenceAnchor::Grid grid;
-    const bool published = ZvCadenceAnchor::Current(grid);
-    m_anchorGeneration = grid.generation;
-    if (m_iIndex != kProgrammeBus || !published)
+    if (m_iIndex != kProgrammeBus)
         return now;
-    return ZvCadenceAnchor::LeadingStart(grid, m_iFrameRate, now, kProgrammeLeadMs);
+    return ZvCadenceAnchor::LeadingStartNow(m_iFrameRate, now, m_anchorGeneration);
 }
 
 bool ZVPIPFilter::CadenceMoved()
 {
-    if (m_iIndex != kProgrammeBus)
-        return false;
-    ZvCadenceAnchor::Grid grid;
-    ZvCadenceAnchor::Current(grid);
-    return grid.generation != m_anchorGeneration;
+    return m_iIndex == kProgrammeBus && ZvCadenceAnchor::MovedSince(m_anchorGeneration);
 }
 
 ZvBusMixer::SnapshotResult ZVPIPFilter::Snapshot(uint32_t timestamp, bool atDueTime)

@@ -63,17 +63,12 @@ ZvBusMixer::SnapshotResult ZVPVMFilter::SnapshotAt(uint32_t due)
 
 uint64_t ZVPVMFilter::CadenceStart(uint64_t now)
 {
-    ZvCadenceAnchor::Grid grid;
-    const bool published = ZvCadenceAnchor::Current(grid);
-    m_anchorGeneration = grid.generation;
-    return published ? ZvCadenceAnchor::LeadingStart(grid, m_iFrameRate, now, kProgrammeLeadMs) : now;
+    return ZvCadenceAnchor::LeadingStartNow(m_iFrameRate, now, m_anchorGeneration);
 }
 
 bool ZVPVMFilter::CadenceMoved()
 {
-    ZvCadenceAnchor::Grid grid;
-    ZvCadenceAnchor::Current(grid);
-    return grid.generation != m_anchorGeneration;
+    return ZvCadenceAnchor::MovedSince(m_anchorGeneration);
 }
 
 bool ZVPVMFilter::Queue(ZvFrameHolder picture, uint32_t timestamp, bool atDueTime)

@@ -37,6 +37,21 @@ bool ZvCadenceAnchor::Current(Grid& out)
     return g_owner != nullptr;
 }
 
+uint64_t ZvCadenceAnchor::LeadingStartNow(int rate, uint64_t now, uint64_t& generation)
+{
+    Grid grid;
+    const bool published = Current(grid);
+    generation = grid.generation;
+    return published ? LeadingStart(grid, rate, now, kLeadMs) : now;
+}
+
+bool ZvCadenceAnchor::MovedSince(uint64_t generation)
+{
+    Grid grid;
+    Current(grid);
+    return grid.generation != generation;
+}
+
 uint64_t ZvCadenceAnchor::LeadingStart(const Grid& grid, int rate, uint64_t now, uint64_t leadMs)
 {
     if (rate <= 0 || grid.rate != rate || grid.originMs < leadMs)

@@ -30,4 +30,9 @@ public:
     // The first tick at or after `now` of a grid of `rate` ticks a second that lies `leadMs` before
     // `grid`'s ticks (when the grid has that rate).
     static uint64_t LeadingStart(const Grid& grid, int rate, uint64_t now, uint64_t leadMs);
+    // Where a bus of `rate` that leads the programme by kLeadMs starts its cadence at `now`: on the
+    // published grid, or at `now` while none is. `generation` takes the grid's generation.
+    static uint64_t LeadingStartNow(int rate, uint64_t now, uint64_t& generation);
+    // Whether a grid was published or withdrawn since `generation`.
+    static bool MovedSince(uint64_t generation);
 };
