@@ -223,6 +223,7 @@ void ZVPlayerFilter::ResetClocks()
     m_llAudioClockBase = -1;
     m_llVideoClockBase = -1;
     m_llAudioPosition = -1;
+    m_iSoundLate = 0;
     m_llVideoStartMarker = -1;
     m_llAudioTsBase = 0;
     m_llVideoTsBase = 0;
@@ -337,6 +338,7 @@ int ZVPlayerFilter::SystemClockStep()
                     ReportLevel(*frame);
                     m_llLateDropCount = 0;
                     m_llAudioPosition = int64_t(frame->m_uiTimestamp);
+                    m_iSoundLate = late ? 0 : -due;  // a catch-up made it due
                     if (!IsPictureInPictureOrKeying(m_llChannelIndex)) {
                         TakeOwnHeader(frame);
                         frame->m_uiTimestamp = now;
@@ -361,13 +363,15 @@ int ZVPlayerFilter::SystemClockStep()
     const uint32_t now = TimeGetTimeMs();
     ShareTimeLine(*front, m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, m_llAudioClockBase,
                   m_llAudioTsBase, m_llAudioPosition, now);
-    const int32_t due = DueTime(*front, m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, now);
+    int32_t due = DueTime(*front, m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, now);
     // A picture of the preview mixer or a compositor goes on as it comes: stamped with its tick,
     // it is on the console's clock already, and the programme mixer chooses it by that stamp (the
     // incoming picture of a transition, a layout). Held to the time line its first picture set,
     // every later one would wait as long as that first one took to compose or was examined late,
     // and a transition would bring its channel in a picture or two behind the channel's sound.
     const bool asItComes = GoesOnAsItComes(*front);
+    if (due < 0 && !asItComes && !IsMixerPicture(*front) && CatchUpLatePicture(*front, -due))
+        due = 0;  // the time line now waits for it: it goes now, and the sound after it waits as long
     if (due > 0 && !asItComes) {
         if (!IsMixerPicture(*front) || m_videoQueue.Count() < kMixerPictureDepth)
             return EarliestWait(audioWait, due);
@@ -422,6 +426,43 @@ void ZVPlayerFilter::CatchUpMixerPictures(int32_t behind)
     m_llVideoClockBase = earlier;
 }
 
+bool ZVPlayerFilter::SharesTimeLine() const
+{
+    const int64_t base = m_llAudioClockBase;
+    return base >= 0 && base == m_llVideoClockBase && m_llAudioTsBase == m_llVideoTsBase;
+}
+
+bool ZVPlayerFilter::CatchUpLatePicture(const CFrameHolder& picture, int32_t late)
+{
+    // Its sound went at its time, the picture comes later than that (its decoding fell behind on a
+    // busy machine: a channel's first seconds). Released now, it would go out that far behind its
+    // sound, and every later one as well for as long as the decoding stays behind. The time line
+    // moves later by as much instead, so the sound after it waits for the pictures and the two go
+    // out together: where the machine cannot keep up, the sound pauses with the pictures.
+    // A player held up leaves its sound as late as its pictures: nothing to wait for.
+    const int64_t position = m_llAudioPosition;
+    const bool soundGone = position >= 0 && int32_t(uint32_t(position) - picture.m_uiTimestamp) >= 0;
+    if (!soundGone || !SharesTimeLine())
+        return false;
+    const int32_t behind = late - m_iSoundLate;
+    if (behind <= kLatePictureMs || behind > kSharedTimeLineMs)
+        return false;  // in time, or not of the sound's time line any more
+    const int64_t base = m_llAudioClockBase;
+    const int64_t later = int64_t(uint32_t(uint32_t(base) + uint32_t(behind)));
+    m_llAudioClockBase = later;
+    m_llVideoClockBase = later;
+    if (!m_bDropLateAudio) {
+        ZVLOG_WARNING_REPEATED("channel %lld: its picture came %d ms behind its sound: the sound waits for it",
+                               (long long)m_llChannelIndex, int(behind));
+        return true;
+    }
+    const int64_t owed = m_llOwedToLive.fetch_add(behind);  // taken back once its pictures wait again
+    ZVLOG_WARNING_REPEATED("channel %lld: its picture came %d ms behind its sound: the sound waits for it; "
+                           "lag behind its source: %lld ms before, %lld ms after",
+                           (long long)m_llChannelIndex, int(behind), (long long)owed, (long long)(owed + behind));
+    return true;
+}
+
 bool ZVPlayerFilter::CatchUpLateSound(int32_t late, uint32_t now)
 {
     // Sound that comes late came late from its source (a network stream that stood still, a
@@ -462,6 +503,10 @@ void ZVPlayerFilter::TakeBackCatchUp(uint32_t now)
     const int64_t owed = m_llOwedToLive;
     if (waits < owed - kTakeBackSlackMs)
         return;
+    // Pictures on the same time line must have come as well: what a late picture moved later is
+    // not back while the pictures still come late, however long the sound waits.
+    if (SharesTimeLine() && !PicturesWait(owed - kTakeBackSlackMs, now))
+        return;
     // What cannot be skipped yet (the newest sound does not wait that long) stays owed: forgiven,
     // it would leave the channel that much further behind at every stall.
     const int32_t skip = int32_t(std::min<int64_t>(owed, waits));
@@ -491,6 +536,21 @@ void ZVPlayerFilter::TakeBackCatchUp(uint32_t now)
     ZVLOG_WARNING_REPEATED("channel %lld: %d ms of its sound that came while it played late skipped (%d frames); "
                            "lag behind its source: %lld ms before, %lld ms after",
                            (long long)m_llChannelIndex, int(skip), dropped, (long long)owed, (long long)(owed - skip));
+}
+
+bool ZVPlayerFilter::PicturesWait(int64_t ms, uint32_t now)
+{
+    std::lock_guard<std::mutex> pictureLock(m_pictureLock);
+    std::lock_guard<std::mutex> queueLock(m_videoQueueLock);
+    ZvFrameHolder front = m_videoQueue.Front();
+    if (!front)
+        return false;
+    double speed = m_dSpeed;
+    if (!(speed > 0.0) || !std::isfinite(speed))
+        speed = 1.0;
+    const int32_t newest = DueTime(*front, m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, now) +
+                           int32_t(double(int32_t(m_videoQueue.Span())) / speed);
+    return newest >= ms;
 }
 
 void ZVPlayerFilter::PassToNext(ZvFrameHolder& frame)

@@ -24,12 +24,16 @@
 //  its time moves the time line later by what it lacked (the stream came late: the channel plays
 //  on from where it is); only sound late again within kCatchUpEveryMs of that is dropped, and
 //  kReloadAfterDrops such drops in a row ask the channel to reopen its source (NotifyReloadUrl).
+//  On one time line, a picture more than kLatePictureMs behind the sound already released (its
+//  decoding fell behind) moves the line later by as much, so the sound waits for the pictures
+//  and the two go out together (owed to live as well where late sound is dropped).
 //  What such a catch-up moved the time line later is owed to live: once the newest sound queued
-//  waits about that long (the stream comes in time again, and what came meanwhile waits), the
-//  frames at the front of both queues are dropped for as much as the newest waits, at most what is
-//  owed, and the time line moves back by as much; what is left stays owed and is taken back as the
-//  newest sound comes to wait that long, so the channel plays as far behind its source as before
-//  the catch-up, not a little further after each.
+//  waits about that long, and on one time line the newest picture too (the stream comes in time
+//  again, and what came meanwhile waits), the frames at the front of both queues are dropped
+//  for as much as the newest waits, at most what is owed, and the time line moves back by as
+//  much; what is left stays owed and is taken back as the newest sound comes to wait that long,
+//  so the channel plays as far behind its source as before the catch-up, not a little further
+//  after each.
 //
 // Due time of a frame stamped ts, against a clock base C and a timestamp base T (both set by the
 // first frame examined after construction, ClearData or SetPlaying on; in system-clock mode audio
@@ -103,6 +107,8 @@ public:
     static constexpr int kIdleWaitMs = 100;
     // First audio and picture stamps at most this far apart belong to one time line.
     static constexpr int kSharedTimeLineMs = 3000;
+    // A picture further than this behind the sound released on its time line moves the line later.
+    static constexpr int kLatePictureMs = 60;
 
     // With a preview widget the player shows its pictures in it; it makes and starts its monitor
     // and, with Pacing::OwnThread, starts its pacing thread last.
@@ -201,6 +207,15 @@ private:
     // System-clock mode, a full queue of mixer pictures whose front is `behind` ms from due: the
     // picture clock (and the sound's, when they share it) moves that much earlier.
     void CatchUpMixerPictures(int32_t behind);
+    // Sound and pictures run on one time line (ShareTimeLine joined them, the catch-ups keep them).
+    bool SharesTimeLine() const;
+    // System-clock mode, one time line: `picture`, `late` ms past its time, leaving more than
+    // kLatePictureMs later than the sound of its time left, moves the line later by as much (owed
+    // to live where late sound is dropped), so the sound after it waits for the pictures; true
+    // when it did, and the picture is then due.
+    bool CatchUpLatePicture(const CFrameHolder& picture, int32_t late);
+    // The newest picture queued waits at least `ms`. Takes m_pictureLock and m_videoQueueLock.
+    bool PicturesWait(int64_t ms, uint32_t now);
     // With late sound dropped (network sources), sound `late` ms past its time moves the audio
     // clock (and the picture clock when they share it) that much later, unless it did so less than
     // kCatchUpEveryMs ago; true when it did, and the frame is then due.
@@ -233,6 +248,7 @@ private:
     std::atomic<int64_t> m_llAudioClockBase{-1};
     std::atomic<int64_t> m_llVideoClockBase{-1};
     std::atomic<int64_t> m_llAudioPosition{-1};  // timestamp of the last audio frame released or dropped
+    std::atomic<int32_t> m_iSoundLate{0};        // ms past its time the last audio frame was released
     std::atomic<int64_t> m_llAudioTsBase{0};
     std::atomic<int64_t> m_llVideoTsBase{0};
     std::atomic<int64_t> m_llVideoStartMarker{-1};

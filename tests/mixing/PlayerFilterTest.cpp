@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -113,6 +114,31 @@ bool AllZero(const std::vector<uint8_t>& bytes)
         if (b)
             return false;
     return !bytes.empty();
+}
+
+// Frames that carry their own stamp in their bytes, as the player restamps what it hands on.
+ZvFrameHolder StampedSound(uint32_t ts)
+{
+    return Audio(ts, {int16_t(ts & 0x7fff), int16_t(ts >> 15), 0, 0});
+}
+
+ZvFrameHolder StampedPicture(uint32_t ts)
+{
+    ZvFrameHolder f = Picture(ts);
+    memcpy(f->m_pData, &ts, sizeof ts);
+    return f;
+}
+
+// The stamp a frame was made with, read from its bytes.
+uint32_t StampOf(const Sink::Arrival& a)
+{
+    if (a.frame->m_iMediaType == ZV_MEDIA_VIDEO) {
+        uint32_t ts;
+        memcpy(&ts, a.bytes.data(), sizeof ts);
+        return ts;
+    }
+    const std::vector<int16_t> samples = Samples(a.bytes);
+    return uint32_t(samples[0]) | uint32_t(samples[1]) << 15;
 }
 
 // Records the player's event-bus reports (emitted on the stepping thread: direct delivery).
@@ -629,22 +655,9 @@ TEST_F(PlayerFilterTest, WhatACatchUpOfLateSoundMovedLaterIsSkippedOnceItHasCome
         {"a stream its source paces, stalled and sent in a burst", 0, false},
         {"a stream the player buffers, stalled and sent in a burst", 1000, false},
     };
-    // Frames carry their own stamp in their bytes, as the player restamps what it hands on.
-    auto sound = [](uint32_t ts) { return Audio(ts, {int16_t(ts & 0x7fff), int16_t(ts >> 15), 0, 0}); };
-    auto picture = [](uint32_t ts) {
-        ZvFrameHolder f = Picture(ts);
-        memcpy(f->m_pData, &ts, sizeof ts);
-        return f;
-    };
-    auto stampOf = [](const Sink::Arrival& a) {
-        if (a.frame->m_iMediaType == ZV_MEDIA_VIDEO) {
-            uint32_t ts;
-            memcpy(&ts, a.bytes.data(), sizeof ts);
-            return ts;
-        }
-        const std::vector<int16_t> samples = Samples(a.bytes);
-        return uint32_t(samples[0]) | uint32_t(samples[1]) << 15;
-    };
+    auto sound = StampedSound;
+    auto picture = StampedPicture;
+    auto stampOf = StampOf;
     constexpr uint64_t kStallFrom = 3000, kStallTo = 5000, kEnd = 9000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -680,6 +693,86 @@ TEST_F(PlayerFilterTest, WhatACatchUpOfLateSoundMovedLaterIsSkippedOnceItHasCome
                                          << " stamped " << stampOf(a) << " left at " << a.at - kStart;
         }
         EXPECT_GE(counted, 2000 / 20 + 2000 / 40);
+    }
+}
+
+// Pictures whose decoding falls behind their sound (a channel's first seconds on a busy machine)
+// move the time line later, so the sound waits for them and the two leave together instead of
+// the pictures going out up to 300 ms behind; a live stream takes that back once its pictures come
+// in time again. A player held up with both kinds behind moves nothing.
+TEST_F(PlayerFilterTest, SoundWaitsForPicturesThatFallBehindIt)
+{
+    struct Case {
+        const char* what;
+        bool live;          // late sound dropped: what the line moved later is owed to live
+        bool picturesLate;  // pictures fall behind, else the player is held up for 300 ms
+    } cases[] = {
+        {"a file's pictures fall behind and catch up", false, true},
+        {"a live stream's pictures fall behind and catch up", true, true},
+        {"the player held up", false, false},
+    };
+    // Sound every 20 ms and pictures every 40 ms, stamped from 0, sent at their time; late pictures
+    // fall behind from 0.5 s to 300 ms at 2.5 s and come in time again at 5 s (in a burst).
+    constexpr uint64_t kHeldFrom = 3000, kHeldTo = 3300, kBackAt = 5000, kEnd = 8000;
+    auto lateness = [](uint32_t ts) -> uint32_t {
+        if (ts < 500 || ts >= kBackAt)
+            return 0;
+        return ts < 2500 ? (ts - 500) * 300 / 2000 : 300;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.Set(kStart);
+        auto p = Make(1, 1);
+        p->SetDropLateAudio(c.live);
+        uint32_t nextSound = 0, nextPicture = 0;
+        for (uint64_t t = 0; t <= kEnd; ++t) {
+            for (; nextSound <= t; nextSound += 20)
+                Feed(*p, StampedSound(nextSound));
+            for (; nextPicture + (c.picturesLate ? lateness(nextPicture) : 0) <= t; nextPicture += 40)
+                Feed(*p, StampedPicture(nextPicture));
+            if (c.picturesLate || t < kHeldFrom || t >= kHeldTo) {
+                while (p->PacingStep() == 0) {
+                }
+            }
+            clock.Advance(1);
+        }
+        std::map<uint32_t, uint64_t> soundLeft;  // stamp -> when it left
+        std::vector<Sink::Arrival> pictures;
+        for (Sink::Arrival& a : sink.Take()) {
+            if (a.frame->m_iMediaType == ZV_MEDIA_AUDIO)
+                soundLeft[StampOf(a)] = a.at - kStart;
+            else
+                pictures.push_back(std::move(a));
+        }
+        // Each picture leaves with the sound of its time, give or take kLatePictureMs: those whose
+        // sound had left before the line moved (two pictures, 6 ms further behind each) leave as
+        // far behind it as they come.
+        int paired = 0;
+        for (const Sink::Arrival& a : pictures) {
+            const auto sound = soundLeft.find(StampOf(a));
+            if (sound == soundLeft.end())
+                continue;
+            ++paired;
+            const int64_t apart = int64_t(a.at - kStart) - int64_t(sound->second);
+            ASSERT_LE(std::abs(apart), ZVPlayerFilter::kLatePictureMs + 13)
+                << "picture stamped " << StampOf(a) << " left " << apart << " ms after its sound";
+        }
+        EXPECT_GE(paired, int(kEnd / 40) - 300 / 40 - 2);
+        // A file loses no sound; a live stream skips what it owed, once, when its pictures are back.
+        // (A file's last 300 ms still wait at the end.)
+        size_t missing = 0;
+        for (uint32_t stamp = 0; stamp <= kEnd - 500; stamp += 20)
+            missing += soundLeft.count(stamp) ? 0 : 1;
+        EXPECT_LE(missing, c.live ? 300u / 20 + 1 : 0u);
+        // Two seconds after the player was held up, or a live stream's pictures came back, every
+        // frame leaves at its time again.
+        if (!c.picturesLate || c.live) {
+            const uint64_t from = (c.picturesLate ? kBackAt : kHeldTo) + 2000;
+            for (const auto& [stamp, left] : soundLeft) {
+                if (left >= from)
+                    ASSERT_LE(std::abs(int64_t(left) - int64_t(stamp)), 1) << "sound stamped " << stamp;
+            }
+        }
     }
 }
 
