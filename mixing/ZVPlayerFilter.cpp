@@ -184,10 +184,7 @@ int32_t ZVPlayerFilter::DueTime(const CFrameHolder& frame, std::atomic<int64_t>&
 
     // Media offset of the frame, modulo 2^32 (timestamps are 32-bit clock or media readings).
     const int32_t offset = int32_t(frame.m_uiTimestamp - uint32_t(tsBase.load()));
-    double speed = m_dSpeed;
-    if (!(speed > 0.0) || !std::isfinite(speed))
-        speed = 1.0;
-    const int64_t d = int64_t(double(offset) / speed);
+    const int64_t d = int64_t(double(offset) / PacingSpeed());
     return int32_t(uint32_t(uint64_t(clockBase.load() + d) - uint64_t(now)));
 }
 
@@ -204,10 +201,7 @@ void ZVPlayerFilter::ShareTimeLine(const CFrameHolder& frame, std::atomic<int64_
     // The base that would make this frame due now. When this kind comes later than the other
     // kind's clock says it should (its decoding takes longer), both kinds wait for it: the
     // later base holds for both, so sound and picture stay together.
-    double speed = m_dSpeed;
-    if (!(speed > 0.0) || !std::isfinite(speed))
-        speed = 1.0;
-    const uint32_t own = now - uint32_t(int32_t(double(apart) / speed));
+    const uint32_t own = now - uint32_t(int32_t(double(apart) / PacingSpeed()));
     const uint32_t other = uint32_t(otherClockBase.load());
     const uint32_t shared = int32_t(own - other) > 0 ? own : other;
     otherClockBase = int64_t(shared);
@@ -493,13 +487,7 @@ void ZVPlayerFilter::TakeBackCatchUp(uint32_t now)
     ZvFrameHolder front = m_audioQueue.Front();
     if (!front || m_llAudioClockBase < 0 || m_llAudioPosition < 0)
         return;
-    double speed = m_dSpeed;
-    if (!(speed > 0.0) || !std::isfinite(speed))
-        speed = 1.0;
-    // The newest frame's stamp less the front's (negative for stamps that went back: nothing waits).
-    const int32_t span = int32_t(m_audioQueue.Span());
-    const int32_t waits =
-        DueTime(*front, m_llAudioClockBase, m_llAudioTsBase, m_llAudioPosition, now) + int32_t(double(span) / speed);
+    const int32_t waits = NewestWait(m_audioQueue, m_llAudioClockBase, m_llAudioTsBase, m_llAudioPosition, now);
     const int64_t owed = m_llOwedToLive;
     if (waits < owed - kTakeBackSlackMs)
         return;
@@ -542,15 +530,24 @@ bool ZVPlayerFilter::PicturesWait(int64_t ms, uint32_t now)
 {
     std::lock_guard<std::mutex> pictureLock(m_pictureLock);
     std::lock_guard<std::mutex> queueLock(m_videoQueueLock);
-    ZvFrameHolder front = m_videoQueue.Front();
-    if (!front)
-        return false;
-    double speed = m_dSpeed;
-    if (!(speed > 0.0) || !std::isfinite(speed))
-        speed = 1.0;
-    const int32_t newest = DueTime(*front, m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, now) +
-                           int32_t(double(int32_t(m_videoQueue.Span())) / speed);
-    return newest >= ms;
+    return !m_videoQueue.IsEmpty() &&
+           NewestWait(m_videoQueue, m_llVideoClockBase, m_llVideoTsBase, m_llVideoStartMarker, now) >= ms;
+}
+
+int32_t ZVPlayerFilter::NewestWait(ZvFrameQueue& queue, std::atomic<int64_t>& clockBase,
+                                   std::atomic<int64_t>& tsBase, std::atomic<int64_t>& marker, uint32_t now)
+{
+    // The front's due time and the newest frame's stamp less the front's (negative for stamps that
+    // went back: nothing waits).
+    const ZvFrameHolder front = queue.Front();
+    const int32_t span = int32_t(queue.Span());
+    return DueTime(*front, clockBase, tsBase, marker, now) + int32_t(double(span) / PacingSpeed());
+}
+
+double ZVPlayerFilter::PacingSpeed() const
+{
+    const double speed = m_dSpeed;
+    return speed > 0.0 && std::isfinite(speed) ? speed : 1.0;
 }
 
 void ZVPlayerFilter::PassToNext(ZvFrameHolder& frame)

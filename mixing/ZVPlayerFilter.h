@@ -216,6 +216,12 @@ private:
     bool CatchUpLatePicture(const CFrameHolder& picture, int32_t late);
     // The newest picture queued waits at least `ms`. Takes m_pictureLock and m_videoQueueLock.
     bool PicturesWait(int64_t ms, uint32_t now);
+    // How long from `now` until the newest frame of `queue` (not empty) is due on the given
+    // clock (negative: past). Caller holds the queue's lock.
+    int32_t NewestWait(ZvFrameQueue& queue, std::atomic<int64_t>& clockBase, std::atomic<int64_t>& tsBase,
+                       std::atomic<int64_t>& marker, uint32_t now);
+    // The pacing speed in force: the one set, or 1.0 where that is not a positive number.
+    double PacingSpeed() const;
     // With late sound dropped (network sources), sound `late` ms past its time moves the audio
     // clock (and the picture clock when they share it) that much later, unless it did so less than
     // kCatchUpEveryMs ago; true when it did, and the frame is then due.
